@@ -1,0 +1,6 @@
+#include "core/buildinfo.h"
+
+QString BuildInfo::version()
+{
+    return QStringLiteral(TARNWICK_VERSION);
+}
