@@ -23,7 +23,7 @@ struct Date
     static Date now() { return fromDateTime(QDateTime::currentDateTimeUtc()); }
 
     constexpr double unix() const { return sinceReference + unixOffset; }
-    QDateTime toDateTime() const { return QDateTime::fromMSecsSinceEpoch(qint64(unix() * 1000.0), QTimeZone::UTC); }
+    QDateTime toDateTime() const { return QDateTime::fromMSecsSinceEpoch(qint64(unix() * 1000.0), Qt::UTC); }
 
     constexpr Date addSeconds(double seconds) const { return Date{sinceReference + seconds}; }
     constexpr double secondsSince(Date earlier) const { return sinceReference - earlier.sinceReference; }

@@ -12,7 +12,7 @@ private slots:
         const Date d = Date::fromUnix(1735689600);
         QCOMPARE(d.sinceReference, 757382400.0);
         QCOMPARE(d.unix(), 1735689600.0);
-        QCOMPARE(d.toDateTime(), QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::UTC));
+        QCOMPARE(d.toDateTime(), QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
         QCOMPARE(Date::fromDateTime(d.toDateTime()), d);
     }
     void ordersAndMeasures()
