@@ -65,18 +65,18 @@ void AppDelegate::startApp()
     m_widgets = new WidgetManager(m_store, this);
 
     QPointer<AppDelegate> self(this);
-    m_store.onExpandNotch = [self] {
+    m_store.setOnExpandNotch([self] {
         if (self)
             self->m_notch->expand(NotchTab::sessions, true);
-    };
-    m_store.onOpenDashboard = [self] {
+    });
+    m_store.setOnOpenDashboard([self] {
         if (self)
             self->showDashboard();
-    };
-    m_store.onWidgetsChanged = [self] {
+    });
+    m_store.setOnWidgetsChanged([self] {
         if (self)
             self->m_widgets->sync();
-    };
+    });
 
     m_store.start();
     m_widgets->sync();

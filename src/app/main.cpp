@@ -26,8 +26,7 @@ int main(int argc, char **argv)
     }
 
     UserDefaults defaults(QApplication::arguments());
-    AppStore store;
-    AppDelegate delegate(store, defaults, instance);
+    AppDelegate delegate(AppStore::shared(), defaults, instance);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }
