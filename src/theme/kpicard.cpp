@@ -40,6 +40,7 @@ KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::opt
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ThemeFont::system(14, QFont::Medium));
     m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_title->setMinimumWidth(m_title->sizeHint().width());
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, hero ? white : DS::text());
     m_title->setPalette(palette);
@@ -69,7 +70,11 @@ KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::opt
 
 QString KPICard::title() const { return m_title->text(); }
 
-void KPICard::setTitle(const QString &title) { m_title->setText(title); }
+void KPICard::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_title->setMinimumWidth(m_title->sizeHint().width());
+}
 
 void KPICard::setTrailing(const std::optional<QString> &trailing)
 {

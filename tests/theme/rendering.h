@@ -28,15 +28,22 @@ inline QImage paint(int w, int h, const std::function<void(QPainter &)> &draw)
     return image;
 }
 
-// Lays the widget out at the given size and renders it with its children.
+// Lays the widget out at the given size and renders it with its children,
+// as its parent window would (graphics effects included).
 inline QImage widget(QWidget &w, const QSize &size)
 {
+    QWidget host;
+    QWidget *oldParent = w.parentWidget();
+    w.setParent(&host);
+    w.move(0, 0);
     w.resize(size);
+    host.resize(size);
     w.ensurePolished();
     if (w.layout())
         w.layout()->activate();
     QImage image = blank(size.width(), size.height());
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    w.setParent(oldParent);
     return image;
 }
 
