@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,5 +32,32 @@ std::optional<QByteArray> readBytes(const QString &fileName);
 // not understand is kept for the user instead of being overwritten. Returns the
 // new path, or an empty text when nothing was moved.
 QString moveAside(const QString &fileName);
+
+// Writes the value as one compact JSON document, replacing the file in one step.
+// A value that cannot be encoded (a non-finite number) writes nothing. Returns
+// whether the file now holds the value; callers may ignore failures.
+template<class T>
+bool save(const T &value, const QString &fileName)
+{
+    const QByteArray bytes = encodeJson(value);
+    if (bytes.isNull())
+        return false;
+    return writeBytes(bytes, fileName);
+}
+
+// The decoded file; nullopt when it is missing, unreadable or does not decode.
+// A file that does not decode is moved aside first, so the defaults the caller
+// then saves never overwrite what the user had.
+template<class T>
+std::optional<T> load(const QString &fileName)
+{
+    const std::optional<QByteArray> bytes = readBytes(fileName);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<T> value = decodeJson<T>(*bytes);
+    if (!value)
+        moveAside(fileName);
+    return value;
+}
 
 } // namespace Storage

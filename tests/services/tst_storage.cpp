@@ -1,8 +1,12 @@
+#include "core/appsettings.h"
+#include "core/savedaction.h"
+#include "core/workspace.h"
 #include "services/storage.h"
 #include "support/testenvironment.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -143,6 +147,90 @@ private slots:
         QCOMPARE(readFile(second), QByteArray("{also broken"));
 
         QVERIFY(Storage::moveAside("missing.json").isEmpty());
+    }
+    void valuesComeBackAsSaved()
+    {
+        TestEnvironment env;
+        const QList<SavedAction> actions{{QUuid::createUuid(), "Build", "cmake --build build", "~/src/app"},
+                                         {QUuid::createUuid(), "Tests", "ctest", ""}};
+        QVERIFY(Storage::save(actions, "actions.json"));
+        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), actions);
+
+        AppSettings settings;
+        settings.monthlyBudget = 42.5;
+        settings.alwaysAllowRules = {"Bash|$ ls -la"};
+        QVERIFY(Storage::save(settings, "settings.json"));
+        QCOMPARE(Storage::load<AppSettings>("settings.json"), settings);
+    }
+
+    // A directory that begins with "~/" is written with "\/" and reads back unchanged.
+    void slashesAreEscapedAndRoundTrip()
+    {
+        TestEnvironment env;
+        Workspace workspace;
+        workspace.name = "Work";
+        workspace.windows = {ViewWindow{QUuid::createUuid(), AgentKind::codex, "~/src/app"}};
+        QVERIFY(Storage::save(QList<Workspace>{workspace}, "views.json"));
+        QVERIFY(readFile(Storage::filePath("views.json")).contains(R"("~\/src\/app")"));
+        QCOMPARE(Storage::load<QList<Workspace>>("views.json"), QList<Workspace>{workspace});
+    }
+
+    void savingAgainRewritesTheFile()
+    {
+        TestEnvironment env;
+        const QList<SavedAction> actions{{QUuid::createUuid(), "Build", "make", ""}};
+        QVERIFY(Storage::save(actions, "actions.json"));
+        const QByteArray first = readFile(Storage::filePath("actions.json"));
+        writeFile(Storage::filePath("actions.json"), "changed elsewhere");
+        QVERIFY(Storage::save(actions, "actions.json"));
+        QCOMPARE(readFile(Storage::filePath("actions.json")), first);
+    }
+
+    void unencodableValueWritesNothing()
+    {
+        TestEnvironment env;
+        QVERIFY(Storage::save(AppSettings{}, "settings.json"));
+        const QByteArray before = readFile(Storage::filePath("settings.json"));
+        AppSettings broken;
+        broken.monthlyBudget = std::nan("");
+        QVERIFY(!Storage::save(broken, "settings.json"));
+        broken.monthlyBudget = INFINITY;
+        QVERIFY(!Storage::save(broken, "settings.json"));
+        QCOMPARE(readFile(Storage::filePath("settings.json")), before);
+        QCOMPARE(QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+    }
+
+    void missingFileLoadsAsNothingAndCreatesNothing()
+    {
+        TestEnvironment env;
+        QVERIFY(!Storage::load<QList<SavedAction>>("actions.json"));
+        QVERIFY(QDir(Storage::dir()).isEmpty());
+    }
+
+    void undecodableFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not json") << QByteArray("[{\"id\":");
+        QTest::newRow("wrong top-level type") << QByteArray("{}");
+        QTest::newRow("one bad element") << QByteArray(
+            R"([{"id":"6F1C1A4E-2B1C-4E5B-9C1A-0D9F8E7A6B5C","name":"a","command":"b","directory":""},{"name":1}])");
+    }
+    void undecodableFileIsKeptAside()
+    {
+        QFETCH(QByteArray, bytes);
+        TestEnvironment env;
+        writeFile(Storage::dir() + "/actions.json", bytes);
+        QVERIFY(!Storage::load<QList<SavedAction>>("actions.json"));
+        const QStringList files = QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(files.first().startsWith("actions.json.bad-"), qPrintable(files.first()));
+        QCOMPARE(readFile(Storage::dir() + "/" + files.first()), bytes);
+
+        // The defaults the caller saves next land beside the kept file.
+        QVERIFY(Storage::save(QList<SavedAction>{}, "actions.json"));
+        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), QList<SavedAction>{});
+        QCOMPARE(QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 };
 
