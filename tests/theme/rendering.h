@@ -47,13 +47,18 @@ inline QImage widget(QWidget &w, const QSize &size)
     return image;
 }
 
-// Colours match when every channel (alpha included, un-premultiplied)
-// differs by at most tolerance.
+// Colours match when every premultiplied channel differs by at most
+// tolerance (so faint translucent colours compare as they are stored).
 inline bool same(const QColor &a, const QColor &b, int tolerance = 3)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+    const QRgb pa = qPremultiply(a.rgba()), pb = qPremultiply(b.rgba());
+    return std::abs(qRed(pa) - qRed(pb)) <= tolerance && std::abs(qGreen(pa) - qGreen(pb)) <= tolerance
+        && std::abs(qBlue(pa) - qBlue(pb)) <= tolerance && std::abs(qAlpha(pa) - qAlpha(pb)) <= tolerance;
 }
+
+// The colour of a pixel with its coverage taken away: what an antialiased
+// edge pixel was painted with.
+inline QColor opaque(const QColor &c) { return QColor(c.red(), c.green(), c.blue()); }
 
 inline QString describe(const QColor &c) { return c.name(QColor::HexArgb); }
 
