@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -116,7 +117,7 @@ void Segmented::paintEvent(QPaintEvent *)
         painter.setPen(isSelected ? DS::text() : DS::muted());
         painter.drawText(rects[i], Qt::AlignCenter | Qt::TextSingleLine, labelFor(m_options[i]));
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(DS::withOpacity(DS::blue(), 0.6), 1.5));
         painter.drawPath(Shapes::capsule(QRectF(0.75, 0.75, size.width() - 1.5, size.height() - 1.5)));
     }
@@ -165,4 +166,19 @@ void Segmented::keyPressEvent(QKeyEvent *event)
         choose(std::min(int(m_options.size()) - 1, current + 1));
     else
         QWidget::keyPressEvent(event);
+}
+
+void Segmented::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Segmented::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }

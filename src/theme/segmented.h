@@ -38,6 +38,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -49,5 +51,6 @@ private:
     QVariant m_selection;
     Label m_label;
     SpringAnimation *m_slide = nullptr;
+    bool m_keyboardFocus = false;   // the focus ring shows only for keyboard focus
     std::optional<QRectF> m_animatedCapsule;
 };

@@ -6,6 +6,7 @@
 #include "theme/themefont.h"
 
 #include <QFontMetricsF>
+#include <QFocusEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -128,8 +129,23 @@ void StyledButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF r(0, (height() - m_style.height) / 2, width(), m_style.height);
     paint(painter, r, m_style, text(), m_symbol, m_foreground, m_press);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.strokePath(Shapes::capsule(r.adjusted(1, 1, -1, -1)), QPen(DS::withOpacity(DS::blue(), 0.6), 1.5));
     }
+}
+
+void StyledButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void StyledButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }

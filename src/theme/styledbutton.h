@@ -55,6 +55,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void pressChanged(bool down);
@@ -64,4 +66,5 @@ private:
     QColor m_foreground;
     qreal m_press = 0;
     SpringAnimation *m_pressAnimation = nullptr;
+    bool m_keyboardFocus = false;   // the focus ring shows only for keyboard focus
 };
