@@ -24,11 +24,14 @@ qreal Spring::valueAt(qreal t) const
 
 int Spring::settleMilliseconds() const
 {
-    const qreal omega = 2 * std::numbers::pi / std::max<qreal>(response, 1e-3);
-    const qreal zeta = std::clamp<qreal>(dampingFraction, 0.05, 1.0);
-    const qreal amplitude = zeta < 1 ? 1 / std::sqrt(1 - zeta * zeta) : 1;
-    const qreal seconds = std::log(1000 * amplitude) / (zeta * omega);
-    return int(std::clamp<qreal>(seconds * 1000, 16, 3000));
+    // The last moment the motion is more than 0.1 % off its target, found by
+    // stepping through it (underdamped springs cross the target on the way).
+    constexpr int kStepMs = 4, kLimitMs = 3000;
+    int last = 0;
+    for (int ms = 0; ms <= kLimitMs; ms += kStepMs)
+        if (std::abs(valueAt(ms / 1000.0) - 1) > 0.001)
+            last = ms;
+    return std::max(16, std::min(kLimitMs, last + kStepMs));
 }
 
 SpringAnimation::SpringAnimation(const Spring &spring, QObject *parent)
