@@ -102,7 +102,7 @@ void AgentIcon::paint(QPainter &painter, const QRectF &rect, AgentKind agent, co
         const qreal glyph = 0.58 * s;
         Symbols::paint(painter, Agents::symbol(agent),
                        QRectF(square.center().x() - glyph / 2, square.center().y() - glyph / 2, glyph, glyph),
-                       Qt::white);
+                       Qt::white, QFont::Bold);
     }
     painter.restore();
 

@@ -59,7 +59,8 @@ void DeltaLabel::paintContent(QPainter &painter, const QPointF &origin, double v
     const QSizeF size = contentSize(value, suffix);
     const QColor c = color(value, invert);
     const qreal midY = origin.y() + size.height() / 2;
-    Symbols::paint(painter, arrowSymbol(value), QRectF(origin.x(), midY - kArrowSize / 2, kArrowSize, kArrowSize), c);
+    Symbols::paint(painter, arrowSymbol(value), QRectF(origin.x(), midY - kArrowSize / 2, kArrowSize, kArrowSize), c,
+                   QFont::DemiBold);
     painter.save();
     painter.setFont(textFont());
     painter.setPen(c);

@@ -35,7 +35,7 @@ void IconChip::paint(QPainter &painter, const QRectF &rect, const QString &symbo
     painter.fillPath(Shapes::roundedRect(rect, 0.30 * size), tint);
     const qreal glyph = 0.46 * size;
     Symbols::paint(painter, symbol,
-                   QRectF(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2, glyph, glyph), fg);
+                   QRectF(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2, glyph, glyph), fg, QFont::DemiBold);
     painter.restore();
 }
 

@@ -104,7 +104,8 @@ void StyledButton::paint(QPainter &painter, const QRectF &rect, const ButtonStyl
     qreal x = centre.x() - width / 2;
     if (!symbol.isEmpty()) {
         const qreal side = iconSide(style);
-        Symbols::paint(painter, symbol, QRectF(x, centre.y() - side / 2, side, side), foreground);
+        Symbols::paint(painter, symbol, QRectF(x, centre.y() - side / 2, side, side), foreground,
+                       QFont::Weight(style.font.weight()));
         x += side + kIconGap;
     }
     if (!text.isEmpty()) {

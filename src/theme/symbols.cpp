@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 struct Table {
@@ -40,17 +41,47 @@ const Table &table()
 
 bool isFilledShape(const QString &icon) { return icon.endsWith(QLatin1String("-fill")); }
 
-QImage render(const Symbols::Entry &entry, int side, const QColor &color)
+// How far strokes grow, as a fraction of the side, for heavier weights.
+// Filled shapes keep their size: growing them would close their cut-outs.
+qreal thickening(const Symbols::Entry &entry, QFont::Weight weight)
+{
+    if (isFilledShape(entry.icon))
+        return 0;
+    if (weight >= QFont::Bold)
+        return 0.022;
+    if (weight >= QFont::DemiBold)
+        return 0.012;
+    return 0;
+}
+
+QImage render(const Symbols::Entry &entry, int side, const QColor &color, QFont::Weight weight)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QSvgRenderer renderer(Symbols::resourcePath(entry));
     if (!renderer.isValid())
         return image;
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-    renderer.render(&p, QRectF(0, 0, side, side));
+    const qreal grow = thickening(entry, weight) * side;
+    if (grow > 0) {
+        // Heavier strokes: the shape drawn again around a small circle.
+        QImage shape = image;
+        QPainter sp(&shape);
+        sp.setRenderHint(QPainter::Antialiasing);
+        const qreal inner = side - 2 * grow;
+        renderer.render(&sp, QRectF(grow, grow, inner, inner));
+        sp.end();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int i = 0; i < 8; ++i) {
+            const qreal angle = i * std::numbers::pi / 4;
+            p.drawImage(QPointF(grow * std::cos(angle), grow * std::sin(angle)), shape);
+        }
+        p.drawImage(QPointF(0, 0), shape);
+    } else {
+        renderer.render(&p, QRectF(0, 0, side, side));
+    }
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(image.rect(), color);
     if (!entry.letter.isNull()) {
@@ -83,7 +114,7 @@ bool contains(const QString &name) { return table().entries.contains(name); }
 
 QString resourcePath(const Entry &entry) { return QStringLiteral(":/symbols/%1.svg").arg(entry.icon); }
 
-QImage image(const QString &name, int side, const QColor &color)
+QImage image(const QString &name, int side, const QColor &color, QFont::Weight weight)
 {
     side = std::max(1, side);
     const auto e = entry(name);
@@ -95,18 +126,19 @@ QImage image(const QString &name, int side, const QColor &color)
     // Drawing happens on the GUI thread only; a small cache keeps repeated
     // paints (lists, animations) from re-rendering the SVG.
     static QHash<QString, QImage> cache;
-    const QString key = name + u'|' + QString::number(side) + u'|' + QString::number(color.rgba(), 16);
+    const QString key = name + u'|' + QString::number(side) + u'|' + QString::number(color.rgba(), 16) + u'|'
+        + QString::number(int(weight));
     const auto hit = cache.constFind(key);
     if (hit != cache.constEnd())
         return *hit;
     if (cache.size() > 512)
         cache.clear();
-    QImage img = render(*e, side, color);
+    QImage img = render(*e, side, color, weight);
     cache.insert(key, img);
     return img;
 }
 
-void paint(QPainter &painter, const QString &name, const QRectF &box, const QColor &color)
+void paint(QPainter &painter, const QString &name, const QRectF &box, const QColor &color, QFont::Weight weight)
 {
     const qreal side = std::min(box.width(), box.height());
     if (side <= 0)
@@ -114,7 +146,7 @@ void paint(QPainter &painter, const QString &name, const QRectF &box, const QCol
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const qreal scale = std::sqrt(std::abs(painter.worldTransform().determinant()));
     const int pixels = std::max(1, int(std::ceil(side * dpr * std::max<qreal>(1, scale))));
-    QImage img = image(name, pixels, color);
+    QImage img = image(name, pixels, color, weight);
     const QRectF target(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -28,8 +29,10 @@ bool contains(const QString &name);
 QString resourcePath(const Entry &entry);
 
 // The symbol fitted into a square of side pixels, tinted with color. An
-// unknown name gives a transparent image.
-QImage image(const QString &name, int side, const QColor &color);
+// unknown name gives a transparent image. Weights from DemiBold on thicken
+// the strokes, as a heavier font weight would.
+QImage image(const QString &name, int side, const QColor &color, QFont::Weight weight = QFont::Normal);
 // Draws the symbol centred in box, fitted to its smaller side.
-void paint(QPainter &painter, const QString &name, const QRectF &box, const QColor &color);
+void paint(QPainter &painter, const QString &name, const QRectF &box, const QColor &color,
+           QFont::Weight weight = QFont::Normal);
 }

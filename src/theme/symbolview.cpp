@@ -18,6 +18,12 @@ void SymbolView::setSymbol(const QString &symbol)
     update();
 }
 
+void SymbolView::setWeight(QFont::Weight weight)
+{
+    m_weight = weight;
+    update();
+}
+
 void SymbolView::setColor(const QColor &color)
 {
     m_color = color;
@@ -33,5 +39,5 @@ QSize SymbolView::sizeHint() const
 void SymbolView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    Symbols::paint(painter, m_symbol, QRectF(rect()).adjusted(0, 0, 0, 0), m_color);
+    Symbols::paint(painter, m_symbol, QRectF(rect()), m_color, m_weight);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 // One symbol (see Symbols) drawn at a size in one colour.
@@ -13,6 +14,7 @@ public:
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
     void setColor(const QColor &color);
+    void setWeight(QFont::Weight weight);
     QColor color() const { return m_color; }
     QSize sizeHint() const override;
 
@@ -23,4 +25,5 @@ private:
     QString m_symbol;
     qreal m_size;
     QColor m_color;
+    QFont::Weight m_weight = QFont::Normal;
 };

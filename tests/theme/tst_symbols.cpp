@@ -101,6 +101,18 @@ private slots:
                 > opaquePixels(Symbols::image(QStringLiteral("circle"), 40, Qt::black)) + 40);
     }
 
+    void heavierWeightsThickenLineSymbolsOnly()
+    {
+        const auto count = [](const QString &name, QFont::Weight weight) {
+            return opaquePixels(Symbols::image(name, 40, Qt::black, weight));
+        };
+        QVERIFY(count(QStringLiteral("terminal"), QFont::Bold) > count(QStringLiteral("terminal"), QFont::DemiBold));
+        QVERIFY(count(QStringLiteral("terminal"), QFont::DemiBold) > count(QStringLiteral("terminal"), QFont::Normal));
+        QCOMPARE(count(QStringLiteral("terminal"), QFont::Medium), count(QStringLiteral("terminal"), QFont::Normal));
+        // A filled shape keeps its cut-outs.
+        QCOMPARE(count(QStringLiteral("chart.pie.fill"), QFont::Bold), count(QStringLiteral("chart.pie.fill"), QFont::Normal));
+    }
+
     void unknownNameDrawsNothing()
     {
         QVERIFY(!Symbols::contains(QStringLiteral("no.such.symbol")));
