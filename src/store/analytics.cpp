@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -55,52 +56,87 @@ Totals totalsBetween(const QList<UsageBucket> &buckets, Date from, Date to)
     return sums;
 }
 
-// One point per interval [boundaries[i], boundaries[i + 1]), dated boundaries[i],
-// summing the buckets that also lie before `end`. Boundaries ascend; the interval
-// of a bucket is found by binary search, so a year of days costs ~9 comparisons.
-QList<DayPoint> series(const QList<UsageBucket> &buckets, const QList<Date> &boundaries, Date end)
+// One point per local day from `firstDay` on, dated the day's first instant,
+// summing the buckets from that instant up to `end`. A bucket's day is guessed
+// from its distance to the first day and corrected against the real boundaries,
+// which a daylight-saving change moves by an hour or so.
+QList<DayPoint> perDay(const QList<UsageBucket> &buckets, QDate firstDay, qsizetype dayCount, Date end,
+                       const QTimeZone &zone)
 {
-    QList<DayPoint> points;
-    if (boundaries.size() < 2)
-        return points;
-    points.reserve(boundaries.size() - 1);
-    for (qsizetype i = 0; i + 1 < boundaries.size(); ++i)
-        points.append(DayPoint{boundaries[i], 0, 0});
+    QList<Date> starts;
+    starts.reserve(dayCount + 1);
+    for (qsizetype i = 0; i <= dayCount; ++i)
+        starts.append(startOfDay(firstDay.addDays(i), zone));
 
-    const Date from = boundaries.first();
-    const Date to = std::min(end, boundaries.last());
+    QList<DayPoint> points;
+    points.reserve(dayCount);
+    for (qsizetype i = 0; i < dayCount; ++i)
+        points.append(DayPoint{starts[i], 0, 0});
+    if (dayCount <= 0)
+        return points;
+
+    const Date from = starts.first();
+    const Date to = std::min(end, starts.last());
+    const Date *start = starts.constData();
+    DayPoint *point = points.data();
     for (const UsageBucket &bucket : buckets) {
         if (!inPeriod(bucket.hour, from, to))
             continue;
-        const auto next = std::upper_bound(boundaries.cbegin(), boundaries.cend(), bucket.hour);
-        DayPoint &point = points[next - boundaries.cbegin() - 1];
-        point.tokens += Analytics::tokens(bucket);
-        point.cost += bucket.cost;
+        auto day = std::min(static_cast<qsizetype>(bucket.hour.secondsSince(from) * (1.0 / 86400)), dayCount - 1);
+        while (bucket.hour < start[day])
+            --day;
+        while (!(bucket.hour < start[day + 1]))
+            ++day;
+        point[day].tokens += Analytics::tokens(bucket);
+        point[day].cost += bucket.cost;
     }
     return points;
 }
+
+// Dense numbers for the texts of a field, in order of first appearance. Buckets
+// mostly share the storage of their texts (one project or session string per
+// transcript), so a small cache keyed by the storage address answers most lookups
+// before the text is hashed. Texts are not modified while an index is in use.
+template<std::size_t CacheSlots>
+class TextIndex
+{
+public:
+    qsizetype indexOf(const QString &text)
+    {
+        Slot &slot = m_cache[(quintptr(text.constData()) >> 4 ^ quintptr(text.size())) % m_cache.size()];
+        if (slot.data == text.constData() && slot.size == text.size())
+            return slot.index;
+        auto found = m_index.constFind(text);
+        if (found == m_index.cend()) {
+            found = m_index.insert(text, m_texts.size());
+            m_texts.append(text);
+        }
+        slot = Slot{text.constData(), text.size(), found.value()};
+        return found.value();
+    }
+
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    struct Slot
+    {
+        const QChar *data = nullptr;
+        qsizetype size = -1;
+        qsizetype index = -1;
+    };
+    std::array<Slot, CacheSlots> m_cache{};
+    QHash<QString, qsizetype> m_index;
+    QStringList m_texts;
+};
 
 // The distinct values of one text field, deduplicated and ordered by their
 // canonically composed form, so "é" written precomposed or decomposed is one name.
 // The first spelling met in the list is the one returned.
 QStringList sortedDistinct(const QList<UsageBucket> &buckets, QString UsageBucket::*field, bool dropEmpty)
 {
-    QSet<QString> seen;
-    QStringList firstSeen;
-    const QString *previous = nullptr;
-    for (const UsageBucket &bucket : buckets) {
-        const QString &value = bucket.*field;
-        // Neighbouring buckets usually share a name; skip the hash then.
-        if (previous && *previous == value)
-            continue;
-        previous = &value;
-        if (dropEmpty && value.isEmpty())
-            continue;
-        if (!seen.contains(value)) {
-            seen.insert(value);
-            firstSeen.append(value);
-        }
-    }
+    TextIndex<256> distinct;
+    for (const UsageBucket &bucket : buckets)
+        distinct.indexOf(bucket.*field);
 
     struct Entry
     {
@@ -109,7 +145,9 @@ QStringList sortedDistinct(const QList<UsageBucket> &buckets, QString UsageBucke
     };
     QList<Entry> entries;
     QSet<QString> composedSeen;
-    for (const QString &text : std::as_const(firstSeen)) {
+    for (const QString &text : distinct.texts()) {
+        if (dropEmpty && text.isEmpty())
+            continue;
         QString composed = text.normalized(QString::NormalizationForm_C);
         if (composedSeen.contains(composed))
             continue;
@@ -165,25 +203,29 @@ PeriodTotals totals(const QList<UsageBucket> &buckets, TimeRange range, Date now
 
 QList<DayPoint> daily(const QList<UsageBucket> &buckets, TimeRange range, Date now, const QTimeZone &zone)
 {
-    const QDate first = firstDayOfPeriod(range, 0, now, zone);
-    const int days = TimeRanges::days(range);
-    QList<Date> boundaries;
-    boundaries.reserve(days + 1);
-    for (int i = 0; i <= days; ++i)
-        boundaries.append(startOfDay(first.addDays(i), zone));
-    return series(buckets, boundaries, now);
+    return perDay(buckets, firstDayOfPeriod(range, 0, now, zone), TimeRanges::days(range), now, zone);
 }
 
 QList<DayPoint> monthly(const QList<UsageBucket> &buckets, int count, Date now, const QTimeZone &zone)
 {
     if (count <= 0)
         return {};
-    const QDate first = firstDayOfMonth(now, zone).addMonths(-(count - 1));
-    QList<Date> boundaries;
-    boundaries.reserve(count + 1);
-    for (int i = 0; i <= count; ++i)
-        boundaries.append(startOfDay(first.addMonths(i), zone));
-    return series(buckets, boundaries, now);
+    const QDate thisMonth = firstDayOfMonth(now, zone);
+    const QDate first = thisMonth.addMonths(-(count - 1));
+    const QList<DayPoint> days = perDay(buckets, first, first.daysTo(thisMonth.addMonths(1)), now, zone);
+
+    QList<DayPoint> months;
+    months.reserve(count);
+    qsizetype day = 0;
+    for (int i = 0; i < count; ++i) {
+        DayPoint month{days[day].date, 0, 0};
+        for (int d = first.addMonths(i).daysInMonth(); d > 0; --d, ++day) {
+            month.tokens += days[day].tokens;
+            month.cost += days[day].cost;
+        }
+        months.append(month);
+    }
+    return months;
 }
 
 Date monthStart(Date now, const QTimeZone &zone)
@@ -228,50 +270,51 @@ QList<ProjectRow> topProjects(const QList<UsageBucket> &buckets, const QList<Age
     for (const AgentSession &session : activeSessions)
         activeNames.insert(session.project());
 
-    struct SessionIds
-    {
-        QSet<QString> ids;
-        const QString *last = nullptr;
-    };
+    // Row i belongs to project number i of `names`. A project's sessions are
+    // counted as distinct (row, session number) pairs; a session nearly always
+    // stays in one project, so the row it was last counted in settles most buckets.
+    TextIndex<256> names;
+    TextIndex<4096> sessionIds;
     QList<ProjectRow> rows;
-    QList<SessionIds> rowSessions;
-    QHash<QString, qsizetype> rowOf;
-    const QString *lastProject = nullptr;
-    qsizetype lastRow = -1;
+    QList<qsizetype> lastRowOfSession;
+    QSet<quint64> rowSessions;
 
     for (const UsageBucket &bucket : buckets) {
         if (!inPeriod(bucket.hour, start, now) || bucket.project.isEmpty())
             continue;
-        // Buckets come grouped by session, so the project rarely changes between
-        // neighbours; only a change costs a hash lookup.
-        if (!lastProject || *lastProject != bucket.project) {
-            auto found = rowOf.constFind(bucket.project);
-            if (found == rowOf.cend()) {
-                found = rowOf.insert(bucket.project, rows.size());
-                rows.append(ProjectRow{bucket.project, QString(), bucket.agent, 0, 0, 0,
-                                       activeNames.contains(bucket.project)});
-                rowSessions.append(SessionIds{});
-            }
-            lastRow = found.value();
-            lastProject = &bucket.project;
+        const qsizetype row = names.indexOf(bucket.project);
+        if (row == rows.size()) {
+            rows.append(ProjectRow{bucket.project, QString(), bucket.agent, 0, 0, 0,
+                                   activeNames.contains(bucket.project)});
         }
-        ProjectRow &row = rows[lastRow];
-        row.tokens += tokens(bucket);
-        row.cost += bucket.cost;
-        SessionIds &seen = rowSessions[lastRow];
-        if (!seen.last || *seen.last != bucket.sessionId) {
-            seen.ids.insert(bucket.sessionId);
-            seen.last = &bucket.sessionId;
+        ProjectRow &project = rows[row];
+        project.tokens += tokens(bucket);
+        project.cost += bucket.cost;
+
+        const qsizetype session = sessionIds.indexOf(bucket.sessionId);
+        if (session == lastRowOfSession.size())
+            lastRowOfSession.append(-1);
+        if (lastRowOfSession[session] != row) {
+            lastRowOfSession[session] = row;
+            if (!rowSessions.contains(quint64(row) << 32 | quint64(session))) {
+                rowSessions.insert(quint64(row) << 32 | quint64(session));
+                ++project.sessions;
+            }
         }
     }
 
-    for (const AgentSession &session : sessions) {
-        const auto found = rowOf.constFind(session.project());
-        if (found != rowOf.cend() && rows[found.value()].path.isEmpty())
-            rows[found.value()].path = session.cwd;
-    }
+    QHash<QString, qsizetype> rowOf;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i].sessions = rowSessions[i].ids.size();
+        rowOf.insert(rows[i].name, i);
+    qsizetype withoutPath = rows.size();
+    for (auto session = sessions.cbegin(); session != sessions.cend() && withoutPath > 0; ++session) {
+        const auto found = rowOf.constFind(session->project());
+        if (found != rowOf.cend() && rows[found.value()].path.isEmpty()) {
+            rows[found.value()].path = session->cwd;
+            if (!session->cwd.isEmpty())
+                --withoutPath;
+        }
+    }
 
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ProjectRow &a, const ProjectRow &b) { return a.cost > b.cost; });

@@ -1,7 +1,5 @@
 #include "store/limitwindows.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 
@@ -14,6 +12,68 @@ constexpr int weeklyHistory = 8;
 bool isClaude(const UsageBucket &bucket)
 {
     return bucket.agent == AgentKind::claude;
+}
+
+struct HourTokens
+{
+    double hour; // Date::sinceReference
+    qint64 tokens;
+};
+
+// Counted tokens of the Claude buckets summed per distinct hour, earliest first.
+// Window cuts depend only on the hours, and buckets of one hour always share a
+// window, so this gives the same windows as sorting every bucket. One pass copies
+// hour and count out of the buckets; bucket hours lie whole hours apart, so when
+// they span no more than a few years they are summed in a flat table, anything
+// else is sorted.
+QList<HourTokens> countedPerHour(const QList<UsageBucket> &buckets)
+{
+    QList<HourTokens> claude;
+    claude.reserve(buckets.size());
+    for (const UsageBucket &bucket : buckets) {
+        if (isClaude(bucket))
+            claude.append(HourTokens{bucket.hour.sinceReference, LimitWindows::countedTokens(bucket)});
+    }
+    if (claude.isEmpty())
+        return claude;
+
+    const auto [earliest, latest] = std::minmax_element(
+        claude.cbegin(), claude.cend(), [](const HourTokens &a, const HourTokens &b) { return a.hour < b.hour; });
+    const double first = earliest->hour;
+    const double span = (latest->hour - first) / 3600;
+    constexpr double tableLimit = 24 * 366 * 20;
+    if (span < tableLimit) {
+        QList<qint64> table(qsizetype(span) + 1, 0);
+        QList<bool> used(table.size(), false);
+        bool wholeHours = true;
+        for (const HourTokens &entry : std::as_const(claude)) {
+            const auto slot = static_cast<qsizetype>((entry.hour - first) / 3600);
+            if (first + slot * 3600.0 != entry.hour) {
+                wholeHours = false;
+                break;
+            }
+            table[slot] += entry.tokens;
+            used[slot] = true;
+        }
+        if (wholeHours) {
+            QList<HourTokens> result;
+            for (qsizetype slot = 0; slot < table.size(); ++slot) {
+                if (used[slot])
+                    result.append(HourTokens{first + slot * 3600.0, table[slot]});
+            }
+            return result;
+        }
+    }
+
+    std::sort(claude.begin(), claude.end(), [](const HourTokens &a, const HourTokens &b) { return a.hour < b.hour; });
+    QList<HourTokens> result;
+    for (const HourTokens &entry : std::as_const(claude)) {
+        if (!result.isEmpty() && result.last().hour == entry.hour)
+            result.last().tokens += entry.tokens;
+        else
+            result.append(entry);
+    }
+    return result;
 }
 
 double percentOf(double count, double limit)
@@ -34,30 +94,20 @@ LimitWindow claudeFiveHour(const QList<UsageBucket> &buckets, const AppSettings 
 {
     LimitWindow gauge{0, std::nullopt, QStringLiteral("5H"), true};
 
-    // Window cuts depend only on the hours, and buckets of one hour always fall in
-    // the same window, so summing per hour first and sorting the few thousand
-    // distinct hours gives the same windows as sorting every bucket.
-    QHash<double, qint64> perHour;
-    for (const UsageBucket &bucket : buckets) {
-        if (isClaude(bucket))
-            perHour[bucket.hour.sinceReference] += countedTokens(bucket);
-    }
-    if (perHour.isEmpty())
+    const QList<HourTokens> hours = countedPerHour(buckets);
+    if (hours.isEmpty())
         return gauge;
 
-    QList<double> hours = perHour.keys();
-    std::sort(hours.begin(), hours.end());
-
-    double windowStart = hours.first();
+    double windowStart = hours.first().hour;
     qint64 windowCount = 0;
     std::optional<qint64> earlierPeak;
-    for (double hour : std::as_const(hours)) {
-        if (hour >= windowStart + fiveHours) {
+    for (const HourTokens &entry : hours) {
+        if (entry.hour >= windowStart + fiveHours) {
             earlierPeak = std::max(earlierPeak.value_or(windowCount), windowCount);
-            windowStart = hour;
+            windowStart = entry.hour;
             windowCount = 0;
         }
-        windowCount += perHour.value(hour);
+        windowCount += entry.tokens;
     }
 
     const Date windowEnd = Date::fromReference(windowStart + fiveHours);
