@@ -59,6 +59,8 @@ private slots:
             << QList<double>{0, 2, 5} << QList<qint64>{100, 200, 150} << 0.0 << 6.0 << 50.0 << 10.0;
         QTest::newRow("unsorted input") << QList<double>{5, 0, 2} << QList<qint64>{150, 100, 200} << 0.0 << 6.0
                                         << 50.0 << 10.0;
+        QTest::newRow("hours off the clock hour") << QList<double>{5.25, 0, 2.5} << QList<qint64>{150, 100, 200}
+                                                  << 0.0 << 6.0 << 50.0 << 10.25;
         QTest::newRow("a bucket at start + 5 h opens the next window")
             << QList<double>{0, 5} << QList<qint64>{100, 50} << 0.0 << 5.5 << 50.0 << 10.0;
         QTest::newRow("window ending exactly now is closed") << QList<double>{0} << QList<qint64>{100} << 0.0
