@@ -23,7 +23,7 @@ Date startOfDay(QDate day, const QTimeZone &zone)
 
 QDate firstDayOfPeriod(TimeRange range, int offset, Date now, const QTimeZone &zone)
 {
-    return localDate(now, zone).addDays(1 - qint64(offset + 1) * TimeRanges::days(range));
+    return localDate(now, zone).addDays(1 - (qint64(offset) + 1) * TimeRanges::days(range));
 }
 
 QDate firstDayOfMonth(Date now, const QTimeZone &zone)
