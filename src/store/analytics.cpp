@@ -97,13 +97,15 @@ QList<DayPoint> perDay(const QList<UsageBucket> &buckets, QDate firstDay, qsizet
 // mostly share the storage of their texts (one project or session string per
 // transcript), so a small cache keyed by the storage address answers most lookups
 // before the text is hashed. Texts are not modified while an index is in use.
-template<std::size_t CacheSlots>
+template<int CacheBits>
 class TextIndex
 {
 public:
     qsizetype indexOf(const QString &text)
     {
-        Slot &slot = m_cache[(quintptr(text.constData()) >> 4 ^ quintptr(text.size())) % m_cache.size()];
+        // Fibonacci hashing spreads neighbouring heap addresses over the slots.
+        const auto address = quint64(quintptr(text.constData()));
+        Slot &slot = m_cache[(address * 0x9E3779B97F4A7C15ULL) >> (64 - CacheBits)];
         if (slot.data == text.constData() && slot.size == text.size())
             return slot.index;
         auto found = m_index.constFind(text);
@@ -124,7 +126,7 @@ private:
         qsizetype size = -1;
         qsizetype index = -1;
     };
-    std::array<Slot, CacheSlots> m_cache{};
+    std::array<Slot, std::size_t(1) << CacheBits> m_cache{};
     QHash<QString, qsizetype> m_index;
     QStringList m_texts;
 };
@@ -134,7 +136,7 @@ private:
 // The first spelling met in the list is the one returned.
 QStringList sortedDistinct(const QList<UsageBucket> &buckets, QString UsageBucket::*field, bool dropEmpty)
 {
-    TextIndex<256> distinct;
+    TextIndex<8> distinct;
     for (const UsageBucket &bucket : buckets)
         distinct.indexOf(bucket.*field);
 
@@ -273,8 +275,8 @@ QList<ProjectRow> topProjects(const QList<UsageBucket> &buckets, const QList<Age
     // Row i belongs to project number i of `names`. A project's sessions are
     // counted as distinct (row, session number) pairs; a session nearly always
     // stays in one project, so the row it was last counted in settles most buckets.
-    TextIndex<256> names;
-    TextIndex<4096> sessionIds;
+    TextIndex<8> names;
+    TextIndex<12> sessionIds;
     QList<ProjectRow> rows;
     QList<qsizetype> lastRowOfSession;
     QSet<quint64> rowSessions;

@@ -22,41 +22,45 @@ struct HourTokens
 
 // Counted tokens of the Claude buckets summed per distinct hour, earliest first.
 // Window cuts depend only on the hours, and buckets of one hour always share a
-// window, so this gives the same windows as sorting every bucket. One pass copies
-// hour and count out of the buckets; bucket hours lie whole hours apart, so when
-// they span no more than a few years they are summed in a flat table, anything
-// else is sorted.
+// window, so this gives the same windows as sorting every bucket. Bucket hours lie
+// whole hours apart, so when they span no more than a few years they are summed in
+// a flat table; anything else is sorted.
 QList<HourTokens> countedPerHour(const QList<UsageBucket> &buckets)
 {
-    QList<HourTokens> claude;
-    claude.reserve(buckets.size());
+    QList<HourTokens> result;
+    double first = 0;
+    double last = 0;
+    bool any = false;
     for (const UsageBucket &bucket : buckets) {
-        if (isClaude(bucket))
-            claude.append(HourTokens{bucket.hour.sinceReference, LimitWindows::countedTokens(bucket)});
+        if (!isClaude(bucket))
+            continue;
+        const double hour = bucket.hour.sinceReference;
+        first = any ? std::min(first, hour) : hour;
+        last = any ? std::max(last, hour) : hour;
+        any = true;
     }
-    if (claude.isEmpty())
-        return claude;
+    if (!any)
+        return result;
 
-    const auto [earliest, latest] = std::minmax_element(
-        claude.cbegin(), claude.cend(), [](const HourTokens &a, const HourTokens &b) { return a.hour < b.hour; });
-    const double first = earliest->hour;
-    const double span = (latest->hour - first) / 3600;
     constexpr double tableLimit = 24 * 366 * 20;
+    const double span = (last - first) / 3600;
     if (span < tableLimit) {
         QList<qint64> table(qsizetype(span) + 1, 0);
         QList<bool> used(table.size(), false);
         bool wholeHours = true;
-        for (const HourTokens &entry : std::as_const(claude)) {
-            const auto slot = static_cast<qsizetype>((entry.hour - first) / 3600);
-            if (first + slot * 3600.0 != entry.hour) {
+        for (const UsageBucket &bucket : buckets) {
+            if (!isClaude(bucket))
+                continue;
+            const double hour = bucket.hour.sinceReference;
+            const auto slot = static_cast<qsizetype>((hour - first) / 3600);
+            if (first + slot * 3600.0 != hour) {
                 wholeHours = false;
                 break;
             }
-            table[slot] += entry.tokens;
+            table[slot] += LimitWindows::countedTokens(bucket);
             used[slot] = true;
         }
         if (wholeHours) {
-            QList<HourTokens> result;
             for (qsizetype slot = 0; slot < table.size(); ++slot) {
                 if (used[slot])
                     result.append(HourTokens{first + slot * 3600.0, table[slot]});
@@ -65,8 +69,13 @@ QList<HourTokens> countedPerHour(const QList<UsageBucket> &buckets)
         }
     }
 
-    std::sort(claude.begin(), claude.end(), [](const HourTokens &a, const HourTokens &b) { return a.hour < b.hour; });
-    QList<HourTokens> result;
+    QList<HourTokens> claude;
+    for (const UsageBucket &bucket : buckets) {
+        if (isClaude(bucket))
+            claude.append(HourTokens{bucket.hour.sinceReference, LimitWindows::countedTokens(bucket)});
+    }
+    std::stable_sort(claude.begin(), claude.end(),
+                     [](const HourTokens &a, const HourTokens &b) { return a.hour < b.hour; });
     for (const HourTokens &entry : std::as_const(claude)) {
         if (!result.isEmpty() && result.last().hour == entry.hour)
             result.last().tokens += entry.tokens;
