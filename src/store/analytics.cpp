@@ -16,9 +16,17 @@ QDate localDate(Date instant, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(msecs, zone).date();
 }
 
+// First instant of a local day. A day that a zone skipped entirely (Samoa's
+// 30 December 2011) has none; it starts, and ends, where the next day starts, so
+// day boundaries never run backwards.
 Date startOfDay(QDate day, const QTimeZone &zone)
 {
-    return Date::fromDateTime(day.startOfDay(zone));
+    QDateTime start = day.startOfDay(zone);
+    for (int skipped = 0; !start.isValid() && skipped < 7; ++skipped) {
+        day = day.addDays(1);
+        start = day.startOfDay(zone);
+    }
+    return Date::fromDateTime(start);
 }
 
 QDate firstDayOfPeriod(TimeRange range, int offset, Date now, const QTimeZone &zone)

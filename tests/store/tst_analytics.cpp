@@ -236,6 +236,21 @@ private slots:
         QCOMPARE(sums.current.tokens(), std::accumulate(tokens.cbegin(), tokens.cend(), qint64(0)));
     }
 
+    // Samoa skipped 30 December 2011: that day's point is empty and no bucket is lost.
+    void skippedDay()
+    {
+        const QTimeZone tz = zone("Pacific/Apia");
+        const Date now = local("2012-01-02T12:30:00", tz);
+        const QList<UsageBucket> buckets = hourly(utc("2011-12-20T00:00:00"), now);
+        const QList<DayPoint> days = Analytics::daily(buckets, TimeRange::d7, now, tz);
+        QList<qint64> counted;
+        for (const DayPoint &point : days)
+            counted.append(point.tokens);
+        QCOMPARE(counted, (QList<qint64>{24, 24, 24, 0, 24, 24, 13}));
+        QCOMPARE(days[3].date, days[4].date);
+        QCOMPARE(Analytics::totals(buckets, TimeRange::d7, now, tz).current.tokens(), 133);
+    }
+
     void monthlyFollowsLocalMonths_data()
     {
         QTest::addColumn<QString>("zoneId");
