@@ -179,11 +179,6 @@ QStringList sortedDistinct(const QList<UsageBucket> &buckets, QString UsageBucke
 
 namespace Analytics {
 
-qint64 tokens(const UsageBucket &bucket)
-{
-    return bucket.input + bucket.output + bucket.cacheRead + bucket.cacheWrite;
-}
-
 Date rangeStart(TimeRange range, int offset, Date now, const QTimeZone &zone)
 {
     return startOfDay(firstDayOfPeriod(range, offset, now, zone), zone);

@@ -68,7 +68,10 @@ struct ProjectRow
 namespace Analytics {
 
 // input + output + cache read + cache write.
-qint64 tokens(const UsageBucket &bucket);
+inline qint64 tokens(const UsageBucket &bucket)
+{
+    return bucket.input + bucket.output + bucket.cacheRead + bucket.cacheWrite;
+}
 
 // First instant of a period: the start of today moved by 1 - (offset + 1) * days(range)
 // days, so offset 0 is the current period (the last N days, today included) and
