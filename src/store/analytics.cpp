@@ -5,8 +5,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -134,7 +134,7 @@ private:
         qsizetype size = -1;
         qsizetype index = -1;
     };
-    std::array<Slot, std::size_t(1) << CacheBits> m_cache{};
+    std::vector<Slot> m_cache = std::vector<Slot>(std::size_t(1) << CacheBits);
     QHash<QString, qsizetype> m_index;
     QStringList m_texts;
 };
