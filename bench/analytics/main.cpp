@@ -1,5 +1,7 @@
 // Times every usage answer one dashboard render asks for, over a heavy user's
-// year of hourly buckets, against the 20 ms budget of a re-render.
+// year of hourly buckets, against the 20 ms budget of a re-render (median wall
+// time; the thread's CPU time is shown beside it because the machine may be shared).
+// TARNWICK_BENCH_BREAKDOWN=1 adds the median time of each call on its own.
 //
 //   tarnwick-bench-analytics [buckets] [renders]     (defaults: 200000, 50)
 
@@ -8,11 +10,13 @@
 #include "store/usagecsv.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTextStream>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <random>
 
@@ -82,8 +86,22 @@ Store makeStore(qsizetype bucketCount, Date now)
 
 // Everything the overview page, the notch header and a usage widget read in one
 // render, at the widest period.
-double render(const Store &store, Date now, qint64 &sink)
+struct Timing
 {
+    double wallMs;
+    double cpuMs; // this thread's CPU time: leaves out time the scheduler gave to other processes
+};
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+Timing render(const Store &store, Date now, qint64 &sink)
+{
+    const double cpuStart = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const TimeRange range = TimeRange::y1;
@@ -104,10 +122,11 @@ double render(const Store &store, Date now, qint64 &sink)
     const QList<LimitWindow> codex = LimitWindows::codexWindows(store.codexLimits);
 
     const auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = threadCpuMs();
     sink += totals.current.tokens() + totals.previous.tokens() + days.size() + months.size() + month.tokens()
         + qint64(forecast) + daysInMonth + sessions + top.size() + models.size() + projects.size()
         + qint64(fiveHour.percent + weekly.percent) + codex.size();
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return Timing{std::chrono::duration<double, std::milli>(end - start).count(), cpuEnd - cpuStart};
 }
 
 template<class Call>
@@ -155,16 +174,28 @@ struct Summary
 {
     double median;
     double max;
+    double cpuMedian;
 };
 
 Summary measure(const Store &store, Date now, int renders, qint64 &sink)
 {
     render(store, now, sink); // warm-up
-    QList<double> times;
-    for (int i = 0; i < renders; ++i)
-        times.append(render(store, now, sink));
-    std::sort(times.begin(), times.end());
-    return Summary{times[times.size() / 2], times.last()};
+    QList<double> wall;
+    QList<double> cpu;
+    for (int i = 0; i < renders; ++i) {
+        const Timing timing = render(store, now, sink);
+        wall.append(timing.wallMs);
+        cpu.append(timing.cpuMs);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return Summary{wall[wall.size() / 2], wall.last(), cpu[cpu.size() / 2]};
+}
+
+void print(const char *order, const Summary &summary)
+{
+    std::printf("  %-27s median %.2f ms, max %.2f ms wall; median %.2f ms CPU\n", order, summary.median,
+                summary.max, summary.cpuMedian);
 }
 
 } // namespace
@@ -184,7 +215,10 @@ int main(int argc, char **argv)
     const Summary bySession = measure(store, now, renders, sink);
     std::printf("%lld buckets, %lld sessions, %d renders (1Y range, 12 months, top 6, all gauges)\n",
                 qlonglong(store.buckets.size()), qlonglong(store.sessions.size()), renders);
-    std::printf("  buckets grouped by session: median %.2f ms, max %.2f ms\n", bySession.median, bySession.max);
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    if (loadAverage.open(QIODevice::ReadOnly))
+        std::printf("  load average while measuring: %s", loadAverage.readLine().constData());
+    print("buckets grouped by session:", bySession);
     if (qEnvironmentVariableIsSet("TARNWICK_BENCH_BREAKDOWN"))
         breakdown(store, now, renders);
 
@@ -193,13 +227,13 @@ int main(int argc, char **argv)
     std::stable_sort(store.buckets.begin(), store.buckets.end(),
                      [](const UsageBucket &a, const UsageBucket &b) { return a.hour < b.hour; });
     const Summary byHour = measure(store, now, renders, sink);
-    std::printf("  buckets sorted by hour:     median %.2f ms, max %.2f ms\n", byHour.median, byHour.max);
+    print("buckets sorted by hour:", byHour);
     if (qEnvironmentVariableIsSet("TARNWICK_BENCH_BREAKDOWN"))
         breakdown(store, now, renders);
 
     std::shuffle(store.buckets.begin(), store.buckets.end(), std::mt19937(11));
     const Summary scattered = measure(store, now, renders, sink);
-    std::printf("  buckets in random order:    median %.2f ms, max %.2f ms\n", scattered.median, scattered.max);
+    print("buckets in random order:", scattered);
     if (qEnvironmentVariableIsSet("TARNWICK_BENCH_BREAKDOWN"))
         breakdown(store, now, renders);
     store.buckets = grouped;
@@ -212,7 +246,6 @@ int main(int argc, char **argv)
 
     const bool withinBudget = bySession.median <= budgetMs && byHour.median <= budgetMs;
     std::printf("budget %.0f ms per render (by session, by hour): %s (checksum %lld)\n", budgetMs,
-                withinBudget ? "met" : "EXCEEDED",
-                qlonglong(sink));
+                withinBudget ? "met" : "EXCEEDED", qlonglong(sink));
     return withinBudget ? 0 : 1;
 }
