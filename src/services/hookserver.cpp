@@ -11,8 +11,6 @@
 
 namespace {
 
-// How long a connection may take to deliver its whole request.
-constexpr int requestDeadlineMs = 30'000;
 
 std::atomic<quint64> lastRequestId{0};
 
@@ -67,6 +65,8 @@ public:
         m_server = nullptr;
     }
 
+    int requestTimeout() const { return m_requestTimeout; }
+    void setRequestTimeout(int milliseconds) { m_requestTimeout = milliseconds; }
     bool admits(const HookRequest &request) const;
     void handle(HookConnection *connection, const HookRequest &request);
     void answer(quint64 requestId, const QByteArray &bytes);
@@ -87,6 +87,7 @@ private:
     std::shared_ptr<HookListenerLink> m_link;
     QTcpServer *m_server = nullptr;
     QHash<quint64, HookConnection *> m_held;
+    int m_requestTimeout = 30'000;
 };
 
 class HookConnection : public QObject
@@ -96,7 +97,7 @@ public:
         : QObject(listener), m_listener(listener), m_socket(socket)
     {
         socket->setParent(this);
-        m_deadline = startTimer(requestDeadlineMs, Qt::CoarseTimer);
+        m_deadline = startTimer(listener->requestTimeout(), Qt::CoarseTimer);
         connect(socket, &QTcpSocket::readyRead, this, &HookConnection::read);
         connect(socket, &QTcpSocket::disconnected, this, &HookConnection::end);
         connect(socket, &QTcpSocket::errorOccurred, this, [this] {
@@ -149,7 +150,7 @@ private:
         switch (m_reader.append(bytes)) {
         case HookRequest::Status::complete:
             m_handled = true;
-            killTimer(m_deadline);
+            stopDeadline();
             m_listener->handle(this, m_reader.request());
             break;
         case HookRequest::Status::refused:
@@ -175,6 +176,13 @@ private:
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
 
+    void stopDeadline()
+    {
+        if (m_deadline)
+            killTimer(m_deadline);
+        m_deadline = 0;
+    }
+
     void abandon()
     {
         if (m_ended)
@@ -188,7 +196,7 @@ private:
         if (m_ended)
             return;
         m_ended = true;
-        killTimer(m_deadline);
+        stopDeadline();
         m_listener->connectionEnded(this);
         deleteLater();
     }
@@ -355,6 +363,13 @@ bool HookServer::start(int port)
         m_port = quint16(port);
     report(m_listening, error);
     return m_listening;
+}
+
+void HookServer::setRequestTimeout(int milliseconds)
+{
+    HookListener *listener = m_listener;
+    QMetaObject::invokeMethod(listener, [=] { listener->setRequestTimeout(milliseconds); },
+                              Qt::BlockingQueuedConnection);
 }
 
 void HookServer::stop()

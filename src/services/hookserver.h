@@ -67,6 +67,8 @@ public:
     void stop();
     // The port of the last successful start; 0 before.
     quint16 port() const { return m_port; }
+    // How long a connection may take to deliver its whole request (30 s).
+    void setRequestTimeout(int milliseconds);
     bool isListening() const { return m_listening; }
 
     // The exact bytes sent for a status line and body (an empty body gives 204).
