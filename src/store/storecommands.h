@@ -18,9 +18,6 @@ bool isValidSessionId(const QString &id);
 // agent that cannot be replied to.
 std::optional<QString> replyCommandLine(AgentKind agent, const QString &sessionId, const QString &text);
 
-// The user's login shell from the password database, else /bin/bash.
-QString loginShell();
-
 // "Could not start <agent>: <reason>"
 QString startFailure(AgentKind agent, const QString &reason);
 

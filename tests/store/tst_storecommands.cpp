@@ -55,11 +55,6 @@ private slots:
                  QString("Could not start Codex: No such directory"));
     }
 
-    void loginShellIsExecutable()
-    {
-        QVERIFY(QFileInfo(StoreCommands::loginShell()).isExecutable());
-    }
-
     void dashPages()
     {
         QCOMPARE(DashPages::allCases().size(), 11);
