@@ -267,6 +267,7 @@ void AppStore::refreshIndex(bool force, Callback done)
 void AppStore::applySnapshot(IndexSnapshot snapshot)
 {
     m_summaries = std::move(snapshot.summaries);
+    m_transcripts = TranscriptSessions(m_summaries);
     assign(m_buckets, snapshot.buckets, &AppStore::bucketsChanged);
     assign(m_codexLimits, snapshot.codexLimits, &AppStore::codexLimitsChanged);
     assign(m_lastIndexed, std::optional<Date>(m_env.clock()), &AppStore::lastIndexedChanged);
@@ -290,10 +291,14 @@ void AppStore::refreshProcesses()
 
 void AppStore::applyProcessScan(ProcessScan scan)
 {
+    // A scan that found what the last one found changes no session: the
+    // one-second tick keeps the ages current, so the rebuild is skipped.
+    const bool sessionsAffected = m_firstBuild || scan.otherAgents != m_otherAgents || scan.liveClaude != m_liveClaude;
     m_otherAgents = std::move(scan.otherAgents);
     setServers(scan.servers);
     m_liveClaude = std::move(scan.liveClaude);
-    rebuildSessions();
+    if (sessionsAffected)
+        rebuildSessions();
 }
 
 void AppStore::rebuildSessions()
@@ -301,7 +306,7 @@ void AppStore::rebuildSessions()
     const Date now = m_env.clock();
     const SessionSources sources{m_summaries,  m_liveClaude,  m_hookLive,
                                  m_permissions, m_otherAgents, m_settings.activeWindowMinutes};
-    QList<AgentSession> sorted = SessionOrder::sorted(SessionDerivation::derive(sources, now));
+    QList<AgentSession> sorted = SessionOrder::sorted(SessionDerivation::derive(m_transcripts, sources, now));
 
     if (!m_firstBuild) {
         const Activity::StatusChanges changes =

@@ -250,6 +250,7 @@ private:
 
     std::unique_ptr<TranscriptIndexActor> m_index;
     QList<FileSummary> m_summaries;
+    TranscriptSessions m_transcripts; // m_summaries merged per session
     QHash<QString, HookLive> m_hookLive;
     QHash<QUuid, Reply> m_replies;
     QHash<QUuid, QString> m_ruleKeys;       // always-allow text of each prompt

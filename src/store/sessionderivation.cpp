@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <map>
 
 namespace SessionDerivation {
@@ -75,18 +77,18 @@ bool hookIsFresh(const HookLive &hook, Date now)
     return now.secondsSince(hook.updatedAt) < hookLifetimeSeconds;
 }
 
-void applyStatusRules(AgentSession &session, const FileSummary &summary, const SessionSources &sources,
-                      const QSet<QString> &waitingForUser, Date now)
+void applyStatusRules(AgentSession &session, bool hasCustomTitle, const std::optional<QString> &lastEventKind,
+                      const SessionSources &sources, const QSet<QString> &waitingForUser, Date now)
 {
     const double age = now.secondsSince(session.updatedAt);
     const auto live = sources.liveClaude.constFind(session.id);
     if (live != sources.liveClaude.constEnd()) {
         session.isLive = true;
         session.pid = live->pid;
-        if (live->name && !summary.customTitle)
+        if (live->name && !hasCustomTitle)
             session.title = *live->name;
         session.status = live->status == QLatin1String("busy") ? SessionStatus::working : SessionStatus::idle;
-    } else if (age < recentActivitySeconds && isRecentEventKind(summary.lastEventKind)) {
+    } else if (age < recentActivitySeconds && isRecentEventKind(lastEventKind)) {
         session.status = SessionStatus::working;
     } else {
         session.status = sources.activeWindowMinutes * 60.0 > age ? SessionStatus::idle : SessionStatus::done;
@@ -143,9 +145,50 @@ AgentSession fromProcess(const AgentProcess &process, Date now)
     return session;
 }
 
+// The summaries of one session identifier, in snapshot order: the most recently
+// updated one (the later one on a tie) gives every field but the summed
+// counters and the earliest start.
+TranscriptSessions::Entry mergeGroup(const QList<FileSummary> &group, Date now)
+{
+    TranscriptSessions::Entry merged;
+    bool first = true;
+    for (const FileSummary &summary : group) {
+        AgentSession session = fromSummary(summary, now);
+        if (!first) {
+            const AgentSession &previous = merged.session;
+            addCounters(session, previous);
+            if (previous.startedAt < session.startedAt)
+                session.startedAt = previous.startedAt;
+            if (previous.updatedAt > session.updatedAt) {
+                AgentSession kept = previous;
+                kept.input = session.input;
+                kept.output = session.output;
+                kept.cacheRead = session.cacheRead;
+                kept.cacheWrite = session.cacheWrite;
+                kept.linesAdded = session.linesAdded;
+                kept.linesRemoved = session.linesRemoved;
+                kept.cost = session.cost;
+                kept.startedAt = session.startedAt;
+                merged.session = std::move(kept);
+                continue;
+            }
+        }
+        first = false;
+        merged.session = std::move(session);
+        merged.hasCustomTitle = summary.customTitle.has_value();
+        merged.lastEventKind = summary.lastEventKind;
+    }
+    return merged;
+}
+
 } // namespace
 
 QList<AgentSession> derive(const SessionSources &sources, Date now)
+{
+    return derive(TranscriptSessions(sources.summaries), sources, now);
+}
+
+QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionSources &sources, Date now)
 {
     QSet<QString> waitingForUser;
     for (const PermissionRequest &request : sources.permissions)
@@ -154,31 +197,15 @@ QList<AgentSession> derive(const SessionSources &sources, Date now)
     // Ordered by identifier so that equal inputs always give the same list.
     std::map<QString, AgentSession> byId;
 
-    for (const FileSummary &summary : sources.summaries) {
-        if (summary.isSubagent || summary.sessionId.isEmpty())
-            continue;
-        AgentSession session = fromSummary(summary, now);
-        const auto existing = byId.find(session.id);
-        if (existing != byId.end()) {
-            AgentSession &previous = existing->second;
-            addCounters(session, previous);
-            if (previous.startedAt < session.startedAt)
-                session.startedAt = previous.startedAt;
-            if (previous.updatedAt > session.updatedAt) {
-                previous.input = session.input;
-                previous.output = session.output;
-                previous.cacheRead = session.cacheRead;
-                previous.cacheWrite = session.cacheWrite;
-                previous.linesAdded = session.linesAdded;
-                previous.linesRemoved = session.linesRemoved;
-                previous.cost = session.cost;
-                previous.startedAt = session.startedAt;
-                continue;
-            }
-        }
-        applyStatusRules(session, summary, sources, waitingForUser, now);
+    const auto addTranscriptSession = [&](const TranscriptSessions::Entry &entry) {
+        AgentSession session = entry.session;
+        applyStatusRules(session, entry.hasCustomTitle, entry.lastEventKind, sources, waitingForUser, now);
         byId.insert_or_assign(session.id, std::move(session));
-    }
+    };
+    for (const TranscriptSessions::Entry &entry : transcripts.entries())
+        addTranscriptSession(entry);
+    for (const QList<FileSummary> &group : transcripts.undated())
+        addTranscriptSession(mergeGroup(group, now));
 
     for (auto it = sources.hookLive.constBegin(); it != sources.hookLive.constEnd(); ++it) {
         if (byId.count(it.key()) || !hookIsFresh(*it, now))
@@ -199,3 +226,28 @@ QList<AgentSession> derive(const SessionSources &sources, Date now)
 }
 
 } // namespace SessionDerivation
+
+TranscriptSessions::TranscriptSessions(const QList<FileSummary> &summaries)
+{
+    QHash<QString, qsizetype> groupOf;
+    QList<QList<FileSummary>> groups;
+    for (const FileSummary &summary : summaries) {
+        if (summary.isSubagent || summary.sessionId.isEmpty())
+            continue;
+        auto it = groupOf.find(summary.sessionId);
+        if (it == groupOf.end()) {
+            it = groupOf.insert(summary.sessionId, groups.size());
+            groups.append(QList<FileSummary>());
+        }
+        groups[*it].append(summary);
+    }
+    for (const QList<FileSummary> &group : std::as_const(groups)) {
+        const bool dated = std::all_of(group.cbegin(), group.cend(), [](const FileSummary &summary) {
+            return summary.startedAt || summary.updatedAt;
+        });
+        if (dated)
+            m_entries.append(SessionDerivation::mergeGroup(group, Date()));
+        else
+            m_undated.append(group);
+    }
+}

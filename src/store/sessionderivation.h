@@ -35,6 +35,30 @@ struct SessionSources
     double activeWindowMinutes = 30;
 };
 
+// The transcript side of the session list, merged per session identifier once
+// per index snapshot: everything that does not depend on the time of a rebuild.
+class TranscriptSessions
+{
+public:
+    TranscriptSessions() = default;
+    explicit TranscriptSessions(const QList<FileSummary> &summaries);
+
+    struct Entry
+    {
+        AgentSession session; // the newest summary's fields, counters summed, earliest start
+        bool hasCustomTitle = false;
+        std::optional<QString> lastEventKind;
+    };
+    const QList<Entry> &entries() const { return m_entries; }
+    // Sessions with a summary without any timestamp: their dates are the
+    // rebuild's "now", so they are merged at every rebuild.
+    const QList<QList<FileSummary>> &undated() const { return m_undated; }
+
+private:
+    QList<Entry> m_entries;
+    QList<QList<FileSummary>> m_undated;
+};
+
 namespace SessionDerivation {
 
 // Seconds a transcript's last user or tool event keeps its session working.
@@ -46,5 +70,7 @@ constexpr double hookSlackSeconds = 5;
 
 // One session per identifier, in no particular order.
 QList<AgentSession> derive(const SessionSources &sources, Date now);
+// The same with the transcript side prepared beforehand (sources.summaries is not read).
+QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionSources &sources, Date now);
 
 } // namespace SessionDerivation

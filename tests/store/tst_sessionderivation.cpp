@@ -153,6 +153,26 @@ private slots:
         }
     }
 
+    // A summary without any timestamp is dated by the rebuild, so it is the newest.
+    void undatedSummaryMergesAtRebuildTime()
+    {
+        Fixture f;
+        FileSummary dated = summary("s", 60);
+        dated.input = 10;
+        dated.firstPrompt = "dated";
+        FileSummary undated = summary("s", 0);
+        undated.startedAt.reset();
+        undated.updatedAt.reset();
+        undated.input = 5;
+        undated.firstPrompt = "undated";
+        f.summaries = {undated, dated};
+        const AgentSession s = f.only();
+        QCOMPARE(s.title, QString("undated"));
+        QCOMPARE(s.input, 15);
+        QCOMPARE(s.updatedAt, now);
+        QCOMPARE(s.startedAt, dated.startedAt.value());
+    }
+
     void transcriptStatus_data()
     {
         QTest::addColumn<double>("age");
