@@ -45,12 +45,12 @@ class Writer:
     def result_size(self):
         # Mostly small tool results, a long tail of large ones, a few beyond 256 KiB.
         r = self.rng.random()
-        if r < 0.6:
-            return self.rng.randint(50, 2_000)
-        if r < 0.9:
-            return self.rng.randint(2_000, 40_000)
-        if r < 0.985:
-            return self.rng.randint(40_000, 200_000)
+        if r < 0.7:
+            return self.rng.randint(50, 1_500)
+        if r < 0.94:
+            return self.rng.randint(1_500, 15_000)
+        if r < 0.995:
+            return self.rng.randint(15_000, 120_000)
         return self.rng.randint(270_000, 900_000)
 
 

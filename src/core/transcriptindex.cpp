@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -23,73 +20,13 @@ constexpr double windowSeconds = 400.0 * 86400.0;
 // Below this many unread bytes one thread reads faster than several start.
 constexpr qint64 parallelFrom = qint64(4) << 20;
 
-bool isTranscriptName(const char *name)
-{
-    const size_t length = std::strlen(name);
-    return length > 6 && std::strcmp(name + length - 6, ".jsonl") == 0;
-}
-
 } // namespace
-
-struct TranscriptIndex::Listed
-{
-    QString path;
-    AgentKind kind;
-    bool hasAttributes = false;
-    qint64 size = 0;
-    double mtime = 0;
-};
 
 struct TranscriptIndex::Job
 {
     QString path;
     FileState state;
 };
-
-namespace {
-
-// Lists *.jsonl below a folder, skipping hidden names and not following links
-// to folders; each file's size and modification time come with it.
-template<class Listed>
-void walk(const QByteArray &dir, AgentKind kind, QList<Listed> &out)
-{
-    DIR *handle = ::opendir(dir.constData());
-    if (!handle)
-        return;
-    const int dirFd = ::dirfd(handle);
-    while (const dirent *entry = ::readdir(handle)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.')
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat info;
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
-        }
-        if (type == DT_DIR) {
-            walk(dir + '/' + name, kind, out);
-            continue;
-        }
-        if (!isTranscriptName(name))
-            continue;
-        Listed listed;
-        listed.path = QFile::decodeName(dir + '/' + name);
-        listed.kind = kind;
-        if (::fstatat(dirFd, name, &info, 0) == 0) {
-            if (!S_ISREG(info.st_mode))
-                continue;
-            listed.hasAttributes = true;
-            listed.size = qint64(info.st_size);
-            listed.mtime = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
-        }
-        out.append(std::move(listed));
-    }
-    ::closedir(handle);
-}
-
-} // namespace
 
 TranscriptIndex::TranscriptIndex(const QString &home, const QString &dataDir, Clock clock)
     : m_clock(clock ? std::move(clock) : systemClock())
@@ -114,13 +51,12 @@ void TranscriptIndex::setReadThreads(int threads)
     m_pool.reset();
 }
 
-QList<TranscriptIndex::Listed> TranscriptIndex::enumerate() const
+QList<IndexLister::Entry> TranscriptIndex::enumerate()
 {
-    QList<Listed> listed;
-    walk(QFile::encodeName(m_claudeRoot), AgentKind::claude, listed);
+    QList<IndexLister::Root> roots{{m_claudeRoot, AgentKind::claude}};
     for (const QString &root : m_codexRoots)
-        walk(QFile::encodeName(root), AgentKind::codex, listed);
-    return listed;
+        roots.append({root, AgentKind::codex});
+    return m_lister.list(roots);
 }
 
 FileState TranscriptIndex::freshState(const QString &path, AgentKind kind) const
@@ -184,15 +120,17 @@ std::optional<IndexSnapshot> TranscriptIndex::refresh(bool force)
     }
     const double cutoff = m_clock().unix() - windowSeconds;
     bool changed = false;
-    QSet<QString> seen;
     QList<Job> jobs;
-    const QList<Listed> listed = enumerate();
-    seen.reserve(listed.size());
-    for (const Listed &file : listed) {
-        if (!file.hasAttributes || file.mtime < cutoff)
+    const QList<IndexLister::Entry> listed = enumerate();
+    // Usually every known file is listed again; only when some are missing is
+    // the set of listed paths needed to find them.
+    size_t known = 0;
+    const auto isSeen = [cutoff](const IndexLister::Entry &file) { return file.hasAttributes && file.mtime >= cutoff; };
+    for (const IndexLister::Entry &file : listed) {
+        if (!isSeen(file))
             continue;
-        seen.insert(file.path);
         const auto existing = m_files.find(file.path);
+        known += existing != m_files.end();
         if (existing != m_files.end() && existing->second.size == file.size && existing->second.mtime == file.mtime)
             continue;
         Job job{file.path, {}};
@@ -204,20 +142,28 @@ std::optional<IndexSnapshot> TranscriptIndex::refresh(bool force)
         job.state.mtime = file.mtime;
         jobs.append(std::move(job));
     }
+    const bool someGone = known < m_files.size();
     readJobs(jobs);
     for (Job &job : jobs) {
         m_cache.markChanged(job.path);
         m_files.insert_or_assign(job.path, std::move(job.state));
         changed = true;
     }
-    for (auto it = m_files.begin(); it != m_files.end();) {
-        if (seen.contains(it->first)) {
-            ++it;
-            continue;
+    if (someGone) {
+        QSet<QString> seen;
+        for (const IndexLister::Entry &file : listed) {
+            if (isSeen(file))
+                seen.insert(file.path);
         }
-        m_cache.markChanged(it->first);
-        it = m_files.erase(it);
-        changed = true;
+        for (auto it = m_files.begin(); it != m_files.end();) {
+            if (seen.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            m_cache.markChanged(it->first);
+            it = m_files.erase(it);
+            changed = true;
+        }
     }
 
     if (changed) {

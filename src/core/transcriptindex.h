@@ -4,6 +4,7 @@
 #include "core/chatentry.h"
 #include "core/date.h"
 #include "core/indexcache.h"
+#include "core/indexlister.h"
 #include "core/indexsnapshot.h"
 
 #include <QDir>
@@ -77,9 +78,8 @@ public:
     QString cachePath() const { return m_cache.path(); }
 
 private:
-    struct Listed;
     struct Job;
-    QList<Listed> enumerate() const;
+    QList<IndexLister::Entry> enumerate();
     FileState freshState(const QString &path, AgentKind kind) const;
     void readJobs(QList<Job> &jobs);
     IndexSnapshot snapshot() const;
@@ -88,6 +88,7 @@ private:
     QStringList m_codexRoots;
     Clock m_clock;
     IndexCache m_cache;
+    IndexLister m_lister;
     FileTable m_files;
     bool m_dirty = true;
     bool m_loadedCache = false;
