@@ -1,0 +1,88 @@
+#include "core/appsettings.h"
+
+#include "core/json.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+QString AppSettings::currentUserFullName()
+{
+    const passwd *account = getpwuid(getuid());
+    if (!account)
+        return qEnvironmentVariable("USER");
+    const QString gecos = QString::fromLocal8Bit(account->pw_gecos ? account->pw_gecos : "");
+    const QString fullName = gecos.section(u',', 0, 0).trimmed();
+    if (!fullName.isEmpty())
+        return fullName;
+    return QString::fromLocal8Bit(account->pw_name ? account->pw_name : "");
+}
+
+void toJson(JsonWriter &w, const AppSettings &s)
+{
+    w.beginObject();
+    w.field("monthlyBudget", s.monthlyBudget);
+    w.field("monthlyTokenTarget", s.monthlyTokenTarget);
+    w.field("monthlySessionTarget", s.monthlySessionTarget);
+    w.field("claudeFiveHourTokenLimit", s.claudeFiveHourTokenLimit);
+    w.field("claudeWeeklyTokenLimit", s.claudeWeeklyTokenLimit);
+    w.field("limitWarningPercent", s.limitWarningPercent);
+    w.field("hoverToExpand", s.hoverToExpand);
+    w.field("expandOnPermission", s.expandOnPermission);
+    w.field("notifyOnPermission", s.notifyOnPermission);
+    w.field("notifyOnFinish", s.notifyOnFinish);
+    w.field("showMenuBarIcon", s.showMenuBarIcon);
+    w.field("activeWindowMinutes", s.activeWindowMinutes);
+    w.field("hookPort", s.hookPort);
+    w.field("alwaysAllowRules", s.alwaysAllowRules);
+    w.field("userName", s.userName);
+    w.endObject();
+}
+
+namespace {
+
+// Ranges a hand-edited file cannot push a setting out of. Amounts and limits
+// are never negative; 1e15 is far above any budget or token count in use.
+constexpr double maxAmount = 1e15;
+constexpr double minutesPerYear = 525600;
+
+void clampToSaneRanges(AppSettings &s)
+{
+    for (double *amount : {&s.monthlyBudget, &s.monthlyTokenTarget, &s.monthlySessionTarget,
+                           &s.claudeFiveHourTokenLimit, &s.claudeWeeklyTokenLimit})
+        *amount = std::clamp(*amount, 0.0, maxAmount);
+    s.limitWarningPercent = std::clamp(s.limitWarningPercent, 0.0, 100.0);
+    s.activeWindowMinutes = std::clamp(s.activeWindowMinutes, 0.0, minutesPerYear);
+    s.hookPort = std::clamp<qint64>(s.hookPort, 1, 65535);
+}
+
+} // namespace
+
+bool fromJson(const QJsonValue &v, AppSettings &out)
+{
+    if (!v.isObject())
+        return false;
+    const QJsonObject o = v.toObject();
+    AppSettings s;
+    const bool ok = Json::required(o, "monthlyBudget", s.monthlyBudget)
+        && Json::required(o, "monthlyTokenTarget", s.monthlyTokenTarget)
+        && Json::required(o, "monthlySessionTarget", s.monthlySessionTarget)
+        && Json::required(o, "claudeFiveHourTokenLimit", s.claudeFiveHourTokenLimit)
+        && Json::required(o, "claudeWeeklyTokenLimit", s.claudeWeeklyTokenLimit)
+        && Json::required(o, "limitWarningPercent", s.limitWarningPercent)
+        && Json::required(o, "hoverToExpand", s.hoverToExpand)
+        && Json::required(o, "expandOnPermission", s.expandOnPermission)
+        && Json::required(o, "notifyOnPermission", s.notifyOnPermission)
+        && Json::required(o, "notifyOnFinish", s.notifyOnFinish)
+        && Json::required(o, "showMenuBarIcon", s.showMenuBarIcon)
+        && Json::required(o, "activeWindowMinutes", s.activeWindowMinutes)
+        && Json::required(o, "hookPort", s.hookPort)
+        && Json::required(o, "alwaysAllowRules", s.alwaysAllowRules)
+        && Json::required(o, "userName", s.userName);
+    if (!ok)
+        return false;
+    clampToSaneRanges(s);
+    out = std::move(s);
+    return true;
+}

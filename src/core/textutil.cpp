@@ -1,0 +1,67 @@
+#include "core/textutil.h"
+
+#include <QTextBoundaryFinder>
+
+namespace TextUtil {
+
+QString truncated(const QString &text, int maxChars)
+{
+    maxChars = qMax(0, maxChars);
+    if (text.size() <= maxChars)
+        return text; // never more characters than UTF-16 units
+    const int keep = qMax(0, maxChars - 1);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype keepEnd = 0;
+    for (int count = 0; count <= maxChars; ++count) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0)
+            return text; // at most maxChars characters
+        if (count + 1 == keep)
+            keepEnd = next;
+    }
+    return text.left(keepEnd) + QStringLiteral("…");
+}
+
+QString oneLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return line.trimmed();
+}
+
+QString lastPathComponent(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 0 && path[end - 1] == u'/')
+        --end;
+    if (end == 0)
+        return path.isEmpty() ? QString() : QStringLiteral("/");
+    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
+    return path.mid(start, end - start);
+}
+
+QString tildePath(const QString &path, const QString &home)
+{
+    QString base = home;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty())
+        return path;
+    if (path == base)
+        return QStringLiteral("~");
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (path.startsWith(prefix))
+        return QStringLiteral("~/") + path.mid(prefix.size());
+    return path;
+}
+
+QString shellQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace TextUtil

@@ -1,0 +1,111 @@
+#include "services/storage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace Storage {
+
+namespace {
+
+bool somethingAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Moves the old folder whole (never merges) and creates the folder. Failures are
+// left to show later as missing files and failed writes.
+void prepare(const QString &base, const QString &folder)
+{
+    const QString legacy = base + QStringLiteral("/Corvelle");
+    if (!somethingAt(folder) && somethingAt(legacy))
+        QDir().rename(legacy, folder);
+    QDir().mkpath(folder);
+}
+
+} // namespace
+
+QString dir()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return QString();
+    const QString folder = base + QStringLiteral("/Tarnwick");
+
+    // Once per location for the life of the process, also when two threads ask first.
+    static QMutex mutex;
+    static QSet<QString> prepared;
+    const QMutexLocker lock(&mutex);
+    if (!prepared.contains(folder)) {
+        prepare(base, folder);
+        prepared.insert(folder);
+    }
+    return folder;
+}
+
+QString filePath(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".")
+        || fileName == QLatin1String(".."))
+        return QString();
+    const QString folder = dir();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
+}
+
+bool writeBytes(const QByteArray &bytes, const QString &fileName)
+{
+    const QString path = filePath(fileName);
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // commit() alone can put a short file in place when the disk fills up: Qt 6.4
+    // ignores a failed final flush there. Flush and check the size first.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::optional<QByteArray> readBytes(const QString &fileName)
+{
+    const QString path = filePath(fileName);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QString moveAside(const QString &fileName)
+{
+    const QString path = filePath(fileName);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QString();
+    const QString stem = path + QStringLiteral(".bad-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (int n = 1; n < 100; ++n) {
+        const QString target = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        if (somethingAt(target))
+            continue;
+        if (QFile::rename(path, target))
+            return target;
+        if (!somethingAt(target))
+            break; // the rename failed for another reason than a name taken meanwhile
+    }
+    return QString();
+}
+
+} // namespace Storage

@@ -1,0 +1,122 @@
+#include "core/textutil.h"
+
+#include <QtTest>
+
+class TextUtilTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void truncated_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shorter") << "abc" << 5 << "abc";
+        QTest::newRow("exactly the limit") << "abcde" << 5 << "abcde";
+        QTest::newRow("one over") << "abcdef" << 5 << "abcd…";
+        QTest::newRow("empty") << "" << 3 << "";
+        QTest::newRow("limit one") << "ab" << 1 << "…";
+        QTest::newRow("limit zero") << "ab" << 0 << "…";
+        // "e" + combining acute is one character, as is a flag and a family emoji.
+        QTest::newRow("combining marks at the limit") << "e\u0301e\u0301e\u0301" << 3 << "e\u0301e\u0301e\u0301";
+        QTest::newRow("combining marks over") << "e\u0301e\u0301e\u0301x" << 3 << "e\u0301e\u0301…";
+        QTest::newRow("flags count once") << "🇩🇪🇫🇷" << 2 << "🇩🇪🇫🇷";
+        QTest::newRow("flags cut whole") << "🇩🇪🇫🇷🇮🇹" << 2 << "🇩🇪…";
+        QTest::newRow("zwj family") << "👩‍👩‍👧‍👦ab" << 2 << "👩‍👩‍👧‍👦…";
+        QTest::newRow("surrogate pairs") << "😀😀😀😀" << 3 << "😀😀…";
+    }
+    void truncated()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, expected);
+        QCOMPARE(TextUtil::truncated(text, maxChars), expected);
+    }
+
+    void oneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "fix the bug" << "fix the bug";
+        QTest::newRow("line feeds") << "fix\nthe\n\nbug" << "fix the  bug";
+        QTest::newRow("crlf and cr") << "a\r\nb\rc" << "a b c";
+        QTest::newRow("ends trimmed") << "\n  hello \t\n" << "hello";
+        QTest::newRow("inner tabs kept") << "a\tb" << "a\tb";
+        QTest::newRow("only breaks") << "\n\n" << "";
+    }
+    void oneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TextUtil::oneLine(text), expected);
+    }
+
+    void lastPathComponent_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file") << "/home/al/src/app" << "app";
+        QTest::newRow("trailing slash") << "/home/al/src/app/" << "app";
+        QTest::newRow("trailing slashes") << "/home/al//" << "al";
+        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("double root") << "//" << "/";
+        QTest::newRow("relative") << "app" << "app";
+        QTest::newRow("empty") << "" << "";
+    }
+    void lastPathComponent()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(TextUtil::lastPathComponent(path), expected);
+    }
+
+    void tildePath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("home itself") << "/home/al" << "/home/al" << "~";
+        QTest::newRow("below home") << "/home/al/src/app" << "/home/al" << "~/src/app";
+        QTest::newRow("home with trailing slash") << "/home/al/src" << "/home/al/" << "~/src";
+        QTest::newRow("shared prefix only") << "/home/alice/src" << "/home/al" << "/home/alice/src";
+        QTest::newRow("elsewhere") << "/tmp/x" << "/home/al" << "/tmp/x";
+        QTest::newRow("no home") << "/tmp/x" << "" << "/tmp/x";
+        QTest::newRow("home not at start") << "/srv/home/al/x" << "/home/al" << "/srv/home/al/x";
+    }
+    void tildePath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+        QCOMPARE(TextUtil::tildePath(path, home), expected);
+    }
+
+    void shellQuoted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "abc" << "'abc'";
+        QTest::newRow("empty") << "" << "''";
+        QTest::newRow("apostrophe") << "it's" << R"('it'\''s')";
+        QTest::newRow("shell syntax stays text") << "$(rm -rf ~); `x` \"q\" \\" << "'$(rm -rf ~); `x` \"q\" \\'";
+    }
+    void shellQuoted()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TextUtil::shellQuoted(text), expected);
+    }
+
+    // The quoted text must come back unchanged through a real shell.
+    void shellQuotedSurvivesTheShell()
+    {
+        const QString text = QStringLiteral("it's $HOME `id` \"a\" \\n ''\n; echo pwned");
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + TextUtil::shellQuoted(text)});
+        QVERIFY(sh.waitForFinished(10'000));
+        QCOMPARE(QString::fromUtf8(sh.readAllStandardOutput()), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TextUtilTest)
+#include "tst_textutil.moc"
