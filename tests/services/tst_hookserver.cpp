@@ -301,10 +301,12 @@ private slots:
         QVERIFY(server);
 
         QCOMPARE(exchange(port, request), answer);
+        // Connections are served one after another, so once the next answer
+        // is in, every call the first one made has been queued.
+        QVERIFY(stillServes(port));
         deliver();
         QCOMPARE(m_events, events);
         QVERIFY(m_held.isEmpty());
-        QVERIFY(stillServes(port));
     }
 
     void bodySplitAcrossReads()
@@ -381,10 +383,10 @@ private slots:
         bool closed = false;
         QCOMPARE(client.readAll(5000, &closed), QByteArray());
         QVERIFY(closed);
+        QVERIFY(stillServes(port));
         deliver();
         QVERIFY(m_events.isEmpty());
         QVERIFY(m_held.isEmpty());
-        QVERIFY(stillServes(port));
     }
 
     void silentClientIsClosedAfterTheDeadline()
