@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QTcpServer>
 #include <QSocketNotifier>
+#include <QTcpServer>
 #include <QTimerEvent>
 
 #include <cerrno>
@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
 
 std::atomic<quint64> lastRequestId{0};
 
@@ -57,10 +56,12 @@ class HookListener : public QObject
 public:
     HookListener(const QByteArray &token, QObject *context, const HookServer::Callbacks &callbacks,
                  std::shared_ptr<HookListenerLink> link)
-        : m_token(token), m_context(context), m_callbacks(callbacks), m_link(std::move(link))
+        : m_token(token), m_tokenUsable(HookToken::isAcceptable(QString::fromLatin1(token))), m_context(context),
+          m_callbacks(callbacks), m_link(std::move(link))
     {
     }
-    ~HookListener() override;
+    // Closes the server and every connection, on the listener's thread.
+    void shutDown();
 
     std::optional<QString> listen(quint16 port);
     void close()
@@ -84,6 +85,7 @@ public:
 
 private:
     QByteArray m_token;
+    bool m_tokenUsable; // a token unfit for shell text admits no one
     QObject *m_context;
     HookServer::Callbacks m_callbacks;
     std::shared_ptr<HookListenerLink> m_link;
@@ -255,12 +257,13 @@ private:
     HookListener *m_listener;
 };
 
-HookListener::~HookListener()
+void HookListener::shutDown()
 {
     close();
     for (HookConnection *connection : findChildren<HookConnection *>(Qt::FindDirectChildrenOnly)) {
         connection->detach();
-        connectionEnded(connection);
+        connectionEnded(connection); // a held request is lost
+        delete connection;
     }
 }
 
@@ -286,8 +289,7 @@ bool HookListener::admits(const HookRequest &request) const
     if (request.path == healthPath)
         return true;
     const auto presented = request.headers.constFind(tokenHeader);
-    return presented != request.headers.cend() && HookToken::isAcceptable(QString::fromLatin1(m_token))
-        && HookToken::matches(presented->toUtf8(), m_token);
+    return presented != request.headers.cend() && m_tokenUsable && HookToken::matches(presented->toUtf8(), m_token);
 }
 
 void HookListener::handle(HookConnection *connection, const HookRequest &request)
@@ -377,9 +379,10 @@ HookServer::~HookServer()
         m_link->listener = nullptr;
     }
     HookListener *listener = m_listener;
-    QMetaObject::invokeMethod(listener, [listener] { delete listener; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+    delete listener; // nothing of it is left on the stopped thread but the object itself
 }
 
 bool HookServer::start(int port)
