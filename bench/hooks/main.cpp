@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"events", "Events per measured round.", "n", "50000"});
-    parser.addOption({"clients", "Client threads sending at once.", "n", "4"});
+    parser.addOption({"clients", "Client threads sending at once.", "n", "8"});
     parser.addOption({"held", "Permission prompts held open in the second round.", "n", "100"});
     parser.process(app);
     const int events = parser.value("events").toInt();
