@@ -19,6 +19,12 @@ constexpr int maxAttempts = 5;
 // Deeper than any real settings file; keeps writing it back within the stack.
 constexpr int maxDepth = 512;
 
+std::function<void()> &beforeReplace()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -173,6 +179,8 @@ bool edit(Change change, QString *error)
         if (before->exists && !HookFile::writeAtomically(backupPath(), before->bytes, 0600, &reason))
             return fail(error, QStringLiteral("Could not back up settings.json: ") + reason);
 
+        if (beforeReplace())
+            beforeReplace()();
         const auto now = HookFile::read(path, &reason);
         if (!now)
             return fail(error, QStringLiteral("settings.json could not be read: ") + reason);
@@ -294,6 +302,11 @@ bool isOurs(QStringView text)
             return true;
     }
     return false;
+}
+
+void setBeforeReplaceForTesting(std::function<void()> step)
+{
+    beforeReplace() = std::move(step);
 }
 
 QString settingsPath()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Writes, recognises, upgrades and removes Tarnwick's command hooks in Claude
 // Code's user settings file (~/.claude/settings.json). Every command posts
 // the hook's JSON to the loopback listener and ends with a marker comment,
@@ -36,5 +38,9 @@ QString command(int port, bool permission);
 QString settingsPath();
 // The settings file as it was before our last write.
 QString backupPath();
+
+// Tests only: runs after the new contents are made, just before the settings
+// file is read again and compared, to play another program writing it then.
+void setBeforeReplaceForTesting(std::function<void()> step);
 
 } // namespace HookInstaller

@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimerEvent>
 
-namespace {
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
+namespace {
 
 std::atomic<quint64> lastRequestId{0};
 
@@ -53,10 +56,12 @@ class HookListener : public QObject
 public:
     HookListener(const QByteArray &token, QObject *context, const HookServer::Callbacks &callbacks,
                  std::shared_ptr<HookListenerLink> link)
-        : m_token(token), m_context(context), m_callbacks(callbacks), m_link(std::move(link))
+        : m_token(token), m_tokenUsable(HookToken::isAcceptable(QString::fromLatin1(token))), m_context(context),
+          m_callbacks(callbacks), m_link(std::move(link))
     {
     }
-    ~HookListener() override;
+    // Closes the server and every connection, on the listener's thread.
+    void shutDown();
 
     std::optional<QString> listen(quint16 port);
     void close()
@@ -79,9 +84,8 @@ public:
     }
 
 private:
-    void acceptPending();
-
     QByteArray m_token;
+    bool m_tokenUsable; // a token unfit for shell text admits no one
     QObject *m_context;
     HookServer::Callbacks m_callbacks;
     std::shared_ptr<HookListenerLink> m_link;
@@ -90,32 +94,28 @@ private:
     int m_requestTimeout = 30'000;
 };
 
+// One accepted connection, on its raw descriptor: a hook sends one small
+// request per connection, so the plain system calls are all it needs.
 class HookConnection : public QObject
 {
 public:
-    HookConnection(QTcpSocket *socket, HookListener *listener)
-        : QObject(listener), m_listener(listener), m_socket(socket)
+    HookConnection(qintptr descriptor, HookListener *listener)
+        : QObject(listener), m_listener(listener), m_fd(int(descriptor)),
+          m_notifier(descriptor, QSocketNotifier::Read, this)
     {
-        socket->setParent(this);
         m_deadline = startTimer(listener->requestTimeout(), Qt::CoarseTimer);
-        connect(socket, &QTcpSocket::readyRead, this, &HookConnection::read);
-        connect(socket, &QTcpSocket::disconnected, this, &HookConnection::end);
-        connect(socket, &QTcpSocket::errorOccurred, this, [this] {
-            if (m_socket->state() == QAbstractSocket::UnconnectedState)
-                end();
-        });
-        if (socket->bytesAvailable() > 0)
-            read();
+        connect(&m_notifier, &QSocketNotifier::activated, this, &HookConnection::readable);
     }
+    ~HookConnection() override { closeDescriptor(); }
 
-    // Sends the one answer of this connection and closes it once written.
+    // Sends the one answer of this connection and closes it.
     void respond(const QByteArray &bytes)
     {
         if (m_answered || m_ended)
             return;
         m_answered = true;
-        m_socket->write(bytes);
-        m_socket->disconnectFromHost();
+        send(bytes); // errors are not reported: the connection closes either way
+        end();
     }
 
     // Keeps the connection open for a permission reply.
@@ -127,10 +127,10 @@ public:
     const std::shared_ptr<HookPendingPermission> &pending() const { return m_pending; }
     const QJsonObject &payload() const { return m_payload; }
 
-    // The listener is going away: no more signals, and a held request is lost.
+    // The listener is going away: the descriptor closes with this object.
     void detach()
     {
-        m_socket->disconnect(this);
+        m_notifier.setEnabled(false);
         m_ended = true;
     }
 
@@ -138,15 +138,32 @@ protected:
     void timerEvent(QTimerEvent *event) override
     {
         if (event->timerId() == m_deadline)
-            abandon();
+            end();
     }
 
 private:
-    void read()
+    void readable()
     {
-        const QByteArray bytes = m_socket->readAll();
-        if (m_handled || m_ended)
-            return; // one request per connection: later bytes are not ours to read
+        // Bounded per wake-up, so one client streaming bytes cannot hold the thread.
+        char chunk[64 * 1024];
+        for (int round = 0; round < 16 && !m_ended; ++round) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) {
+                if (!m_handled) // one request per connection: later bytes are not ours to read
+                    take(QByteArrayView(chunk, n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            end(); // the client finished sending, or the connection failed
+            return;
+        }
+    }
+
+    void take(QByteArrayView bytes)
+    {
         switch (m_reader.append(bytes)) {
         case HookRequest::Status::complete:
             m_handled = true;
@@ -154,7 +171,7 @@ private:
             m_listener->handle(this, m_reader.request());
             break;
         case HookRequest::Status::refused:
-            abandon();
+            end();
             break;
         case HookRequest::Status::incomplete:
             continueIfExpected();
@@ -173,7 +190,19 @@ private:
             return;
         m_continued = true;
         if (m_listener->admits(head))
-            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            send("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+
+    void send(QByteArrayView bytes)
+    {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(m_fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return; // a fresh connection's send buffer always takes an answer this small
+            sent += n;
+        }
     }
 
     void stopDeadline()
@@ -183,12 +212,11 @@ private:
         m_deadline = 0;
     }
 
-    void abandon()
+    void closeDescriptor()
     {
-        if (m_ended)
-            return;
-        m_socket->abort();
-        end();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
     }
 
     void end()
@@ -197,12 +225,15 @@ private:
             return;
         m_ended = true;
         stopDeadline();
+        m_notifier.setEnabled(false);
+        closeDescriptor();
         m_listener->connectionEnded(this);
         deleteLater();
     }
 
     HookListener *m_listener;
-    QTcpSocket *m_socket;
+    int m_fd;
+    QSocketNotifier m_notifier;
     HookRequestReader m_reader;
     int m_deadline = 0;
     bool m_handled = false;
@@ -213,20 +244,33 @@ private:
     QJsonObject m_payload;
 };
 
-HookListener::~HookListener()
+// Hands each accepted descriptor over as it is, without a QTcpSocket around it.
+class HookTcpServer : public QTcpServer
+{
+public:
+    HookTcpServer(HookListener *listener) : QTcpServer(listener), m_listener(listener) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { new HookConnection(descriptor, m_listener); }
+
+private:
+    HookListener *m_listener;
+};
+
+void HookListener::shutDown()
 {
     close();
     for (HookConnection *connection : findChildren<HookConnection *>(Qt::FindDirectChildrenOnly)) {
         connection->detach();
-        connectionEnded(connection);
+        connectionEnded(connection); // a held request is lost
+        delete connection;
     }
 }
 
 std::optional<QString> HookListener::listen(quint16 port)
 {
     close();
-    auto *server = new QTcpServer(this);
-    connect(server, &QTcpServer::newConnection, this, &HookListener::acceptPending);
+    auto *server = new HookTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, port)) {
         const QString error = server->serverError() == QAbstractSocket::AddressInUseError
             ? QStringLiteral("Port %1 is already in use by another app").arg(port)
@@ -238,12 +282,6 @@ std::optional<QString> HookListener::listen(quint16 port)
     return std::nullopt;
 }
 
-void HookListener::acceptPending()
-{
-    while (m_server && m_server->hasPendingConnections())
-        new HookConnection(m_server->nextPendingConnection(), this);
-}
-
 bool HookListener::admits(const HookRequest &request) const
 {
     if (request.headers.contains(originHeader))
@@ -251,8 +289,7 @@ bool HookListener::admits(const HookRequest &request) const
     if (request.path == healthPath)
         return true;
     const auto presented = request.headers.constFind(tokenHeader);
-    return presented != request.headers.cend() && HookToken::isAcceptable(QString::fromLatin1(m_token))
-        && HookToken::matches(presented->toUtf8(), m_token);
+    return presented != request.headers.cend() && m_tokenUsable && HookToken::matches(presented->toUtf8(), m_token);
 }
 
 void HookListener::handle(HookConnection *connection, const HookRequest &request)
@@ -342,9 +379,10 @@ HookServer::~HookServer()
         m_link->listener = nullptr;
     }
     HookListener *listener = m_listener;
-    QMetaObject::invokeMethod(listener, [listener] { delete listener; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+    delete listener; // nothing of it is left on the stopped thread but the object itself
 }
 
 bool HookServer::start(int port)

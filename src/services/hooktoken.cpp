@@ -3,6 +3,7 @@
 #include "services/hookfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -51,7 +52,11 @@ QString storedToken()
     if (!contents || !contents->exists)
         return {};
     const QString token = QString::fromLatin1(contents->bytes).trimmed();
-    return isAcceptable(token) ? token : QString();
+    if (!isAcceptable(token))
+        return {};
+    if (HookFile::mode(filePath()).value_or(0) & 077) // a secret: the owner's alone
+        QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return token;
 }
 
 QMutex mutex;

@@ -1,6 +1,11 @@
+#include "services/hookinstaller.h"
 #include "services/hookserver.h"
 
+#include "support/testenvironment.h"
+
 #include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -301,10 +306,12 @@ private slots:
         QVERIFY(server);
 
         QCOMPARE(exchange(port, request), answer);
+        // Connections are served one after another, so once the next answer
+        // is in, every call the first one made has been queued.
+        QVERIFY(stillServes(port));
         deliver();
         QCOMPARE(m_events, events);
         QVERIFY(m_held.isEmpty());
-        QVERIFY(stillServes(port));
     }
 
     void bodySplitAcrossReads()
@@ -381,10 +388,10 @@ private slots:
         bool closed = false;
         QCOMPARE(client.readAll(5000, &closed), QByteArray());
         QVERIFY(closed);
+        QVERIFY(stillServes(port));
         deliver();
         QVERIFY(m_events.isEmpty());
         QVERIFY(m_held.isEmpty());
-        QVERIFY(stillServes(port));
     }
 
     void silentClientIsClosedAfterTheDeadline()
@@ -580,6 +587,41 @@ private slots:
         QCOMPARE(exchange(port, post("/hook/event", "{}", "X-Tarnwick-Token: short\r\n")), unauthorized);
         QCOMPARE(exchange(port, post("/hook/event", "{}", "X-Tarnwick-Token: \r\n")), unauthorized);
         QVERIFY(stillServes(port));
+    }
+
+    // The commands written into Claude Code's settings, run by a shell as
+    // Claude Code runs them, against the live listener.
+    void installedCommandsReachTheListener()
+    {
+        if (QStandardPaths::findExecutable("curl").isEmpty())
+            QSKIP("curl is not installed");
+        TestEnvironment env;
+        HookServer server(HookInstaller::token(), this, callbacks());
+        const quint16 port = freePort();
+        QVERIFY(server.start(port));
+        // Over 1 MiB, so curl asks for a go-ahead before it sends the body.
+        const QByteArray payload = "{\"session_id\":\"e2e\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":\""
+            + QByteArray(1100 * 1024, 'x') + "\"}}";
+
+        QProcess event;
+        event.start("/bin/sh", {"-c", HookInstaller::command(port, false)});
+        event.write(payload);
+        event.closeWriteChannel();
+        QTRY_COMPARE(m_events.size(), 1);
+        QTRY_COMPARE(event.state(), QProcess::NotRunning);
+        QCOMPARE(event.exitCode(), 0);
+        QCOMPARE(m_events.first().value("session_id").toString(), QString("e2e"));
+
+        QProcess permission;
+        permission.start("/bin/sh", {"-c", HookInstaller::command(port, true)});
+        permission.write(payload);
+        permission.closeWriteChannel();
+        QTRY_COMPARE(m_held.size(), 1);
+        QCOMPARE(m_held.first().payload.value("tool_name").toString(), QString("Bash"));
+        m_held.first().reply(PermissionDecision::deny);
+        QTRY_COMPARE(permission.state(), QProcess::NotRunning);
+        QCOMPARE(permission.exitCode(), 0);
+        QCOMPARE(permission.readAllStandardOutput(), HookServer::decisionBody(PermissionDecision::deny));
     }
 };
 
