@@ -21,8 +21,9 @@ QString geometryText(Kind kind, const QRect &frame)
     const QSize cell = nominalCell(kind);
     const int cols = qMax(20, frame.width() / cell.width());
     const int rows = qMax(5, frame.height() / cell.height());
-    const auto signedNumber = [](int n) { return (n < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(qAbs(n)); };
-    return QStringLiteral("%1x%2%3%4").arg(cols).arg(rows).arg(signedNumber(frame.x()), signedNumber(frame.y()));
+    // "+-900" is an absolute position left of the origin; "-900" would count
+    // from the right edge of the screen.
+    return QStringLiteral("%1x%2+%3+%4").arg(cols).arg(rows).arg(frame.x()).arg(frame.y());
 }
 
 } // namespace
