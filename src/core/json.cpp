@@ -104,18 +104,18 @@ void JsonWriter::writeDouble(double value)
         m_out.append("null");
         return;
     }
-    char buffer[64];
-    std::to_chars_result result;
     if (value == 0) {
         m_out.append('0'); // also for -0
         return;
     }
-    // Integral values below 2^53-ish print as plain digits; everything else
-    // takes the shortest text that reads back as the same double.
-    if (value == std::trunc(value) && std::fabs(value) < 1e16)
-        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    else
-        result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // The shortest text that reads back as the same double, in plain decimals
+    // from 1e-4 up to 1e16 (so integral values carry no fraction) and in
+    // exponent form outside that span.
+    const double magnitude = std::fabs(value);
+    const auto format = magnitude >= 1e-4 && magnitude < 1e16 ? std::chars_format::fixed
+                                                               : std::chars_format::scientific;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
     m_out.append(buffer, result.ptr - buffer);
 }
 

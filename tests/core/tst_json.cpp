@@ -22,6 +22,10 @@ private slots:
         QTest::newRow("half second date") << 757382400.5 << QByteArray("757382400.5");
         QTest::newRow("sum with rounding noise") << (0.1 + 0.2) << QByteArray("0.30000000000000004");
         QTest::newRow("tiny") << 1e-7 << QByteArray("1e-07");
+        QTest::newRow("smallest plain") << 0.0001 << QByteArray("0.0001");
+        QTest::newRow("below plain") << 0.00001 << QByteArray("1e-05");
+        QTest::newRow("large fraction") << 123456789012345.6 << QByteArray("123456789012345.6");
+        QTest::newRow("negative fraction") << -2.5 << QByteArray("-2.5");
         QTest::newRow("beyond exact integers") << 1e20 << QByteArray("1e+20");
     }
     void writesDoubles()
