@@ -21,9 +21,14 @@
 
 namespace {
 
+enum class ShortRead { continues, ends };
+
 // Reads a whole small file with plain system calls: the scan opens a few
 // files per process every few seconds, so QFile's overhead would dominate.
-bool readFile(const char *path, QByteArray &out, qsizetype limit = 1 << 20)
+// A process's stat and cmdline files hand out everything that fits in one
+// read, so for them a short read is the end and saves a system call.
+bool readFile(const char *path, QByteArray &out, qsizetype limit = 1 << 20,
+              ShortRead shortRead = ShortRead::continues)
 {
     out.clear();
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -42,7 +47,7 @@ bool readFile(const char *path, QByteArray &out, qsizetype limit = 1 << 20)
         if (n == 0)
             break;
         out.append(buffer, qsizetype(n));
-        if (out.size() >= limit)
+        if (out.size() >= limit || (shortRead == ShortRead::ends && size_t(n) < sizeof buffer))
             break;
     }
     ::close(fd);
@@ -257,7 +262,7 @@ QList<ProcessEntry> ProcFs::processes() const
     for (const qint32 pid : pids) {
         base = m_root + '/' + QByteArray::number(pid);
         // A process that ends while it is read simply drops out.
-        if (!readFile((base + "/stat").constData(), text))
+        if (!readFile((base + "/stat").constData(), text, 1 << 20, ShortRead::ends))
             continue;
         const auto stat = parseStat(text);
         if (!stat)
@@ -276,7 +281,7 @@ QList<ProcessEntry> ProcFs::processes() const
             continue;
         }
         QByteArray cmdline;
-        readFile((base + "/cmdline").constData(), cmdline, 256 * 1024);
+        readFile((base + "/cmdline").constData(), cmdline, 256 * 1024, ShortRead::ends);
         while (cmdline.endsWith('\0'))
             cmdline.chop(1);
         const qsizetype firstNul = cmdline.indexOf('\0');
