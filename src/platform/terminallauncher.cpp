@@ -28,13 +28,24 @@ QString geometryText(Kind kind, const QRect &frame)
 
 } // namespace
 
+QString resolveWrapper(const QString &executablePath)
+{
+    // Debian's x-terminal-emulator may point at "gnome-terminal.wrapper", a
+    // translator of old-style options; the terminal itself lies beside it.
+    const QString real = QFileInfo(executablePath).canonicalFilePath();
+    if (!real.endsWith(u".wrapper"))
+        return executablePath;
+    const QString beside = real.chopped(int(qstrlen(".wrapper")));
+    return QFileInfo(beside).isExecutable() ? beside : executablePath;
+}
+
 Kind kindOf(const QString &executablePath)
 {
     const QFileInfo info(executablePath);
     const QString real = info.canonicalFilePath().isEmpty() ? info.fileName() : QFileInfo(info.canonicalFilePath()).fileName();
     if (real == u"xterm" || real == u"uxterm" || real == u"lxterm" || real == u"koi8rxterm")
         return Kind::xterm;
-    if (real.startsWith(u"gnome-terminal"))
+    if (real == u"gnome-terminal")
         return Kind::gnomeTerminal;
     if (real == u"konsole")
         return Kind::konsole;
@@ -55,7 +66,8 @@ std::optional<Program> find(const QString &terminalVariable, const ExecutableLoo
             continue;
         if (extraArguments)
             *extraArguments = i == 0 && !variableWords.isEmpty() ? variableWords : QStringList();
-        return Program{path, kindOf(path)};
+        const QString program = resolveWrapper(path);
+        return Program{program, kindOf(program)};
     }
     return std::nullopt;
 }

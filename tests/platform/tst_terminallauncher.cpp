@@ -53,8 +53,27 @@ private slots:
         real.close();
         QVERIFY(QFile::link(dir.path() + "/xterm", dir.path() + "/x-terminal-emulator"));
         QCOMPARE(Terminals::kindOf(dir.path() + "/x-terminal-emulator"), Kind::xterm);
-        QCOMPARE(Terminals::kindOf("/nonexistent/gnome-terminal.wrapper"), Kind::gnomeTerminal);
+        QCOMPARE(Terminals::kindOf("/nonexistent/gnome-terminal"), Kind::gnomeTerminal);
+        QCOMPARE(Terminals::kindOf("/nonexistent/gnome-terminal.wrapper"), Kind::other);
         QCOMPARE(Terminals::kindOf("/usr/bin/kitty"), Kind::other);
+    }
+
+    void wrapperGivesWayToTheTerminal()
+    {
+        QTemporaryDir dir;
+        for (const QString name : {"gnome-terminal", "gnome-terminal.wrapper", "lone.wrapper"}) {
+            QFile file(dir.path() + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        QVERIFY(QFile::link(dir.path() + "/gnome-terminal.wrapper", dir.path() + "/x-terminal-emulator"));
+        const auto program = Terminals::find("", [&](const QString &name) {
+            return name == "x-terminal-emulator" ? dir.path() + "/" + name : QString();
+        });
+        QVERIFY(program);
+        QCOMPARE(*program, (Terminals::Program{dir.path() + "/gnome-terminal", Kind::gnomeTerminal}));
+        QCOMPARE(Terminals::resolveWrapper(dir.path() + "/lone.wrapper"), dir.path() + "/lone.wrapper");
     }
 
     void argumentsRunTheScript_data()
