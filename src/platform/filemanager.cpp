@@ -48,7 +48,7 @@ public:
 FileManager::Request FileManager::requestFor(const QString &absolutePath, bool isFolder, bool serviceAvailable)
 {
     if (serviceAvailable)
-        return {isFolder ? Request::showFolders : Request::showItems, QUrl::fromLocalFile(absolutePath).toString()};
+        return {isFolder ? Request::showFolders : Request::showItems, QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)};
     return {Request::openFolder, isFolder ? absolutePath : QFileInfo(absolutePath).absolutePath()};
 }
 

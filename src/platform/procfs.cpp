@@ -4,21 +4,32 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
+enum class ShortRead { continues, ends };
+
 // Reads a whole small file with plain system calls: the scan opens a few
 // files per process every few seconds, so QFile's overhead would dominate.
-bool readFile(const char *path, QByteArray &out, qsizetype limit = 1 << 20)
+// A process's stat and cmdline files hand out everything that fits in one
+// read, so for them a short read is the end and saves a system call.
+bool readFile(const char *path, QByteArray &out, qsizetype limit = 1 << 20,
+              ShortRead shortRead = ShortRead::continues)
 {
     out.clear();
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -37,7 +48,7 @@ bool readFile(const char *path, QByteArray &out, qsizetype limit = 1 << 20)
         if (n == 0)
             break;
         out.append(buffer, qsizetype(n));
-        if (out.size() >= limit)
+        if (out.size() >= limit || (shortRead == ShortRead::ends && size_t(n) < sizeof buffer))
             break;
     }
     ::close(fd);
@@ -48,6 +59,16 @@ bool readLink(const char *path, QByteArray &out)
 {
     char buffer[4096];
     const ssize_t n = ::readlink(path, buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer)
+        return false;
+    out = QByteArray(buffer, qsizetype(n));
+    return true;
+}
+
+bool readLinkAt(int dirFd, const char *name, QByteArray &out)
+{
+    char buffer[256];
+    const ssize_t n = ::readlinkat(dirFd, name, buffer, sizeof buffer);
     if (n <= 0 || size_t(n) >= sizeof buffer)
         return false;
     out = QByteArray(buffer, qsizetype(n));
@@ -126,7 +147,11 @@ std::optional<ProcFs::Stat> ProcFs::parseStat(QByteArrayView text)
         if (end == pos)
             break;
         const QByteArrayView field = rest.sliced(pos, end - pos);
-        if (index == 4) {
+        if (index == 6) {
+            quint64 flags = 0;
+            if (parseInt(field, flags))
+                stat.kernelThread = (flags & 0x00200000) != 0; // PF_KTHREAD
+        } else if (index == 4) {
             qint64 tty = 0;
             if (!parseInt(field, tty))
                 return std::nullopt;
@@ -238,7 +263,7 @@ QList<ProcessEntry> ProcFs::processes() const
     for (const qint32 pid : pids) {
         base = m_root + '/' + QByteArray::number(pid);
         // A process that ends while it is read simply drops out.
-        if (!readFile((base + "/stat").constData(), text))
+        if (!readFile((base + "/stat").constData(), text, 1 << 20, ShortRead::ends))
             continue;
         const auto stat = parseStat(text);
         if (!stat)
@@ -249,8 +274,15 @@ QList<ProcessEntry> ProcFs::processes() const
         const double started = ticksPerSecond > 0 ? double(stat->startTicks) / double(ticksPerSecond) : 0;
         proc.etime = formatElapsed(qint64(uptime - started));
 
+        // Kernel threads have neither a command line nor an executable; not
+        // asking saves two reads for a good part of a typical table.
+        if (stat->kernelThread) {
+            proc.comm = QString::fromUtf8(stat->name);
+            table.append(std::move(proc));
+            continue;
+        }
         QByteArray cmdline;
-        readFile((base + "/cmdline").constData(), cmdline, 256 * 1024);
+        readFile((base + "/cmdline").constData(), cmdline, 256 * 1024, ShortRead::ends);
         while (cmdline.endsWith('\0'))
             cmdline.chop(1);
         const qsizetype firstNul = cmdline.indexOf('\0');
@@ -282,10 +314,76 @@ QHash<qint32, QString> ProcFs::workingDirectories(const QList<qint32> &pids) con
     return directories;
 }
 
-QList<TcpListener> ProcFs::listeningSockets(const QList<qint32> &pids, int lowestPort) const
+namespace {
+
+// Asks the kernel for the listening TCP sockets of one address family over
+// sock_diag. Unlike /proc/net/tcp, which walks the whole connection table
+// (thousands of TIME_WAIT entries on a busy machine), this visits only the
+// listening sockets.
+bool listeningOverNetlink(int family, int lowestPort, std::map<quint64, int> &portOfInode)
 {
-    QList<TcpListener> listeners;
-    std::unordered_map<quint64, int> portOfInode;
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return false;
+    const timeval patience{1, 0}; // the kernel answers at once; never hang a scan on it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = quint8(family);
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = 1u << 10; // TCP_LISTEN
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) < 0) {
+        ::close(fd);
+        return false;
+    }
+    alignas(nlmsghdr) char buffer[32768];
+    bool ok = false, done = false;
+    while (!done) {
+        const ssize_t length = ::recv(fd, buffer, sizeof buffer, 0);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            break;
+        int remaining = int(length);
+        for (auto *header = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(header, remaining);
+             header = NLMSG_NEXT(header, remaining)) {
+            if (header->nlmsg_type == NLMSG_DONE) {
+                ok = done = true;
+                break;
+            }
+            if (header->nlmsg_type == NLMSG_ERROR) {
+                done = true;
+                break;
+            }
+            if (header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                continue;
+            const auto *socket = static_cast<const inet_diag_msg *>(NLMSG_DATA(header));
+            const int port = ntohs(socket->id.idiag_sport);
+            if (socket->idiag_inode != 0 && port >= lowestPort)
+                portOfInode.emplace(socket->idiag_inode, port);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+std::map<quint64, int> ProcFs::listeningInodes(int lowestPort) const
+{
+    std::map<quint64, int> portOfInode;
+    if (m_root == "/proc" && listeningOverNetlink(AF_INET, lowestPort, portOfInode)
+        && listeningOverNetlink(AF_INET6, lowestPort, portOfInode))
+        return portOfInode;
+    portOfInode.clear();
     QByteArray text;
     for (const char *table : {"/net/tcp", "/net/tcp6"}) {
         if (!readFile((m_root + table).constData(), text, 64 << 20))
@@ -293,43 +391,99 @@ QList<TcpListener> ProcFs::listeningSockets(const QList<qint32> &pids, int lowes
         for (const auto &[inode, port] : parseListeningSockets(text, lowestPort))
             portOfInode.emplace(inode, port);
     }
-    if (portOfInode.empty())
-        return listeners;
+    return portOfInode;
+}
 
-    // Find which processes hold those sockets: every open descriptor of a
-    // socket reads back as "socket:[inode]".
+QList<ProcFs::SocketHolder> ProcFs::socketsHeldBy(qint32 pid, const std::map<quint64, int> &portOfInode) const
+{
+    // Every open descriptor of a socket reads back as "socket:[inode]".
     static constexpr QByteArrayView socketPrefix = "socket:[";
-    QByteArray fdDir, link, path;
-    for (const qint32 pid : pids) {
-        if (pid <= 0)
+    QList<SocketHolder> held;
+    const QByteArray fdDir = m_root + '/' + QByteArray::number(pid) + "/fd";
+    const int dirFd = ::open(fdDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return held;
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return held;
+    }
+    QByteArray link;
+    while (const dirent *entry = ::readdir(dir)) {
+        int fd = 0;
+        if (!parseInt(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))), fd))
             continue;
-        fdDir = m_root + '/' + QByteArray::number(pid) + "/fd";
-        DIR *dir = ::opendir(fdDir.constData());
-        if (!dir)
+        if (!readLinkAt(dirFd, entry->d_name, link) || !link.startsWith(socketPrefix) || !link.endsWith(']'))
             continue;
-        QString command;
-        bool haveCommand = false;
-        while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+        quint64 inode = 0;
+        if (!parseInt(QByteArrayView(link).sliced(socketPrefix.size(), link.size() - socketPrefix.size() - 1), inode))
+            continue;
+        if (portOfInode.count(inode))
+            held.append({pid, fd, inode});
+    }
+    ::closedir(dir);
+    std::sort(held.begin(), held.end(), [](const SocketHolder &a, const SocketHolder &b) { return a.fd < b.fd; });
+    return held;
+}
+
+bool ProcFs::stillHolds(const SocketHolder &holder) const
+{
+    QByteArray link;
+    const QByteArray path = m_root + '/' + QByteArray::number(holder.pid) + "/fd/" + QByteArray::number(holder.fd);
+    return readLink(path.constData(), link) && link == "socket:[" + QByteArray::number(holder.inode) + ']';
+}
+
+QList<TcpListener> ProcFs::listeningSockets(const QList<qint32> &pids, int lowestPort) const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    const std::map<quint64, int> portOfInode = listeningInodes(lowestPort);
+    if (portOfInode.empty()) {
+        m_cache = {};
+        return {};
+    }
+
+    // Finding the owner of a socket means reading every descriptor of every
+    // process, by far the dearest part of a scan. While the set of listening
+    // sockets stays the same, the owners found last time are re-checked one
+    // descriptor each, and only processes not seen before are read in full.
+    bool reuse = m_cache.lowestPort == lowestPort && m_cache.inodes == portOfInode;
+    QHash<qint32, QList<SocketHolder>> heldBy;
+    const QSet<qint32> wanted(pids.cbegin(), pids.cend());
+    if (reuse) {
+        for (const SocketHolder &holder : std::as_const(m_cache.holders)) {
+            if (!wanted.contains(holder.pid))
                 continue;
-            path = fdDir + '/' + entry->d_name;
-            if (!readLink(path.constData(), link) || !link.startsWith(socketPrefix) || !link.endsWith(']'))
-                continue;
-            quint64 inode = 0;
-            if (!parseInt(QByteArrayView(link).sliced(socketPrefix.size(), link.size() - socketPrefix.size() - 1), inode))
-                continue;
-            const auto found = portOfInode.find(inode);
-            if (found == portOfInode.end())
-                continue;
-            if (!haveCommand) {
-                QByteArray name;
-                if (readFile((m_root + '/' + QByteArray::number(pid) + "/comm").constData(), name))
-                    command = QString::fromUtf8(name.trimmed());
-                haveCommand = true;
+            if (!stillHolds(holder)) {
+                reuse = false;
+                heldBy.clear();
+                break;
             }
-            listeners.append({pid, command, found->second});
+            heldBy[holder.pid].append(holder);
         }
-        ::closedir(dir);
+    }
+    for (const qint32 pid : pids) {
+        if (pid <= 0 || (reuse && m_cache.walked.contains(pid)) || heldBy.contains(pid))
+            continue;
+        if (QList<SocketHolder> held = socketsHeldBy(pid, portOfInode); !held.isEmpty())
+            heldBy.insert(pid, std::move(held));
+    }
+
+    m_cache.inodes = portOfInode;
+    m_cache.lowestPort = lowestPort;
+    m_cache.walked = wanted;
+    m_cache.holders.clear();
+    QList<TcpListener> listeners;
+    for (const qint32 pid : pids) {
+        const auto found = heldBy.constFind(pid);
+        if (found == heldBy.cend())
+            continue;
+        QByteArray name;
+        readFile((m_root + '/' + QByteArray::number(pid) + "/comm").constData(), name);
+        const QString command = QString::fromUtf8(name.trimmed());
+        for (const SocketHolder &holder : *found) {
+            m_cache.holders.append(holder);
+            listeners.append({pid, command, portOfInode.at(holder.inode)});
+        }
     }
     return listeners;
 }

@@ -3,8 +3,11 @@
 #include "platform/processsource.h"
 
 #include <QByteArrayView>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -26,6 +29,7 @@ public:
         QByteArray name;     // the short command name between the parentheses
         quint32 ttyNr = 0;   // device number of the controlling terminal, 0 for none
         quint64 startTicks = 0; // start time in clock ticks after boot
+        bool kernelThread = false;
     };
     static std::optional<Stat> parseStat(QByteArrayView text);
 
@@ -40,5 +44,25 @@ public:
     static QList<std::pair<quint64, int>> parseListeningSockets(QByteArrayView table, int lowestPort);
 
 private:
+    struct SocketHolder
+    {
+        qint32 pid = 0;
+        int fd = 0;
+        quint64 inode = 0;
+    };
+    struct HolderCache
+    {
+        std::map<quint64, int> inodes; // listening socket inode → port
+        int lowestPort = -1;
+        QSet<qint32> walked;
+        QList<SocketHolder> holders;
+    };
+
+    std::map<quint64, int> listeningInodes(int lowestPort) const;
+    QList<SocketHolder> socketsHeldBy(qint32 pid, const std::map<quint64, int> &portOfInode) const;
+    bool stillHolds(const SocketHolder &holder) const;
+
     QByteArray m_root;
+    mutable QMutex m_cacheMutex;
+    mutable HolderCache m_cache;
 };

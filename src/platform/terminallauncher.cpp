@@ -21,11 +21,23 @@ QString geometryText(Kind kind, const QRect &frame)
     const QSize cell = nominalCell(kind);
     const int cols = qMax(20, frame.width() / cell.width());
     const int rows = qMax(5, frame.height() / cell.height());
-    const auto signedNumber = [](int n) { return (n < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(qAbs(n)); };
-    return QStringLiteral("%1x%2%3%4").arg(cols).arg(rows).arg(signedNumber(frame.x()), signedNumber(frame.y()));
+    // "+-900" is an absolute position left of the origin; "-900" would count
+    // from the right edge of the screen.
+    return QStringLiteral("%1x%2+%3+%4").arg(cols).arg(rows).arg(frame.x()).arg(frame.y());
 }
 
 } // namespace
+
+QString resolveWrapper(const QString &executablePath)
+{
+    // Debian's x-terminal-emulator may point at "gnome-terminal.wrapper", a
+    // translator of old-style options; the terminal itself lies beside it.
+    const QString real = QFileInfo(executablePath).canonicalFilePath();
+    if (!real.endsWith(u".wrapper"))
+        return executablePath;
+    const QString beside = real.chopped(int(qstrlen(".wrapper")));
+    return QFileInfo(beside).isExecutable() ? beside : executablePath;
+}
 
 Kind kindOf(const QString &executablePath)
 {
@@ -33,7 +45,7 @@ Kind kindOf(const QString &executablePath)
     const QString real = info.canonicalFilePath().isEmpty() ? info.fileName() : QFileInfo(info.canonicalFilePath()).fileName();
     if (real == u"xterm" || real == u"uxterm" || real == u"lxterm" || real == u"koi8rxterm")
         return Kind::xterm;
-    if (real.startsWith(u"gnome-terminal"))
+    if (real == u"gnome-terminal")
         return Kind::gnomeTerminal;
     if (real == u"konsole")
         return Kind::konsole;
@@ -54,7 +66,8 @@ std::optional<Program> find(const QString &terminalVariable, const ExecutableLoo
             continue;
         if (extraArguments)
             *extraArguments = i == 0 && !variableWords.isEmpty() ? variableWords : QStringList();
-        return Program{path, kindOf(path)};
+        const QString program = resolveWrapper(path);
+        return Program{program, kindOf(program)};
     }
     return std::nullopt;
 }

@@ -48,6 +48,8 @@ using ExecutableLookup = std::function<QString(const QString &name)>; // "" when
 std::optional<Program> find(const QString &terminalVariable, const ExecutableLookup &lookup,
                             QStringList *extraArguments = nullptr);
 Kind kindOf(const QString &executablePath);
+// The terminal behind a ".wrapper" script when it is installed beside it.
+QString resolveWrapper(const QString &executablePath);
 
 // The argument vector that runs `script` in a new window of the terminal.
 // Terminals that size windows in character cells get the frame converted with

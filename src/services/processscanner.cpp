@@ -192,9 +192,9 @@ QString prettyElapsed(const QString &etime)
         rest = etime.mid(dash + 1);
     }
     QList<qint64> numbers;
-    for (const QString &piece : rest.split(u':', Qt::SkipEmptyParts)) {
+    for (const QString &field : rest.split(u':', Qt::SkipEmptyParts)) {
         bool ok = false;
-        const qint64 n = piece.toLongLong(&ok);
+        const qint64 n = field.toLongLong(&ok);
         if (ok)
             numbers.append(n);
     }

@@ -197,6 +197,53 @@ private slots:
         QCOMPARE(ProcessSource::system().workingDirectories({0x7ffffffe}).size(), 0);
         QCOMPARE(ProcessSource::system().workingDirectories({self}).value(self), QDir::currentPath());
     }
+
+    void followsSocketsAcrossScans()
+    {
+        // One reader across several scans, as the store uses it: owners found
+        // once are re-checked, new sockets and new processes are found, and a
+        // socket that changed hands is traced to its new owner.
+        const ProcFs procfs;
+        const qint32 self = qint32(::getpid());
+        const auto ports = [&](const QList<qint32> &pids) {
+            QList<std::pair<qint32, int>> result;
+            for (const TcpListener &listener : procfs.listeningSockets(pids, 1024))
+                result.append({listener.pid, listener.port});
+            return result;
+        };
+        using Found = QList<std::pair<qint32, int>>;
+
+        auto first = std::make_unique<QTcpServer>();
+        QVERIFY(first->listen(QHostAddress::LocalHost, 0));
+        const int firstPort = first->serverPort();
+        QVERIFY(ports({self}).contains({self, firstPort}));
+        QVERIFY(ports({self}).contains({self, firstPort})); // again, from what was found before
+
+        QTcpServer second;
+        QVERIFY(second.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(ports({self}).contains({self, firstPort}));
+        QVERIFY(ports({self}).contains({self, int(second.serverPort())}));
+
+        // A child that shares the first socket: a process the reader has not seen.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        auto reap = qScopeGuard([&] {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        });
+        QVERIFY(ports({self, child}).contains({child, firstPort}));
+
+        // We let go of it; the child still listens on it.
+        first.reset();
+        const Found now = ports({self, child});
+        QVERIFY(now.contains({child, firstPort}));
+        QVERIFY(!now.contains({self, firstPort}));
+        QVERIFY(now.contains({self, int(second.serverPort())}));
+    }
 };
 
 QTEST_GUILESS_MAIN(ProcFsTest)
