@@ -4,11 +4,15 @@
 #include "core/transcriptindexactor.h"
 #include "services/hookinstaller.h"
 #include "services/hookserver.h"
+#include "services/notifier.h"
 #include "services/processscanner.h"
+#include "services/routescanner.h"
+#include "services/shell.h"
 #include "platform/loginshell.h"
 #include "platform/processsource.h"
 #include "services/storage.h"
 #include "store/activity.h"
+#include "store/usagecsv.h"
 #include "store/sessionorder.h"
 
 #include <QDir>
@@ -215,6 +219,93 @@ std::optional<AgentSession> AppStore::session(const std::optional<QString> &id) 
     return SessionOrder::find(m_sessions, id);
 }
 
+// --- usage analytics
+
+QStringList AppStore::models() const
+{
+    return Analytics::models(m_buckets);
+}
+
+QStringList AppStore::projects() const
+{
+    return Analytics::projects(m_buckets);
+}
+
+Date AppStore::monthStart() const
+{
+    return Analytics::monthStart(m_env.clock(), m_env.zone);
+}
+
+int AppStore::daysInMonth() const
+{
+    return Analytics::daysInMonth(m_env.clock(), m_env.zone);
+}
+
+Totals AppStore::monthTotals() const
+{
+    return Analytics::monthTotals(m_buckets, m_env.clock(), m_env.zone);
+}
+
+double AppStore::monthForecast() const
+{
+    return Analytics::monthForecast(m_buckets, m_env.clock(), m_env.zone);
+}
+
+qint64 AppStore::sessionsThisMonth() const
+{
+    return Analytics::sessionsThisMonth(m_sessions, m_env.clock(), m_env.zone);
+}
+
+Date AppStore::rangeStart(TimeRange range, int offset) const
+{
+    return Analytics::rangeStart(range, offset, m_env.clock(), m_env.zone);
+}
+
+Totals AppStore::totals(const QList<UsageBucket> &buckets)
+{
+    return Analytics::totals(buckets);
+}
+
+PeriodTotals AppStore::totals(TimeRange range) const
+{
+    return Analytics::totals(m_buckets, range, m_env.clock(), m_env.zone);
+}
+
+QList<DayPoint> AppStore::daily(TimeRange range) const
+{
+    return Analytics::daily(m_buckets, range, m_env.clock(), m_env.zone);
+}
+
+QList<DayPoint> AppStore::monthly(int count) const
+{
+    return Analytics::monthly(m_buckets, count, m_env.clock(), m_env.zone);
+}
+
+QList<ProjectRow> AppStore::topProjects(TimeRange range, int limit) const
+{
+    return Analytics::topProjects(m_buckets, m_sessions, activeSessions(), range, limit, m_env.clock(), m_env.zone);
+}
+
+LimitWindow AppStore::claudeFiveHour() const
+{
+    return LimitWindows::claudeFiveHour(m_buckets, m_settings, m_env.clock());
+}
+
+LimitWindow AppStore::claudeWeekly() const
+{
+    return LimitWindows::claudeWeekly(m_buckets, m_settings, m_env.clock());
+}
+
+QList<LimitWindow> AppStore::codexWindows() const
+{
+    return LimitWindows::codexWindows(m_codexLimits);
+}
+
+QString AppStore::exportCSV() const
+{
+    return UsageCsv::exportCSV(m_buckets);
+}
+
 // --- refresh cycle
 
 void AppStore::start()
@@ -346,6 +437,11 @@ AppStoreEnvironment AppStoreEnvironment::system()
     env.home = QDir::homePath();
     env.dataDir = Storage::dir();
     env.shell = LoginShell::path();
+    env.notify = [](const QString &title, const QString &body) { Notifier::post(title, body); };
+    env.openInTerminal = [](const QString &command, const std::optional<QString> &directory, const QString &title) {
+        return Shell::openInTerminal(command, directory.value_or(QString()), title);
+    };
+    env.scanRoutes = [] { return RouteScanner::scan(); };
     env.scanProcesses = [home = env.home] {
         ProcessScan scan;
         const QList<ProcessScanner::Proc> processes = ProcessScanner::processes();

@@ -14,7 +14,10 @@
 #include "core/usagebucket.h"
 #include "core/widgetspec.h"
 #include "core/workspace.h"
+#include "store/analytics.h"
 #include "store/dashpage.h"
+#include "store/limitwindows.h"
+#include "store/timerange.h"
 #include "store/hooklive.h"
 #include "store/livesessions.h"
 #include "store/sessionderivation.h"
@@ -26,6 +29,7 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <functional>
@@ -50,11 +54,13 @@ struct ProcessScan
 struct AppStoreEnvironment
 {
     Clock clock = systemClock();
+    QTimeZone zone = QTimeZone::systemTimeZone(); // day and month boundaries of the analytics
     QString home;    // default: the user's home folder
     QString dataDir; // default: the program's data folder (index cache)
     QString shell;   // runs chat replies with -lc; default: the user's login shell
     std::function<void(const QString &title, const QString &body)> notify;
-    std::function<void(const QString &command, const std::optional<QString> &directory, const QString &title)>
+    // Runs shell text in a new terminal window; false when none could be opened.
+    std::function<bool(const QString &command, const std::optional<QString> &directory, const QString &title)>
         openInTerminal;
     std::function<QList<AgentRoutes>()> scanRoutes;
     // Runs on a worker thread: must not touch the store.
@@ -141,6 +147,25 @@ public:
     std::optional<AgentSession> session(const std::optional<QString> &id) const;
     TranscriptIndexActor &index() { return *m_index; }
 
+    // --- usage analytics over the buckets, at the current time
+    QStringList models() const;
+    QStringList projects() const;
+    Date monthStart() const;
+    int daysInMonth() const;
+    Totals monthTotals() const;
+    double monthForecast() const;
+    qint64 sessionsThisMonth() const;
+    Date rangeStart(TimeRange range, int offset) const;
+    static Totals totals(const QList<UsageBucket> &buckets);
+    PeriodTotals totals(TimeRange range) const;
+    QList<DayPoint> daily(TimeRange range) const;
+    QList<DayPoint> monthly(int count) const;
+    QList<ProjectRow> topProjects(TimeRange range, int limit) const;
+    LimitWindow claudeFiveHour() const;
+    LimitWindow claudeWeekly() const;
+    QList<LimitWindow> codexWindows() const;
+    QString exportCSV() const;
+
     // --- refresh cycle
     // done, when given, runs after the refresh has been applied.
     void refreshIndex(bool force, Callback done = {});
@@ -158,7 +183,8 @@ public:
     void pinWidget(WidgetKind kind, const std::optional<QString> &sessionId);
     void unpinWidget(const QUuid &id);
     void killServer(const DevServer &server);
-    void runAction(const SavedAction &action);
+    // False when no terminal window could be opened (the view beeps).
+    bool runAction(const SavedAction &action);
 
     // --- hooks and permission prompts
     void startHookServer();

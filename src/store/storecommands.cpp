@@ -163,11 +163,11 @@ void AppStore::killServer(const DevServer &server)
     QTimer::singleShot(1500, this, [this] { refreshProcesses(); });
 }
 
-void AppStore::runAction(const SavedAction &action)
+bool AppStore::runAction(const SavedAction &action)
 {
     if (!m_env.openInTerminal)
-        return;
-    m_env.openInTerminal(action.command,
+        return false;
+    return m_env.openInTerminal(action.command,
                          action.directory.isEmpty() ? std::nullopt : std::optional<QString>(action.directory),
                          action.name);
 }

@@ -49,6 +49,7 @@ struct StoreFixture
         e.openInTerminal = [this](const QString &command, const std::optional<QString> &directory,
                                   const QString &title) {
             terminalCommands.append(command + " | " + directory.value_or("<none>") + " | " + title);
+            return true;
         };
         e.scanRoutes = [] { return QList<AgentRoutes>(); };
         if (!realProcessScan) {

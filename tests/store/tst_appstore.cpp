@@ -178,6 +178,13 @@ private slots:
         QCOMPARE(store.activity().first().title, QString("web finished a turn"));
         QCOMPARE(f.notices, QList<Activity::Notice>({{"Claude · web is done", "Fixed it."}}));
 
+        // The analytics read the applied buckets at the store's time.
+        QCOMPARE(store.models(), QStringList({"claude-sonnet-4-5"}));
+        QCOMPARE(store.projects(), QStringList({"web"}));
+        QCOMPARE(store.totals(TimeRange::d7).current.input, 1000);
+        QCOMPARE(store.totals(TimeRange::d7).current.cost, c1->cost);
+        QVERIFY(store.exportCSV().contains(",claude,claude-sonnet-4-5,web,c1,1000,200,0,0,"));
+
         // Nothing new: no snapshot, nothing rebuilt.
         sessionsSpy.clear();
         refreshed = false;
