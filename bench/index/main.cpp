@@ -1,0 +1,154 @@
+// Measures the transcript index over $HOME with the data folder of
+// $XDG_DATA_HOME: cold refresh, warm restart, no-change refresh, one appended
+// line, peak memory. Make a synthetic home with bench/make-history.py.
+//
+// Usage: tarnwick-bench-index [--threads N] [--check-serial]
+//   --threads N       threads reading files inside one refresh (default: all cores)
+//   --check-serial    also index serially and check the two tables are identical
+
+#include "core/indexcache.h"
+#include "core/transcriptindex.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double millisecondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+qint64 countLines(const FileTable &files)
+{
+    qint64 lines = 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (const auto &[path, state] : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (qint64 n; (n = file.read(block.data(), block.size())) > 0;)
+            lines += std::count(block.constData(), block.constData() + n, '\n');
+    }
+    return lines;
+}
+
+QString appendTarget(const FileTable &files)
+{
+    for (const auto &[path, state] : files) {
+        if (state.summary.agent == AgentKind::claude && !state.summary.isSubagent)
+            return path;
+    }
+    return files.empty() ? QString() : files.begin()->first;
+}
+
+QByteArray assistantLine()
+{
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return QStringLiteral(R"({"type":"assistant","sessionId":"bench","timestamp":"%1","requestId":"req_%2",)"
+                          R"("message":{"id":"msg_%2","model":"claude-sonnet-4-5","content":[{"type":"text",)"
+                          R"("text":"appended"}],"usage":{"input_tokens":10,"output_tokens":20}}})"
+                          "\n")
+        .arg(now, QUuid::createUuid().toString(QUuid::Id128))
+        .toUtf8();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int threads = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--threads")); at >= 0 && at + 1 < args.size())
+        threads = args[at + 1].toInt();
+    const bool checkSerial = args.contains(QStringLiteral("--check-serial"));
+
+    const QString dataDir = TranscriptIndex::defaultDataDir();
+    QFile::remove(dataDir + QLatin1Char('/') + IndexCache::fileName());
+
+    TranscriptIndex cold;
+    cold.setSaveDeferred(true);
+    if (threads > 0)
+        cold.setReadThreads(threads);
+    std::optional<IndexSnapshot> snapshot;
+    const double coldMs = millisecondsOf([&] { snapshot = cold.refresh(true); });
+    const double coldSaveMs = millisecondsOf([&] { cold.saveCacheIfNeeded(); });
+    qint64 bytes = 0;
+    for (const auto &[path, state] : cold.files())
+        bytes += state.offset;
+
+    std::printf("files: %zu\n", cold.files().size());
+    std::printf("lines: %lld\n", static_cast<long long>(countLines(cold.files())));
+    std::printf("bytes: %lld\n", static_cast<long long>(bytes));
+    std::printf("cold refresh: %.1f ms (%.0f MB/s, %d reading threads)\n", coldMs, bytes / 1e6 / (coldMs / 1e3),
+                threads > 0 ? threads : QThread::idealThreadCount());
+    std::printf("cold cache save: %.1f ms (%lld bytes)\n", coldSaveMs,
+                static_cast<long long>(QFile(cold.cachePath()).size()));
+
+    if (checkSerial) {
+        TranscriptIndex serial(QDir::homePath(), dataDir + QStringLiteral("/serial-check"));
+        serial.setReadThreads(1);
+        serial.setSaveDeferred(true);
+        const double serialMs = millisecondsOf([&] { serial.refresh(true); });
+        bool same = serial.files().size() == cold.files().size();
+        for (auto a = serial.files().begin(), b = cold.files().begin(); same && a != serial.files().end(); ++a, ++b)
+            same = a->first == b->first
+                && IndexCache::encodeMember(a->first, a->second) == IndexCache::encodeMember(b->first, b->second);
+        std::printf("serial refresh: %.1f ms (%.0f MB/s), tables %s\n", serialMs, bytes / 1e6 / (serialMs / 1e3),
+                    same ? "identical" : "DIFFER");
+    }
+
+    TranscriptIndex warm;
+    warm.setSaveDeferred(true);
+    if (threads > 0)
+        warm.setReadThreads(threads);
+    const double warmMs = millisecondsOf([&] { snapshot = warm.refresh(false); });
+    std::printf("warm restart: %.1f ms (%lld summaries, %lld buckets)\n", warmMs,
+                static_cast<long long>(snapshot ? snapshot->summaries.size() : 0),
+                static_cast<long long>(snapshot ? snapshot->buckets.size() : 0));
+
+    QList<double> idle;
+    for (int i = 0; i < 15; ++i)
+        idle.append(millisecondsOf([&] { snapshot = warm.refresh(false); }));
+    std::printf("no-change refresh: %.2f ms (median of %lld)%s\n", median(idle), static_cast<long long>(idle.size()),
+                snapshot ? " UNEXPECTED SNAPSHOT" : "");
+
+    const QString target = appendTarget(warm.files());
+    QList<double> appendRefresh, appendSave;
+    for (int i = 0; i < 7 && !target.isEmpty(); ++i) {
+        QFile file(target);
+        if (!file.open(QIODevice::Append))
+            break;
+        file.write(assistantLine());
+        file.close();
+        appendRefresh.append(millisecondsOf([&] { snapshot = warm.refresh(false); }));
+        appendSave.append(millisecondsOf([&] { warm.saveCacheIfNeeded(); }));
+    }
+    if (!appendRefresh.isEmpty()) {
+        std::printf("one appended line: %.2f ms refresh + %.2f ms cache save off that path (median of %lld)\n",
+                    median(appendRefresh), median(appendSave), static_cast<long long>(appendRefresh.size()));
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak RSS: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}

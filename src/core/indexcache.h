@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/filestate.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+using FileTable = std::map<QString, FileState>;
+
+// The index's per-file table on disk (index-v3.json in the data folder): one
+// JSON object whose members are transcript paths and whose values are their
+// file states. Reading is strict: one bad record rejects the whole file.
+class IndexCache
+{
+public:
+    static QString fileName() { return QStringLiteral("index-v3.json"); }
+
+    explicit IndexCache(QString dataDir);
+
+    QString path() const;
+
+    // The whole table, or nothing when the file is missing or does not decode.
+    std::optional<FileTable> load() const;
+
+    // Writes the table atomically. Entries not marked changed since the last
+    // save reuse their encoded text. False when nothing was written.
+    bool save(const FileTable &table);
+    void markChanged(const QString &path) { m_encoded.erase(path); }
+    void forget() { m_encoded.clear(); }
+
+    static std::optional<FileTable> decode(const QByteArray &bytes);
+    // The JSON text of one member: the quoted path, ":" and the state; null when
+    // it cannot be encoded (a number that is not finite).
+    static QByteArray encodeMember(const QString &path, const FileState &state);
+
+private:
+    QString m_dataDir;
+    std::map<QString, QByteArray> m_encoded;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/transcriptindex.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Runs a TranscriptIndex on a worker thread of its own. Requests run there one
+// at a time, in the order they were made; each result comes back as a queued
+// call on the thread of the given context object, and is dropped when that
+// object is gone by then. Nothing here blocks the caller.
+//
+// The cache is written on the worker after the refresh's result has been handed
+// back, before the next request starts. Destroying the actor finishes the
+// request that is running and drops those still waiting.
+class TranscriptIndexActor
+{
+public:
+    explicit TranscriptIndexActor(const QString &home = QDir::homePath(),
+                                  const QString &dataDir = TranscriptIndex::defaultDataDir(),
+                                  Clock clock = systemClock());
+    ~TranscriptIndexActor();
+    TranscriptIndexActor(const TranscriptIndexActor &) = delete;
+    TranscriptIndexActor &operator=(const TranscriptIndexActor &) = delete;
+
+    // done gets the snapshot, or no value when nothing changed (see TranscriptIndex::refresh).
+    void requestRefresh(bool force, QObject *context, std::function<void(std::optional<IndexSnapshot>)> done);
+    // done gets the conversation of the transcript at path (see TranscriptIndex::transcript).
+    void requestTranscript(const QString &path, AgentKind agent, QObject *context,
+                           std::function<void(QList<ChatEntry>)> done);
+
+private:
+    template<class Result>
+    void post(QObject *context, std::function<Result()> work, std::function<void(Result)> done);
+
+    std::unique_ptr<TranscriptIndex> m_index;
+    QThread m_thread;
+    QObject *m_worker;
+};

@@ -1,0 +1,130 @@
+#include "indextestlines.h"
+
+#include "core/chatreader.h"
+
+#include "support/testenvironment.h"
+
+#include <QTest>
+
+namespace {
+
+using Role = ChatEntry::Role;
+
+struct Shape
+{
+    Role role;
+    QString text;
+    bool operator==(const Shape &) const = default;
+};
+
+QList<Shape> shapes(const QList<ChatEntry> &entries)
+{
+    QList<Shape> result;
+    for (const ChatEntry &entry : entries)
+        result.append(Shape{entry.role, entry.text});
+    return result;
+}
+
+const QByteArray prompt = J("{'type':'user','timestamp':'2025-01-01T10:00:00Z','message':{'content':'\\n\\n  Build it \\n'}}");
+const QByteArray twoTools = J("{'type':'assistant','message':{'content':[{'type':'tool_use'},{'type':'tool_use'}]}}");
+const QByteArray oneTool = J("{'type':'assistant','message':{'content':[{'type':'tool_use'}]}}");
+const QByteArray reply = J("{'type':'assistant','message':{'content':[{'type':'text','text':'Done'},{'type':'text','text':''}]}}");
+const QByteArray toolResult = J("{'type':'user','message':{'content':[{'type':'tool_result','content':'x'}]}}");
+const QByteArray meta = J("{'type':'user','isMeta':true,'message':{'content':'meta'}}");
+const QByteArray command = J("{'type':'user','message':{'content':'<command-name>x</command-name>'}}");
+
+} // namespace
+
+namespace QTest {
+template<>
+char *toString(const Shape &shape)
+{
+    return qstrdup(QByteArray::number(int(shape.role)) + ":" + shape.text.toUtf8());
+}
+} // namespace QTest
+
+class TestChatReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversations_data()
+    {
+        QTest::addColumn<AgentKind>("agent");
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QList<Shape>>("expected");
+        QTest::newRow("tool runs collapse") << AgentKind::claude << prompt + twoTools + oneTool + reply
+                                            << QList<Shape>{{Role::user, "Build it"}, {Role::tools, "3"},
+                                                            {Role::assistant, "Done"}};
+        QTest::newRow("ends with tools") << AgentKind::claude << prompt + oneTool
+                                         << QList<Shape>{{Role::user, "Build it"}, {Role::tools, "1"}};
+        QTest::newRow("two runs") << AgentKind::claude << oneTool + reply + twoTools
+                                  << QList<Shape>{{Role::tools, "1"}, {Role::assistant, "Done"}, {Role::tools, "2"}};
+        QTest::newRow("not the user's words do not split a run")
+            << AgentKind::claude << oneTool + toolResult + meta + command + oneTool
+            << QList<Shape>{{Role::tools, "2"}};
+        QTest::newRow("last line without line feed") << AgentKind::claude << prompt + reply.chopped(1)
+                                                     << QList<Shape>{{Role::user, "Build it"}, {Role::assistant, "Done"}};
+        QTest::newRow("codex")
+            << AgentKind::codex
+            << J("{'type':'event_msg','payload':{'type':'user_message','message':'  keep spaces'}}")
+                   + J("{'type':'response_item','payload':{'type':'function_call'}}")
+                   + J("{'type':'response_item','payload':{'type':'reasoning'}}")
+                   + J("{'type':'response_item','payload':{'type':'function_call_output'}}")
+                   + J("{'type':'response_item','payload':{'type':'local_shell_call'}}")
+                   + J("{'type':'event_msg','payload':{'type':'agent_message','message':'ok'}}")
+                   + J("{'type':'event_msg','payload':{'type':'agent_message','message':''}}")
+                   + J("{'type':'event_msg','payload':{'message':'untyped'}}")
+            << QList<Shape>{{Role::user, "  keep spaces"}, {Role::tools, "2"}, {Role::assistant, "ok"}};
+        QTest::newRow("bad lines") << AgentKind::claude << QByteArray("{oops\n[1]\n\xff\xfe\n") + reply
+                                   << QList<Shape>{{Role::assistant, "Done"}};
+    }
+
+    void conversations()
+    {
+        QFETCH(AgentKind, agent);
+        QFETCH(QByteArray, lines);
+        QFETCH(QList<Shape>, expected);
+        TestEnvironment env;
+        const QString path = env.writeHomeFile("t.jsonl", lines);
+        QCOMPARE(shapes(ChatReader::read(path, agent)), expected);
+    }
+
+    void datesAndIds()
+    {
+        TestEnvironment env;
+        const QString path = env.writeHomeFile("t.jsonl", prompt + oneTool + reply);
+        const QList<ChatEntry> first = ChatReader::read(path, AgentKind::claude);
+        const QList<ChatEntry> second = ChatReader::read(path, AgentKind::claude);
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first[0].date, Date::fromUnix(1735725600));
+        QVERIFY(!first[1].date && !first[2].date);
+        for (int i = 0; i < first.size(); ++i) {
+            QVERIFY(first[i].id != second[i].id);
+            QCOMPARE(shapes({first[i]}), shapes({second[i]}));
+            QCOMPARE(first[i].date, second[i].date);
+        }
+    }
+
+    void lineLengthLimit()
+    {
+        TestEnvironment env;
+        const QByteArray head = JX("{'type':'assistant','message':{'content':[{'type':'text','text':'");
+        const QByteArray tail = "\"}]}}\n";
+        const QByteArray longest = head + QByteArray(int(ChatReader::longestLine) - head.size() - tail.size() + 1, 'a') + tail;
+        QCOMPARE(longest.size() - 1, qsizetype(ChatReader::longestLine));
+        const QByteArray tooLong = head + 'b' + longest.mid(head.size());
+        const QString path = env.writeHomeFile("t.jsonl", longest + tooLong);
+        const QList<ChatEntry> entries = ChatReader::read(path, AgentKind::claude);
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries[0].text.startsWith(QLatin1Char('a')));
+    }
+
+    void missingFile()
+    {
+        QVERIFY(ChatReader::read(QStringLiteral("/nonexistent/t.jsonl"), AgentKind::claude).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatReader)
+#include "tst_chatreader.moc"

@@ -1,0 +1,372 @@
+#include "indextestlines.h"
+
+#include "core/indexcache.h"
+#include "core/transcriptindex.h"
+#include "core/transcriptindexactor.h"
+
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr double now = 1'750'000'000; // Unix time the tests run at
+const Clock testClock = [] { return Date::fromUnix(now); };
+
+QByteArray usageLine(const QByteArray &id, int output, const char *time = "2025-06-15T10:00:00Z")
+{
+    return JX("{'type':'assistant','sessionId':'s1','cwd':'/src/web','timestamp':'") + time
+        + JX("','requestId':'r','message':{'id':'") + id
+        + JX("','model':'claude-sonnet-4-5','content':[{'type':'text','text':'ok'}],'usage':{'output_tokens':")
+        + QByteArray::number(output) + "}}}\n";
+}
+
+void setModified(const QString &path, double unixTime)
+{
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(unixTime);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+}
+
+void append(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(bytes);
+}
+
+const FileSummary *summaryOf(const IndexSnapshot &snapshot, const QString &path)
+{
+    for (const FileSummary &summary : snapshot.summaries) {
+        if (summary.path == path)
+            return &summary;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestTranscriptIndex : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<TranscriptIndex> index;
+    QString claudeFile(const QString &relative = QStringLiteral("p/a.jsonl")) const
+    {
+        return env->home() + "/.claude/projects/" + relative;
+    }
+    QString cacheFile() const { return env->dataHome() + "/Tarnwick/index-v3.json"; }
+    std::unique_ptr<TranscriptIndex> newIndex() const
+    {
+        return std::make_unique<TranscriptIndex>(env->home(), env->dataHome() + "/Tarnwick", testClock);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        index = newIndex();
+    }
+    void cleanup()
+    {
+        index.reset();
+        env.reset();
+    }
+
+    void firstRefreshOfAnEmptyHome()
+    {
+        const auto first = index->refresh(false);
+        QVERIFY(first);
+        QVERIFY(first->summaries.isEmpty() && first->buckets.isEmpty() && !first->codexLimits);
+        QVERIFY(!QFile::exists(cacheFile()));
+        QVERIFY(!index->refresh(false));
+        QVERIFY(index->refresh(true));
+        QVERIFY(!QFile::exists(cacheFile()));
+    }
+
+    void readsWholeLinesOnce()
+    {
+        const QByteArray line = usageLine("m1", 40);
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", line + line.left(30));
+        auto snapshot = index->refresh(false);
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->summaries.size(), 1);
+        QCOMPARE(snapshot->summaries[0].output, 40);
+        QCOMPARE(index->files().at(path).offset, line.size());
+        QVERIFY(QFile::exists(cacheFile()));
+
+        append(path, line.mid(30).replace("m1", "m2")); // completes the second line
+        snapshot = index->refresh(false);
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->summaries[0].output, 80);
+        QCOMPARE(index->files().at(path).offset, QFileInfo(path).size());
+        QVERIFY(!index->refresh(false));
+
+        // A restart reads only what was appended meanwhile.
+        append(path, usageLine("m3", 5));
+        auto restarted = newIndex();
+        snapshot = restarted->refresh(false);
+        QCOMPARE(snapshot->summaries[0].output, 85);
+        QCOMPARE(snapshot->buckets.size(), 1);
+        QCOMPARE(snapshot->buckets[0].output, 85);
+    }
+
+    void unchangedForcedRefreshWritesNothing()
+    {
+        env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 1));
+        QVERIFY(index->refresh(false));
+        QVERIFY(QFile::remove(cacheFile()));
+        const auto forced = index->refresh(true);
+        QVERIFY(forced);
+        QCOMPARE(forced->summaries.size(), 1);
+        QVERIFY(!QFile::exists(cacheFile()));
+    }
+
+    void touchedFileIsRecordedWithoutParsing()
+    {
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 7));
+        QVERIFY(index->refresh(false));
+        QVERIFY(QFile::remove(cacheFile()));
+        setModified(path, now - 10);
+        const auto snapshot = index->refresh(false);
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->summaries[0].output, 7);
+        QCOMPARE(index->files().at(path).mtime, now - 10);
+        QVERIFY(QFile::exists(cacheFile()));
+    }
+
+    void shorterOrRewrittenFileIsReadAfresh_data()
+    {
+        QTest::addColumn<QByteArray>("rewritten");
+        QTest::addColumn<qint64>("output");
+        QTest::newRow("truncated") << usageLine("n1", 3) << 3LL;
+        // Longer than before, but the byte before the old offset is no line feed.
+        QTest::newRow("rewritten") << QByteArray("{\"type\":\"x\"}\n") + usageLine("n1", 4) + usageLine("n2", 4) << 8LL;
+    }
+
+    void shorterOrRewrittenFileIsReadAfresh()
+    {
+        QFETCH(QByteArray, rewritten);
+        QFETCH(qint64, output);
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 100) + usageLine("m2", 100));
+        QVERIFY(index->refresh(false));
+        env->writeHomeFile(".claude/projects/p/a.jsonl", rewritten);
+        const auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries[0].output, output);
+        QCOMPARE(index->files().at(path).offset, rewritten.size());
+        QCOMPARE(index->files().at(path).recentIds.size(), rewritten.count("\"id\""));
+    }
+
+    void fourHundredDayWindow()
+    {
+        const QString kept = env->writeHomeFile(".claude/projects/p/kept.jsonl", usageLine("m1", 1));
+        const QString dropped = env->writeHomeFile(".claude/projects/p/old.jsonl", usageLine("m1", 1));
+        setModified(kept, now - 400 * 86400.0);
+        setModified(dropped, now - 400 * 86400.0 - 1);
+        auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries.size(), 1);
+        QCOMPARE(snapshot->summaries[0].path, kept);
+
+        setModified(kept, now - 500 * 86400.0);
+        snapshot = index->refresh(false);
+        QVERIFY(snapshot);
+        QVERIFY(snapshot->summaries.isEmpty());
+        QVERIFY(index->files().empty());
+    }
+
+    void longLines_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("output");
+        QTest::newRow("assistant") << QByteArray(JX("{'type':'assistant',")) << 9LL;
+        QTest::newRow("user") << QByteArray(JX("{'type':'user',")) << 0LL;
+        QTest::newRow("marker with a space") << QByteArray(JX("{'type': 'assistant',")) << 0LL;
+    }
+
+    void longLines()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, output);
+        QByteArray line = head + JX("'message':{'id':'big','model':'m','usage':{'output_tokens':9},'content':[{'type':'text','text':'");
+        line += QByteArray(300000 - line.size() - 5, 'a') + "\"}]}}";
+        QCOMPARE(line.size(), 300000);
+        env->writeHomeFile(".claude/projects/p/a.jsonl", line + "\n" + usageLine("m1", 0));
+        const auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries[0].output, output);
+    }
+
+    void badLinesAreSkipped()
+    {
+        const QByteArray bad = QByteArray("{\"type\":\"assistant\",\"message\":{\"id\":\"x\",\"model\":\"m\xff\",") + "\n"
+            + "{\"type\":\"assistant\", truncated\n" + "[1,2,3]\n" + "\"text\"\n" + "{\"type\":5,\"message\":[]}\n"
+            + "{\"type\":\"assistant\",\"message\":{\"id\":\"y\",\"model\":\"m\xc3\x28\",\"usage\":{\"output_tokens\":5}}}\n";
+        env->writeHomeFile(".claude/projects/p/a.jsonl", bad + usageLine("m1", 2));
+        const auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries[0].output, 2);
+        QCOMPARE(snapshot->summaries[0].sessionId, QStringLiteral("s1"));
+    }
+
+    void whichFilesCount()
+    {
+        const QString main = env->writeHomeFile(".claude/projects/p/a.jsonl", "\n");
+        const QString agent = env->writeHomeFile(".claude/projects/p/agent-1.jsonl", "\n");
+        const QString nested = env->writeHomeFile(".claude/projects/p/s1/subagents/b.jsonl", "\n");
+        const QString codex = env->writeHomeFile(".codex/sessions/2025/06/agent-2.jsonl", "\n");
+        const QString archived = env->writeHomeFile(".codex/archived_sessions/c.jsonl", "\n");
+        env->writeHomeFile(".claude/projects/.hidden/x.jsonl", "\n");
+        env->writeHomeFile(".claude/projects/p/.x.jsonl", "\n");
+        env->writeHomeFile(".claude/projects/p/x.JSONL", "\n");
+        env->writeHomeFile(".claude/projects/p/x.json", "\n");
+        const auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries.size(), 5);
+        const QHash<QString, bool> expected{{main, false}, {agent, true}, {nested, true}, {codex, false},
+                                            {archived, false}};
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const FileSummary *summary = summaryOf(*snapshot, it.key());
+            QVERIFY2(summary, qPrintable(it.key()));
+            QCOMPARE(summary->isSubagent, it.value());
+            QCOMPARE(summary->agent, it.key() == codex || it.key() == archived ? AgentKind::codex : AgentKind::claude);
+        }
+    }
+
+    void recentKeysKeepTheNewest256()
+    {
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += usageLine("k" + QByteArray::number(i), 1);
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", lines);
+        index->refresh(false);
+        const FileState &state = index->files().at(path);
+        QCOMPARE(state.recentIds.size(), 256);
+        QCOMPARE(state.recentIds.first(), QByteArray("k44r"));
+        QCOMPARE(state.recentIds.last(), QByteArray("k299r"));
+        QCOMPARE(state.recentCounts.size(), 256);
+        QCOMPARE(state.summary.output, 300);
+    }
+
+    void movedTranscript()
+    {
+        const QString from = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 3));
+        index->refresh(false);
+        const QString to = claudeFile("q/a.jsonl");
+        QDir().mkpath(QFileInfo(to).path());
+        QVERIFY(QFile::rename(from, to));
+        const auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries.size(), 1);
+        QCOMPARE(snapshot->summaries[0].path, to);
+        QCOMPARE(snapshot->summaries[0].output, 3);
+        QCOMPARE(index->files().count(from), size_t(0));
+    }
+
+    void newestCodexLimits()
+    {
+        const QByteArray limits = J("{'timestamp':'2025-06-01T10:00:00Z','type':'event_msg','payload':{'type':"
+                                    "'token_count','rate_limits':{'primary':{'used_percent':10}}}}");
+        env->writeHomeFile(".codex/sessions/a.jsonl", limits);
+        env->writeHomeFile(".codex/sessions/b.jsonl", QByteArray(limits).replace("10}", "20}"));
+        env->writeHomeFile(".codex/sessions/c.jsonl",
+                           QByteArray(limits).replace("10:00:00", "09:00:00").replace("10}", "30}"));
+        const auto snapshot = index->refresh(false);
+        QVERIFY(snapshot->codexLimits);
+        QCOMPARE(snapshot->codexLimits->observedAt, Date::fromUnix(1748772000));
+        const double used = snapshot->codexLimits->primary->usedPercent;
+        QVERIFY(used == 10 || used == 20);
+    }
+
+    void damagedCacheMeansFullReindex_data()
+    {
+        QTest::addColumn<QByteArray>("cache");
+        QTest::newRow("garbage") << QByteArray("{\"/x\": {\"size\": 1");
+        QTest::newRow("foreign") << QByteArray("[]");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void damagedCacheMeansFullReindex()
+    {
+        QFETCH(QByteArray, cache);
+        env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 3));
+        QDir().mkpath(QFileInfo(cacheFile()).path());
+        QFile file(cacheFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cache);
+        file.close();
+        const auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries.size(), 1);
+        QCOMPARE(snapshot->summaries[0].output, 3);
+        QVERIFY(IndexCache(env->dataHome() + "/Tarnwick").load());
+    }
+
+    void vanishedFileKeepsItsPosition()
+    {
+        FileState state;
+        state.offset = 12;
+        LineContext context(testClock);
+        IndexFileReader::readNewLines(state, env->home() + "/gone.jsonl", context);
+        QCOMPARE(state.offset, 12);
+    }
+
+    void parallelReadEqualsSerialRead()
+    {
+        // Enough unread bytes for the refresh to spread the files over threads.
+        for (int file = 0; file < 6; ++file) {
+            QByteArray lines;
+            for (int i = 0; lines.size() < 1'200'000; ++i) {
+                lines += usageLine("m" + QByteArray::number(i % 700), i % 50);
+                lines += J("{'type':'user','message':{'content':[{'type':'tool_result','content':'") + QByteArray(2000, 'r')
+                    + "\"}]}}\n";
+            }
+            env->writeHomeFile(QStringLiteral(".claude/projects/p/f%1.jsonl").arg(file), lines);
+            env->writeHomeFile(QStringLiteral(".codex/sessions/f%1.jsonl").arg(file),
+                               J("{'type':'turn_context','payload':{'model':'o3'}}") + QByteArray("{\"a\":1}\n").repeated(1000));
+        }
+        index->setReadThreads(1);
+        auto parallel = newIndex();
+        parallel->setReadThreads(4);
+        QVERIFY(index->refresh(false));
+        QVERIFY(parallel->refresh(false));
+        QCOMPARE(parallel->files().size(), size_t(12));
+        for (const auto &[path, state] : index->files())
+            QCOMPARE(IndexCache::encodeMember(path, parallel->files().at(path)), IndexCache::encodeMember(path, state));
+    }
+
+    void actorHandsResultsBackInOrder()
+    {
+        env->writeHomeFile(".claude/projects/p/a.jsonl",
+                           J("{'type':'user','message':{'content':'hello'}}") + usageLine("m1", 2));
+        TranscriptIndexActor actor(env->home(), env->dataHome() + "/Tarnwick", testClock);
+        QObject context;
+        QList<int> order;
+        std::optional<IndexSnapshot> first, second;
+        QList<ChatEntry> chat;
+        actor.requestRefresh(false, &context, [&](std::optional<IndexSnapshot> s) {
+            QCOMPARE(QThread::currentThread(), context.thread());
+            first = std::move(s);
+            order.append(1);
+        });
+        actor.requestTranscript(claudeFile(), AgentKind::claude, &context, [&](QList<ChatEntry> entries) {
+            chat = std::move(entries);
+            order.append(2);
+        });
+        actor.requestRefresh(false, &context, [&](std::optional<IndexSnapshot> s) {
+            second = std::move(s);
+            order.append(3);
+        });
+        QTRY_COMPARE(order, (QList<int>{1, 2, 3}));
+        QVERIFY(first && !second);
+        QCOMPARE(first->summaries[0].output, 2);
+        QCOMPARE(chat.size(), 2);
+        QTRY_VERIFY(QFile::exists(cacheFile()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTranscriptIndex)
+#include "tst_transcriptindex.moc"
