@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class AppStore;
-class DashboardWindow;
+#include "app/dashboardwindow.h"
 class NotchController;
 class SingleInstance;
 class StatusItem;
