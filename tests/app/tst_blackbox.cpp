@@ -10,7 +10,7 @@
 
 namespace {
 
-class Display
+class XvfbDisplay
 {
 public:
     bool start()
@@ -34,7 +34,7 @@ public:
         }
         return false;
     }
-    ~Display()
+    ~XvfbDisplay()
     {
         m_server.terminate();
         m_server.waitForFinished(3000);
@@ -51,7 +51,7 @@ public:
         info.start("xwininfo", {"-root", "-tree"});
         info.waitForFinished(5000);
         QStringList titles;
-        const QRegularExpression line(R"(0x[0-9a-f]+ \"([^\"]*)\":.*\s(\d+)x(\d+)\+)");
+        const QRegularExpression line("0x[0-9a-f]+ \"([^\"]*)\":.*\\s(\\d+)x(\\d+)\\+");
         for (const QString &row : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
             const auto m = line.match(row);
             if (m.hasMatch() && m.captured(2).toInt() > 100)
@@ -72,7 +72,7 @@ class BlackBoxTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<Display> m_display;
+    std::unique_ptr<XvfbDisplay> m_display;
     std::unique_ptr<TestEnvironment> m_env;
 
     std::unique_ptr<QProcess> launch(const QStringList &args = {})
@@ -102,7 +102,7 @@ class BlackBoxTest : public QObject
 private slots:
     void init()
     {
-        m_display = std::make_unique<Display>();
+        m_display = std::make_unique<XvfbDisplay>();
         if (!m_display->start())
             QSKIP("Xvfb and xwininfo are needed (scripts/deps.sh installs them)");
         m_env = std::make_unique<TestEnvironment>();
