@@ -1,6 +1,7 @@
 #include "app/dashboardwindow.h"
 
 #include "platform/userdefaults.h"
+#include "theme/ds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +23,7 @@ DashboardWindow::DashboardWindow(UserDefaults &defaults, QWidget *content, QWidg
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF4, 0xF3, 0xEF));
+    pal.setColor(QPalette::Window, DS::window());
     setPalette(pal);
 
     auto *layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 #include "app/singleinstance.h"
 #include "platform/userdefaults.h"
 #include "store/appstore.h"
+#include "theme/themefont.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,10 +11,12 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(app);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/tarnwick.svg")));
+    QApplication::setFont(ThemeFont::system(13));
     // A tray application: closing the dashboard leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "theme/symbols.h"
+
 StatusItem::StatusItem(QObject *parent)
     : QObject(parent)
     , m_menu(new QMenu)
@@ -25,7 +27,11 @@ StatusItem::StatusItem(QObject *parent)
     m_menu->addSeparator();
     add(QStringLiteral("Quit Tarnwick"), QKeySequence(Qt::CTRL | Qt::Key_Q), &StatusItem::quitRequested);
 
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/app/tarnwick.svg")), this);
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(Symbols::image(QStringLiteral("rectangle.topthird.inset.filled"), side,
+                                                         QColor(0xF4, 0xF3, 0xEF))));
+    m_tray = new QSystemTrayIcon(icon, this);
     m_tray->setToolTip(QStringLiteral("Tarnwick"));
     m_tray->setContextMenu(m_menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
