@@ -343,11 +343,14 @@ QString IndexCache::path() const
     return m_dataDir + QLatin1Char('/') + fileName();
 }
 
-std::optional<FileTable> IndexCache::decode(const QByteArray &bytes)
+namespace {
+
+// data must be followed by simdjson's padding.
+std::optional<FileTable> decodePadded(const char *data, size_t size)
 {
     simdjson::dom::parser parser;
     Element root;
-    if (parser.parse(bytes.constData(), size_t(bytes.size())).get(root) != simdjson::SUCCESS)
+    if (parser.parse(data, size, false).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     const auto top = object(root);
     if (!top)
@@ -364,12 +367,21 @@ std::optional<FileTable> IndexCache::decode(const QByteArray &bytes)
     return table;
 }
 
+} // namespace
+
+std::optional<FileTable> IndexCache::decode(const QByteArray &bytes)
+{
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    return decodePadded(padded.data(), padded.size());
+}
+
 std::optional<FileTable> IndexCache::load() const
 {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
+    // Read straight into a padded buffer: the file can be many megabytes.
+    simdjson::padded_string bytes;
+    if (simdjson::padded_string::load(QFile::encodeName(path()).toStdString()).get(bytes) != simdjson::SUCCESS)
         return std::nullopt;
-    return decode(file.readAll());
+    return decodePadded(bytes.data(), bytes.size());
 }
 
 QByteArray IndexCache::encodeMember(const QString &path, const FileState &state)
