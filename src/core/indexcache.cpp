@@ -88,8 +88,8 @@ QByteArray encodeState(const FileState &state)
     object.member(QStringLiteral("buckets"), buckets.finish());
     JsonWriter keys;
     keys.beginArray();
-    for (const QByteArray &key : state.recentIds)
-        keys.writeString(QString::fromUtf8(key));
+    for (qsizetype i = 0; i < state.recentIds.size(); ++i)
+        keys.writeString(QString::fromUtf8(state.recentIds.at(i)));
     keys.endArray();
     object.member(QStringLiteral("recentIds"), keys.bytes());
     JsonWriter counts;
@@ -311,7 +311,7 @@ struct Reader
             const auto key = string(id);
             if (!key)
                 return fail();
-            state.recentIds.append(QByteArray(key->data(), qsizetype(key->size())));
+            state.recentIds.append(QByteArrayView(key->data(), qsizetype(key->size())));
         }
         if (const auto counts = optional(*o, "recentCounts")) {
             Array countArray;
