@@ -44,7 +44,6 @@ public:
     }
 
     qsizetype size() const { return m_ends.size(); }
-    bool isEmpty() const { return m_ends.isEmpty(); }
     QByteArrayView at(qsizetype i) const
     {
         const qsizetype start = i == 0 ? 0 : m_ends[i - 1];
