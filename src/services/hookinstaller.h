@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Writes, recognises, upgrades and removes Tarnwick's command hooks in Claude
+// Code's user settings file (~/.claude/settings.json). Every command posts
+// the hook's JSON to the loopback listener and ends with a marker comment,
+// which is how our entries are told apart from other tools'.
+namespace HookInstaller {
+
+inline const QString marker = QStringLiteral("# tarnwick");
+// Older markers: such entries are ours too and make the installation out of date.
+const QStringList &legacyMarkers();
+// The eight events that get the event command, in order; "PermissionRequest"
+// gets the permission command.
+const QStringList &eventHooks();
+
+// The hook token (see HookToken::current()).
+QString token();
+
+// Replaces our entries in the settings file with the nine for this port.
+// On failure the file is left as it was and *error says why.
+bool install(int port, QString *error = nullptr);
+// Removes our entries from the settings file.
+bool uninstall(QString *error = nullptr);
+// Whether the settings file holds any of our entries (current or legacy marker).
+bool isInstalled();
+// Whether our entries are present but not those install(port) would write.
+bool needsUpgrade(int port);
+// Whether a command text carries our marker or a legacy one.
+bool isOurs(QStringView text);
+// The event command (false) or the permission command (true).
+QString command(int port, bool permission);
+
+QString settingsPath();
+// The settings file as it was before our last write.
+QString backupPath();
+
+// Tests only: runs after the new contents are made, just before the settings
+// file is read again and compared, to play another program writing it then.
+void setBeforeReplaceForTesting(std::function<void()> step);
+
+} // namespace HookInstaller

@@ -1,0 +1,138 @@
+#include "services/hookrequest.h"
+
+#include <QStringList>
+#include <QUtf8StringView>
+
+#include <limits>
+
+namespace {
+
+constexpr QByteArrayView headEnd("\r\n\r\n");
+
+QStringView trimmedOfSpacesAndTabs(QStringView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+enum class LengthKind { value, negative, tooLarge };
+struct ContentLength
+{
+    LengthKind kind = LengthKind::value;
+    qint64 value = 0;
+};
+
+// A whole decimal number with an optional sign; anything else counts as 0.
+// A number too large to hold is simply too large, not 0.
+ContentLength contentLength(const QString &text)
+{
+    QStringView digits = text;
+    bool negative = false;
+    if (!digits.isEmpty() && (digits[0] == u'+' || digits[0] == u'-')) {
+        negative = digits[0] == u'-';
+        digits = digits.mid(1);
+    }
+    if (digits.isEmpty())
+        return {};
+    qint64 value = 0;
+    bool overflow = false;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return {};
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            overflow = true;
+        else
+            value = value * 10 + (c.unicode() - u'0');
+    }
+    if (negative && (overflow || value != 0))
+        return {LengthKind::negative, 0};
+    if (overflow)
+        return {LengthKind::tooLarge, 0};
+    return {LengthKind::value, value};
+}
+
+} // namespace
+
+HookRequest::Parsed HookRequest::parse(QByteArrayView buffer)
+{
+    Parsed result;
+    const auto incomplete = [&]() -> Parsed {
+        result.status = buffer.size() > maxBytes ? Status::refused : Status::incomplete;
+        return result;
+    };
+
+    const qsizetype end = buffer.indexOf(headEnd);
+    if (end < 0)
+        return incomplete();
+
+    const QByteArrayView headBytes = buffer.first(end);
+    if (!QUtf8StringView(headBytes.data(), headBytes.size()).isValidUtf8())
+        return incomplete();
+    const QString head = QString::fromUtf8(headBytes);
+    const QStringList lines = head.split(QStringLiteral("\r\n"));
+    const QStringList words = lines.first().split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return incomplete();
+
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        const QString name = trimmedOfSpacesAndTabs(QStringView(line).first(colon)).toString().toLower();
+        result.request.headers.insert(name, trimmedOfSpacesAndTabs(QStringView(line).sliced(colon + 1)).toString());
+    }
+    const QString &target = words[1];
+    const qsizetype query = target.indexOf(u'?');
+    result.request.path = query < 0 ? target : target.first(query);
+
+    const ContentLength declared = contentLength(result.request.headers.value(QStringLiteral("content-length")));
+    const qint64 bodyStart = end + headEnd.size();
+    if (declared.kind != LengthKind::value || declared.value > maxBytes - bodyStart) {
+        result.status = Status::refused;
+        return result;
+    }
+    result.length = bodyStart + declared.value;
+    if (buffer.size() < result.length)
+        return incomplete();
+    result.request.body = buffer.sliced(bodyStart, declared.value).toByteArray();
+    result.status = Status::complete;
+    return result;
+}
+
+HookRequest::Status HookRequestReader::append(QByteArrayView bytes)
+{
+    using Status = HookRequest::Status;
+    if (m_status != Status::incomplete)
+        return m_status;
+    m_buffer.append(bytes);
+
+    bool parseNow = false;
+    if (!m_headFound) {
+        // The terminator may straddle the previous read.
+        const qsizetype from = qMax<qsizetype>(0, m_scanned - (headEnd.size() - 1));
+        m_headFound = m_buffer.indexOf(headEnd, from) >= 0;
+        m_scanned = m_buffer.size();
+        parseNow = m_headFound;
+    } else {
+        parseNow = m_length >= 0 && m_buffer.size() >= m_length;
+    }
+    if (parseNow) {
+        HookRequest::Parsed parsed = HookRequest::parse(m_buffer);
+        m_length = parsed.length;
+        m_request = std::move(parsed.request);
+        m_status = parsed.status;
+        if (m_status != Status::incomplete)
+            m_buffer = QByteArray();
+        return m_status;
+    }
+    if (m_buffer.size() > HookRequest::maxBytes) {
+        m_status = Status::refused;
+        m_buffer = QByteArray();
+    }
+    return m_status;
+}

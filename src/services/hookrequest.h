@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+// One HTTP request as a hook command sends it: the path, the header lines and
+// exactly Content-Length bytes of body. Anything after that is not ours to read.
+struct HookRequest
+{
+    // The most bytes a connection may send before its request is complete.
+    static constexpr qsizetype maxBytes = 16 * 1024 * 1024;
+
+    QString path;                    // the target up to its first "?"
+    QHash<QString, QString> headers; // names trimmed and lower-cased, values trimmed
+    QByteArray body;
+
+    bool operator==(const HookRequest &) const = default;
+
+    enum class Status {
+        incomplete, // wait for more bytes (a head that can never parse stays here too)
+        complete,
+        refused,    // close without an answer: negative length or over maxBytes
+    };
+    struct Parsed;
+
+    // Reads the request at the start of `buffer`.
+    static Parsed parse(QByteArrayView buffer);
+};
+
+struct HookRequest::Parsed
+{
+    Status status = Status::incomplete;
+    // With a readable head: path and headers (and, when complete, the body).
+    HookRequest request;
+    // Head plus body in bytes once a readable head is there; -1 before.
+    qsizetype length = -1;
+};
+
+// Collects the bytes of one connection and parses them as they arrive without
+// scanning the same bytes again and again: the head terminator is searched
+// only in new bytes, and the head is parsed once.
+class HookRequestReader
+{
+public:
+    // Adds bytes read from the connection. Once complete or refused the
+    // outcome no longer changes and further bytes are dropped.
+    HookRequest::Status append(QByteArrayView bytes);
+    HookRequest::Status status() const { return m_status; }
+    // Whether a readable head has arrived (the body may still be missing).
+    bool hasHead() const { return m_length >= 0; }
+    // Path and headers once hasHead(); the body too once complete.
+    const HookRequest &request() const { return m_request; }
+
+private:
+    QByteArray m_buffer;
+    qsizetype m_scanned = 0;
+    bool m_headFound = false;
+    qsizetype m_length = -1;
+    HookRequest::Status m_status = HookRequest::Status::incomplete;
+    HookRequest m_request;
+};

@@ -1,0 +1,124 @@
+#include "core/textutil.h"
+#include "platform/launcherfolder.h"
+#include "platform/loginshell.h"
+#include "services/shell.h"
+#include "services/tiling.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace Shell {
+
+namespace {
+
+// Apostrophes are dropped, as ever for window titles; control characters
+// (escape, bell, line breaks) are dropped so the text cannot end the title
+// sequence or start one of its own.
+QString safeTitle(const QString &title)
+{
+    QString result;
+    result.reserve(title.size());
+    for (const QChar c : title) {
+        if (c == u'\'' || c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            continue;
+        result.append(c);
+    }
+    return result;
+}
+
+} // namespace
+
+QString expandTilde(const QString &path, const QString &home)
+{
+    if (path == u"~")
+        return home;
+    if (path.startsWith(u"~/"))
+        return home + path.mid(1);
+    return path;
+}
+
+QString launcherScript(const QString &command, const QString &directory, const QString &title,
+                       const QString &home, const QString &interpreter)
+{
+    QString script;
+    script += "#!" + interpreter + " -l\n";
+    // The title is printf's argument, not its format: "%" and "\" in it stay text.
+    script += "printf '\\033]0;%s\\007' " + TextUtil::shellQuoted(safeTitle(title)) + "\n";
+    if (!directory.isEmpty())
+        script += "cd " + TextUtil::shellQuoted(expandTilde(directory, home)) + " || exit 1\n";
+    script += command + "\n";
+    if (!command.isEmpty())
+        script += QStringLiteral("echo; echo '\u2014 finished \u2014'\n");
+    script += "exec \"${SHELL:-/bin/sh}\" -l\n";
+    return script;
+}
+
+QString writeLauncherScript(const QString &command, const QString &directory, const QString &title)
+{
+    const QString folder = LauncherFolder::ensure();
+    if (folder.isEmpty())
+        return {};
+    const QString name = "tarnwick-" + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper() + ".sh";
+    const QString path = folder + "/" + name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(launcherScript(command, directory, title, QDir::homePath(), LoginShell::posixPath()).toUtf8());
+    if (!file.commit())
+        return {};
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    return path;
+}
+
+bool openInTerminal(const QString &command, const QString &directory, const QString &title,
+                    TerminalLauncher &terminal)
+{
+    const QString script = writeLauncherScript(command, directory, title);
+    return !script.isEmpty() && terminal.open(script, std::nullopt);
+}
+
+QString agentCommand(AgentKind agent)
+{
+    const QStringList &names = Agents::processNames(agent);
+    return names.isEmpty() ? Agents::rawValue(agent) : names.first();
+}
+
+bool openWorkspace(const Workspace &workspace, const QRect &screen, const QRect &available,
+                   TerminalLauncher &terminal)
+{
+    if (screen.isEmpty())
+        return false;
+    if (workspace.windows.isEmpty())
+        return terminal.activate();
+    const bool tiled = terminal.takesGeometry();
+    const QList<QRect> frames =
+        tiled ? Tiling::frames(workspace.layout, int(workspace.windows.size()), screen, available) : QList<QRect>();
+    bool allOpened = true;
+    for (qsizetype i = 0; i < workspace.windows.size(); ++i) {
+        const ViewWindow &window = workspace.windows[i];
+        const QString script = writeLauncherScript(agentCommand(window.agent), window.directory, workspace.name);
+        const std::optional<QRect> frame = tiled ? std::optional<QRect>(frames.value(i)) : std::nullopt;
+        allOpened = !script.isEmpty() && terminal.open(script, frame) && allOpened;
+    }
+    return allOpened;
+}
+
+bool reveal(const QString &path, FileManager &fileManager)
+{
+    const QFileInfo info(expandTilde(path, QDir::homePath()));
+    if (path.isEmpty() || !info.exists())
+        return false;
+    return fileManager.show(info.absoluteFilePath(), info.isDir());
+}
+
+bool activateTerminal(TerminalLauncher &terminal)
+{
+    return terminal.activate();
+}
+
+} // namespace Shell
