@@ -203,8 +203,10 @@ void AppStore::handlePermission(const QJsonObject &payload, Reply reply, quint64
         m_onExpandNotch();
 }
 
-void AppStore::decide(const PermissionRequest &request, PermissionDecision decision)
+void AppStore::decide(const PermissionRequest &answered, PermissionDecision decision)
 {
+    // The caller's reference may point into m_permissions, which this empties.
+    const PermissionRequest request = answered;
     if (decision == PermissionDecision::alwaysAllow) {
         const QString rule = m_ruleKeys.value(request.id, request.toolName + QLatin1Char('|') + request.summary);
         updateSettings([&](AppSettings &settings) { settings.alwaysAllowRules.append(rule); });

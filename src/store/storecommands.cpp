@@ -138,8 +138,9 @@ void AppStore::pinWidget(WidgetKind kind, const std::optional<QString> &sessionI
         m_onWidgetsChanged();
 }
 
-void AppStore::unpinWidget(const QUuid &id)
+void AppStore::unpinWidget(const QUuid &widgetId)
 {
+    const QUuid id = widgetId; // may point into the list being changed
     updateWidgets([&](QList<WidgetSpec> &widgets) {
         widgets.removeIf([&](const WidgetSpec &widget) { return widget.id == id; });
     });
