@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -57,6 +58,11 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
 
 AppStore::~AppStore()
 {
+    // Replies still running: end them before the state their handlers write goes.
+    for (QProcess *reply : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        reply->disconnect(this);
+        delete reply;
+    }
     // Scans post their results to this object: none may outlive it.
     m_scanPool.clear();
     m_scanPool.waitForDone();
