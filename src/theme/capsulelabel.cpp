@@ -1,0 +1,60 @@
+#include "theme/capsulelabel.h"
+
+#include "theme/shapes.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+CapsuleLabel::CapsuleLabel(const QString &text, const QFont &font, const QMarginsF &padding,
+                           const QColor &textColor, const QColor &fill, QWidget *parent)
+    : QWidget(parent), m_text(text), m_font(font), m_padding(padding), m_textColor(textColor), m_fill(fill)
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void CapsuleLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void CapsuleLabel::setColors(const QColor &textColor, const QColor &fill)
+{
+    m_textColor = textColor;
+    m_fill = fill;
+    update();
+}
+
+QSize CapsuleLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(m_font);
+    const qreal w = metrics.horizontalAdvance(m_text) + m_padding.left() + m_padding.right();
+    const qreal h = metrics.height() + m_padding.top() + m_padding.bottom();
+    return {int(std::ceil(w)), int(std::ceil(h))};
+}
+
+QSize CapsuleLabel::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(m_font);
+    const qreal w = metrics.horizontalAdvance(QStringLiteral("…")) + m_padding.left() + m_padding.right();
+    return {int(std::ceil(w)), sizeHint().height()};
+}
+
+void CapsuleLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    painter.fillPath(Shapes::capsule(r), m_fill);
+    const QRectF textRect = r.marginsRemoved(m_padding);
+    const QFontMetricsF metrics(m_font);
+    painter.setFont(m_font);
+    painter.setPen(m_textColor);
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                     metrics.elidedText(m_text, Qt::ElideRight, textRect.width() + 0.5));
+}

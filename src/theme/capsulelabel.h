@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QMarginsF>
+#include <QWidget>
+
+// One line of plain text on a capsule. When given less width than it asks
+// for, the text is cut at the tail with "…".
+class CapsuleLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    CapsuleLabel(const QString &text, const QFont &font, const QMarginsF &padding, const QColor &textColor,
+                 const QColor &fill, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setColors(const QColor &textColor, const QColor &fill);
+    QColor textColor() const { return m_textColor; }
+    QColor fillColor() const { return m_fill; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QMarginsF m_padding;
+    QColor m_textColor;
+    QColor m_fill;
+};

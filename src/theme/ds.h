@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QLinearGradient>
+#include <QRectF>
+
+// The one palette of every window. Opaque colours are sRGB; the translucent
+// ones are plain black or white at an opacity.
+namespace DS {
+QColor window();
+QColor panel();
+QColor card();
+QColor cardOuter();
+QColor border();
+QColor hairline();
+QColor text();
+QColor muted();
+QColor faint();
+QColor track();
+QColor ink();
+QColor brand();
+QColor brandDeep();
+QColor peach();
+QColor green();
+QColor greenSoft();
+QColor red();
+QColor redSoft();
+QColor orange();
+QColor orangeSoft();
+QColor blue();
+QColor blueSoft();
+QColor teal();
+QColor olive();
+QColor amber();
+// Runs from the top-leading to the bottom-trailing corner of rect.
+QLinearGradient heroGradient(const QRectF &rect);
+QColor notchCard();
+QColor notchText();
+QColor notchMuted();
+QColor notchFaint();
+
+// A copy of color at the given opacity (multiplied with its own alpha).
+QColor withOpacity(const QColor &color, qreal opacity);
+QColor fromRgb(quint32 rgb);
+}

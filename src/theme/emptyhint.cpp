@@ -1,0 +1,51 @@
+#include "theme/emptyhint.h"
+
+#include "theme/ds.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *makeLabel(const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+}
+
+EmptyHint::EmptyHint(const QString &symbol, const QString &title, const QString &detail, bool dark, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 22, 0, 22);
+    column->setSpacing(6);
+    m_symbol = new SymbolView(symbol, 20, dark ? DS::notchFaint() : DS::faint(), this);
+    column->addWidget(m_symbol, 0, Qt::AlignHCenter);
+    m_title = makeLabel(ThemeFont::system(13, QFont::Medium), dark ? DS::notchText() : DS::text(), this);
+    m_title->setText(title);
+    column->addWidget(m_title);
+    m_detail = makeLabel(ThemeFont::system(12), dark ? DS::notchMuted() : DS::muted(), this);
+    m_detail->setWordWrap(true);
+    m_detail->setText(detail);
+    column->addWidget(m_detail);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void EmptyHint::setTexts(const QString &symbol, const QString &title, const QString &detail)
+{
+    m_symbol->setSymbol(symbol);
+    m_title->setText(title);
+    m_detail->setText(detail);
+}
+
+QString EmptyHint::title() const { return m_title->text(); }
+
+QString EmptyHint::detail() const { return m_detail->text(); }

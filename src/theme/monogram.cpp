@@ -1,0 +1,43 @@
+#include "theme/monogram.h"
+
+#include "core/format.h"
+#include "theme/ds.h"
+#include "theme/shapes.h"
+#include "theme/themefont.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+Monogram::Monogram(const QString &text, const QColor &color, qreal size, QWidget *parent)
+    : QWidget(parent), m_text(text), m_color(color), m_size(size)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString Monogram::initials() const { return Format::monogram(m_text); }
+
+QSize Monogram::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return {side, side};
+}
+
+void Monogram::paint(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color)
+{
+    const qreal s = std::min(rect.width(), rect.height());
+    const QRectF square(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(Shapes::roundedRect(square, 0.34 * s), DS::withOpacity(color, 0.14));
+    painter.setFont(ThemeFont::rounded(0.38 * s, QFont::Bold));
+    painter.setPen(color);
+    painter.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, Format::monogram(text));
+    painter.restore();
+}
+
+void Monogram::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(0, 0, m_size, m_size), m_text, m_color);
+}

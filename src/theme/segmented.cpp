@@ -1,0 +1,184 @@
+#include "theme/segmented.h"
+
+#include "theme/ds.h"
+#include "theme/shapes.h"
+#include "theme/spring.h"
+#include "theme/themefont.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QFocusEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kPadding = 3;
+constexpr qreal kSpacing = 2;
+constexpr qreal kSegmentPadding = 12;
+constexpr qreal kSegmentHeight = 28;
+
+QFont labelFont(bool selected) { return ThemeFont::system(13, selected ? QFont::DemiBold : QFont::Normal); }
+}
+
+Segmented::Segmented(const QVariantList &options, const QVariant &selection, Label label, QWidget *parent)
+    : QWidget(parent), m_options(options), m_selection(selection), m_label(std::move(label))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    m_slide = new SpringAnimation({0.32, 0.78}, this);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_animatedCapsule = value.toRectF();
+        update();
+    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        m_animatedCapsule.reset();
+        update();
+    });
+}
+
+QString Segmented::labelFor(const QVariant &option) const { return m_label ? m_label(option) : option.toString(); }
+
+void Segmented::setSelection(const QVariant &selection)
+{
+    if (selection == m_selection)
+        return;
+    m_slide->stop();
+    m_animatedCapsule.reset();
+    m_selection = selection;
+    update();
+}
+
+std::optional<int> Segmented::selectedIndex() const
+{
+    const auto index = m_options.indexOf(m_selection);
+    if (index < 0)
+        return std::nullopt;
+    return int(index);
+}
+
+QList<QRectF> Segmented::segmentRects() const
+{
+    // Segments are as wide as their label in the selected weight, so they
+    // keep their place when the selection moves.
+    const QFontMetricsF metrics(labelFont(true));
+    QList<QRectF> rects;
+    qreal x = kPadding;
+    for (const QVariant &option : m_options) {
+        const qreal w = std::ceil(metrics.horizontalAdvance(labelFor(option))) + 2 * kSegmentPadding;
+        rects.append(QRectF(x, kPadding, w, kSegmentHeight));
+        x += w + kSpacing;
+    }
+    return rects;
+}
+
+std::optional<QRectF> Segmented::capsuleRect() const
+{
+    if (m_animatedCapsule)
+        return m_animatedCapsule;
+    const auto index = selectedIndex();
+    if (!index)
+        return std::nullopt;
+    return segmentRects().at(*index);
+}
+
+QSize Segmented::sizeHint() const
+{
+    const auto rects = segmentRects();
+    const qreal w = rects.isEmpty() ? 2 * kPadding : rects.last().right() + kPadding;
+    return {int(std::ceil(w)), int(kSegmentHeight + 2 * kPadding)};
+}
+
+QSize Segmented::minimumSizeHint() const { return sizeHint(); }
+
+void Segmented::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSize size = sizeHint();
+    painter.fillPath(Shapes::capsule(QRectF(0, 0, size.width(), size.height())), DS::withOpacity(DS::track(), 0.75));
+
+    if (const auto capsule = capsuleRect()) {
+        // Shadow: black at 8 %, blur 4, 1 px down.
+        for (int i = 0; i < 3; ++i) {
+            const qreal spread = -1.5 + i * 1.5;
+            painter.fillPath(Shapes::capsule(capsule->translated(0, 1).adjusted(-spread, -spread, spread, spread)),
+                             QColor::fromRgbF(0, 0, 0, 0.08f / 3));
+        }
+        painter.fillPath(Shapes::capsule(*capsule), DS::card());
+    }
+
+    const auto rects = segmentRects();
+    const auto selected = selectedIndex();
+    for (int i = 0; i < rects.size(); ++i) {
+        const bool isSelected = selected && *selected == i;
+        painter.setFont(labelFont(isSelected));
+        painter.setPen(isSelected ? DS::text() : DS::muted());
+        painter.drawText(rects[i], Qt::AlignCenter | Qt::TextSingleLine, labelFor(m_options[i]));
+    }
+    if (hasFocus() && m_keyboardFocus) {
+        painter.setPen(QPen(DS::withOpacity(DS::blue(), 0.6), 1.5));
+        painter.drawPath(Shapes::capsule(QRectF(0.75, 0.75, size.width() - 1.5, size.height() - 1.5)));
+    }
+}
+
+void Segmented::choose(int index)
+{
+    if (index < 0 || index >= m_options.size())
+        return;
+    const std::optional<QRectF> from = capsuleRect();
+    const QRectF to = segmentRects().at(index);
+    const QVariant option = m_options.at(index);
+    const bool changed = option != m_selection;
+    m_selection = option;
+    if (from && *from != to) {
+        m_slide->animateTo(*from, to);
+    } else {
+        m_slide->stop();
+        m_animatedCapsule.reset();
+    }
+    update();
+    if (changed)
+        emit selectionChanged(m_selection);
+}
+
+void Segmented::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto rects = segmentRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        // The whole capsule of a segment (with half the gap) takes the click.
+        if (rects[i].adjusted(-kSpacing / 2, -kPadding, kSpacing / 2, kPadding).contains(event->position())) {
+            choose(i);
+            return;
+        }
+    }
+}
+
+void Segmented::keyPressEvent(QKeyEvent *event)
+{
+    const int current = selectedIndex().value_or(-1);
+    if (event->key() == Qt::Key_Left)
+        choose(std::max(0, current - 1));
+    else if (event->key() == Qt::Key_Right)
+        choose(std::min(int(m_options.size()) - 1, current + 1));
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void Segmented::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Segmented::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
+}

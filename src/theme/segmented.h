@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class SpringAnimation;
+
+// A capsule segmented picker: one segment per option, in order; the
+// selected segment sits on a white capsule that slides to a newly chosen
+// segment. A selection that is none of the options shows no capsule.
+class Segmented : public QWidget
+{
+    Q_OBJECT
+public:
+    using Label = std::function<QString(const QVariant &)>;
+
+    Segmented(const QVariantList &options, const QVariant &selection, Label label = {}, QWidget *parent = nullptr);
+
+    QVariantList options() const { return m_options; }
+    QVariant selection() const { return m_selection; }
+    // Sets the selection from outside; no signal.
+    void setSelection(const QVariant &selection);
+    std::optional<int> selectedIndex() const;
+
+    // Segment frames in widget coordinates, and where the capsule is drawn now
+    // (none when nothing is selected).
+    QList<QRectF> segmentRects() const;
+    std::optional<QRectF> capsuleRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void selectionChanged(const QVariant &selection);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void choose(int index);
+    QString labelFor(const QVariant &option) const;
+
+    QVariantList m_options;
+    QVariant m_selection;
+    Label m_label;
+    SpringAnimation *m_slide = nullptr;
+    bool m_keyboardFocus = false;   // the focus ring shows only for keyboard focus
+    std::optional<QRectF> m_animatedCapsule;
+};

@@ -1,0 +1,105 @@
+#include "theme/sharebar.h"
+
+#include "theme/ds.h"
+#include "theme/shapes.h"
+#include "theme/themefont.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qreal kSpacing = 5;
+constexpr qreal kCaptionHeight = 16;
+constexpr qreal kCaptionGap = 6;
+constexpr qreal kMinWidth = 14;
+constexpr qreal kCaptionMinWidth = 40;
+
+double totalOf(const QList<ShareBar::Part> &parts)
+{
+    double sum = 0;
+    for (const auto &part : parts)
+        sum += part.value;
+    return std::max(1e-6, sum);
+}
+}
+
+ShareBar::ShareBar(const QList<Part> &parts, qreal height, QWidget *parent)
+    : QWidget(parent), m_parts(parts), m_height(height)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShareBar::setParts(const QList<Part> &parts)
+{
+    if (parts == m_parts)
+        return;
+    m_parts = parts;
+    update();
+}
+
+int ShareBar::percent(double value, double total) { return int(std::round(value / total * 100)); }
+
+QList<ShareBar::Column> ShareBar::layoutColumns(const QList<Part> &parts, qreal width, qreal height)
+{
+    const double total = totalOf(parts);
+    QList<Part> visible;
+    for (const auto &part : parts)
+        if (part.value > 0)
+            visible.append(part);
+    const qreal available = width - kSpacing * std::max<qsizetype>(visible.size() - 1, 0);
+    QList<Column> columns;
+    qreal x = 0;
+    for (const auto &part : visible) {
+        const qreal w = std::max(kMinWidth, available * part.value / total);
+        const QString pct = QString::number(percent(part.value, total)) + u'%';
+        Column column;
+        column.label = part.label;
+        column.captionRect = QRectF(x, 0, w, kCaptionHeight);
+        column.rect = QRectF(x, kCaptionHeight + kCaptionGap, w, height);
+        column.caption = w >= kCaptionMinWidth ? pct : QStringLiteral(" ");
+        column.toolTip = part.label + QStringLiteral(": ") + pct;
+        column.color = part.color;
+        columns.append(column);
+        x += w + kSpacing;
+    }
+    return columns;
+}
+
+QSize ShareBar::sizeHint() const { return {240, int(std::ceil(m_height + kCaptionHeight + kCaptionGap))}; }
+
+QSize ShareBar::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void ShareBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(ThemeFont::rounded(13, QFont::DemiBold));
+    painter.setPen(DS::text());
+    for (const Column &column : layoutColumns(m_parts, width(), m_height)) {
+        // The caption may run past a narrow column, as text does beside it.
+        painter.drawText(column.captionRect.adjusted(0, 0, 40, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         column.caption);
+        painter.fillPath(Shapes::roundedRect(column.rect, 12), column.color);
+    }
+}
+
+bool ShareBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        for (const Column &column : layoutColumns(m_parts, width(), m_height)) {
+            if (column.rect.united(column.captionRect).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), column.toolTip, this, column.rect.toAlignedRect());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,202 @@
+#include "theme/capsulelabel.h"
+#include "theme/cardtitle.h"
+#include "theme/cozyshadoweffect.h"
+#include "theme/ds.h"
+#include "theme/environment.h"
+#include "theme/iconchip.h"
+#include "theme/kpicard.h"
+#include "theme/panelcard.h"
+#include "theme/shapes.h"
+#include "theme/symbolview.h"
+
+#include "rendering.h"
+
+#include <QEnterEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+bool visibleChild(const QWidget &parent, auto predicate)
+{
+    for (QWidget *child : parent.findChildren<QWidget *>())
+        if (!child->isHidden() && predicate(child))
+            return true;
+    return false;
+}
+}
+
+class CardsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Corners of rounded shapes: the corner pixel stays clear, a point 0.6 r
+    // in from both edges is inside, one 0.15 r in is outside.
+    void cornerRadii_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<qreal>("radius");
+        QTest::newRow("panel card") << "panel" << 200 << 22.0;
+        QTest::newRow("icon chip 26") << "chip" << 26 << 7.8;
+        QTest::newRow("icon chip 40") << "chip" << 40 << 12.0;
+    }
+    void cornerRadii()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, side);
+        QFETCH(qreal, radius);
+        QImage image;
+        if (kind == "panel") {
+            PanelCard card(20);
+            image = Rendering::widget(card, QSize(side, side));
+        } else {
+            IconChip chip(QStringLiteral("bolt"), DS::ink(), Qt::white, side);
+            image = Rendering::widget(chip, QSize(side, side));
+        }
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(side - 1, side - 1)), 0);
+        const int outside = int(0.15 * radius);
+        QVERIFY(qAlpha(image.pixel(outside, outside)) < 40);
+        const int inside = int(std::ceil(0.6 * radius));
+        QCOMPARE(qAlpha(image.pixel(inside, inside)), 255);
+        QCOMPARE(qAlpha(image.pixel(side / 2, side - 1)), 255);
+    }
+
+    void continuousCornersDifferFromCircularOnes()
+    {
+        const QPainterPath path = Shapes::roundedRect(QRectF(0, 0, 100, 100), 20);
+        QPainterPath circular;
+        circular.addRoundedRect(QRectF(0, 0, 100, 100), 20, 20);
+        // The eased corner starts further along the edge and cuts deeper.
+        for (const QPointF point : {QPointF(17, 0.4), QPointF(20.1, 0.12)}) {
+            QVERIFY(!path.contains(point));
+            QVERIFY(circular.contains(point));
+        }
+        QVERIFY(path.contains(QPointF(50, 0.5)));
+        // Too large a radius falls back to a circular corner that still fits.
+        QCOMPARE(Shapes::roundedRect(QRectF(0, 0, 40, 40), 20).boundingRect(), QRectF(0, 0, 40, 40));
+    }
+
+    void surfaceHasFillAndBorder()
+    {
+        PanelCard card(20);
+        const QImage image = Rendering::widget(card, QSize(240, 120));
+        QCOMPARE_COLOR(image.pixelColor(120, 60), DS::card());
+        // The 1 px outline: black at 7 % over white at the top edge.
+        const QColor edge = image.pixelColor(120, 0);
+        QVERIFY2(edge.red() < 245 && edge.red() > 225, qPrintable(Rendering::describe(edge)));
+        QVERIFY(qobject_cast<CozyShadowEffect *>(card.graphicsEffect()));
+    }
+
+    void kpiCardTitleRowParts()
+    {
+        KPICard plain(QStringLiteral("Tokens"));
+        QVERIFY(!visibleChild(plain, [](QWidget *w) { return qobject_cast<IconChip *>(w); }));
+        QVERIFY(!visibleChild(plain, [](QWidget *w) { return qobject_cast<CapsuleLabel *>(w); }));
+        QVERIFY(!visibleChild(plain, [](QWidget *w) { return qobject_cast<SymbolView *>(w); }));
+        QCOMPARE(plain.title(), QStringLiteral("Tokens"));
+
+        // An empty but given trailing text still shows its (empty) capsule.
+        KPICard empty(QStringLiteral("Tokens"), QString());
+        auto *capsule = empty.findChild<CapsuleLabel *>();
+        QVERIFY(capsule && !capsule->isHidden());
+        QCOMPARE(capsule->sizeHint().width(), 16);
+
+        KPICard full(QStringLiteral("Sessions"), QStringLiteral("Month"), QStringLiteral("calendar"),
+                     QStringLiteral("bubble.left.and.bubble.right.fill"));
+        QVERIFY(visibleChild(full, [](QWidget *w) { return qobject_cast<IconChip *>(w); }));
+        QVERIFY(visibleChild(full, [](QWidget *w) {
+            auto *s = qobject_cast<SymbolView *>(w);
+            return s && s->symbol() == QLatin1String("calendar");
+        }));
+        // Titles show outside text literally.
+        auto *title = full.findChild<QLabel *>();
+        QVERIFY(title);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+    }
+
+    void longTitleKeepsWidthLongTrailingIsCut()
+    {
+        const QString longTitle = QStringLiteral("A very long card title that does not fit");
+        KPICard card(longTitle, QStringLiteral("a trailing capsule text that is long as well"));
+        auto *title = card.findChild<QLabel *>();
+        // The narrowest the card gets still holds the whole title.
+        QVERIFY(card.minimumSizeHint().width() >= title->sizeHint().width() + 36);
+        Rendering::widget(card, QSize(card.minimumSizeHint().width(), 140));
+        QVERIFY(title->width() >= title->sizeHint().width());
+        auto *capsule = card.findChild<CapsuleLabel *>();
+        QVERIFY(capsule->width() < capsule->sizeHint().width());
+    }
+
+    void heroCardIsDarkWithOutline()
+    {
+        KPICard hero(QStringLiteral("Spend"), QStringLiteral("Budget"), std::nullopt, QStringLiteral("creditcard"), true);
+        const QImage image = Rendering::widget(hero, QSize(320, 160));
+        // No white fill anywhere inside: the gradient (with the faint glow) is dark.
+        for (int x = 30; x < 300; x += 20) {
+            const QColor c = image.pixelColor(x, 130);
+            QVERIFY2(c.alpha() == 255 && c.red() < 0x40, qPrintable(Rendering::describe(c)));
+        }
+        // Lighter top-left than bottom-right.
+        QVERIFY(image.pixelColor(4, 60).red() > image.pixelColor(316, 150).red());
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QVERIFY(qobject_cast<CozyShadowEffect *>(hero.graphicsEffect()));
+    }
+
+    void onHeroReachesOnlyTheBody()
+    {
+        KPICard hero(QStringLiteral("Spend"), std::nullopt, std::nullopt, std::nullopt, true);
+        auto *inner = new QWidget;
+        auto *nested = new QLabel(inner);
+        hero.addContent(inner);
+        QVERIFY(Environment::onHero(inner));
+        QVERIFY(Environment::onHero(nested));
+        QVERIFY(!Environment::onHero(hero.findChild<QLabel *>()));
+        QVERIFY(!Environment::onHero(&hero));
+
+        KPICard plain(QStringLiteral("Tokens"));
+        auto *content = new QWidget;
+        plain.addContent(content);
+        QVERIFY(!Environment::onHero(content));
+        QWidget loose;
+        QVERIFY(!Environment::onHero(&loose));
+    }
+
+    void hoverLiftsKpiCardOnly()
+    {
+        KPICard card(QStringLiteral("Tokens"));
+        card.resize(300, 150);
+        card.show();
+        QCOMPARE(card.hoverScale(), 1.0);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(&card, &enter);
+        QTRY_VERIFY(qAbs(card.hoverScale() - 1.015) < 0.0005);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&card, &leave);
+        QTRY_VERIFY(qAbs(card.hoverScale() - 1.0) < 0.0005);
+
+        PanelCard panel(20);
+        panel.show();
+        QApplication::sendEvent(&panel, &enter);
+        QTest::qWait(50);
+        QCOMPARE(static_cast<CozyShadowEffect *>(panel.graphicsEffect())->scale(), 1.0);
+    }
+
+    void cardTitleChip()
+    {
+        CardTitle withIcon(QStringLiteral("Token mix"), QStringLiteral("chart.pie.fill"));
+        auto *chip = withIcon.findChild<IconChip *>();
+        QVERIFY(chip);
+        QCOMPARE(chip->size(), QSize(26, 26));
+        const QImage image = Rendering::widget(*chip, QSize(26, 26));
+        // Tile DS.track at the tile's edge, glyph DS.ink in its middle.
+        QCOMPARE_COLOR(image.pixelColor(13, 1), DS::track());
+        CardTitle bare(QStringLiteral("Top projects"));
+        QVERIFY(!bare.findChild<IconChip *>());
+        QCOMPARE(bare.text(), QStringLiteral("Top projects"));
+    }
+};
+
+QTEST_MAIN(CardsTest)
+#include "tst_cards.moc"
