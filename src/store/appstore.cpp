@@ -419,7 +419,11 @@ void AppStore::rebuildSessions()
         if (!m_previousStatus.contains(session.id))
             m_previousStatus.insert(session.id, session.status);
     }
-    m_firstBuild = false;
+    // Start-up only records statuses until the transcripts are in: a process
+    // scan usually ends before the first index refresh, and every session
+    // would otherwise be reported as new.
+    if (m_transcriptVersion > 0)
+        m_firstBuild = false;
     assign(m_sessions, sorted, &AppStore::sessionsChanged);
 }
 
