@@ -2,21 +2,20 @@
 
 #include "core/indexsnapshot.h"
 #include "core/transcriptindexactor.h"
+#include "platform/loginshell.h"
+#include "platform/processsource.h"
 #include "services/hookinstaller.h"
 #include "services/hookserver.h"
 #include "services/notifier.h"
 #include "services/processscanner.h"
 #include "services/routescanner.h"
 #include "services/shell.h"
-#include "platform/loginshell.h"
-#include "platform/processsource.h"
 #include "services/storage.h"
 #include "store/activity.h"
-#include "store/usagecsv.h"
 #include "store/sessionorder.h"
+#include "store/usagecsv.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 

@@ -2,9 +2,13 @@
 
 #include "core/textutil.h"
 #include "core/transcriptindex.h"
+#include "services/hookinstaller.h"
+#include "services/hookserver.h"
 #include "store/activity.h"
+#include "store/appstore.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace HookHandling {
 
@@ -111,21 +115,10 @@ PermissionPrompt readPermission(const QJsonObject &payload)
     return prompt;
 }
 
-std::pair<QString, QString> sessionAndTool(const QJsonObject &payload)
-{
-    return {sessionId(payload).value_or(QString()),
-            stringMember(payload, QLatin1String("tool_name")).value_or(defaultToolName)};
-}
 
 } // namespace HookHandling
 
 // --- the store's hook members
-
-#include "services/hookinstaller.h"
-#include "services/hookserver.h"
-#include "store/appstore.h"
-
-#include <QTimer>
 
 void AppStore::startHookServer()
 {
