@@ -9,7 +9,7 @@
 
 using namespace IndexJson;
 
-RecentKeys::RecentKeys(const FileState &state) : m_keys(state.recentIds), m_counts(state.recentCounts)
+RecentKeys::RecentKeys(const FileState &state) : m_keys(state.recentIds.toList()), m_counts(state.recentCounts)
 {
     // Keys kept without their counts are treated as counted in full.
     constexpr qint64 full = std::numeric_limits<qint64>::max();
@@ -37,7 +37,7 @@ void RecentKeys::insert(const QByteArray &key, const TokenCounts &counts)
 void RecentKeys::writeBack(FileState &state) const
 {
     const qsizetype from = qMax<qsizetype>(0, m_keys.size() - kept);
-    state.recentIds = m_keys.mid(from);
+    state.recentIds = KeyList(m_keys.mid(from));
     state.recentCounts = m_counts.mid(from);
 }
 

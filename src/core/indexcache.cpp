@@ -88,8 +88,8 @@ QByteArray encodeState(const FileState &state)
     object.member(QStringLiteral("buckets"), buckets.finish());
     JsonWriter keys;
     keys.beginArray();
-    for (const QByteArray &key : state.recentIds)
-        keys.writeString(QString::fromUtf8(key));
+    for (qsizetype i = 0; i < state.recentIds.size(); ++i)
+        keys.writeString(QString::fromUtf8(state.recentIds.at(i)));
     keys.endArray();
     object.member(QStringLiteral("recentIds"), keys.bytes());
     JsonWriter counts;
@@ -311,7 +311,7 @@ struct Reader
             const auto key = string(id);
             if (!key)
                 return fail();
-            state.recentIds.append(QByteArray(key->data(), qsizetype(key->size())));
+            state.recentIds.append(QByteArrayView(key->data(), qsizetype(key->size())));
         }
         if (const auto counts = optional(*o, "recentCounts")) {
             Array countArray;
@@ -343,11 +343,14 @@ QString IndexCache::path() const
     return m_dataDir + QLatin1Char('/') + fileName();
 }
 
-std::optional<FileTable> IndexCache::decode(const QByteArray &bytes)
+namespace {
+
+// data must be followed by simdjson's padding.
+std::optional<FileTable> decodePadded(const char *data, size_t size)
 {
     simdjson::dom::parser parser;
     Element root;
-    if (parser.parse(bytes.constData(), size_t(bytes.size())).get(root) != simdjson::SUCCESS)
+    if (parser.parse(data, size, false).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     const auto top = object(root);
     if (!top)
@@ -364,12 +367,21 @@ std::optional<FileTable> IndexCache::decode(const QByteArray &bytes)
     return table;
 }
 
+} // namespace
+
+std::optional<FileTable> IndexCache::decode(const QByteArray &bytes)
+{
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    return decodePadded(padded.data(), padded.size());
+}
+
 std::optional<FileTable> IndexCache::load() const
 {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
+    // Read straight into a padded buffer: the file can be many megabytes.
+    simdjson::padded_string bytes;
+    if (simdjson::padded_string::load(QFile::encodeName(path()).toStdString()).get(bytes) != simdjson::SUCCESS)
         return std::nullopt;
-    return decode(file.readAll());
+    return decodePadded(bytes.data(), bytes.size());
 }
 
 QByteArray IndexCache::encodeMember(const QString &path, const FileState &state)

@@ -29,7 +29,6 @@ public:
     // save reuse their encoded text. False when nothing was written.
     bool save(const FileTable &table);
     void markChanged(const QString &path) { m_encoded.erase(path); }
-    void forget() { m_encoded.clear(); }
 
     static std::optional<FileTable> decode(const QByteArray &bytes);
     // The JSON text of one member: the quoted path, ":" and the state; null when

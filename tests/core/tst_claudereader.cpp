@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(bucket.output, 480);
         QCOMPARE(bucket.project, QStringLiteral("web"));
         QCOMPARE(bucket.sessionId, QStringLiteral("s-1"));
-        QCOMPARE(state.recentIds, QList<QByteArray>{"msg_1req_1"});
+        QCOMPARE(state.recentIds.toList(), QList<QByteArray>{"msg_1req_1"});
         // Both lines' content was read.
         QCOMPARE(s.currentTool, QStringLiteral("$ make test"));
         QCOMPARE(s.lastMessage, QStringLiteral("Looking at it."));
