@@ -2,21 +2,21 @@
 
 #include "core/indexsnapshot.h"
 #include "core/transcriptindexactor.h"
+#include "platform/loginshell.h"
+#include "platform/processsource.h"
 #include "services/hookinstaller.h"
 #include "services/hookserver.h"
 #include "services/notifier.h"
 #include "services/processscanner.h"
 #include "services/routescanner.h"
 #include "services/shell.h"
-#include "platform/loginshell.h"
-#include "platform/processsource.h"
 #include "services/storage.h"
 #include "store/activity.h"
-#include "store/usagecsv.h"
 #include "store/sessionorder.h"
+#include "store/usagecsv.h"
 
 #include <QDir>
-#include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -57,6 +57,11 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
 
 AppStore::~AppStore()
 {
+    // Replies still running: end them before the state their handlers write goes.
+    for (QProcess *reply : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        reply->disconnect(this);
+        delete reply;
+    }
     // Scans post their results to this object: none may outlive it.
     m_scanPool.clear();
     m_scanPool.waitForDone();
@@ -413,7 +418,11 @@ void AppStore::rebuildSessions()
         if (!m_previousStatus.contains(session.id))
             m_previousStatus.insert(session.id, session.status);
     }
-    m_firstBuild = false;
+    // Start-up only records statuses until the transcripts are in: a process
+    // scan usually ends before the first index refresh, and every session
+    // would otherwise be reported as new.
+    if (m_transcriptVersion > 0)
+        m_firstBuild = false;
     assign(m_sessions, sorted, &AppStore::sessionsChanged);
 }
 

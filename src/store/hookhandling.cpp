@@ -2,9 +2,13 @@
 
 #include "core/textutil.h"
 #include "core/transcriptindex.h"
+#include "services/hookinstaller.h"
+#include "services/hookserver.h"
 #include "store/activity.h"
+#include "store/appstore.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace HookHandling {
 
@@ -111,21 +115,10 @@ PermissionPrompt readPermission(const QJsonObject &payload)
     return prompt;
 }
 
-std::pair<QString, QString> sessionAndTool(const QJsonObject &payload)
-{
-    return {sessionId(payload).value_or(QString()),
-            stringMember(payload, QLatin1String("tool_name")).value_or(defaultToolName)};
-}
 
 } // namespace HookHandling
 
 // --- the store's hook members
-
-#include "services/hookinstaller.h"
-#include "services/hookserver.h"
-#include "store/appstore.h"
-
-#include <QTimer>
 
 void AppStore::startHookServer()
 {
@@ -203,8 +196,10 @@ void AppStore::handlePermission(const QJsonObject &payload, Reply reply, quint64
         m_onExpandNotch();
 }
 
-void AppStore::decide(const PermissionRequest &request, PermissionDecision decision)
+void AppStore::decide(const PermissionRequest &answered, PermissionDecision decision)
 {
+    // The caller's reference may point into m_permissions, which this empties.
+    const PermissionRequest request = answered;
     if (decision == PermissionDecision::alwaysAllow) {
         const QString rule = m_ruleKeys.value(request.id, request.toolName + QLatin1Char('|') + request.summary);
         updateSettings([&](AppSettings &settings) { settings.alwaysAllowRules.append(rule); });

@@ -46,8 +46,4 @@ struct PermissionPrompt
 
 PermissionPrompt readPermission(const QJsonObject &payload);
 
-// The session and tool a lost permission connection was about, with the same
-// defaults the prompt was built with.
-std::pair<QString, QString> sessionAndTool(const QJsonObject &payload);
-
 } // namespace HookHandling

@@ -1,7 +1,15 @@
 #include "store/storecommands.h"
 
 #include "core/textutil.h"
+#include "platform/loginshell.h"
+#include "store/appstore.h"
 
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace StoreCommands {
 
@@ -43,18 +51,6 @@ QString startFailure(AgentKind agent, const QString &reason)
 } // namespace StoreCommands
 
 // --- the store's command members
-
-#include "store/appstore.h"
-
-#include "platform/loginshell.h"
-
-#include <QPointer>
-#include <QProcess>
-#include <QStringDecoder>
-#include <QTimer>
-
-#include <csignal>
-#include <unistd.h>
 
 bool AppStore::send(const QString &text, const AgentSession &session)
 {
@@ -138,8 +134,9 @@ void AppStore::pinWidget(WidgetKind kind, const std::optional<QString> &sessionI
         m_onWidgetsChanged();
 }
 
-void AppStore::unpinWidget(const QUuid &id)
+void AppStore::unpinWidget(const QUuid &widgetId)
 {
+    const QUuid id = widgetId; // may point into the list being changed
     updateWidgets([&](QList<WidgetSpec> &widgets) {
         widgets.removeIf([&](const WidgetSpec &widget) { return widget.id == id; });
     });

@@ -195,6 +195,24 @@ private slots:
         QCOMPARE(sessionsSpy.size(), 0);
     }
 
+    // However the first scan and the first index refresh interleave, start-up
+    // reports no session as started or finished.
+    void startUpReportsNothing()
+    {
+        StoreFixture f;
+        f.useHookPort(StoreFixture::freePort());
+        f.appendLine(".claude/projects/-src-web/c1.jsonl", claudeUser("c1", "/src/web", f.now().addSeconds(-30), "Go"));
+        AppStore store(f.environment());
+        QSignalSpy sessionsSpy(&store, &AppStore::sessionsChanged);
+        store.start();
+        QTRY_VERIFY(!store.indexing() && store.session(QString("c1")));
+        store.refreshProcesses();
+        QTest::qWait(200);
+        QCOMPARE(store.session(QString("c1"))->status, SessionStatus::working);
+        QVERIFY(store.activity().isEmpty());
+        QVERIFY(f.notices.isEmpty());
+    }
+
     void everyFifthTickRebuilds()
     {
         StoreFixture f;

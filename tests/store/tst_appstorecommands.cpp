@@ -75,6 +75,15 @@ private slots:
         QVERIFY(streamSpy.size() >= 4); // reset, then chunk by chunk
     }
 
+    void storeGoesWhileAReplyRuns()
+    {
+        installFakeAgents();
+        auto store = std::make_unique<AppStore>(environment());
+        QVERIFY(store->send("hi", replySession("c-1", AgentKind::claude, "")));
+        QTest::qWait(100);
+        store.reset();
+    }
+
     void replyThatCannotStart()
     {
         AppStore store(environment());

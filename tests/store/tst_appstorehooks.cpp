@@ -152,6 +152,26 @@ private slots:
         QCOMPARE(store->activity().first().title, QString("Allowed · web"));
     }
 
+    void lossThatArrivesBeforeThePrompt()
+    {
+        store = std::make_unique<AppStore>(f->environment());
+        int replies = 0;
+        const QJsonObject payload = QJsonDocument::fromJson(permissionBody("s1", "ls")).object();
+        store->permissionConnectionClosed(42);
+        store->handlePermission(payload, [&](std::optional<PermissionDecision>) { ++replies; }, 42);
+        QVERIFY(store->permissions().isEmpty());
+
+        // A prompt decided after its connection went: the rule and the line stay, no reply is sent.
+        store->handlePermission(payload, [&](std::optional<PermissionDecision>) { ++replies; }, 43);
+        const PermissionRequest held = store->permissions().first();
+        store->permissionConnectionClosed(43);
+        QVERIFY(store->permissions().isEmpty());
+        store->decide(held, PermissionDecision::alwaysAllow);
+        QCOMPARE(replies, 0);
+        QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ ls"}));
+        QCOMPARE(store->activity().first().title, QString("Allowed · web"));
+    }
+
     void postToolUseDropsTheSessionsPrompts()
     {
         startStore();

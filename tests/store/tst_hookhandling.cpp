@@ -161,13 +161,6 @@ private slots:
         QVERIFY(mcp({{"sql", "select 1"}}).ruleKey != mcp({{"sql", "drop table t"}}).ruleKey);
         QCOMPARE(mcp({}).ruleKey, QString("mcp__db__query|mcp__db__query"));
     }
-
-    void lostConnectionDefaults()
-    {
-        QCOMPARE(HookHandling::sessionAndTool(json(R"({"session_id":"s","tool_name":"Bash"})")),
-                 std::make_pair(QString("s"), QString("Bash")));
-        QCOMPARE(HookHandling::sessionAndTool(QJsonObject()), std::make_pair(QString(), QString("Tool")));
-    }
 };
 
 QTEST_GUILESS_MAIN(HookHandlingTest)
