@@ -92,7 +92,7 @@ bool AppStore::send(const QString &text, const AgentSession &session)
     });
 
     process->start();
-    if (!process->waitForStarted(-1)) {
+    if (!process->waitForStarted(30000)) {
         const QString reason = process->errorString();
         process->disconnect(this);
         process->deleteLater();

@@ -211,6 +211,44 @@ private slots:
         QVERIFY(f->readHomeFile(".claude/settings.json").contains("\"theme\""));
     }
 
+    void currentHooksAreNotTouched()
+    {
+        f->env.writeHomeFile(".claude/settings.json", R"({"theme":"dark"})");
+        QVERIFY(HookInstaller::install(port));
+        const QByteArray before = f->readHomeFile(".claude/settings.json");
+        const QDateTime modified = QFileInfo(f->env.home() + "/.claude/settings.json").lastModified();
+        QTest::qWait(20);
+        startStore();
+        QCOMPARE(f->readHomeFile(".claude/settings.json"), before);
+        QCOMPARE(QFileInfo(f->env.home() + "/.claude/settings.json").lastModified(), modified);
+    }
+
+    // A prompt submitted or a turn stopped reads the transcripts again at once.
+    void promptAndStopRefreshTheIndex()
+    {
+        const QString file = ".claude/projects/-w/s1.jsonl";
+        const QByteArray line = QString(R"({"type":"user","sessionId":"s1","cwd":"/w","timestamp":"%1","message":{"content":"hi"}})")
+                                    .arg(StoreFixture::iso(f->now()))
+                                    .toUtf8();
+        f->appendLine(file, line);
+        store = std::make_unique<AppStore>(f->environment());
+        store->startHookServer(); // the listener alone: no timers
+        QTRY_VERIFY(store->hookServerRunning());
+        bool refreshed = false;
+        store->refreshIndex(true, [&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QCOMPARE(store->transcriptVersion(), 1);
+
+        f->appendLine(file, line);
+        auto stop = post("/hook/event", R"({"session_id":"s1","hook_event_name":"Stop"})");
+        QTRY_COMPARE(store->transcriptVersion(), 2);
+        auto other = post("/hook/event", R"({"session_id":"s1","hook_event_name":"PreToolUse"})");
+        QTRY_VERIFY(other->answered());
+        f->appendLine(file, line);
+        QTest::qWait(300);
+        QCOMPARE(store->transcriptVersion(), 2);
+    }
+
     void settingsWithoutOurHooksAreLeftAlone()
     {
         const QByteArray userFile = "{\n  \"theme\": \"dark\",\n  \"hooks\": {}\n}\n";
