@@ -40,6 +40,7 @@ DashboardWindow::DashboardWindow(UserDefaults &defaults, QWidget *content, QWidg
     };
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { showMinimized(); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
 
     const QByteArray saved = m_defaults.value(frameKey).toByteArray();
     if (saved.isEmpty() || !restoreGeometry(saved)) {

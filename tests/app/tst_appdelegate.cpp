@@ -156,6 +156,10 @@ private slots:
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->minimumSize(), QSize(1080, 700));
         QCOMPARE(window->windowTitle(), QString("Tarnwick"));
+        QStringList shortcuts;
+        for (QAction *action : window->actions())
+            shortcuts << action->shortcut().toString(QKeySequence::PortableText);
+        QCOMPARE(shortcuts, (QStringList{"Ctrl+W", "Ctrl+M", "Ctrl+Q"}));
         window->close();
         QVERIFY(!window->isVisible());
         menuAction(f.delegate->statusItem(), "Open Dashboard")->trigger();
