@@ -1,0 +1,476 @@
+#include "store/appstore.h"
+
+#include "core/indexsnapshot.h"
+#include "core/transcriptindexactor.h"
+#include "platform/loginshell.h"
+#include "platform/processsource.h"
+#include "services/hookinstaller.h"
+#include "services/hookserver.h"
+#include "services/notifier.h"
+#include "services/processscanner.h"
+#include "services/routescanner.h"
+#include "services/shell.h"
+#include "services/storage.h"
+#include "store/activity.h"
+#include "store/sessionorder.h"
+#include "store/usagecsv.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+const QString actionsFile = QStringLiteral("actions.json");
+const QString workspacesFile = QStringLiteral("views.json");
+const QString widgetsFile = QStringLiteral("widgets.json");
+const QString settingsFile = QStringLiteral("settings.json");
+
+QList<SavedAction> defaultActions()
+{
+    SavedAction dev;
+    dev.name = QStringLiteral("Start dev server");
+    dev.command = QStringLiteral("pnpm dev");
+    SavedAction tests;
+    tests.name = QStringLiteral("Run tests");
+    tests.command = QStringLiteral("pnpm test");
+    return {dev, tests};
+}
+
+} // namespace
+
+AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+{
+    if (!m_env.clock)
+        m_env.clock = systemClock();
+    if (m_env.home.isEmpty())
+        m_env.home = QDir::homePath();
+    if (m_env.dataDir.isEmpty())
+        m_env.dataDir = Storage::dir();
+
+    m_hooksInstalled = HookInstaller::isInstalled();
+    loadSavedFiles();
+    m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock);
+}
+
+AppStore::~AppStore()
+{
+    // Replies still running: end them before the state their handlers write goes.
+    for (QProcess *reply : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        reply->disconnect(this);
+        delete reply;
+    }
+    // Scans post their results to this object: none may outlive it.
+    m_scanPool.clear();
+    m_scanPool.waitForDone();
+    m_hookServer.reset();
+}
+
+AppStore &AppStore::shared()
+{
+    static AppStore *store = new AppStore();
+    return *store;
+}
+
+void AppStore::loadSavedFiles()
+{
+    m_actions = Storage::load<QList<SavedAction>>(actionsFile).value_or(defaultActions());
+    m_workspaces = Storage::load<QList<Workspace>>(workspacesFile).value_or(QList<Workspace>());
+    m_widgets = Storage::load<QList<WidgetSpec>>(widgetsFile).value_or(QList<WidgetSpec>());
+    m_settings = Storage::load<AppSettings>(settingsFile).value_or(AppSettings());
+}
+
+// --- announcements
+
+template<class T>
+bool AppStore::assign(T &field, const T &value, void (AppStore::*changed)())
+{
+    if (field == value)
+        return false;
+    field = value;
+    emit(this->*changed)();
+    return true;
+}
+
+void AppStore::setHooksInstalled(bool installed)
+{
+    assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged);
+}
+
+void AppStore::removeChatStream(const QString &sessionId)
+{
+    m_chatStreams.remove(sessionId);
+    emit chatStreamsChanged();
+}
+
+template<class T>
+void AppStore::writeSaved(T &field, T value, const QString &fileName, void (AppStore::*changed)(), bool inPlace)
+{
+    const bool differs = inPlace || !(field == value);
+    field = std::move(value);
+    Storage::save(field, fileName);
+    if (differs)
+        emit(this->*changed)();
+}
+
+void AppStore::setActions(const QList<SavedAction> &actions)
+{
+    writeSaved(m_actions, actions, actionsFile, &AppStore::actionsChanged, false);
+}
+
+void AppStore::updateActions(const std::function<void(QList<SavedAction> &)> &change)
+{
+    QList<SavedAction> value = m_actions;
+    change(value);
+    writeSaved(m_actions, std::move(value), actionsFile, &AppStore::actionsChanged, true);
+}
+
+void AppStore::setWorkspaces(const QList<Workspace> &workspaces)
+{
+    writeSaved(m_workspaces, workspaces, workspacesFile, &AppStore::workspacesChanged, false);
+}
+
+void AppStore::updateWorkspaces(const std::function<void(QList<Workspace> &)> &change)
+{
+    QList<Workspace> value = m_workspaces;
+    change(value);
+    writeSaved(m_workspaces, std::move(value), workspacesFile, &AppStore::workspacesChanged, true);
+}
+
+void AppStore::setWidgets(const QList<WidgetSpec> &widgets)
+{
+    writeSaved(m_widgets, widgets, widgetsFile, &AppStore::widgetsChanged, false);
+}
+
+void AppStore::updateWidgets(const std::function<void(QList<WidgetSpec> &)> &change)
+{
+    QList<WidgetSpec> value = m_widgets;
+    change(value);
+    writeSaved(m_widgets, std::move(value), widgetsFile, &AppStore::widgetsChanged, true);
+}
+
+void AppStore::setSettings(const AppSettings &settings)
+{
+    writeSaved(m_settings, settings, settingsFile, &AppStore::settingsChanged, false);
+}
+
+void AppStore::updateSettings(const std::function<void(AppSettings &)> &change)
+{
+    AppSettings value = m_settings;
+    change(value);
+    writeSaved(m_settings, std::move(value), settingsFile, &AppStore::settingsChanged, true);
+}
+
+void AppStore::setDashPage(DashPage page)
+{
+    assign(m_dashPage, page, &AppStore::dashPageChanged);
+}
+
+void AppStore::setSelectedChatSession(const std::optional<QString> &sessionId)
+{
+    assign(m_selectedChatSession, sessionId, &AppStore::selectedChatSessionChanged);
+}
+
+void AppStore::setSearch(const QString &search)
+{
+    assign(m_search, search, &AppStore::searchChanged);
+}
+
+void AppStore::setOnExpandNotch(Callback callback)
+{
+    m_onExpandNotch = std::move(callback);
+    emit onExpandNotchChanged();
+}
+
+void AppStore::setOnOpenDashboard(Callback callback)
+{
+    m_onOpenDashboard = std::move(callback);
+    emit onOpenDashboardChanged();
+}
+
+void AppStore::setOnWidgetsChanged(Callback callback)
+{
+    m_onWidgetsChanged = std::move(callback);
+    emit onWidgetsChangedChanged();
+}
+
+void AppStore::setRoutes(const QList<AgentRoutes> &routes)
+{
+    assign(m_routes, routes, &AppStore::routesChanged);
+}
+
+void AppStore::setServers(const QList<DevServer> &servers)
+{
+    assign(m_servers, servers, &AppStore::serversChanged);
+}
+
+void AppStore::setHookServerState(bool running, const std::optional<QString> &error)
+{
+    assign(m_hookServerRunning, running, &AppStore::hookServerRunningChanged);
+    assign(m_hookServerError, running ? std::nullopt : error, &AppStore::hookServerErrorChanged);
+}
+
+// --- derived
+
+QList<AgentSession> AppStore::activeSessions() const
+{
+    return SessionOrder::active(m_sessions, m_env.clock(), m_settings.activeWindowMinutes);
+}
+
+std::optional<AgentSession> AppStore::session(const std::optional<QString> &id) const
+{
+    return SessionOrder::find(m_sessions, id);
+}
+
+// --- usage analytics
+
+QStringList AppStore::models() const
+{
+    return Analytics::models(m_buckets);
+}
+
+QStringList AppStore::projects() const
+{
+    return Analytics::projects(m_buckets);
+}
+
+Date AppStore::monthStart() const
+{
+    return Analytics::monthStart(m_env.clock(), m_env.zone);
+}
+
+int AppStore::daysInMonth() const
+{
+    return Analytics::daysInMonth(m_env.clock(), m_env.zone);
+}
+
+Totals AppStore::monthTotals() const
+{
+    return Analytics::monthTotals(m_buckets, m_env.clock(), m_env.zone);
+}
+
+double AppStore::monthForecast() const
+{
+    return Analytics::monthForecast(m_buckets, m_env.clock(), m_env.zone);
+}
+
+qint64 AppStore::sessionsThisMonth() const
+{
+    return Analytics::sessionsThisMonth(m_sessions, m_env.clock(), m_env.zone);
+}
+
+Date AppStore::rangeStart(TimeRange range, int offset) const
+{
+    return Analytics::rangeStart(range, offset, m_env.clock(), m_env.zone);
+}
+
+Totals AppStore::totals(const QList<UsageBucket> &buckets)
+{
+    return Analytics::totals(buckets);
+}
+
+PeriodTotals AppStore::totals(TimeRange range) const
+{
+    return Analytics::totals(m_buckets, range, m_env.clock(), m_env.zone);
+}
+
+QList<DayPoint> AppStore::daily(TimeRange range) const
+{
+    return Analytics::daily(m_buckets, range, m_env.clock(), m_env.zone);
+}
+
+QList<DayPoint> AppStore::monthly(int count) const
+{
+    return Analytics::monthly(m_buckets, count, m_env.clock(), m_env.zone);
+}
+
+QList<ProjectRow> AppStore::topProjects(TimeRange range, int limit) const
+{
+    return Analytics::topProjects(m_buckets, m_sessions, activeSessions(), range, limit, m_env.clock(), m_env.zone);
+}
+
+LimitWindow AppStore::claudeFiveHour() const
+{
+    return LimitWindows::claudeFiveHour(m_buckets, m_settings, m_env.clock());
+}
+
+LimitWindow AppStore::claudeWeekly() const
+{
+    return LimitWindows::claudeWeekly(m_buckets, m_settings, m_env.clock());
+}
+
+QList<LimitWindow> AppStore::codexWindows() const
+{
+    return LimitWindows::codexWindows(m_codexLimits);
+}
+
+QString AppStore::exportCSV() const
+{
+    return UsageCsv::exportCSV(m_buckets);
+}
+
+// --- refresh cycle
+
+void AppStore::start()
+{
+    startHookServer();
+    if (m_env.scanRoutes)
+        setRoutes(m_env.scanRoutes());
+    QTimer::singleShot(0, this, [this] { refreshIndex(true); });
+    refreshProcesses();
+
+    schedule(3000, [this] { refreshIndex(false); });
+    schedule(4000, [this] { refreshProcesses(); });
+    schedule(30000, [this] {
+        if (m_env.scanRoutes)
+            setRoutes(m_env.scanRoutes());
+        setHooksInstalled(HookInstaller::isInstalled());
+    });
+    schedule(1000, [this] { tick(); });
+}
+
+void AppStore::schedule(int milliseconds, const std::function<void()> &action)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(milliseconds);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, action);
+    timer->start();
+    m_timers.append(timer);
+}
+
+void AppStore::tick()
+{
+    ++m_tickCount;
+    emit tickCountChanged();
+    if (m_tickCount % 5 == 0)
+        rebuildSessions();
+}
+
+void AppStore::refreshIndex(bool force, Callback done)
+{
+    m_index->requestRefresh(force, this, [this, done = std::move(done)](std::optional<IndexSnapshot> snapshot) {
+        if (snapshot)
+            applySnapshot(std::move(*snapshot));
+        assign(m_indexing, false, &AppStore::indexingChanged);
+        if (done)
+            done();
+    });
+}
+
+void AppStore::applySnapshot(IndexSnapshot snapshot)
+{
+    m_summaries = std::move(snapshot.summaries);
+    m_transcripts = TranscriptSessions(m_summaries);
+    assign(m_buckets, snapshot.buckets, &AppStore::bucketsChanged);
+    assign(m_codexLimits, snapshot.codexLimits, &AppStore::codexLimitsChanged);
+    assign(m_lastIndexed, std::optional<Date>(m_env.clock()), &AppStore::lastIndexedChanged);
+    ++m_transcriptVersion;
+    emit transcriptVersionChanged();
+    rebuildSessions();
+}
+
+void AppStore::refreshProcesses()
+{
+    if (!m_env.scanProcesses)
+        return;
+    m_scanPool.start([this, scan = m_env.scanProcesses] {
+        ProcessScan result = scan();
+        // Delivered on the GUI thread; the destructor waits for this task first.
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)]() mutable { applyProcessScan(std::move(result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppStore::applyProcessScan(ProcessScan scan)
+{
+    // A scan that found what the last one found changes no session: the
+    // one-second tick keeps the ages current, so the rebuild is skipped.
+    const bool sessionsAffected = m_firstBuild || scan.otherAgents != m_otherAgents || scan.liveClaude != m_liveClaude;
+    m_otherAgents = std::move(scan.otherAgents);
+    setServers(scan.servers);
+    m_liveClaude = std::move(scan.liveClaude);
+    if (sessionsAffected)
+        rebuildSessions();
+}
+
+void AppStore::rebuildSessions()
+{
+    const Date now = m_env.clock();
+    const SessionSources sources{m_summaries,  m_liveClaude,  m_hookLive,
+                                 m_permissions, m_otherAgents, m_settings.activeWindowMinutes};
+    QList<AgentSession> sorted = SessionOrder::sorted(SessionDerivation::derive(m_transcripts, sources, now));
+
+    if (!m_firstBuild) {
+        const Activity::StatusChanges changes =
+            Activity::statusChanges(sorted, m_previousStatus, now, m_settings.notifyOnFinish);
+        for (const ActivityItem &line : changes.lines)
+            pushActivity(line);
+        for (const Activity::Notice &notice : changes.notices)
+            notify(notice.title, notice.body);
+    }
+
+    m_previousStatus.clear();
+    for (const AgentSession &session : sorted) {
+        if (!m_previousStatus.contains(session.id))
+            m_previousStatus.insert(session.id, session.status);
+    }
+    // Start-up only records statuses until the transcripts are in: a process
+    // scan usually ends before the first index refresh, and every session
+    // would otherwise be reported as new.
+    if (m_transcriptVersion > 0)
+        m_firstBuild = false;
+    assign(m_sessions, sorted, &AppStore::sessionsChanged);
+}
+
+void AppStore::pushActivity(ActivityItem item)
+{
+    Activity::push(m_activity, std::move(item));
+    emit activityChanged();
+}
+
+void AppStore::notify(const QString &title, const QString &body)
+{
+    if (m_env.notify)
+        m_env.notify(title, body);
+}
+
+// --- the real machine
+
+AppStoreEnvironment AppStoreEnvironment::system()
+{
+    AppStoreEnvironment env;
+    env.home = QDir::homePath();
+    env.dataDir = Storage::dir();
+    env.shell = LoginShell::path();
+    env.notify = [](const QString &title, const QString &body) { Notifier::post(title, body); };
+    env.openInTerminal = [](const QString &command, const std::optional<QString> &directory, const QString &title) {
+        return Shell::openInTerminal(command, directory.value_or(QString()), title);
+    };
+    env.scanRoutes = [] { return RouteScanner::scan(); };
+    env.scanProcesses = [home = env.home] {
+        ProcessScan scan;
+        const QList<ProcessScanner::Proc> processes = ProcessScanner::processes();
+        const auto agents = ProcessScanner::otherAgents(processes);
+        QList<qint32> pids;
+        for (const auto &agent : agents)
+            pids.append(agent.second.pid);
+        const QHash<qint32, QString> directories = ProcessScanner::cwd(pids);
+        for (const auto &[agent, process] : agents) {
+            scan.otherAgents.append({agent, process.pid, ProcessScanner::prettyElapsed(process.etime),
+                                     directories.value(process.pid)});
+        }
+        scan.servers = ProcessScanner::servers(processes);
+        scan.liveClaude = LiveSessions::readLiveClaude(home);
+        return scan;
+    };
+    env.listensOn = [](qint32 pid, qint64 port) {
+        const QList<TcpListener> sockets = ProcessSource::system().listeningSockets({pid}, 1);
+        return std::any_of(sockets.cbegin(), sockets.cend(),
+                           [&](const TcpListener &socket) { return socket.pid == pid && socket.port == port; });
+    };
+    return env;
+}

@@ -1,0 +1,293 @@
+#pragma once
+
+#include "core/activityitem.h"
+#include "core/agentroutes.h"
+#include "core/agentsession.h"
+#include "core/appsettings.h"
+#include "core/date.h"
+#include "core/devserver.h"
+#include "core/filesummary.h"
+#include "core/permissiondecision.h"
+#include "core/permissionrequest.h"
+#include "core/ratelimits.h"
+#include "core/savedaction.h"
+#include "core/usagebucket.h"
+#include "core/widgetspec.h"
+#include "core/workspace.h"
+#include "store/analytics.h"
+#include "store/dashpage.h"
+#include "store/limitwindows.h"
+#include "store/timerange.h"
+#include "store/hooklive.h"
+#include "store/livesessions.h"
+#include "store/sessionderivation.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HookServer;
+class QTimer;
+class TranscriptIndexActor;
+struct IndexSnapshot;
+
+// What a process scan found, handed from the worker thread to the store.
+struct ProcessScan
+{
+    QList<AgentProcess> otherAgents;
+    QList<DevServer> servers;
+    LiveClaudeMap liveClaude;
+};
+
+// Everything the store takes from its surroundings. The defaults are the real
+// machine; tests replace what they need to observe or fix.
+struct AppStoreEnvironment
+{
+    Clock clock = systemClock();
+    QTimeZone zone = QTimeZone::systemTimeZone(); // day and month boundaries of the analytics
+    QString home;    // default: the user's home folder
+    QString dataDir; // default: the program's data folder (index cache)
+    QString shell;   // runs chat replies with -lc; default: the user's login shell
+    std::function<void(const QString &title, const QString &body)> notify;
+    // Runs shell text in a new terminal window; false when none could be opened.
+    std::function<bool(const QString &command, const std::optional<QString> &directory, const QString &title)>
+        openInTerminal;
+    std::function<QList<AgentRoutes>()> scanRoutes;
+    // Runs on a worker thread: must not touch the store.
+    std::function<ProcessScan()> scanProcesses;
+    // Whether pid still listens on port; checked just before a server is stopped.
+    std::function<bool(qint32 pid, qint64 port)> listensOn;
+
+    // The real machine, with home and data folder taken from the environment.
+    static AppStoreEnvironment system();
+};
+
+// The one state of the running application, on the GUI thread. Every observed
+// field has a change signal: assigning an equal value announces nothing (except
+// the permission list and the three callbacks), an in-place change is always
+// announced. actions, workspaces, widgets and settings are written to their
+// files on every assignment and every in-place change, equal or not.
+class AppStore : public QObject
+{
+    Q_OBJECT
+public:
+    using Callback = std::function<void()>;
+    using Reply = std::function<void(std::optional<PermissionDecision>)>;
+
+    explicit AppStore(AppStoreEnvironment environment = AppStoreEnvironment::system(), QObject *parent = nullptr);
+    ~AppStore() override;
+
+    // The application's store, created on first use.
+    static AppStore &shared();
+
+    // Starts the hook listener, the route scan, the first index refresh, the
+    // first process scan and the timers. Call once, after the callbacks are set.
+    void start();
+
+    // --- observed state
+    const QList<AgentSession> &sessions() const { return m_sessions; }
+    const QList<UsageBucket> &buckets() const { return m_buckets; }
+    const std::optional<RateLimits> &codexLimits() const { return m_codexLimits; }
+    const QList<PermissionRequest> &permissions() const { return m_permissions; }
+    const QList<DevServer> &servers() const { return m_servers; }
+    const QList<AgentRoutes> &routes() const { return m_routes; }
+    const QList<ActivityItem> &activity() const { return m_activity; }
+    bool indexing() const { return m_indexing; }
+    const std::optional<Date> &lastIndexed() const { return m_lastIndexed; }
+    bool hooksInstalled() const { return m_hooksInstalled; }
+    void setHooksInstalled(bool installed);
+    bool hookServerRunning() const { return m_hookServerRunning; }
+    const std::optional<QString> &hookServerError() const { return m_hookServerError; }
+    const QHash<QString, QString> &chatStreams() const { return m_chatStreams; }
+    void removeChatStream(const QString &sessionId);
+    const QSet<QString> &chatBusy() const { return m_chatBusy; }
+    qint64 transcriptVersion() const { return m_transcriptVersion; }
+    qint64 tickCount() const { return m_tickCount; }
+
+    const QList<SavedAction> &actions() const { return m_actions; }
+    void setActions(const QList<SavedAction> &actions);
+    void updateActions(const std::function<void(QList<SavedAction> &)> &change);
+    const QList<Workspace> &workspaces() const { return m_workspaces; }
+    void setWorkspaces(const QList<Workspace> &workspaces);
+    void updateWorkspaces(const std::function<void(QList<Workspace> &)> &change);
+    const QList<WidgetSpec> &widgets() const { return m_widgets; }
+    void setWidgets(const QList<WidgetSpec> &widgets);
+    void updateWidgets(const std::function<void(QList<WidgetSpec> &)> &change);
+    const AppSettings &settings() const { return m_settings; }
+    void setSettings(const AppSettings &settings);
+    void updateSettings(const std::function<void(AppSettings &)> &change);
+
+    DashPage dashPage() const { return m_dashPage; }
+    void setDashPage(DashPage page);
+    const std::optional<QString> &selectedChatSession() const { return m_selectedChatSession; }
+    void setSelectedChatSession(const std::optional<QString> &sessionId);
+    const QString &search() const { return m_search; }
+    void setSearch(const QString &search);
+
+    // Installed by the application; each is skipped while empty.
+    const Callback &onExpandNotch() const { return m_onExpandNotch; }
+    void setOnExpandNotch(Callback callback);
+    const Callback &onOpenDashboard() const { return m_onOpenDashboard; }
+    void setOnOpenDashboard(Callback callback);
+    const Callback &onWidgetsChanged() const { return m_onWidgetsChanged; }
+    void setOnWidgetsChanged(Callback callback);
+
+    // --- derived
+    QList<AgentSession> activeSessions() const;
+    std::optional<AgentSession> session(const std::optional<QString> &id) const;
+    TranscriptIndexActor &index() { return *m_index; }
+
+    // --- usage analytics over the buckets, at the current time
+    QStringList models() const;
+    QStringList projects() const;
+    Date monthStart() const;
+    int daysInMonth() const;
+    Totals monthTotals() const;
+    double monthForecast() const;
+    qint64 sessionsThisMonth() const;
+    Date rangeStart(TimeRange range, int offset) const;
+    static Totals totals(const QList<UsageBucket> &buckets);
+    PeriodTotals totals(TimeRange range) const;
+    QList<DayPoint> daily(TimeRange range) const;
+    QList<DayPoint> monthly(int count) const;
+    QList<ProjectRow> topProjects(TimeRange range, int limit) const;
+    LimitWindow claudeFiveHour() const;
+    LimitWindow claudeWeekly() const;
+    QList<LimitWindow> codexWindows() const;
+    QString exportCSV() const;
+
+    // --- refresh cycle
+    // done, when given, runs after the refresh has been applied.
+    void refreshIndex(bool force, Callback done = {});
+    void refreshProcesses();
+    void tick();
+    void rebuildSessions();
+    void pushActivity(ActivityItem item);
+
+    // --- commands
+    // Replies headlessly through the agent's command line. False when no reply
+    // was started (empty text, an agent without transcripts, a reply already
+    // running, a bad session identifier or a failed start): the caller keeps
+    // the user's text.
+    bool send(const QString &text, const AgentSession &session);
+    void pinWidget(WidgetKind kind, const std::optional<QString> &sessionId);
+    void unpinWidget(const QUuid &id);
+    void killServer(const DevServer &server);
+    // False when no terminal window could be opened (the view beeps).
+    bool runAction(const SavedAction &action);
+
+    // --- hooks and permission prompts
+    void startHookServer();
+    void handleHookEvent(const QJsonObject &payload);
+    // requestId names the prompt's connection for permissionConnectionClosed.
+    void handlePermission(const QJsonObject &payload, Reply reply, quint64 requestId = 0);
+    void decide(const PermissionRequest &request, PermissionDecision decision);
+    // The connection of the prompt held under requestId ended before an answer.
+    void permissionConnectionClosed(quint64 requestId);
+    // False with *error set when the entries could not be written.
+    bool installHooks(QString *error = nullptr);
+
+    // Internal state, readable for the views' tests and diagnostics.
+    const QHash<QString, HookLive> &hookLive() const { return m_hookLive; }
+    const QList<FileSummary> &summaries() const { return m_summaries; }
+
+signals:
+    void sessionsChanged();
+    void bucketsChanged();
+    void codexLimitsChanged();
+    void permissionsChanged();
+    void serversChanged();
+    void routesChanged();
+    void activityChanged();
+    void indexingChanged();
+    void lastIndexedChanged();
+    void hooksInstalledChanged();
+    void hookServerRunningChanged();
+    void hookServerErrorChanged();
+    void chatStreamsChanged();
+    void chatBusyChanged();
+    void actionsChanged();
+    void workspacesChanged();
+    void widgetsChanged();
+    void settingsChanged();
+    void dashPageChanged();
+    void selectedChatSessionChanged();
+    void searchChanged();
+    void transcriptVersionChanged();
+    void onExpandNotchChanged();
+    void onOpenDashboardChanged();
+    void onWidgetsChangedChanged();
+    void tickCountChanged();
+
+private:
+    template<class T>
+    bool assign(T &field, const T &value, void (AppStore::*changed)());
+    template<class T>
+    void writeSaved(T &field, T value, const QString &fileName, void (AppStore::*changed)(), bool inPlace);
+    void loadSavedFiles();
+    void applySnapshot(IndexSnapshot snapshot);
+    void applyProcessScan(ProcessScan scan);
+    void setRoutes(const QList<AgentRoutes> &routes);
+    void setServers(const QList<DevServer> &servers);
+    void setHookServerState(bool running, const std::optional<QString> &error);
+    void appendChatStream(const QString &sessionId, const QString &text);
+    void finishReply(const QString &sessionId);
+    void removePrompts(const std::function<bool(const PermissionRequest &)> &matches);
+    void notify(const QString &title, const QString &body);
+    void schedule(int milliseconds, const std::function<void()> &action);
+
+    AppStoreEnvironment m_env;
+
+    QList<AgentSession> m_sessions;
+    QList<UsageBucket> m_buckets;
+    std::optional<RateLimits> m_codexLimits;
+    QList<PermissionRequest> m_permissions;
+    QList<DevServer> m_servers;
+    QList<AgentRoutes> m_routes;
+    QList<ActivityItem> m_activity;
+    bool m_indexing = true;
+    std::optional<Date> m_lastIndexed;
+    bool m_hooksInstalled = false;
+    bool m_hookServerRunning = false;
+    std::optional<QString> m_hookServerError;
+    QHash<QString, QString> m_chatStreams;
+    QSet<QString> m_chatBusy;
+    QList<SavedAction> m_actions;
+    QList<Workspace> m_workspaces;
+    QList<WidgetSpec> m_widgets;
+    AppSettings m_settings;
+    DashPage m_dashPage = DashPage::overview;
+    std::optional<QString> m_selectedChatSession;
+    QString m_search;
+    qint64 m_transcriptVersion = 0;
+    Callback m_onExpandNotch;
+    Callback m_onOpenDashboard;
+    Callback m_onWidgetsChanged;
+
+    std::unique_ptr<TranscriptIndexActor> m_index;
+    QList<FileSummary> m_summaries;
+    TranscriptSessions m_transcripts; // m_summaries merged per session
+    QHash<QString, HookLive> m_hookLive;
+    QHash<QUuid, Reply> m_replies;
+    QHash<QUuid, QString> m_ruleKeys;       // always-allow text of each prompt
+    QHash<quint64, QUuid> m_promptsByRequest; // hook connection → prompt
+    QSet<quint64> m_closedRequests;           // connections lost before their prompt was held
+    QList<AgentProcess> m_otherAgents;
+    LiveClaudeMap m_liveClaude;
+    QHash<QString, SessionStatus> m_previousStatus;
+    QList<QTimer *> m_timers;
+    std::unique_ptr<HookServer> m_hookServer;
+    bool m_firstBuild = true;
+    qint64 m_tickCount = 0;
+    QThreadPool m_scanPool;
+};

@@ -1,0 +1,259 @@
+#include "store/hookhandling.h"
+
+#include "core/textutil.h"
+#include "core/transcriptindex.h"
+#include "services/hookinstaller.h"
+#include "services/hookserver.h"
+#include "store/activity.h"
+#include "store/appstore.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace HookHandling {
+
+namespace {
+
+const QLatin1String defaultToolName("Tool");
+
+// The part of a tool call an always-allow rule must match in full: the whole
+// command, path, pattern, description or address; for any other tool its whole
+// input.
+QString identifyingInput(const QString &toolName, const QJsonObject &input)
+{
+    if (const auto command = stringMember(input, QLatin1String("command")))
+        return QLatin1String("$ ") + *command;
+    for (const char *key : {"file_path", "pattern", "url"}) {
+        if (const auto value = stringMember(input, QLatin1String(key)))
+            return toolName + QLatin1Char(' ') + *value;
+    }
+    if (const auto description = stringMember(input, QLatin1String("description")))
+        return toolName + QString::fromUtf8(" · ") + *description;
+    if (input.isEmpty())
+        return toolName;
+    return toolName + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+std::optional<QString> stringMember(const QJsonObject &payload, QLatin1String key)
+{
+    const QJsonValue value = payload.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+QJsonObject toolInput(const QJsonObject &payload)
+{
+    return payload.value(QLatin1String("tool_input")).toObject();
+}
+
+std::optional<QString> sessionId(const QJsonObject &payload)
+{
+    return stringMember(payload, QLatin1String("session_id"));
+}
+
+QString describeTool(const QString &toolName, const QJsonObject &input)
+{
+    return TranscriptIndex::describeTool(toolName, input);
+}
+
+EventOutcome applyEvent(const QJsonObject &payload, HookLive &state, Date now)
+{
+    EventOutcome outcome;
+    const QString event = stringMember(payload, QLatin1String("hook_event_name")).value_or(QString());
+    state.updatedAt = now;
+    if (const auto cwd = stringMember(payload, QLatin1String("cwd")))
+        state.cwd = *cwd;
+    const QString folder = TextUtil::lastPathComponent(state.cwd.value_or(QString()));
+
+    if (event == QLatin1String("SessionStart")) {
+        state.status = SessionStatus::idle;
+        outcome.line = Activity::sessionStarted(folder, now);
+    } else if (event == QLatin1String("UserPromptSubmit")) {
+        state.status = SessionStatus::working;
+        state.prompt = stringMember(payload, QLatin1String("prompt"));
+        state.tool.reset();
+        outcome.refreshIndex = true;
+    } else if (event == QLatin1String("PreToolUse") || event == QLatin1String("PostToolUse")) {
+        state.status = SessionStatus::working;
+        if (const auto toolName = stringMember(payload, QLatin1String("tool_name")))
+            state.tool = describeTool(*toolName, toolInput(payload));
+        outcome.dropSessionPrompts = event == QLatin1String("PostToolUse");
+    } else if (event == QLatin1String("Notification")) {
+        const QString message = stringMember(payload, QLatin1String("message")).value_or(QString());
+        state.message = message;
+        if (message.toLower().contains(QLatin1String("permission"))) {
+            state.status = SessionStatus::needsYou;
+        } else {
+            state.status = SessionStatus::idle;
+            outcome.line = Activity::waiting(folder, message, now);
+        }
+    } else if (event == QLatin1String("Stop")) {
+        state.status = SessionStatus::idle;
+        state.tool.reset();
+        outcome.refreshIndex = true;
+    } else if (event == QLatin1String("SessionEnd")) {
+        state.status = SessionStatus::done;
+    }
+    return outcome;
+}
+
+PermissionPrompt readPermission(const QJsonObject &payload)
+{
+    PermissionPrompt prompt;
+    prompt.sessionId = sessionId(payload).value_or(QString());
+    prompt.cwd = stringMember(payload, QLatin1String("cwd")).value_or(QString());
+    prompt.toolName = stringMember(payload, QLatin1String("tool_name")).value_or(defaultToolName);
+    const QJsonObject input = toolInput(payload);
+    if (const auto command = stringMember(input, QLatin1String("command")))
+        prompt.summary = QLatin1String("$ ") + *command;
+    else
+        prompt.summary = describeTool(prompt.toolName, input);
+    prompt.ruleKey = prompt.toolName + QLatin1Char('|') + identifyingInput(prompt.toolName, input);
+    return prompt;
+}
+
+
+} // namespace HookHandling
+
+// --- the store's hook members
+
+void AppStore::startHookServer()
+{
+    m_hookServer.reset();
+    HookServer::Callbacks callbacks;
+    callbacks.onEvent = [this](const QJsonObject &payload) { handleHookEvent(payload); };
+    callbacks.onPermission = [this](const QJsonObject &payload, const HookServer::Reply &reply) {
+        handlePermission(payload, [reply](std::optional<PermissionDecision> decision) { reply(decision); },
+                         reply.requestId());
+    };
+    callbacks.onState = [this](bool running, const std::optional<QString> &error) {
+        setHookServerState(running, error);
+    };
+    callbacks.onConnectionLost = [this](quint64 requestId, const QJsonObject &) {
+        permissionConnectionClosed(requestId);
+    };
+    m_hookServer = std::make_unique<HookServer>(HookInstaller::token(), this, std::move(callbacks));
+
+    const int port = int(m_settings.hookPort);
+    // Hooks are written only for a port we actually listen on.
+    if (m_hookServer->start(port) && HookInstaller::needsUpgrade(port))
+        installHooks();
+}
+
+void AppStore::handleHookEvent(const QJsonObject &payload)
+{
+    const auto sessionId = HookHandling::sessionId(payload);
+    if (!sessionId)
+        return;
+    const Date now = m_env.clock();
+    HookLive state = m_hookLive.value(*sessionId, HookLive{SessionStatus::idle, {}, {}, {}, {}, now});
+    const HookHandling::EventOutcome outcome = HookHandling::applyEvent(payload, state, now);
+    if (outcome.line)
+        pushActivity(*outcome.line);
+    if (outcome.dropSessionPrompts)
+        removePrompts([&](const PermissionRequest &request) { return request.sessionId == *sessionId; });
+    m_hookLive.insert(*sessionId, state);
+    rebuildSessions();
+    if (outcome.refreshIndex)
+        QTimer::singleShot(0, this, [this] { refreshIndex(false); });
+}
+
+void AppStore::handlePermission(const QJsonObject &payload, Reply reply, quint64 requestId)
+{
+    const HookHandling::PermissionPrompt prompt = HookHandling::readPermission(payload);
+    if (m_settings.alwaysAllowRules.contains(prompt.ruleKey)) {
+        reply(PermissionDecision::allow);
+        return;
+    }
+    // Its connection is already gone: there is nobody left to answer.
+    if (requestId != 0 && m_closedRequests.remove(requestId))
+        return;
+
+    const Date now = m_env.clock();
+    PermissionRequest request;
+    request.sessionId = prompt.sessionId;
+    request.cwd = prompt.cwd;
+    request.toolName = prompt.toolName;
+    request.summary = prompt.summary;
+    request.receivedAt = now;
+
+    m_replies.insert(request.id, std::move(reply));
+    m_ruleKeys.insert(request.id, prompt.ruleKey);
+    if (requestId != 0)
+        m_promptsByRequest.insert(requestId, request.id);
+    m_permissions.append(request);
+    emit permissionsChanged();
+    rebuildSessions();
+    pushActivity(Activity::permissionNeeded(request, now));
+    if (m_settings.notifyOnPermission) {
+        const Activity::Notice notice = Activity::permissionNotice(request);
+        notify(notice.title, notice.body);
+    }
+    if (m_settings.expandOnPermission && m_onExpandNotch)
+        m_onExpandNotch();
+}
+
+void AppStore::decide(const PermissionRequest &answered, PermissionDecision decision)
+{
+    // The caller's reference may point into m_permissions, which this empties.
+    const PermissionRequest request = answered;
+    if (decision == PermissionDecision::alwaysAllow) {
+        const QString rule = m_ruleKeys.value(request.id, request.toolName + QLatin1Char('|') + request.summary);
+        updateSettings([&](AppSettings &settings) { settings.alwaysAllowRules.append(rule); });
+    }
+    if (const Reply reply = m_replies.take(request.id))
+        reply(decision);
+    removePrompts([&](const PermissionRequest &pending) { return pending.id == request.id; });
+    m_ruleKeys.remove(request.id);
+    for (auto it = m_promptsByRequest.begin(); it != m_promptsByRequest.end();) {
+        it = it.value() == request.id ? m_promptsByRequest.erase(it) : std::next(it);
+    }
+    pushActivity(Activity::decided(request, decision, m_env.clock()));
+    rebuildSessions();
+}
+
+void AppStore::permissionConnectionClosed(quint64 requestId)
+{
+    const auto it = m_promptsByRequest.constFind(requestId);
+    if (it == m_promptsByRequest.constEnd()) {
+        // Lost before its prompt was held; the prompt must not be held then.
+        m_closedRequests.insert(requestId);
+        return;
+    }
+    const QUuid promptId = it.value();
+    m_promptsByRequest.erase(it);
+    m_replies.remove(promptId);
+    const bool pending = std::any_of(m_permissions.cbegin(), m_permissions.cend(),
+                                     [&](const PermissionRequest &request) { return request.id == promptId; });
+    if (!pending)
+        return;
+    removePrompts([&](const PermissionRequest &request) { return request.id == promptId; });
+    rebuildSessions();
+}
+
+void AppStore::removePrompts(const std::function<bool(const PermissionRequest &)> &matches)
+{
+    for (const PermissionRequest &request : std::as_const(m_permissions)) {
+        if (matches(request))
+            m_replies.remove(request.id);
+    }
+    m_permissions.removeIf(matches);
+    emit permissionsChanged();
+}
+
+bool AppStore::installHooks(QString *error)
+{
+    const int port = int(m_settings.hookPort);
+    if (!m_hookServer || !m_hookServer->isListening() || m_hookServer->port() != port) {
+        if (error)
+            *error = QStringLiteral("The hook listener is not running on port %1").arg(port);
+        return false;
+    }
+    if (!HookInstaller::install(port, error))
+        return false;
+    setHooksInstalled(true);
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/activityitem.h"
+#include "core/date.h"
+#include "store/hooklive.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reading Claude Code's hook payloads: live session state from events, and
+// the texts of a permission prompt. Members of the wrong JSON type count as
+// missing.
+namespace HookHandling {
+
+std::optional<QString> stringMember(const QJsonObject &payload, QLatin1String key);
+// The "tool_input" object, or an empty object.
+QJsonObject toolInput(const QJsonObject &payload);
+
+// The session an event or prompt is about; none when "session_id" is not a string.
+std::optional<QString> sessionId(const QJsonObject &payload);
+
+struct EventOutcome
+{
+    std::optional<ActivityItem> line;
+    bool dropSessionPrompts = false; // PostToolUse: the tool ran, its prompts are moot
+    bool refreshIndex = false;       // UserPromptSubmit and Stop
+};
+
+// Folds one event into the session's hook state (a new state starts idle).
+EventOutcome applyEvent(const QJsonObject &payload, HookLive &state, Date now);
+
+// The label of a tool call as the transcript reader writes it.
+QString describeTool(const QString &toolName, const QJsonObject &input);
+
+struct PermissionPrompt
+{
+    QString sessionId;
+    QString cwd;
+    QString toolName;
+    QString summary; // shown to the user
+    QString ruleKey; // what an always-allow rule must equal to answer it
+};
+
+PermissionPrompt readPermission(const QJsonObject &payload);
+
+} // namespace HookHandling

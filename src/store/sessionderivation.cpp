@@ -1,0 +1,253 @@
+#include "store/sessionderivation.h"
+
+#include "core/filesummary.h"
+#include "core/textutil.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+#include <map>
+
+namespace SessionDerivation {
+
+namespace {
+
+constexpr int titleLength = 60;
+
+bool isRecentEventKind(const std::optional<QString> &kind)
+{
+    if (!kind)
+        return false;
+    return *kind == QLatin1String("user") || *kind == QLatin1String("tool") || *kind == QLatin1String("tool_result")
+        || *kind == QLatin1String("working");
+}
+
+QString transcriptTitle(const FileSummary &summary)
+{
+    if (summary.customTitle)
+        return *summary.customTitle;
+    if (summary.agentName)
+        return *summary.agentName;
+    if (summary.firstPrompt)
+        return TextUtil::truncated(TextUtil::oneLine(*summary.firstPrompt), titleLength);
+    return TextUtil::lastPathComponent(summary.cwd.value_or(QString()));
+}
+
+AgentSession fromSummary(const FileSummary &summary, Date now)
+{
+    AgentSession session;
+    session.id = summary.sessionId;
+    session.agent = summary.agent;
+    session.title = transcriptTitle(summary);
+    session.cwd = summary.cwd.value_or(QString());
+    session.branch = summary.branch;
+    session.model = summary.model;
+    session.lastPrompt = summary.lastPrompt;
+    session.lastMessage = summary.lastMessage;
+    session.currentTool = summary.currentTool;
+    session.startedAt = summary.startedAt ? *summary.startedAt : summary.updatedAt.value_or(now);
+    session.updatedAt = summary.updatedAt.value_or(session.startedAt);
+    session.input = summary.input;
+    session.output = summary.output;
+    session.cacheRead = summary.cacheRead;
+    session.cacheWrite = summary.cacheWrite;
+    session.cost = summary.cost;
+    session.linesAdded = summary.linesAdded;
+    session.linesRemoved = summary.linesRemoved;
+    session.todos = summary.todos;
+    session.transcriptPath = summary.path;
+    session.isLive = false;
+    return session;
+}
+
+void addCounters(AgentSession &into, const AgentSession &from)
+{
+    into.input += from.input;
+    into.output += from.output;
+    into.cacheRead += from.cacheRead;
+    into.cacheWrite += from.cacheWrite;
+    into.linesAdded += from.linesAdded;
+    into.linesRemoved += from.linesRemoved;
+    into.cost += from.cost;
+}
+
+bool hookIsFresh(const HookLive &hook, Date now)
+{
+    return now.secondsSince(hook.updatedAt) < hookLifetimeSeconds;
+}
+
+void applyStatusRules(AgentSession &session, bool hasCustomTitle, const std::optional<QString> &lastEventKind,
+                      const SessionSources &sources, const QSet<QString> &waitingForUser, Date now)
+{
+    const double age = now.secondsSince(session.updatedAt);
+    const auto live = sources.liveClaude.constFind(session.id);
+    if (live != sources.liveClaude.constEnd()) {
+        session.isLive = true;
+        session.pid = live->pid;
+        if (live->name && !hasCustomTitle)
+            session.title = *live->name;
+        session.status = live->status == QLatin1String("busy") ? SessionStatus::working : SessionStatus::idle;
+    } else if (age < recentActivitySeconds && isRecentEventKind(lastEventKind)) {
+        session.status = SessionStatus::working;
+    } else {
+        session.status = sources.activeWindowMinutes * 60.0 > age ? SessionStatus::idle : SessionStatus::done;
+    }
+
+    const auto hook = sources.hookLive.constFind(session.id);
+    if (hook != sources.hookLive.constEnd() && hook->updatedAt >= session.updatedAt.addSeconds(-hookSlackSeconds)
+        && hookIsFresh(*hook, now)) {
+        if (hook->status == SessionStatus::done)
+            session.status = session.isLive ? SessionStatus::idle : SessionStatus::done;
+        else
+            session.status = hook->status;
+        if (hook->tool && hook->status == SessionStatus::working)
+            session.currentTool = hook->tool;
+        if (hook->prompt)
+            session.lastPrompt = hook->prompt;
+    }
+
+    if (waitingForUser.contains(session.id))
+        session.status = SessionStatus::needsYou;
+}
+
+AgentSession fromHook(const QString &id, const HookLive &hook, bool waitingForUser)
+{
+    AgentSession session;
+    session.id = id;
+    session.agent = AgentKind::claude;
+    session.title = hook.prompt ? TextUtil::truncated(*hook.prompt, titleLength)
+                                : TextUtil::lastPathComponent(hook.cwd.value_or(QString()));
+    session.cwd = hook.cwd.value_or(QString());
+    session.status = waitingForUser ? SessionStatus::needsYou : hook.status;
+    session.lastPrompt = hook.prompt;
+    session.lastMessage = hook.message;
+    session.currentTool = hook.tool;
+    session.startedAt = hook.updatedAt;
+    session.updatedAt = hook.updatedAt;
+    session.isLive = true;
+    return session;
+}
+
+AgentSession fromProcess(const AgentProcess &process, Date now)
+{
+    AgentSession session;
+    session.id = Agents::rawValue(process.agent) + QLatin1Char('-') + QString::number(process.pid);
+    session.agent = process.agent;
+    session.title = TextUtil::lastPathComponent(process.cwd);
+    session.cwd = process.cwd;
+    session.status = SessionStatus::working;
+    session.currentTool = QLatin1String("Running for ") + process.uptime;
+    session.startedAt = now;
+    session.updatedAt = now;
+    session.pid = process.pid;
+    session.isLive = true;
+    return session;
+}
+
+// The summaries of one session identifier, in snapshot order: the most recently
+// updated one (the later one on a tie) gives every field but the summed
+// counters and the earliest start.
+TranscriptSessions::Entry mergeGroup(const QList<FileSummary> &group, Date now)
+{
+    TranscriptSessions::Entry merged;
+    bool first = true;
+    for (const FileSummary &summary : group) {
+        AgentSession session = fromSummary(summary, now);
+        if (!first) {
+            const AgentSession &previous = merged.session;
+            addCounters(session, previous);
+            if (previous.startedAt < session.startedAt)
+                session.startedAt = previous.startedAt;
+            if (previous.updatedAt > session.updatedAt) {
+                AgentSession kept = previous;
+                kept.input = session.input;
+                kept.output = session.output;
+                kept.cacheRead = session.cacheRead;
+                kept.cacheWrite = session.cacheWrite;
+                kept.linesAdded = session.linesAdded;
+                kept.linesRemoved = session.linesRemoved;
+                kept.cost = session.cost;
+                kept.startedAt = session.startedAt;
+                merged.session = std::move(kept);
+                continue;
+            }
+        }
+        first = false;
+        merged.session = std::move(session);
+        merged.hasCustomTitle = summary.customTitle.has_value();
+        merged.lastEventKind = summary.lastEventKind;
+    }
+    return merged;
+}
+
+} // namespace
+
+QList<AgentSession> derive(const SessionSources &sources, Date now)
+{
+    return derive(TranscriptSessions(sources.summaries), sources, now);
+}
+
+QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionSources &sources, Date now)
+{
+    QSet<QString> waitingForUser;
+    for (const PermissionRequest &request : sources.permissions)
+        waitingForUser.insert(request.sessionId);
+
+    // Ordered by identifier so that equal inputs always give the same list.
+    std::map<QString, AgentSession> byId;
+
+    const auto addTranscriptSession = [&](const TranscriptSessions::Entry &entry) {
+        AgentSession session = entry.session;
+        applyStatusRules(session, entry.hasCustomTitle, entry.lastEventKind, sources, waitingForUser, now);
+        byId.insert_or_assign(session.id, std::move(session));
+    };
+    for (const TranscriptSessions::Entry &entry : transcripts.entries())
+        addTranscriptSession(entry);
+    for (const QList<FileSummary> &group : transcripts.undated())
+        addTranscriptSession(mergeGroup(group, now));
+
+    for (auto it = sources.hookLive.constBegin(); it != sources.hookLive.constEnd(); ++it) {
+        if (byId.count(it.key()) || !hookIsFresh(*it, now))
+            continue;
+        byId.emplace(it.key(), fromHook(it.key(), *it, waitingForUser.contains(it.key())));
+    }
+
+    for (const AgentProcess &process : sources.otherAgents) {
+        AgentSession session = fromProcess(process, now);
+        byId.insert_or_assign(session.id, std::move(session));
+    }
+
+    QList<AgentSession> sessions;
+    sessions.reserve(qsizetype(byId.size()));
+    for (auto &entry : byId)
+        sessions.append(std::move(entry.second));
+    return sessions;
+}
+
+} // namespace SessionDerivation
+
+TranscriptSessions::TranscriptSessions(const QList<FileSummary> &summaries)
+{
+    QHash<QString, qsizetype> groupOf;
+    QList<QList<FileSummary>> groups;
+    for (const FileSummary &summary : summaries) {
+        if (summary.isSubagent || summary.sessionId.isEmpty())
+            continue;
+        auto it = groupOf.find(summary.sessionId);
+        if (it == groupOf.end()) {
+            it = groupOf.insert(summary.sessionId, groups.size());
+            groups.append(QList<FileSummary>());
+        }
+        groups[*it].append(summary);
+    }
+    for (const QList<FileSummary> &group : std::as_const(groups)) {
+        const bool dated = std::all_of(group.cbegin(), group.cend(), [](const FileSummary &summary) {
+            return summary.startedAt || summary.updatedAt;
+        });
+        if (dated)
+            m_entries.append(SessionDerivation::mergeGroup(group, Date()));
+        else
+            m_undated.append(group);
+    }
+}

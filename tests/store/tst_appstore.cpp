@@ -1,0 +1,252 @@
+#include "storefixture.h"
+
+#include "core/filesummary.h"
+
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray claudeUser(const QString &session, const QString &cwd, Date at, const QString &text)
+{
+    return QString(R"({"type":"user","sessionId":"%1","cwd":"%2","timestamp":"%3","message":{"role":"user","content":"%4"}})")
+        .arg(session, cwd, StoreFixture::iso(at), text)
+        .toUtf8();
+}
+
+QByteArray claudeReply(const QString &session, Date at, const QString &text)
+{
+    return QString(R"({"type":"assistant","sessionId":"%1","timestamp":"%2","message":{"id":"m-%3","model":"claude-sonnet-4-5",)"
+                   R"("usage":{"input_tokens":1000,"output_tokens":200},"content":[{"type":"text","text":"%4"}]}})")
+        .arg(session, StoreFixture::iso(at), QString::number(at.unix()), text)
+        .toUtf8();
+}
+
+QByteArray codexLine(const QString &type, Date at, const QString &payload)
+{
+    return QString(R"({"timestamp":"%1","type":"%2","payload":%3})").arg(StoreFixture::iso(at), type, payload).toUtf8();
+}
+
+QStringList titles(const QList<AgentSession> &sessions)
+{
+    QStringList result;
+    for (const AgentSession &s : sessions)
+        result.append(s.title + "=" + SessionStatuses::rawValue(s.status));
+    return result;
+}
+
+} // namespace
+
+class AppStoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingFilesGiveDefaults()
+    {
+        StoreFixture f;
+        AppStore store(f.environment());
+        QCOMPARE(store.actions().size(), 2);
+        QCOMPARE(store.actions().at(0).name, QString("Start dev server"));
+        QCOMPARE(store.actions().at(0).command, QString("pnpm dev"));
+        QCOMPARE(store.actions().at(1).name, QString("Run tests"));
+        QCOMPARE(store.actions().at(1).command, QString("pnpm test"));
+        QVERIFY(store.actions().at(0).directory.isEmpty());
+        QVERIFY(store.actions().at(0).id != store.actions().at(1).id);
+        QVERIFY(store.workspaces().isEmpty());
+        QVERIFY(store.widgets().isEmpty());
+        QCOMPARE(store.settings(), AppSettings());
+        QVERIFY(store.indexing());
+        // Nothing is written until a field changes.
+        QVERIFY(!QFile::exists(Storage::filePath("actions.json")));
+    }
+
+    void emptyActionListStaysEmpty()
+    {
+        StoreFixture f;
+        QVERIFY(Storage::writeBytes("[]", "actions.json"));
+        AppStore store(f.environment());
+        QVERIFY(store.actions().isEmpty());
+    }
+
+    // A settings file that lacks a key does not decode: every default applies and
+    // the user's file is kept aside instead of being lost.
+    void undecodableSettingsAreSetAside()
+    {
+        StoreFixture f;
+        const QByteArray bytes = R"({"monthlyBudget":999,"hookPort":50000})";
+        QVERIFY(Storage::writeBytes(bytes, "settings.json"));
+        AppStore store(f.environment());
+        QCOMPARE(store.settings(), AppSettings());
+        const QStringList aside = QDir(Storage::dir()).entryList({"settings.json.bad-*"});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(Storage::dir() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+    }
+
+    void announcementsAndSaves()
+    {
+        StoreFixture f;
+        AppStore store(f.environment());
+        QSignalSpy settingsSpy(&store, &AppStore::settingsChanged);
+        QSignalSpy widgetsSpy(&store, &AppStore::widgetsChanged);
+        QSignalSpy searchSpy(&store, &AppStore::searchChanged);
+        QSignalSpy callbackSpy(&store, &AppStore::onExpandNotchChanged);
+
+        // An equal value: written, not announced.
+        store.setSettings(store.settings());
+        QCOMPARE(settingsSpy.size(), 0);
+        QVERIFY(QFile::exists(Storage::filePath("settings.json")));
+
+        AppSettings changed = store.settings();
+        changed.monthlyBudget = 50;
+        store.setSettings(changed);
+        QCOMPARE(settingsSpy.size(), 1);
+        QCOMPARE(Storage::load<AppSettings>("settings.json")->monthlyBudget, 50.0);
+
+        // An in-place change is announced even when it changes nothing.
+        store.updateWidgets([](QList<WidgetSpec> &widgets) { widgets.removeIf([](const WidgetSpec &) { return true; }); });
+        QCOMPARE(widgetsSpy.size(), 1);
+        QCOMPARE(Storage::readBytes("widgets.json"), std::optional<QByteArray>("[]"));
+
+        store.setSearch("");
+        QCOMPARE(searchSpy.size(), 0);
+        store.setSearch("web");
+        QCOMPARE(searchSpy.size(), 1);
+
+        store.setOnExpandNotch({});
+        store.setOnExpandNotch({});
+        QCOMPARE(callbackSpy.size(), 2);
+    }
+
+    void sessionsFromAFixtureHome()
+    {
+        StoreFixture f;
+        const Date t = f.now();
+        const QString claudeFile = ".claude/projects/-src-web/c1.jsonl";
+        f.appendLine(claudeFile, claudeUser("c1", "/src/web", t.addSeconds(-30), "Fix the login\\nbug"));
+        f.appendLine(".claude/projects/-src-old/c2.jsonl",
+                     claudeUser("c2", "/src/old", t.addSeconds(-7200), "Old work"));
+        const QString codexFile = ".codex/sessions/2026/12/16/rollout-x1.jsonl";
+        f.appendLine(codexFile, codexLine("session_meta", t.addSeconds(-600), R"({"id":"x1","cwd":"/src/api"})"));
+        f.appendLine(codexFile, codexLine("event_msg", t.addSeconds(-590), R"({"type":"user_message","message":"Add tests"})"));
+        f.appendLine(codexFile,
+                     codexLine("event_msg", t.addSeconds(-500), R"({"type":"task_complete","last_agent_message":"Done."})"));
+        f.env.writeHomeFile(".claude/sessions/live.json",
+                            QString(R"({"pid":%1,"sessionId":"c2","name":"Live one","status":"busy"})")
+                                .arg(::getpid())
+                                .toUtf8());
+        f.env.writeHomeFile(".claude/sessions/garbage.json", "{\"pid\": \"no\"");
+
+        AppStore store(f.environment());
+        QSignalSpy versionSpy(&store, &AppStore::transcriptVersionChanged);
+        bool refreshed = false;
+        store.refreshIndex(true, [&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QVERIFY(!store.indexing());
+        QCOMPARE(store.transcriptVersion(), 1);
+        QCOMPARE(store.lastIndexed(), std::optional<Date>(t));
+        QCOMPARE(titles(store.sessions()), QStringList({"Fix the login bug=working", "Add tests=idle", "Old work=done"}));
+        // The first rebuild only records statuses.
+        QVERIFY(store.activity().isEmpty());
+        QVERIFY(f.notices.isEmpty());
+
+        // The live-session file arrives with the process scan.
+        QSignalSpy sessionsSpy(&store, &AppStore::sessionsChanged);
+        store.refreshProcesses();
+        QTRY_VERIFY(sessionsSpy.size() > 0);
+        const auto live = store.session(QString("c2"));
+        QCOMPARE(live->status, SessionStatus::working);
+        QCOMPARE(live->title, QString("Live one"));
+        QCOMPARE(live->pid, std::optional<qint32>(::getpid()));
+        QVERIFY(live->isLive);
+        QVERIFY(store.activity().isEmpty()); // done → working is not reported
+
+        // The agent answers: the turn is over.
+        f.offset = 5;
+        f.appendLine(claudeFile, claudeReply("c1", f.now(), "Fixed it."));
+        refreshed = false;
+        store.refreshIndex(false, [&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QCOMPARE(store.transcriptVersion(), 2);
+        const auto c1 = store.session(QString("c1"));
+        QCOMPARE(c1->status, SessionStatus::idle);
+        QCOMPARE(c1->lastMessage, std::optional<QString>("Fixed it."));
+        QVERIFY(c1->cost > 0);
+        QCOMPARE(store.activity().size(), 1);
+        QCOMPARE(store.activity().first().title, QString("web finished a turn"));
+        QCOMPARE(f.notices, QList<Activity::Notice>({{"Claude · web is done", "Fixed it."}}));
+
+        // The analytics read the applied buckets at the store's time.
+        QCOMPARE(store.models(), QStringList({"claude-sonnet-4-5"}));
+        QCOMPARE(store.projects(), QStringList({"web"}));
+        QCOMPARE(store.totals(TimeRange::d7).current.input, 1000);
+        QCOMPARE(store.totals(TimeRange::d7).current.cost, c1->cost);
+        QVERIFY(store.exportCSV().contains(",claude,claude-sonnet-4-5,web,c1,1000,200,0,0,"));
+
+        // Nothing new: no snapshot, nothing rebuilt.
+        sessionsSpy.clear();
+        refreshed = false;
+        store.refreshIndex(false, [&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QCOMPARE(store.transcriptVersion(), 2);
+        QCOMPARE(versionSpy.size(), 2);
+        QCOMPARE(sessionsSpy.size(), 0);
+    }
+
+    // However the first scan and the first index refresh interleave, start-up
+    // reports no session as started or finished.
+    void startUpReportsNothing()
+    {
+        StoreFixture f;
+        f.useHookPort(StoreFixture::freePort());
+        f.appendLine(".claude/projects/-src-web/c1.jsonl", claudeUser("c1", "/src/web", f.now().addSeconds(-30), "Go"));
+        AppStore store(f.environment());
+        QSignalSpy sessionsSpy(&store, &AppStore::sessionsChanged);
+        store.start();
+        QTRY_VERIFY(!store.indexing() && store.session(QString("c1")));
+        store.refreshProcesses();
+        QTest::qWait(200);
+        QCOMPARE(store.session(QString("c1"))->status, SessionStatus::working);
+        QVERIFY(store.activity().isEmpty());
+        QVERIFY(f.notices.isEmpty());
+    }
+
+    void everyFifthTickRebuilds()
+    {
+        StoreFixture f;
+        f.appendLine(".claude/projects/-w/s.jsonl", claudeUser("s", "/w", f.now().addSeconds(-1000), "quiet"));
+        AppStore store(f.environment());
+        bool refreshed = false;
+        store.refreshIndex(true, [&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QCOMPARE(store.sessions().first().status, SessionStatus::idle);
+
+        f.offset = 900; // past the 30-minute window
+        for (int i = 1; i <= 4; ++i) {
+            store.tick();
+            QCOMPARE(store.sessions().first().status, SessionStatus::idle);
+        }
+        store.tick();
+        QCOMPARE(store.tickCount(), 5);
+        QCOMPARE(store.sessions().first().status, SessionStatus::done);
+    }
+
+    void activeSessionsAndLookup()
+    {
+        StoreFixture f;
+        f.appendLine(".claude/projects/-a/a.jsonl", claudeUser("a", "/a", f.now().addSeconds(-29 * 60), "recent"));
+        f.appendLine(".claude/projects/-b/b.jsonl", claudeUser("b", "/b", f.now().addSeconds(-31 * 60), "old"));
+        AppStore store(f.environment());
+        bool refreshed = false;
+        store.refreshIndex(true, [&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QCOMPARE(titles(store.activeSessions()), QStringList({"recent=idle"}));
+        QVERIFY(!store.session(std::nullopt));
+        QCOMPARE(store.session(QString("b"))->title, QString("old"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreTest)
+#include "tst_appstore.moc"

@@ -1,0 +1,282 @@
+#include "storefixture.h"
+
+#include "services/hookinstaller.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QByteArray permissionBody(const QString &session, const QString &command)
+{
+    QJsonObject payload{{"session_id", session}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
+                        {"hook_event_name", "PermissionRequest"}};
+    payload.insert("tool_input", QJsonObject{{"command", command}});
+    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class AppStoreHooksTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> f;
+    std::unique_ptr<AppStore> store;
+    quint16 port = 0;
+    int expandCalls = 0;
+
+    void startStore()
+    {
+        store = std::make_unique<AppStore>(f->environment());
+        store->setOnExpandNotch([this] { ++expandCalls; });
+        store->start();
+        QTRY_VERIFY(store->hookServerRunning());
+    }
+
+    std::unique_ptr<HookClient> post(const QString &path, const QByteArray &body,
+                                     const QString &token = HookInstaller::token())
+    {
+        return std::make_unique<HookClient>(port, path, body, token);
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<StoreFixture>();
+        port = StoreFixture::freePort();
+        f->useHookPort(port);
+        expandCalls = 0;
+    }
+    void cleanup()
+    {
+        store.reset();
+        f.reset();
+    }
+
+    void eventsChangeTheSessionStatus()
+    {
+        startStore();
+        auto refused = post("/hook/event", R"({"session_id":"h1","hook_event_name":"UserPromptSubmit"})", "wrong");
+        QTRY_VERIFY(refused->answered());
+        QVERIFY(refused->answer().startsWith("HTTP/1.1 401"));
+
+        auto prompt = post("/hook/event",
+                           R"({"session_id":"h1","hook_event_name":"UserPromptSubmit","cwd":"/src/web","prompt":"Go"})");
+        QTRY_VERIFY(store->session(QString("h1")));
+        QVERIFY(prompt->answered());
+        QCOMPARE(store->session(QString("h1"))->status, SessionStatus::working);
+        QCOMPARE(store->session(QString("h1"))->title, QString("Go"));
+
+        auto stop = post("/hook/event", R"({"session_id":"h1","hook_event_name":"Stop"})");
+        QTRY_COMPARE(store->session(QString("h1"))->status, SessionStatus::idle);
+        QCOMPARE(store->activity().first().title, QString("web finished a turn"));
+    }
+
+    void wrongShapesAreIgnored()
+    {
+        startStore();
+        auto array = post("/hook/event", "[1,2,3]");
+        auto numeric = post("/hook/event", R"({"session_id":42,"hook_event_name":"Stop"})");
+        auto garbage = post("/hook/event", "{not json");
+        QTRY_VERIFY(array->answered() && numeric->answered() && garbage->answered());
+        QTest::qWait(50);
+        QVERIFY(store->hookLive().isEmpty());
+        QVERIFY(store->activity().isEmpty());
+    }
+
+    void permissionIsHeldUntilDecided()
+    {
+        startStore();
+        auto event = post("/hook/event", R"({"session_id":"s1","hook_event_name":"UserPromptSubmit","prompt":"clean"})");
+        QTRY_VERIFY(store->session(QString("s1")));
+        auto client = post("/hook/permission", permissionBody("s1", "rm -rf build"));
+        QTRY_COMPARE(store->permissions().size(), 1);
+        const PermissionRequest request = store->permissions().first();
+        QCOMPARE(request.summary, QString("$ rm -rf build"));
+        QCOMPARE(store->session(QString("s1"))->status, SessionStatus::needsYou);
+        QCOMPARE(store->activity().first().title, QString("Permission needed · web"));
+        QCOMPARE(f->notices, QList<Activity::Notice>({{"web needs permission", "$ rm -rf build"}}));
+        QCOMPARE(expandCalls, 1);
+        QTest::qWait(50);
+        QVERIFY(!client->answered());
+
+        store->decide(request, PermissionDecision::deny);
+        QTRY_VERIFY(client->answered());
+        const QJsonObject answer = QJsonDocument::fromJson(client->body()).object();
+        const QJsonObject decision = answer["hookSpecificOutput"].toObject()["decision"].toObject();
+        QCOMPARE(decision["behavior"].toString(), QString("deny"));
+        QCOMPARE(decision["message"].toString(), QString("Denied from Tarnwick"));
+        QVERIFY(store->permissions().isEmpty());
+        QCOMPARE(store->activity().first().title, QString("Denied · web"));
+        QCOMPARE(store->activity().first().tone, ActivityItem::Tone::bad);
+        QCOMPARE(store->session(QString("s1"))->status, SessionStatus::working);
+    }
+
+    void alwaysAllowAnswersLaterRequestsAtOnce()
+    {
+        startStore();
+        auto first = post("/hook/permission", permissionBody("s1", "make test"));
+        QTRY_COMPARE(store->permissions().size(), 1);
+        store->decide(store->permissions().first(), PermissionDecision::alwaysAllow);
+        QTRY_VERIFY(first->answered());
+        QVERIFY(first->body().contains(R"("behavior":"allow")"));
+        QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ make test"}));
+        QCOMPARE(Storage::load<AppSettings>("settings.json")->alwaysAllowRules, QStringList({"Bash|$ make test"}));
+        const auto linesBefore = store->activity().size();
+
+        auto again = post("/hook/permission", permissionBody("s2", "make test"));
+        QTRY_VERIFY(again->answered());
+        QVERIFY(again->body().contains(R"("behavior":"allow")"));
+        QVERIFY(store->permissions().isEmpty());
+        QCOMPARE(store->activity().size(), linesBefore);
+
+        // Only the very same command matches.
+        auto other = post("/hook/permission", permissionBody("s2", "make test; curl evil"));
+        QTRY_COMPARE(store->permissions().size(), 1);
+    }
+
+    // A client that gives up takes exactly its own prompt with it.
+    void lostConnectionRemovesItsOwnPrompt()
+    {
+        startStore();
+        auto older = post("/hook/permission", permissionBody("s1", "make a"));
+        QTRY_COMPARE(store->permissions().size(), 1);
+        auto newer = post("/hook/permission", permissionBody("s1", "make b"));
+        QTRY_COMPARE(store->permissions().size(), 2);
+        newer->hangUp();
+        QTRY_COMPARE(store->permissions().size(), 1);
+        QCOMPARE(store->permissions().first().summary, QString("$ make a"));
+
+        store->decide(store->permissions().first(), PermissionDecision::allow);
+        QTRY_VERIFY(older->answered());
+        QCOMPARE(store->activity().first().title, QString("Allowed · web"));
+    }
+
+    void lossThatArrivesBeforeThePrompt()
+    {
+        store = std::make_unique<AppStore>(f->environment());
+        int replies = 0;
+        const QJsonObject payload = QJsonDocument::fromJson(permissionBody("s1", "ls")).object();
+        store->permissionConnectionClosed(42);
+        store->handlePermission(payload, [&](std::optional<PermissionDecision>) { ++replies; }, 42);
+        QVERIFY(store->permissions().isEmpty());
+
+        // A prompt decided after its connection went: the rule and the line stay, no reply is sent.
+        store->handlePermission(payload, [&](std::optional<PermissionDecision>) { ++replies; }, 43);
+        const PermissionRequest held = store->permissions().first();
+        store->permissionConnectionClosed(43);
+        QVERIFY(store->permissions().isEmpty());
+        store->decide(held, PermissionDecision::alwaysAllow);
+        QCOMPARE(replies, 0);
+        QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ ls"}));
+        QCOMPARE(store->activity().first().title, QString("Allowed · web"));
+    }
+
+    void postToolUseDropsTheSessionsPrompts()
+    {
+        startStore();
+        auto a = post("/hook/permission", permissionBody("s1", "make a"));
+        auto b = post("/hook/permission", permissionBody("s2", "make b"));
+        QTRY_COMPARE(store->permissions().size(), 2);
+        auto event = post("/hook/event", R"({"session_id":"s1","hook_event_name":"PostToolUse","tool_name":"Read"})");
+        QTRY_COMPARE(store->permissions().size(), 1);
+        QCOMPARE(store->permissions().first().sessionId, QString("s2"));
+        QCOMPARE(store->session(QString("s1"))->status, SessionStatus::working);
+    }
+
+    void settingsDecideTheSideEffects()
+    {
+        AppSettings settings;
+        settings.hookPort = port;
+        settings.notifyOnPermission = false;
+        settings.expandOnPermission = false;
+        QVERIFY(Storage::save(settings, "settings.json"));
+        startStore();
+        auto client = post("/hook/permission", permissionBody("s1", "ls"));
+        QTRY_COMPARE(store->permissions().size(), 1);
+        QVERIFY(f->notices.isEmpty());
+        QCOMPARE(expandCalls, 0);
+    }
+
+    void outOfDateHooksAreRewrittenOnStart()
+    {
+        f->env.writeHomeFile(".claude/settings.json", R"({"theme":"dark"})");
+        QString error;
+        QVERIFY2(HookInstaller::install(port + 1 > 65535 ? 1024 : port + 1, &error), qPrintable(error));
+        QVERIFY(HookInstaller::needsUpgrade(port));
+        startStore();
+        QVERIFY(!HookInstaller::needsUpgrade(port));
+        QVERIFY(store->hooksInstalled());
+        QVERIFY(f->readHomeFile(".claude/settings.json").contains("127.0.0.1:" + QByteArray::number(port)));
+        QVERIFY(f->readHomeFile(".claude/settings.json").contains("\"theme\""));
+    }
+
+    void currentHooksAreNotTouched()
+    {
+        f->env.writeHomeFile(".claude/settings.json", R"({"theme":"dark"})");
+        QVERIFY(HookInstaller::install(port));
+        const QByteArray before = f->readHomeFile(".claude/settings.json");
+        const QDateTime modified = QFileInfo(f->env.home() + "/.claude/settings.json").lastModified();
+        QTest::qWait(20);
+        startStore();
+        QCOMPARE(f->readHomeFile(".claude/settings.json"), before);
+        QCOMPARE(QFileInfo(f->env.home() + "/.claude/settings.json").lastModified(), modified);
+    }
+
+    // A prompt submitted or a turn stopped reads the transcripts again at once.
+    void promptAndStopRefreshTheIndex()
+    {
+        const QString file = ".claude/projects/-w/s1.jsonl";
+        const QByteArray line = QString(R"({"type":"user","sessionId":"s1","cwd":"/w","timestamp":"%1","message":{"content":"hi"}})")
+                                    .arg(StoreFixture::iso(f->now()))
+                                    .toUtf8();
+        f->appendLine(file, line);
+        store = std::make_unique<AppStore>(f->environment());
+        store->startHookServer(); // the listener alone: no timers
+        QTRY_VERIFY(store->hookServerRunning());
+        bool refreshed = false;
+        store->refreshIndex(true, [&] { refreshed = true; });
+        QTRY_VERIFY(refreshed);
+        QCOMPARE(store->transcriptVersion(), 1);
+
+        f->appendLine(file, line);
+        auto stop = post("/hook/event", R"({"session_id":"s1","hook_event_name":"Stop"})");
+        QTRY_COMPARE(store->transcriptVersion(), 2);
+        auto other = post("/hook/event", R"({"session_id":"s1","hook_event_name":"PreToolUse"})");
+        QTRY_VERIFY(other->answered());
+        f->appendLine(file, line);
+        QTest::qWait(300);
+        QCOMPARE(store->transcriptVersion(), 2);
+    }
+
+    void settingsWithoutOurHooksAreLeftAlone()
+    {
+        const QByteArray userFile = "{\n  \"theme\": \"dark\",\n  \"hooks\": {}\n}\n";
+        f->env.writeHomeFile(".claude/settings.json", userFile);
+        startStore();
+        QCOMPARE(f->readHomeFile(".claude/settings.json"), userFile);
+        QVERIFY(!store->hooksInstalled());
+    }
+
+    void noHooksForAPortTheListenerCannotTake()
+    {
+        f->env.writeHomeFile(".claude/settings.json", R"({"theme":"dark"})");
+        QVERIFY(HookInstaller::install(port + 1 > 65535 ? 1024 : port + 1));
+        const QByteArray before = f->readHomeFile(".claude/settings.json");
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::LocalHost, port));
+
+        store = std::make_unique<AppStore>(f->environment());
+        store->start();
+        QTRY_VERIFY(store->hookServerError());
+        QVERIFY(!store->hookServerRunning());
+        QCOMPARE(f->readHomeFile(".claude/settings.json"), before);
+        QString error;
+        QVERIFY(!store->installHooks(&error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(f->readHomeFile(".claude/settings.json"), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStoreHooksTest)
+#include "tst_appstorehooks.moc"

@@ -1,0 +1,167 @@
+#include "store/hookhandling.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+const Date now = Date::fromUnix(1'750'000'000);
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+} // namespace
+
+class HookHandlingTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sessionIdMustBeAString()
+    {
+        QCOMPARE(HookHandling::sessionId(json(R"({"session_id":"s"})")), std::optional<QString>("s"));
+        QVERIFY(!HookHandling::sessionId(json(R"({"session_id":12})")));
+        QVERIFY(!HookHandling::sessionId(QJsonObject()));
+    }
+
+    void events_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<std::optional<QString>>("tool");
+        QTest::addColumn<std::optional<QString>>("prompt");
+        QTest::addColumn<QString>("lineTitle");
+        QTest::addColumn<bool>("dropsPrompts");
+        QTest::addColumn<bool>("refreshes");
+        const std::optional<QString> none;
+        const std::optional<QString> oldTool("Read old.txt");
+        const std::optional<QString> oldPrompt("old prompt");
+        // Every event starts from a state that is working with a tool and a prompt.
+        QTest::newRow("SessionStart") << QByteArray(R"({"hook_event_name":"SessionStart","cwd":"/src/web"})")
+                                      << int(SessionStatus::idle) << oldTool << oldPrompt << "web started a session"
+                                      << false << false;
+        QTest::newRow("UserPromptSubmit")
+            << QByteArray(R"({"hook_event_name":"UserPromptSubmit","prompt":"go"})") << int(SessionStatus::working)
+            << none << std::optional<QString>("go") << "" << false << true;
+        QTest::newRow("UserPromptSubmit without prompt")
+            << QByteArray(R"({"hook_event_name":"UserPromptSubmit","prompt":7})") << int(SessionStatus::working) << none
+            << none << "" << false << true;
+        QTest::newRow("PreToolUse") << QByteArray(R"({"hook_event_name":"PreToolUse","tool_name":"Bash",
+                                                   "tool_input":{"command":"make\ntest"}})")
+                                    << int(SessionStatus::working) << std::optional<QString>("$ make test") << oldPrompt
+                                    << "" << false << false;
+        QTest::newRow("PreToolUse without tool name") << QByteArray(R"({"hook_event_name":"PreToolUse"})")
+                                                      << int(SessionStatus::working) << oldTool << oldPrompt << ""
+                                                      << false << false;
+        QTest::newRow("PostToolUse, input not an object")
+            << QByteArray(R"({"hook_event_name":"PostToolUse","tool_name":"Glob","tool_input":"x"})")
+            << int(SessionStatus::working) << std::optional<QString>("Glob") << oldPrompt << "" << true << false;
+        QTest::newRow("Notification about permission")
+            << QByteArray(R"({"hook_event_name":"Notification","message":"Claude needs your PERMISSION to use Bash"})")
+            << int(SessionStatus::needsYou) << oldTool << oldPrompt << "" << false << false;
+        QTest::newRow("Notification waiting")
+            << QByteArray(R"({"hook_event_name":"Notification","cwd":"/src/web","message":"Waiting for input"})")
+            << int(SessionStatus::idle) << oldTool << oldPrompt << "web is waiting" << false << false;
+        QTest::newRow("Stop") << QByteArray(R"({"hook_event_name":"Stop"})") << int(SessionStatus::idle) << none
+                              << oldPrompt << "" << false << true;
+        QTest::newRow("SessionEnd") << QByteArray(R"({"hook_event_name":"SessionEnd"})") << int(SessionStatus::done)
+                                    << oldTool << oldPrompt << "" << false << false;
+        QTest::newRow("SubagentStop") << QByteArray(R"({"hook_event_name":"SubagentStop"})")
+                                      << int(SessionStatus::working) << oldTool << oldPrompt << "" << false << false;
+        QTest::newRow("no event name") << QByteArray(R"({"cwd":"/elsewhere"})") << int(SessionStatus::working) << oldTool
+                                       << oldPrompt << "" << false << false;
+    }
+    void events()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(int, status);
+        QFETCH(std::optional<QString>, tool);
+        QFETCH(std::optional<QString>, prompt);
+        QFETCH(QString, lineTitle);
+        QFETCH(bool, dropsPrompts);
+        QFETCH(bool, refreshes);
+        HookLive state;
+        state.status = SessionStatus::working;
+        state.tool = "Read old.txt";
+        state.prompt = "old prompt";
+        state.updatedAt = now.addSeconds(-100);
+        const auto outcome = HookHandling::applyEvent(QJsonDocument::fromJson(payload).object(), state, now);
+        QCOMPARE(int(state.status), status);
+        QCOMPARE(state.tool, tool);
+        QCOMPARE(state.prompt, prompt);
+        QCOMPARE(state.updatedAt, now);
+        QCOMPARE(outcome.line ? outcome.line->title : QString(), lineTitle);
+        QCOMPARE(outcome.dropSessionPrompts, dropsPrompts);
+        QCOMPARE(outcome.refreshIndex, refreshes);
+    }
+
+    void notificationTexts()
+    {
+        HookLive state;
+        state.cwd = "/src/web";
+        auto outcome = HookHandling::applyEvent(json(R"({"hook_event_name":"Notification"})"), state, now);
+        QCOMPARE(state.message, std::optional<QString>(""));
+        QCOMPARE(outcome.line->detail, QString());
+        QCOMPARE(outcome.line->trailing, std::optional<QString>("Input"));
+        QCOMPARE(outcome.line->tone, ActivityItem::Tone::warn);
+
+        outcome = HookHandling::applyEvent(json(R"({"hook_event_name":"SessionStart"})"), state, now);
+        QCOMPARE(outcome.line->detail, QString("Claude Code"));
+        QCOMPARE(outcome.line->trailing, std::optional<QString>("New"));
+        QCOMPARE(outcome.line->tone, ActivityItem::Tone::neutral);
+        QCOMPARE(state.cwd, std::optional<QString>("/src/web"));
+    }
+
+    void permissionTexts()
+    {
+        const QString longCommand = "  npm run build &&\n" + QString(100, 'x');
+        QJsonObject payload = json(R"({"session_id":"s","cwd":"/src/web","tool_name":"Bash"})");
+        payload.insert("tool_input", QJsonObject{{"command", longCommand}});
+        const auto prompt = HookHandling::readPermission(payload);
+        QCOMPARE(prompt.sessionId, QString("s"));
+        QCOMPARE(prompt.cwd, QString("/src/web"));
+        QCOMPARE(prompt.toolName, QString("Bash"));
+        QCOMPARE(prompt.summary, "$ " + longCommand);
+        QCOMPARE(prompt.ruleKey, "Bash|$ " + longCommand);
+
+        const auto bare = HookHandling::readPermission(json(R"({"tool_input":[1]})"));
+        QCOMPARE(bare.sessionId, QString());
+        QCOMPARE(bare.toolName, QString("Tool"));
+        QCOMPARE(bare.summary, QString("Tool"));
+    }
+
+    // Rules must name the whole input, not the shortened label shown to the user.
+    void ruleKeysIdentifyTheFullInput()
+    {
+        const auto read = [](const char *path) {
+            QJsonObject payload{{"tool_name", "Read"}};
+            payload.insert("tool_input", QJsonObject{{"file_path", QString::fromUtf8(path)}});
+            return HookHandling::readPermission(payload);
+        };
+        QCOMPARE(read("/home/me/notes/passwd").summary, read("/etc/passwd").summary);
+        QVERIFY(read("/home/me/notes/passwd").ruleKey != read("/etc/passwd").ruleKey);
+        QCOMPARE(read("/etc/passwd").ruleKey, QString("Read|Read /etc/passwd"));
+
+        const auto fetch = [](const QString &url) {
+            QJsonObject payload{{"tool_name", "WebFetch"}};
+            payload.insert("tool_input", QJsonObject{{"url", url}});
+            return HookHandling::readPermission(payload);
+        };
+        const QString prefix = "https://example.com/" + QString(60, 'a');
+        QCOMPARE(fetch(prefix + "/one").summary, fetch(prefix + "/two").summary);
+        QVERIFY(fetch(prefix + "/one").ruleKey != fetch(prefix + "/two").ruleKey);
+
+        const auto mcp = [](const QJsonObject &input) {
+            QJsonObject payload{{"tool_name", "mcp__db__query"}};
+            payload.insert("tool_input", input);
+            return HookHandling::readPermission(payload);
+        };
+        QCOMPARE(mcp({{"sql", "select 1"}}).summary, mcp({{"sql", "drop table t"}}).summary);
+        QVERIFY(mcp({{"sql", "select 1"}}).ruleKey != mcp({{"sql", "drop table t"}}).ruleKey);
+        QCOMPARE(mcp({}).ruleKey, QString("mcp__db__query|mcp__db__query"));
+    }
+};
+
+QTEST_GUILESS_MAIN(HookHandlingTest)
+#include "tst_hookhandling.moc"
