@@ -1,15 +1,35 @@
-#include "core/buildinfo.h"
+#include "app/appdelegate.h"
+#include "app/singleinstance.h"
+#include "platform/userdefaults.h"
+#include "store/appstore.h"
+#include "theme/themefont.h"
 
-#include <QCoreApplication>
-#include <QStandardPaths>
+#include <QApplication>
+#include <QIcon>
 #include <QTextStream>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Tarnwick " << BuildInfo::version() << "\n"
-                        << "data folder: "
-                        << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Tarnwick"
-                        << "\n";
-    return 0;
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(app);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/tarnwick.svg")));
+    QApplication::setFont(ThemeFont::system(13));
+    // A tray application: closing the dashboard leaves it running.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (!instance.becomePrimary()) {
+        if (instance.sendToPrimary("showDashboard"))
+            return 0;
+        QTextStream(stderr) << "Tarnwick is already running but does not answer.\n";
+        return 1;
+    }
+
+    UserDefaults defaults(QApplication::arguments());
+    AppDelegate delegate(AppStore::shared(), defaults, instance);
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
 }

@@ -4,3 +4,8 @@ QString BuildInfo::version()
 {
     return QStringLiteral(TARNWICK_VERSION);
 }
+
+QString BuildInfo::buildNumber()
+{
+    return QStringLiteral(TARNWICK_BUILD_NUMBER);
+}

@@ -5,4 +5,6 @@
 namespace BuildInfo {
 // The version this build was made from (the project version in CMake).
 QString version();
+// The build number: the count of commits the build was made from, "0" outside a checkout.
+QString buildNumber();
 }

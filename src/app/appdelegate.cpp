@@ -1,0 +1,160 @@
+#include "app/appdelegate.h"
+
+#include "app/appupdater.h"
+#include "app/dashboardwindow.h"
+#include "app/singleinstance.h"
+#include "app/statusitem.h"
+#include "notch/notchcontroller.h"
+#include "notch/widgetmanager.h"
+#include "platform/loginitem.h"
+#include "platform/userdefaults.h"
+#include "store/appstore.h"
+#include "store/dashpage.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+AppDelegate::AppDelegate(AppStore &store, UserDefaults &defaults, SingleInstance &instance, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_defaults(defaults)
+    , m_instance(instance)
+    , m_executablePath(QCoreApplication::applicationFilePath())
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_dashboard;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    connect(&m_instance, &SingleInstance::requestReceived, this, [this](const QByteArray &request) {
+        if (request == "showDashboard")
+            showDashboard();
+    });
+    AppUpdater::shared().start();
+    setupStatusItem();
+    startApp();
+}
+
+void AppDelegate::setupStatusItem()
+{
+    m_statusItem = new StatusItem(this);
+    connect(m_statusItem, &StatusItem::openDashboardRequested, this, &AppDelegate::showDashboard);
+    connect(m_statusItem, &StatusItem::toggleNotchRequested, this, &AppDelegate::toggleNotch);
+    connect(m_statusItem, &StatusItem::toggleLoginRequested, this, &AppDelegate::toggleLogin);
+    connect(m_statusItem, &StatusItem::checkForUpdatesRequested, this, &AppDelegate::checkForUpdates);
+    connect(m_statusItem, &StatusItem::quitRequested, qApp, &QCoreApplication::quit);
+    m_statusItem->setLaunchAtLoginChecked(LoginItem::isEnabled());
+    m_statusItem->setVisible(m_store.settings().showMenuBarIcon);
+}
+
+void AppDelegate::startApp()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    m_notch = new NotchController(this);
+    m_widgets = new WidgetManager(m_store, this);
+
+    QPointer<AppDelegate> self(this);
+    m_store.setOnExpandNotch([self] {
+        if (self)
+            self->m_notch->expand(NotchTab::sessions, true);
+    });
+    m_store.setOnOpenDashboard([self] {
+        if (self)
+            self->showDashboard();
+    });
+    m_store.setOnWidgetsChanged([self] {
+        if (self)
+            self->m_widgets->sync();
+    });
+
+    m_store.start();
+    m_widgets->sync();
+
+    auto watchScreen = [this](QScreen *screen) {
+        connect(screen, &QScreen::geometryChanged, m_notch, &NotchController::reposition);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watchScreen);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, m_notch, &NotchController::reposition);
+
+    applyLaunchDefaults();
+}
+
+void AppDelegate::applyLaunchDefaults()
+{
+    if (m_defaults.boolValue(QStringLiteral("expandNotch"))) {
+        QTimer::singleShot(2000, this, [this] {
+            const auto tab = NotchTabs::fromRawValue(m_defaults.stringValue(QStringLiteral("notchTab")));
+            m_notch->expand(tab.value_or(NotchTab::sessions), true);
+        });
+    }
+
+    if (const auto page = DashPages::fromRawValue(m_defaults.stringValue(QStringLiteral("page")))) {
+        if (m_store.dashPage() != *page)
+            m_store.setDashPage(*page);
+        showDashboard();
+        return;
+    }
+    if (m_defaults.boolValue(QStringLiteral("launchedBefore")))
+        return;
+    m_defaults.setValue(QStringLiteral("launchedBefore"), true);
+    showDashboard();
+}
+
+void AppDelegate::showDashboard()
+{
+    if (!m_started)
+        return;
+    if (!m_dashboard) {
+        m_dashboard = new DashboardWindow(m_defaults);
+        m_dashboard->setWindowIcon(QIcon(QStringLiteral(":/app/tarnwick.svg")));
+    }
+    m_dashboard->show();
+    m_dashboard->setWindowState((m_dashboard->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_dashboard->raise();
+    m_dashboard->activateWindow();
+}
+
+void AppDelegate::toggleNotch()
+{
+    if (!m_started)
+        return;
+    if (m_notch->isExpanded())
+        m_notch->collapse();
+    else
+        m_notch->expand(std::nullopt, true);
+}
+
+void AppDelegate::toggleLogin()
+{
+    const bool enable = !LoginItem::isEnabled();
+    if (const auto error = LoginItem::setEnabled(enable, m_executablePath)) {
+        QApplication::beep();
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tarnwick"),
+                                    QStringLiteral("Launch at login: ") + *error);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
+    m_statusItem->setLaunchAtLoginChecked(LoginItem::isEnabled());
+}
+
+void AppDelegate::checkForUpdates()
+{
+    if (!AppUpdater::shared().controller()) {
+        QApplication::beep();
+        return;
+    }
+}
