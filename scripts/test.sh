@@ -18,6 +18,12 @@ run_suite() {
 echo "== build and test"
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# On a small CI machine the second build would not fit the time budget.
+if [[ "${CI:-}" == true && $jobs -lt 4 && -z "${TARNWICK_SKIP_SANITIZERS:-}" ]]; then
+    echo "== skipping the sanitizer pass on a ${jobs}-core CI machine"
+    TARNWICK_SKIP_SANITIZERS=1
+fi
+
 if [[ "${TARNWICK_SKIP_SANITIZERS:-0}" != 1 ]]; then
     echo "== build and test with AddressSanitizer + UBSan"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \

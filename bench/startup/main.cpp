@@ -27,7 +27,6 @@ int main(int argc, char **argv)
     sinceMain.start();
 
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(app);
     double watchSeconds = 5;
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf("--watch"); at > 0 && at + 1 < args.size())

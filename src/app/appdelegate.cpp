@@ -25,6 +25,8 @@ AppDelegate::AppDelegate(AppStore &store, UserDefaults &defaults, SingleInstance
     , m_instance(instance)
     , m_executablePath(QCoreApplication::applicationFilePath())
 {
+    // The shell's icons live in a static library's resources.
+    Q_INIT_RESOURCE(app);
 }
 
 AppDelegate::~AppDelegate()
