@@ -54,16 +54,6 @@ qint64 total(const TokenCounts &c)
     return saturatingAdd(saturatingAdd(c.input, c.output), saturatingAdd(c.cacheRead, c.cacheWrite));
 }
 
-qint64 growth(qint64 now, qint64 before)
-{
-    qint64 difference;
-    if (now <= before)
-        return 0;
-    if (__builtin_sub_overflow(now, before, &difference))
-        return std::numeric_limits<qint64>::max();
-    return difference;
-}
-
 QByteArray usageKey(Object message, Object line)
 {
     QByteArray key;
@@ -93,6 +83,7 @@ void countUsage(Object line, Object message, const QString &model, std::optional
     if (TokenCounts *counted = keys.find(key)) {
         if (total(counts) <= total(*counted))
             return;
+        using IndexReading::growth;
         added = TokenCounts{growth(counts.input, counted->input), growth(counts.output, counted->output),
                             growth(counts.cacheRead, counted->cacheRead),
                             growth(counts.cacheWrite, counted->cacheWrite)};

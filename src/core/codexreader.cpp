@@ -7,8 +7,6 @@
 
 #include <QStringList>
 
-#include <limits>
-
 using namespace IndexJson;
 
 namespace {
@@ -62,16 +60,10 @@ void handleTokenCount(Object payload, std::optional<Date> date, FileState &state
                                     integer(*totals, "output_tokens").value_or(0)};
         QList<qint64> previous = state.codexPrev.value_or(QList<qint64>{0, 0, 0});
         previous.resize(3, 0);
-        const auto rise = [](qint64 now, qint64 before) {
-            qint64 difference;
-            if (now <= before)
-                return qint64(0);
-            return __builtin_sub_overflow(now, before, &difference) ? std::numeric_limits<qint64>::max()
-                                                                    : difference;
-        };
-        const qint64 inputDelta = rise(current[0], previous[0]);
-        const qint64 cachedDelta = rise(current[1], previous[1]);
-        const qint64 outputDelta = rise(current[2], previous[2]);
+        using IndexReading::growth;
+        const qint64 inputDelta = growth(current[0], previous[0]);
+        const qint64 cachedDelta = growth(current[1], previous[1]);
+        const qint64 outputDelta = growth(current[2], previous[2]);
         state.codexPrev = current;
         const qint64 uncached = qMax<qint64>(0, inputDelta - cachedDelta);
         if (uncached > 0 || outputDelta > 0 || cachedDelta > 0) {

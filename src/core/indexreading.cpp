@@ -57,6 +57,16 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return sum;
 }
 
+qint64 growth(qint64 now, qint64 before)
+{
+    qint64 difference;
+    if (now <= before)
+        return 0;
+    if (__builtin_sub_overflow(now, before, &difference))
+        return std::numeric_limits<qint64>::max();
+    return difference;
+}
+
 void addUsage(FileState &state, const QString &model, const TokenCounts &counts, double cost,
               std::optional<Date> date, LineContext &context)
 {

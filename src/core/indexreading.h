@@ -57,4 +57,8 @@ void addUsage(FileState &state, const QString &model, const TokenCounts &counts,
 // a + b, held at the ends of the 64-bit range instead of wrapping.
 qint64 saturatingAdd(qint64 a, qint64 b);
 
+// How much a running count rose: now - before when now is larger, else 0;
+// held at the 64-bit maximum instead of wrapping.
+qint64 growth(qint64 now, qint64 before);
+
 } // namespace IndexReading

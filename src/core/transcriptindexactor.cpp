@@ -1,5 +1,7 @@
 #include "core/transcriptindexactor.h"
 
+#include <utility>
+
 TranscriptIndexActor::TranscriptIndexActor(const QString &home, const QString &dataDir, Clock clock)
     : m_index(std::make_unique<TranscriptIndex>(home, dataDir, std::move(clock)))
     , m_worker(new QObject)
@@ -17,17 +19,40 @@ TranscriptIndexActor::~TranscriptIndexActor()
     delete m_worker;
 }
 
+namespace {
+
+// Carries one result back: destroying the carrier sends its queued "destroyed"
+// signal to the requester. Qt drops a queued call safely when the receiver is
+// destroyed first, even while another thread sends it, which a check of a
+// QPointer on the worker followed by a post could not promise.
+struct ResultCarrier
+{
+    QObject *sender = new QObject;
+    ~ResultCarrier() { delete sender; } // a request dropped unread still frees it
+    void deliver() { delete std::exchange(sender, nullptr); }
+};
+
+} // namespace
+
 template<class Result>
 void TranscriptIndexActor::post(QObject *context, std::function<Result()> work, std::function<void(Result)> done)
 {
-    QPointer<QObject> receiver(context);
+    auto result = std::make_shared<std::optional<Result>>();
+    auto carrier = std::make_shared<ResultCarrier>();
+    if (context)
+        QObject::connect(
+            carrier->sender, &QObject::destroyed, context,
+            [result, done = std::move(done)] {
+                if (*result)
+                    done(std::move(**result));
+            },
+            Qt::QueuedConnection);
+    carrier->sender->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
         m_worker,
-        [this, receiver, work = std::move(work), done = std::move(done)] {
-            Result result = work();
-            if (receiver)
-                QMetaObject::invokeMethod(
-                    receiver.data(), [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+        [this, carrier, result, work = std::move(work)] {
+            *result = work();
+            carrier->deliver();
             m_index->saveCacheIfNeeded();
         },
         Qt::QueuedConnection);

@@ -3,7 +3,6 @@
 #include "core/transcriptindex.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 
 #include <functional>

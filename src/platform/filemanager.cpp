@@ -1,7 +1,8 @@
 #include "platform/filemanager.h"
 
+#include "platform/dbusservice.h"
+
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,23 +13,13 @@ namespace {
 
 const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 
-bool serviceAvailable(const QDBusConnection &bus, const QString &service)
-{
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    if (bus.interface()->isServiceRegistered(service).value())
-        return true;
-    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(service);
-}
-
 class FreedesktopFileManager : public FileManager
 {
 public:
     bool show(const QString &absolutePath, bool isFolder) override
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        const Request request = requestFor(absolutePath, isFolder, serviceAvailable(bus, fileManagerService));
+        const Request request = requestFor(absolutePath, isFolder, DBusService::reachable(bus, fileManagerService));
         if (request.method == Request::openFolder) {
             // A folder handed to the opener always lands in a file manager.
             const QString opener = QStandardPaths::findExecutable("xdg-open");

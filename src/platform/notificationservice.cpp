@@ -1,7 +1,8 @@
 #include "platform/notificationservice.h"
 
+#include "platform/dbusservice.h"
+
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QVariantMap>
@@ -22,13 +23,7 @@ public:
         // helpers); the real service stays silent there.
         if (qEnvironmentVariableIsSet("TARNWICK_TEST_DATA"))
             return false;
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected() || !bus.interface())
-            return false;
-        if (bus.interface()->isServiceRegistered(service).value())
-            return true;
-        const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-        return activatable.isValid() && activatable.value().contains(service);
+        return DBusService::reachable(QDBusConnection::sessionBus(), service);
     }
 
     void notify(const QString &title, const QString &body) override

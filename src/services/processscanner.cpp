@@ -1,5 +1,7 @@
 #include "services/processscanner.h"
 
+#include "core/textutil.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -8,12 +10,6 @@
 namespace ProcessScanner {
 
 namespace {
-
-QString lastPathComponent(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
-}
 
 bool startsWithFolder(const QString &path, const QString &folder)
 {
@@ -90,7 +86,7 @@ QList<std::pair<AgentKind, Proc>> otherAgents(const QList<Proc> &procs)
             continue; // only processes with a terminal are interactive agents
         if (isSystemExecutable(proc.comm))
             continue;
-        const QString name = lastPathComponent(proc.comm);
+        const QString name = TextUtil::lastPathComponent(proc.comm);
         if (const auto hit = table.constFind(name); hit != table.cend()) {
             found.append({*hit, proc});
             continue;
@@ -100,7 +96,7 @@ QList<std::pair<AgentKind, Proc>> otherAgents(const QList<Proc> &procs)
             continue;
         const QStringList words = proc.args.split(u' ', Qt::SkipEmptyParts).mid(0, 3);
         for (qsizetype i = 1; i < words.size(); ++i) {
-            if (const auto hit = table.constFind(lastPathComponent(words[i])); hit != table.cend()) {
+            if (const auto hit = table.constFind(TextUtil::lastPathComponent(words[i])); hit != table.cend()) {
                 found.append({*hit, proc});
                 break;
             }

@@ -5,8 +5,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
+#include <QMutex>
 
 #include <array>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace RouteScanner {
 
@@ -22,6 +27,62 @@ QByteArray readSmallFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxConfigBytes)
         return {};
     return file.read(maxConfigBytes);
+}
+
+// What identifies one version of a file: a write changes the size or the
+// times, a replacement the inode, a change of permissions the status time.
+struct FileVersion
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileVersion &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+            && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileVersion> versionOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileVersion{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+// The server count of a configuration file, counted again only when the file
+// changed: ~/.claude.json also keeps Claude Code's project history, megabytes
+// of JSON, and the routes are scanned every half minute.
+qint64 serversInFile(const QString &path, qint64 (*count)(const QByteArray &))
+{
+    struct Counted
+    {
+        FileVersion version;
+        qint64 servers = 0;
+    };
+    static QMutex mutex;
+    static QHash<QString, Counted> counted;
+
+    const std::optional<FileVersion> version = versionOf(path);
+    if (!version)
+        return count({});
+    {
+        const QMutexLocker lock(&mutex);
+        const auto known = counted.constFind(path);
+        if (known != counted.cend() && known->version == *version)
+            return known->servers;
+    }
+    const qint64 servers = count(readSmallFile(path));
+    // Stored under the version seen before the read: a write during the read
+    // gives a new version, so the next scan counts again.
+    const QMutexLocker lock(&mutex);
+    counted.insert(path, Counted{*version, servers});
+    return servers;
 }
 
 bool exists(const QString &path)
@@ -64,8 +125,8 @@ QList<AgentRoutes> scan()
 
     const QString claude = home + "/.claude";
     if (exists(claude)) {
-        const qint64 servers = mcpServersInJson(readSmallFile(home + "/.claude.json"))
-                               + mcpServersInJson(readSmallFile(claude + "/settings.json"));
+        const qint64 servers = serversInFile(home + "/.claude.json", mcpServersInJson)
+                               + serversInFile(claude + "/settings.json", mcpServersInJson);
         routes.append(AgentRoutes{AgentKind::claude, servers,
                                   fixedItems(claude, {{"Skills", "sparkles", "skills"},
                                                       {"Agents", "person.2", "agents"},
@@ -77,7 +138,7 @@ QList<AgentRoutes> scan()
 
     const QString codex = home + "/.codex";
     if (exists(codex)) {
-        routes.append(AgentRoutes{AgentKind::codex, mcpServersInToml(readSmallFile(codex + "/config.toml")),
+        routes.append(AgentRoutes{AgentKind::codex, serversInFile(codex + "/config.toml", mcpServersInToml),
                                   fixedItems(codex, {{"Skills", "sparkles", "skills"},
                                                      {"Prompts", "text.bubble", "prompts"},
                                                      {"Rules", "doc.text", "AGENTS.md"},

@@ -6,6 +6,7 @@
 
 #include "support/testenvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -365,6 +366,36 @@ private slots:
         QCOMPARE(first->summaries[0].output, 2);
         QCOMPARE(chat.size(), 2);
         QTRY_VERIFY(QFile::exists(cacheFile()));
+    }
+
+    void resultsForAGoneRequesterAreDropped()
+    {
+        // Requesters destroyed while their results are on the way, at every
+        // point of the hand-over: no callback may run for them, and nothing
+        // may touch them once they are gone.
+        env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 2));
+        TranscriptIndexActor actor(env->home(), env->dataHome() + "/Tarnwick", testClock);
+        constexpr int rounds = 2000;
+        QList<bool> gone(rounds, false);
+        int lateCalls = 0;
+        for (int round = 0; round < rounds; ++round) {
+            auto *context = new QObject;
+            for (int i = 0; i < 3; ++i) {
+                actor.requestTranscript(claudeFile(), AgentKind::claude, context, [&, round](QList<ChatEntry>) {
+                    lateCalls += gone[round];
+                });
+            }
+            QDeadlineTimer pause(std::chrono::microseconds(round % 50));
+            while (!pause.hasExpired())
+                QCoreApplication::processEvents();
+            delete context;
+            gone[round] = true;
+        }
+        QObject last;
+        bool finished = false;
+        actor.requestTranscript(claudeFile(), AgentKind::claude, &last, [&](QList<ChatEntry>) { finished = true; });
+        QTRY_VERIFY(finished);
+        QCOMPARE(lateCalls, 0);
     }
 };
 

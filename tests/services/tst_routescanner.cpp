@@ -150,6 +150,25 @@ private slots:
         QCOMPARE(routes.size(), 1);
         QCOMPARE(routes[0].mcpCount, 0);
     }
+
+    void changedConfigIsCountedAgain()
+    {
+        // The same size and modification time, other contents: still a new version.
+        TestEnvironment env;
+        QVERIFY(QDir().mkpath(env.home() + "/.claude"));
+        const QString path = env.home() + "/.claude.json";
+        env.writeHomeFile(".claude.json", R"({"mcpServers":{"a":{},"b":{}}})");
+        QCOMPARE(RouteScanner::scan().value(0).mcpCount, 2);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        QVERIFY(QFile::remove(path));
+        env.writeHomeFile(".claude.json", R"({"mcpServers":{"abcdefgh":{}}})");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(RouteScanner::scan().value(0).mcpCount, 1);
+        QCOMPARE(RouteScanner::scan().value(0).mcpCount, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(RouteScannerTest)
