@@ -46,14 +46,16 @@ bool save(const T &value, const QString &fileName)
 }
 
 // The decoded file; nullopt when it is missing, unreadable or does not decode.
-// A file that does not decode is moved aside first, so the defaults the caller
-// then saves never overwrite what the user had.
+// A file that exists but cannot be read or decoded is moved aside first, so
+// the defaults the caller then saves never overwrite what the user had.
 template<class T>
 std::optional<T> load(const QString &fileName)
 {
     const std::optional<QByteArray> bytes = readBytes(fileName);
-    if (!bytes)
+    if (!bytes) {
+        moveAside(fileName); // does nothing when there is no file
         return std::nullopt;
+    }
     std::optional<T> value = decodeJson<T>(*bytes);
     if (!value)
         moveAside(fileName);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +232,20 @@ private slots:
         QVERIFY(Storage::save(QList<SavedAction>{}, "actions.json"));
         QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), QList<SavedAction>{});
         QCOMPARE(QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void fileWithoutReadPermissionIsKeptAside()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every file; run as a normal user to see this");
+        TestEnvironment env;
+        const QString path = Storage::dir() + "/actions.json";
+        writeFile(path, "[]");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QVERIFY(!Storage::load<QList<SavedAction>>("actions.json"));
+        QVERIFY(!QFile::exists(path));
+        const QStringList kept = QDir(Storage::dir()).entryList({"actions.json.bad-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
     }
 };
 
