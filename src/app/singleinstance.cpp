@@ -1,20 +1,19 @@
 #include "app/singleinstance.h"
 
+#include "platform/launcherfolder.h"
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace {
 constexpr int maxRequestBytes = 256;
 
 QString defaultFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/tarnwick-") + QString::number(getuid());
-    return base;
+    // Qt checks that the runtime folder is ours and private before naming it.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? LauncherFolder::ensure() : runtime;
 }
 } // namespace
 
@@ -22,8 +21,10 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
     , m_folder(folder.isEmpty() ? defaultFolder() : folder)
 {
-    QDir().mkpath(m_folder);
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!folder.isEmpty()) {
+        QDir().mkpath(m_folder);
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
@@ -51,6 +52,9 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::becomePrimary()
 {
+    // Without a private folder there is no safe place for the lock: run alone.
+    if (m_folder.isEmpty())
+        return true;
     m_lock = std::make_unique<QLockFile>(lockPath());
     // A lock whose owner process no longer runs is recovered by QLockFile;
     // age alone must never make the running instance's lock stale.
@@ -63,6 +67,8 @@ bool SingleInstance::becomePrimary()
 
 bool SingleInstance::sendToPrimary(const QByteArray &request, int timeoutMs)
 {
+    if (m_folder.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs))
