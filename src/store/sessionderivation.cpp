@@ -72,6 +72,18 @@ void addCounters(AgentSession &into, const AgentSession &from)
     into.cost += from.cost;
 }
 
+// The summed figures of a merged session, without its identity and texts.
+void copyCounters(AgentSession &into, const AgentSession &from)
+{
+    into.input = from.input;
+    into.output = from.output;
+    into.cacheRead = from.cacheRead;
+    into.cacheWrite = from.cacheWrite;
+    into.linesAdded = from.linesAdded;
+    into.linesRemoved = from.linesRemoved;
+    into.cost = from.cost;
+}
+
 bool hookIsFresh(const HookLive &hook, Date now)
 {
     return now.secondsSince(hook.updatedAt) < hookLifetimeSeconds;
@@ -161,13 +173,7 @@ TranscriptSessions::Entry mergeGroup(const QList<FileSummary> &group, Date now)
                 session.startedAt = previous.startedAt;
             if (previous.updatedAt > session.updatedAt) {
                 AgentSession kept = previous;
-                kept.input = session.input;
-                kept.output = session.output;
-                kept.cacheRead = session.cacheRead;
-                kept.cacheWrite = session.cacheWrite;
-                kept.linesAdded = session.linesAdded;
-                kept.linesRemoved = session.linesRemoved;
-                kept.cost = session.cost;
+                copyCounters(kept, session);
                 kept.startedAt = session.startedAt;
                 merged.session = std::move(kept);
                 continue;
