@@ -13,21 +13,34 @@ namespace {
 class XvfbDisplay
 {
 public:
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xwininfo").isEmpty();
+    }
+
+    // Xvfb picks a free display itself (-displayfd) and names it once it takes
+    // connections. Guessing a number can collide with another machine user's
+    // server: the abstract socket namespace is shared even where /tmp is not,
+    // and clients try the abstract socket first.
     bool start()
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xwininfo").isEmpty())
-            return false;
-        for (int n = 90 + QRandomGenerator::global()->bounded(200); n < 400; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
+            if (!m_server.waitForStarted(5000))
                 continue;
-            m_name = QStringLiteral(":%1").arg(n);
-            m_server.start("Xvfb", {m_name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
-            if (!m_server.waitForStarted(3000))
-                return false;
-            for (int i = 0; i < 50; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            QByteArray number;
+            QElapsedTimer clock;
+            clock.start();
+            while (!number.contains('\n') && clock.elapsed() < 15000 && m_server.state() == QProcess::Running) {
+                m_server.waitForReadyRead(500);
+                number += m_server.readAllStandardOutput();
+            }
+            bool ok = false;
+            const int n = number.trimmed().toInt(&ok);
+            if (ok) {
+                m_name = QStringLiteral(":%1").arg(n);
+                if (answers())
                     return true;
-                QTest::qWait(100);
             }
             m_server.kill();
             m_server.waitForFinished();
@@ -41,13 +54,19 @@ public:
     }
     QString name() const { return m_name; }
 
+    bool answers() const
+    {
+        QProcess info;
+        info.setProcessEnvironment(displayEnvironment());
+        info.start("xwininfo", {"-root"});
+        return info.waitForFinished(10000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
+    }
+
     // Titles of the mapped top-level windows.
     QStringList visibleTitles() const
     {
         QProcess info;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", m_name);
-        info.setProcessEnvironment(env);
+        info.setProcessEnvironment(displayEnvironment());
         info.start("xwininfo", {"-root", "-tree"});
         info.waitForFinished(5000);
         QStringList titles;
@@ -62,6 +81,14 @@ public:
     bool dashboardShown() const { return visibleTitles().contains("Tarnwick"); }
 
 private:
+    QProcessEnvironment displayEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_name);
+        env.remove("XAUTHORITY");
+        return env;
+    }
+
     QProcess m_server;
     QString m_name;
 };
@@ -80,6 +107,7 @@ class BlackBoxTest : public QObject
         auto app = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", m_display->name());
+        env.remove("XAUTHORITY");
         env.insert("QT_QPA_PLATFORM", "xcb");
         for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
             env.insert(name, qEnvironmentVariable(name));
@@ -102,9 +130,10 @@ class BlackBoxTest : public QObject
 private slots:
     void init()
     {
-        m_display = std::make_unique<XvfbDisplay>();
-        if (!m_display->start())
+        if (!XvfbDisplay::available())
             QSKIP("Xvfb and xwininfo are needed (scripts/deps.sh installs them)");
+        m_display = std::make_unique<XvfbDisplay>();
+        QVERIFY2(m_display->start(), "Xvfb did not start a display that answers");
         m_env = std::make_unique<TestEnvironment>();
     }
     void cleanup()
