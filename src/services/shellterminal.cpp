@@ -49,7 +49,7 @@ QString launcherScript(const QString &command, const QString &directory, const Q
     // The title is printf's argument, not its format: "%" and "\" in it stay text.
     script += "printf '\\033]0;%s\\007' " + TextUtil::shellQuoted(safeTitle(title)) + "\n";
     if (!directory.isEmpty())
-        script += "cd " + TextUtil::shellQuoted(expandTilde(directory, home)) + " || exit 1\n";
+        script += "cd -- " + TextUtil::shellQuoted(expandTilde(directory, home)) + " || exit 1\n";
     script += command + "\n";
     if (!command.isEmpty())
         script += QStringLiteral("echo; echo '\u2014 finished \u2014'\n");

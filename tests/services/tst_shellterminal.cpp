@@ -89,15 +89,15 @@ private slots:
         const QString finished = QString::fromUtf8("echo; echo '\xe2\x80\x94 finished \xe2\x80\x94'\n");
         QTest::newRow("command in a folder")
             << "npm test" << "/w/app" << "App"
-            << "printf '\\033]0;%s\\007' 'App'\ncd '/w/app' || exit 1\nnpm test\n" + finished + exec;
+            << "printf '\\033]0;%s\\007' 'App'\ncd -- '/w/app' || exit 1\nnpm test\n" + finished + exec;
         QTest::newRow("title loses apostrophes")
             << "ls" << "" << "Bob's app" << "printf '\\033]0;%s\\007' 'Bobs app'\nls\n" + finished + exec;
         QTest::newRow("apostrophe in folder")
-            << "ls" << "/w/it's" << "t" << "printf '\\033]0;%s\\007' 't'\ncd '/w/it'\\''s' || exit 1\nls\n" + finished + exec;
+            << "ls" << "/w/it's" << "t" << "printf '\\033]0;%s\\007' 't'\ncd -- '/w/it'\\''s' || exit 1\nls\n" + finished + exec;
         QTest::newRow("tilde folder") << "ls" << "~/code" << "t"
-                                      << "printf '\\033]0;%s\\007' 't'\ncd '/home/u/code' || exit 1\nls\n" + finished + exec;
+                                      << "printf '\\033]0;%s\\007' 't'\ncd -- '/home/u/code' || exit 1\nls\n" + finished + exec;
         QTest::newRow("open terminal here: no command")
-            << "" << "/w" << "w" << "printf '\\033]0;%s\\007' 'w'\ncd '/w' || exit 1\n\n" + exec;
+            << "" << "/w" << "w" << "printf '\\033]0;%s\\007' 'w'\ncd -- '/w' || exit 1\n\n" + exec;
         QTest::newRow("title with escapes and directives")
             << "" << "" << "a\x1b]0;x\x07%s%n\\e$(id)\nb\u0085c"
             << "printf '\\033]0;%s\\007' 'a]0;x%s%n\\e$(id)bc'\n\n" + exec;
@@ -134,11 +134,14 @@ private slots:
     void missingFolderStopsTheScript()
     {
         TestEnvironment env;
-        const QString path = Shell::writeLauncherScript("echo ran", env.home() + "/gone", "t");
         qputenv("SHELL", "/bin/true");
-        const QString output = Shell::run(path, {}, 20);
+        // A folder named like an option ("cd -P" alone would go home) is a folder too.
+        for (const QString &folder : {env.home() + "/gone", QStringLiteral("-P")}) {
+            const QString path = Shell::writeLauncherScript("echo ran", folder, "t");
+            const QString output = Shell::run(path, {}, 20);
+            QVERIFY2(!output.contains("ran"), qPrintable(folder + ": " + output));
+        }
         qunsetenv("SHELL");
-        QVERIFY2(!output.contains("ran"), qPrintable(output));
     }
 
     void scriptsArePrivate()
@@ -190,7 +193,7 @@ private slots:
         QCOMPARE(terminal.opened.size(), 1);
         QCOMPARE(terminal.opened[0].second, std::nullopt);
         const QString script = QString::fromUtf8(readAll(terminal.opened[0].first));
-        QVERIFY(script.contains("cd '" + env.home() + "' || exit 1\nclaude --resume 'abc'\n"));
+        QVERIFY(script.contains("cd -- '" + env.home() + "' || exit 1\nclaude --resume 'abc'\n"));
 
         terminal.succeeds = false;
         QVERIFY(!Shell::openInTerminal("ls", "", "t", terminal));
@@ -235,8 +238,8 @@ private slots:
         QCOMPARE(terminal.opened[1].second, std::optional<QRect>(QRect(0, 525, 1440, 500)));
         const QString first = QString::fromUtf8(readAll(terminal.opened[0].first));
         const QString second = QString::fromUtf8(readAll(terminal.opened[1].first));
-        QVERIFY(first.contains("'Bobs stack'\ncd '" + env.home() + "/a' || exit 1\nclaude\n"));
-        QVERIFY(second.contains("cd '/b \"q\" \\' || exit 1\nvibe\n"));
+        QVERIFY(first.contains("'Bobs stack'\ncd -- '" + env.home() + "/a' || exit 1\nclaude\n"));
+        QVERIFY(second.contains("cd -- '/b \"q\" \\' || exit 1\nvibe\n"));
     }
 
     void workspaceFallsBackToUntiledWindows()
