@@ -174,6 +174,8 @@ std::optional<IndexSnapshot> TranscriptIndex::refresh(bool force)
     } else if (force || m_dirty) {
         m_dirty = false;
     } else {
+        if (!m_saveDeferred)
+            saveCacheIfNeeded();
         return std::nullopt;
     }
     return snapshot();
@@ -183,8 +185,12 @@ bool TranscriptIndex::saveCacheIfNeeded()
 {
     if (!m_needsSave)
         return true;
-    m_needsSave = false;
-    return m_cache.save(m_files);
+    const double now = m_clock().unix();
+    if (now < m_nextSaveAttempt)
+        return false;
+    m_needsSave = !m_cache.save(m_files);
+    m_nextSaveAttempt = m_needsSave ? now + saveRetrySeconds : 0;
+    return !m_needsSave;
 }
 
 IndexSnapshot TranscriptIndex::snapshot() const

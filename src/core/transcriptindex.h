@@ -56,8 +56,10 @@ public:
     // saveCacheIfNeeded() writes it, so the caller can hand the snapshot on first.
     void setSaveDeferred(bool deferred) { m_saveDeferred = deferred; }
     // Writes the cache when a refresh changed something since the last save.
-    // False when a needed write failed.
+    // False when a needed write failed; a failed write is tried again once
+    // saveRetrySeconds have passed, so a full disk is not rewritten every refresh.
     bool saveCacheIfNeeded();
+    static constexpr double saveRetrySeconds = 60;
 
     // Number of threads reading files inside one refresh; 1 reads serially.
     // Defaults to the number of cores.
@@ -93,6 +95,7 @@ private:
     bool m_dirty = true;
     bool m_loadedCache = false;
     bool m_needsSave = false;
+    double m_nextSaveAttempt = 0; // unix seconds
     bool m_saveDeferred = false;
     int m_readThreads;
     std::unique_ptr<QThreadPool> m_pool;

@@ -132,6 +132,23 @@ private slots:
         QVERIFY(!QFile::exists(cacheFile()));
     }
 
+    void failedCacheSaveIsTriedAgainLater()
+    {
+        double clockNow = now;
+        TranscriptIndex index(env->home(), env->dataHome() + "/Tarnwick", [&clockNow] { return Date::fromUnix(clockNow); });
+        env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 1));
+        QVERIFY(QDir().mkpath(cacheFile())); // a folder where the file goes: the save fails
+        QVERIFY(index.refresh(false));
+        QVERIFY(QDir().rmdir(cacheFile()));
+
+        QVERIFY(!index.refresh(false));
+        QVERIFY2(!QFile::exists(cacheFile()), "retried before the back-off passed");
+        clockNow += TranscriptIndex::saveRetrySeconds;
+        QVERIFY(!index.refresh(false));
+        QVERIFY(QFile::exists(cacheFile()));
+        QCOMPARE(IndexCache(env->dataHome() + "/Tarnwick").load()->size(), size_t(1));
+    }
+
     void touchedFileIsRecordedWithoutParsing()
     {
         const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 7));
