@@ -2,9 +2,11 @@
 // $XDG_DATA_HOME: cold refresh, warm restart, no-change refresh, one appended
 // line, peak memory. Make a synthetic home with bench/make-history.py.
 //
-// Usage: tarnwick-bench-index [--threads N] [--check-serial]
+// Usage: tarnwick-bench-index [--threads N] [--check-serial] [--warm-only]
 //   --threads N       threads reading files inside one refresh (default: all cores)
 //   --check-serial    also index serially and check the two tables are identical
+//   --warm-only       keep the cache of an earlier run and start with the warm
+//                     restart, so it is measured in a fresh process as at login
 
 #include "core/indexcache.h"
 #include "core/transcriptindex.h"
@@ -70,17 +72,8 @@ QByteArray assistantLine()
         .toUtf8();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void measureCold(int threads, bool checkSerial)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    int threads = 0;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--threads")); at >= 0 && at + 1 < args.size())
-        threads = args[at + 1].toInt();
-    const bool checkSerial = args.contains(QStringLiteral("--check-serial"));
-
     const QString dataDir = TranscriptIndex::defaultDataDir();
     QFile::remove(dataDir + QLatin1Char('/') + IndexCache::fileName());
 
@@ -115,6 +108,22 @@ int main(int argc, char **argv)
         std::printf("serial refresh: %.1f ms (%.0f MB/s), tables %s\n", serialMs, bytes / 1e6 / (serialMs / 1e3),
                     same ? "identical" : "DIFFER");
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int threads = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--threads")); at >= 0 && at + 1 < args.size())
+        threads = args[at + 1].toInt();
+    const bool checkSerial = args.contains(QStringLiteral("--check-serial"));
+    const bool warmOnly = args.contains(QStringLiteral("--warm-only"));
+    std::optional<IndexSnapshot> snapshot;
+    if (!warmOnly)
+        measureCold(threads, checkSerial);
 
     TranscriptIndex warm;
     warm.setSaveDeferred(true);

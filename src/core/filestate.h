@@ -56,7 +56,11 @@ public:
         m_bytes.append(key);
         m_ends.append(m_bytes.size());
     }
-    void reserve(qsizetype keys) { m_ends.reserve(keys); }
+    void reserve(qsizetype keys, qsizetype bytes = 0)
+    {
+        m_ends.reserve(keys);
+        m_bytes.reserve(bytes);
+    }
     QList<QByteArray> toList() const
     {
         QList<QByteArray> keys;

@@ -2,12 +2,16 @@
 
 #include "core/indexjson.h"
 #include "core/json.h"
+#include "core/jsonsplit.h"
+#include "core/paddedfile.h"
+#include "core/parallelfor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -199,6 +203,19 @@ struct Reader
         }
     }
 
+    // [input, output, cacheRead, cacheWrite]; read in place, as there is one
+    // such array per remembered key.
+    void readCounts(Element value, TokenCounts &out)
+    {
+        Array array;
+        if (value.get_array().get(array) != simdjson::SUCCESS || array.size() != 4)
+            return fail();
+        qint64 *fields[] = {&out.input, &out.output, &out.cacheRead, &out.cacheWrite};
+        qint64 **field = fields;
+        for (const Element element : array)
+            read(element, **field++);
+    }
+
     void fail() { ok = false; }
 
     static QJsonValue toQJson(Element value)
@@ -306,23 +323,29 @@ struct Reader
         Array idArray;
         if (!ids || ids->get_array().get(idArray) != simdjson::SUCCESS)
             return fail();
-        state.recentIds.reserve(qsizetype(idArray.size()));
+        qsizetype idBytes = 0;
         for (const Element id : idArray) {
             const auto key = string(id);
             if (!key)
                 return fail();
-            state.recentIds.append(QByteArrayView(key->data(), qsizetype(key->size())));
+            idBytes += qsizetype(key->size());
+        }
+        state.recentIds.reserve(qsizetype(idArray.size()), idBytes);
+        for (const Element id : idArray) {
+            const std::string_view key(id);
+            state.recentIds.append(QByteArrayView(key.data(), qsizetype(key.size())));
         }
         if (const auto counts = optional(*o, "recentCounts")) {
             Array countArray;
             if (counts->get_array().get(countArray) != simdjson::SUCCESS)
                 return fail();
+            state.recentCounts.reserve(qsizetype(countArray.size()));
             for (const Element entry : countArray) {
-                QList<qint64> four;
-                read(entry, four);
-                if (four.size() != 4)
-                    return fail();
-                state.recentCounts.append(TokenCounts{four[0], four[1], four[2], four[3]});
+                TokenCounts counts;
+                readCounts(entry, counts);
+                if (!ok)
+                    return;
+                state.recentCounts.append(counts);
             }
         }
         readOptional(optional(*o, "codexPrev"), state.codexPrev);
@@ -345,25 +368,80 @@ QString IndexCache::path() const
 
 namespace {
 
-// data must be followed by simdjson's padding.
-std::optional<FileTable> decodePadded(const char *data, size_t size)
+using EncodedEntries = std::map<QString, QByteArray>;
+
+// One run of the file's entries, decoded by one thread with its own parser.
+struct DecodedRun
 {
+    std::vector<std::pair<QString, FileState>> states;
+    bool ok = true;
+};
+
+DecodedRun decodeRun(const std::vector<JsonSplit::Member> &members, size_t begin, size_t end)
+{
+    DecodedRun run;
+    run.states.reserve(end - begin);
     simdjson::dom::parser parser;
-    Element root;
-    if (parser.parse(data, size, false).get(root) != simdjson::SUCCESS)
-        return std::nullopt;
-    const auto top = object(root);
-    if (!top)
-        return std::nullopt;
     Reader reader;
-    FileTable table;
-    for (const auto field : *top) {
+    for (size_t i = begin; i < end; ++i) {
+        // Every piece lies inside the padded buffer, so the padding after it
+        // is readable, as the parser needs.
+        const JsonSplit::Member &member = members[i];
+        Element key;
+        std::string_view keyText;
+        if (parser.parse(member.key.data(), member.key.size(), false).get(key) != simdjson::SUCCESS
+            || key.get_string().get(keyText) != simdjson::SUCCESS) {
+            run.ok = false;
+            return run;
+        }
+        QString path = text(keyText);
+        Element value;
         FileState state;
-        reader.readState(field.value, state);
-        if (!reader.ok)
-            return std::nullopt;
-        table.insert_or_assign(text(field.key), std::move(state));
+        if (parser.parse(member.value.data(), member.value.size(), false).get(value) != simdjson::SUCCESS)
+            reader.fail();
+        else
+            reader.readState(value, state);
+        if (!reader.ok) {
+            run.ok = false;
+            return run;
+        }
+        run.states.emplace_back(std::move(path), std::move(state));
     }
+    return run;
+}
+
+// data must be followed by simdjson's padding. The file is split into its
+// entries first, so each thread parses small pieces with a parser of its own:
+// one parse of the whole file would need several times its size in fresh
+// memory, and faulting that in cost more than the parse itself.
+std::optional<FileTable> decodePadded(const char *data, size_t size, QThreadPool *pool, int helpers,
+                                      EncodedEntries *encoded)
+{
+    const auto members = JsonSplit::objectOfObjects(std::string_view(data, size));
+    if (!members)
+        return std::nullopt;
+    constexpr size_t entriesPerRun = 64;
+    const size_t runCount = std::max<size_t>(1, (members->size() + entriesPerRun - 1) / entriesPerRun);
+    std::vector<DecodedRun> runs(runCount);
+    parallelFor(pool, helpers, qsizetype(runCount), [&](qsizetype r) {
+        runs[size_t(r)] = decodeRun(*members, size_t(r) * entriesPerRun,
+                                    std::min(members->size(), size_t(r + 1) * entriesPerRun));
+    });
+    FileTable table;
+    EncodedEntries texts;
+    size_t index = 0;
+    for (DecodedRun &run : runs) {
+        if (!run.ok)
+            return std::nullopt;
+        for (auto &[path, state] : run.states) {
+            const std::string_view whole = (*members)[index++].whole;
+            if (encoded)
+                texts.insert_or_assign(path, QByteArray(whole.data(), qsizetype(whole.size())));
+            table.insert_or_assign(std::move(path), std::move(state));
+        }
+    }
+    if (encoded)
+        *encoded = std::move(texts);
     return table;
 }
 
@@ -372,16 +450,15 @@ std::optional<FileTable> decodePadded(const char *data, size_t size)
 std::optional<FileTable> IndexCache::decode(const QByteArray &bytes)
 {
     const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
-    return decodePadded(padded.data(), padded.size());
+    return decodePadded(padded.data(), padded.size(), nullptr, 0, nullptr);
 }
 
-std::optional<FileTable> IndexCache::load() const
+std::optional<FileTable> IndexCache::load(QThreadPool *pool, int helpers)
 {
-    // Read straight into a padded buffer: the file can be many megabytes.
-    simdjson::padded_string bytes;
-    if (simdjson::padded_string::load(QFile::encodeName(path()).toStdString()).get(bytes) != simdjson::SUCCESS)
+    const PaddedFile file(path(), simdjson::SIMDJSON_PADDING);
+    if (!file.ok())
         return std::nullopt;
-    return decodePadded(bytes.data(), bytes.size());
+    return decodePadded(file.data(), file.size(), pool, helpers, &m_encoded);
 }
 
 QByteArray IndexCache::encodeMember(const QString &path, const FileState &state)

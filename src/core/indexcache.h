@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+class QThreadPool;
+
 using FileTable = std::map<QString, FileState>;
 
 // The index's per-file table on disk (index-v3.json in the data folder): one
@@ -23,7 +25,10 @@ public:
     QString path() const;
 
     // The whole table, or nothing when the file is missing or does not decode.
-    std::optional<FileTable> load() const;
+    // Entries are decoded on the calling thread and up to `helpers` threads of
+    // the pool. Each entry's text is kept as read, so the next save writes the
+    // unchanged ones without encoding them again.
+    std::optional<FileTable> load(QThreadPool *pool = nullptr, int helpers = 0);
 
     // Writes the table atomically. Entries not marked changed since the last
     // save reuse their encoded text. False when nothing was written.

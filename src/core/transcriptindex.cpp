@@ -3,6 +3,7 @@
 #include "core/chatreader.h"
 #include "core/indexfilereader.h"
 #include "core/indextoollabel.h"
+#include "core/parallelfor.h"
 
 #include <QFile>
 #include <QSet>
@@ -11,8 +12,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -95,33 +96,36 @@ void TranscriptIndex::readJobs(QList<Job> &jobs)
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return jobs[a].state.size - jobs[a].state.offset > jobs[b].state.size - jobs[b].state.offset;
     });
+    parallelFor(&pool(), m_readThreads - 1, order.size(), [&](qsizetype i) { readOne(jobs[order[i]]); });
+}
+
+QThreadPool &TranscriptIndex::pool()
+{
     if (!m_pool) {
         m_pool = std::make_unique<QThreadPool>();
-        m_pool->setMaxThreadCount(m_readThreads - 1);
+        m_pool->setMaxThreadCount(qMax(1, m_readThreads - 1));
     }
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < order.size(); i = next++)
-            readOne(jobs[order[i]]);
-    };
-    const int helpers = int(qMin<qsizetype>(m_readThreads - 1, jobs.size() - 1));
-    for (int i = 0; i < helpers; ++i)
-        m_pool->start(work);
-    work();
-    m_pool->waitForDone();
+    return *m_pool;
 }
 
 std::optional<IndexSnapshot> TranscriptIndex::refresh(bool force)
 {
+    QList<IndexLister::Entry> listed;
     if (!m_loadedCache) {
         m_loadedCache = true;
-        if (std::optional<FileTable> cached = m_cache.load())
+        // On a large history the first listing and the cache's decoding each
+        // take tens of milliseconds: they run side by side.
+        std::thread lister([&] { listed = enumerate(); });
+        std::optional<FileTable> cached = m_cache.load(&pool(), m_readThreads - 1);
+        lister.join();
+        if (cached)
             m_files = std::move(*cached);
+    } else {
+        listed = enumerate();
     }
     const double cutoff = m_clock().unix() - windowSeconds;
     bool changed = false;
     QList<Job> jobs;
-    const QList<IndexLister::Entry> listed = enumerate();
     // Usually every known file is listed again; only when some are missing is
     // the set of listed paths needed to find them.
     size_t known = 0;

@@ -84,6 +84,7 @@ private:
     QList<IndexLister::Entry> enumerate();
     FileState freshState(const QString &path, AgentKind kind) const;
     void readJobs(QList<Job> &jobs);
+    QThreadPool &pool();
     IndexSnapshot snapshot() const;
 
     QString m_claudeRoot;

@@ -4,8 +4,10 @@
 
 #include "support/testenvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -125,6 +127,33 @@ private slots:
                                     << false;
         QTest::newRow("array") << QByteArray("[]") << false;
         QTest::newRow("truncated") << withState(minimalState()).chopped(3) << false;
+        QTest::newRow("counts") << withState(minimalState({}, ",\"recentCounts\":[[1,2,3,4],[0,0,0,0]]")) << true;
+        QTest::newRow("counts of three") << withState(minimalState({}, ",\"recentCounts\":[[1,2,3]]")) << false;
+        QTest::newRow("counts with a fraction") << withState(minimalState({}, ",\"recentCounts\":[[1,2,3,4.5]]"))
+                                                << false;
+        QTest::newRow("counts not arrays") << withState(minimalState({}, ",\"recentCounts\":[1]")) << false;
+
+        // The frame of the file: entries are found before they are parsed.
+        const QByteArray state = minimalState();
+        QTest::newRow("spaces around everything") << " \n{ \"/a\" :\t" + state + " ,\r\n\"/b\":" + state + " }\n" << true;
+        QTest::newRow("quotes, braces and backslashes in strings")
+            << "{\"/a\\\"}{\\\\\":" + minimalState(",\"model\":\"}]\\\"{[\\\\\"") + "}" << true;
+        QTest::newRow("escaped key") << "{\"/\\u00e9\\/x\":" + state + "}" << true;
+        QTest::newRow("same key twice") << "{\"/a\":" + state + ",\"/a\":" + state + "}" << true;
+        QTest::newRow("text after the table") << withState(state) + "x" << false;
+        QTest::newRow("two tables") << withState(state) + withState(state) << false;
+        QTest::newRow("no comma") << "{\"/a\":" + state + "\"/b\":" + state + "}" << false;
+        QTest::newRow("trailing comma") << "{\"/a\":" + state + ",}" << false;
+        QTest::newRow("no colon") << "{\"/a\" " + state + "}" << false;
+        QTest::newRow("number for an entry") << QByteArray("{\"/a\":1}") << false;
+        QTest::newRow("array for an entry") << QByteArray("{\"/a\":[]}") << false;
+        QTest::newRow("unquoted key") << "{a:" + state + "}" << false;
+        QTest::newRow("bad escape in key") << "{\"/\\q\":" + state + "}" << false;
+        QTest::newRow("invalid UTF-8 in key") << "{\"/\xff\":" + state + "}" << false;
+        QTest::newRow("unclosed key") << QByteArray("{\"/a") << false;
+        QTest::newRow("mismatched brackets") << withState(state.chopped(1) + "]") << false;
+        QTest::newRow("unclosed entry") << withState(state.chopped(1)) << false;
+        QTest::newRow("empty") << QByteArray() << false;
     }
 
     void strictReading()
@@ -132,6 +161,54 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(bool, decodes);
         QCOMPARE(IndexCache::decode(json).has_value(), decodes);
+    }
+
+    void loadOnManyThreadsMatchesWhatWasSaved()
+    {
+        TestEnvironment env;
+        IndexCache cache(env.dataHome() + "/Tarnwick");
+        FileTable table;
+        for (int i = 0; i < 300; ++i) {
+            const QString path = QStringLiteral("/h/p%1/\"{x}\\ é %2.jsonl").arg(i % 7).arg(i);
+            FileState state = claudeEntry(path);
+            state.offset = i;
+            table.emplace(path, std::move(state));
+        }
+        QVERIFY(cache.save(table));
+        QThreadPool pool;
+        pool.setMaxThreadCount(3);
+        const std::optional<FileTable> loaded = IndexCache(env.dataHome() + "/Tarnwick").load(&pool, 3);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->size(), table.size());
+        for (const auto &[path, state] : table)
+            QCOMPARE(IndexCache::encodeMember(path, loaded->at(path)), IndexCache::encodeMember(path, state));
+    }
+
+    void entriesLoadedAndChangedAreSavedAgain()
+    {
+        // A loaded entry is written again as it was read, unless it changed.
+        TestEnvironment env;
+        const QString dir = env.dataHome() + "/Tarnwick";
+        QVERIFY(QDir().mkpath(dir));
+        QFile file(dir + "/" + IndexCache::fileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ \"/a\" : " + minimalState() + ",\n \"/b\" : " + minimalState() + ", \"/b\":"
+                   + minimalState().replace("\"offset\":0", "\"offset\":1") + "}");
+        file.close();
+
+        IndexCache cache(dir);
+        std::optional<FileTable> table = cache.load();
+        QVERIFY(table);
+        QCOMPARE(table->at("/b").offset, 1); // the later of two entries for one path
+        table->at("/a").offset = 2;
+        cache.markChanged("/a");
+        QVERIFY(cache.save(*table));
+
+        const auto reloaded = IndexCache(dir).load();
+        QVERIFY(reloaded);
+        QCOMPARE(reloaded->size(), size_t(2));
+        QCOMPARE(reloaded->at("/a").offset, 2);
+        QCOMPARE(reloaded->at("/b").offset, 1);
     }
 
     void missingFileLoadsNothing()
