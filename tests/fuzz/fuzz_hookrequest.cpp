@@ -2,19 +2,10 @@
 // and checks that both ways agree and that the outcome is sound.
 #include "services/hookrequest.h"
 
+#include "fuzzcheck.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

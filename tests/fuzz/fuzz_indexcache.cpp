@@ -3,21 +3,12 @@
 // object, and what it decodes must survive being written and read again.
 #include "core/indexcache.h"
 
+#include "fuzzcheck.h"
+
 #include <simdjson.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
