@@ -374,13 +374,16 @@ using EncodedEntries = std::map<QString, QByteArray>;
 struct DecodedRun
 {
     std::vector<std::pair<QString, FileState>> states;
+    std::vector<QByteArray> texts; // each entry as written, when asked for
     bool ok = true;
 };
 
-DecodedRun decodeRun(const std::vector<JsonSplit::Member> &members, size_t begin, size_t end)
+DecodedRun decodeRun(const std::vector<JsonSplit::Member> &members, size_t begin, size_t end, bool keepTexts)
 {
     DecodedRun run;
     run.states.reserve(end - begin);
+    if (keepTexts)
+        run.texts.reserve(end - begin);
     simdjson::dom::parser parser;
     Reader reader;
     for (size_t i = begin; i < end; ++i) {
@@ -406,6 +409,8 @@ DecodedRun decodeRun(const std::vector<JsonSplit::Member> &members, size_t begin
             return run;
         }
         run.states.emplace_back(std::move(path), std::move(state));
+        if (keepTexts)
+            run.texts.emplace_back(member.whole.data(), qsizetype(member.whole.size()));
     }
     return run;
 }
@@ -425,18 +430,17 @@ std::optional<FileTable> decodePadded(const char *data, size_t size, QThreadPool
     std::vector<DecodedRun> runs(runCount);
     parallelFor(pool, helpers, qsizetype(runCount), [&](qsizetype r) {
         runs[size_t(r)] = decodeRun(*members, size_t(r) * entriesPerRun,
-                                    std::min(members->size(), size_t(r + 1) * entriesPerRun));
+                                    std::min(members->size(), size_t(r + 1) * entriesPerRun), encoded != nullptr);
     });
     FileTable table;
     EncodedEntries texts;
-    size_t index = 0;
     for (DecodedRun &run : runs) {
         if (!run.ok)
             return std::nullopt;
-        for (auto &[path, state] : run.states) {
-            const std::string_view whole = (*members)[index++].whole;
+        for (size_t i = 0; i < run.states.size(); ++i) {
+            auto &[path, state] = run.states[i];
             if (encoded)
-                texts.insert_or_assign(path, QByteArray(whole.data(), qsizetype(whole.size())));
+                texts.insert_or_assign(path, std::move(run.texts[i]));
             table.insert_or_assign(std::move(path), std::move(state));
         }
     }
