@@ -31,6 +31,8 @@ class AppStoreHooksTest : public QObject
         store->setOnExpandNotch([this] { ++expandCalls; });
         store->start();
         QTRY_VERIFY(store->hookServerRunning());
+        // Status changes are reported from the first index snapshot on.
+        QTRY_VERIFY(store->transcriptVersion() > 0);
     }
 
     std::unique_ptr<HookClient> post(const QString &path, const QByteArray &body,
