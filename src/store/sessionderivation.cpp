@@ -34,6 +34,23 @@ QString transcriptTitle(const FileSummary &summary)
     return TextUtil::lastPathComponent(summary.cwd.value_or(QString()));
 }
 
+// Applies op to each summed figure (tokens, lines, cost) of a session and the
+// matching figure of a session or a transcript summary.
+template<class From, class Op>
+void eachCounter(AgentSession &into, const From &from, Op op)
+{
+    op(into.input, from.input);
+    op(into.output, from.output);
+    op(into.cacheRead, from.cacheRead);
+    op(into.cacheWrite, from.cacheWrite);
+    op(into.linesAdded, from.linesAdded);
+    op(into.linesRemoved, from.linesRemoved);
+    op(into.cost, from.cost);
+}
+
+const auto assignCounter = [](auto &into, auto from) { into = from; };
+const auto addCounter = [](auto &into, auto from) { into += from; };
+
 AgentSession fromSummary(const FileSummary &summary, Date now)
 {
     AgentSession session;
@@ -48,40 +65,11 @@ AgentSession fromSummary(const FileSummary &summary, Date now)
     session.currentTool = summary.currentTool;
     session.startedAt = summary.startedAt ? *summary.startedAt : summary.updatedAt.value_or(now);
     session.updatedAt = summary.updatedAt.value_or(session.startedAt);
-    session.input = summary.input;
-    session.output = summary.output;
-    session.cacheRead = summary.cacheRead;
-    session.cacheWrite = summary.cacheWrite;
-    session.cost = summary.cost;
-    session.linesAdded = summary.linesAdded;
-    session.linesRemoved = summary.linesRemoved;
+    eachCounter(session, summary, assignCounter);
     session.todos = summary.todos;
     session.transcriptPath = summary.path;
     session.isLive = false;
     return session;
-}
-
-void addCounters(AgentSession &into, const AgentSession &from)
-{
-    into.input += from.input;
-    into.output += from.output;
-    into.cacheRead += from.cacheRead;
-    into.cacheWrite += from.cacheWrite;
-    into.linesAdded += from.linesAdded;
-    into.linesRemoved += from.linesRemoved;
-    into.cost += from.cost;
-}
-
-// The summed figures of a merged session, without its identity and texts.
-void copyCounters(AgentSession &into, const AgentSession &from)
-{
-    into.input = from.input;
-    into.output = from.output;
-    into.cacheRead = from.cacheRead;
-    into.cacheWrite = from.cacheWrite;
-    into.linesAdded = from.linesAdded;
-    into.linesRemoved = from.linesRemoved;
-    into.cost = from.cost;
 }
 
 bool hookIsFresh(const HookLive &hook, Date now)
@@ -168,12 +156,12 @@ TranscriptSessions::Entry mergeGroup(const QList<FileSummary> &group, Date now)
         AgentSession session = fromSummary(summary, now);
         if (!first) {
             const AgentSession &previous = merged.session;
-            addCounters(session, previous);
+            eachCounter(session, previous, addCounter);
             if (previous.startedAt < session.startedAt)
                 session.startedAt = previous.startedAt;
             if (previous.updatedAt > session.updatedAt) {
                 AgentSession kept = previous;
-                copyCounters(kept, session);
+                eachCounter(kept, session, assignCounter); // the summed figures, not identity and texts
                 kept.startedAt = session.startedAt;
                 merged.session = std::move(kept);
                 continue;
