@@ -1,8 +1,13 @@
 // Drives a real HookServer over loopback the way curl does (one request per
 // connection) and reports events per second and latency percentiles, first
-// alone and then while 100 permission prompts are held open.
+// alone, then while 100 permission prompts are held open, and last while
+// strangers abuse the listener: senders of 16 MB bodies without the token and
+// a holder of 1,000 silent connections. For that round it reports the peak
+// resident memory above idle, the memory left once they stop, and the latency
+// of the real events sent meanwhile.
 //
 //   tarnwick-bench-hooks [--events N] [--clients C] [--held H]
+//                        [--senders S] [--silent K] [--abuse-events N] [--abuse-seconds T]
 
 #include "services/hookserver.h"
 
@@ -14,6 +19,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -139,6 +146,124 @@ void print(const char *label, const Figures &f)
                 label, f.perSecond, f.p50, f.p99, f.max, f.failures, f.listenerCpuPerEvent);
 }
 
+// Resident memory of this process in MiB.
+double residentMiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Sends a head without the token and then a 16 MB body, again and again; the
+// listener should answer 401 to the head and never take the body.
+void strangerSends(quint16 port, const QByteArray &body, const std::atomic<bool> &stop, std::atomic<int> &refusals)
+{
+    const QByteArray head = "POST /hook/event HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    while (!stop) {
+        const int fd = connectTo(port);
+        if (fd < 0)
+            continue;
+        ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+        ::send(fd, body.constData(), size_t(body.size()), MSG_NOSIGNAL); // fails once the listener has closed
+        char answer[256];
+        if (::recv(fd, answer, sizeof answer, MSG_DONTWAIT) > 0 && qstrncmp(answer, "HTTP/1.1 401", 12) == 0)
+            ++refusals;
+        ::close(fd);
+    }
+}
+
+// Keeps `count` connections open that never send a byte; with `reopen`, opens
+// a new one for every one the listener closes.
+void holdSilent(quint16 port, int count, bool reopen, const std::atomic<bool> &stop, std::atomic<int> &closed)
+{
+    std::vector<pollfd> open;
+    for (int i = 0; i < count; ++i)
+        open.push_back({connectTo(port), POLLIN, 0});
+    while (!stop) {
+        if (::poll(open.data(), nfds_t(open.size()), 20) <= 0)
+            continue;
+        for (pollfd &p : open) {
+            if (p.revents == 0)
+                continue;
+            ::close(p.fd);
+            ++closed;
+            p = {reopen ? connectTo(port) : -1, POLLIN, 0};
+        }
+    }
+    for (const pollfd &p : open)
+        ::close(p.fd);
+}
+
+struct Abuse
+{
+    double idleMiB = 0, peakMiB = 0, afterMiB = 0;
+    double listenerCore = 0; // share of one core the listener used
+    Figures events;
+    int refusals = 0, silentClosed = 0;
+};
+
+Abuse runUnderAbuse(quint16 port, int senders, int silent, bool reopen, int events, int clients, double seconds)
+{
+    Abuse result;
+    const QByteArray body(16'000'000, 'x'); // one body shared by every sender, resident before idle is read
+    result.idleMiB = residentMiB();
+    std::atomic<bool> stop{false}, sampling{true};
+    std::atomic<int> refusals{0}, reopened{0};
+    const double cpuBefore = listenerCpuSeconds();
+    const auto began = Clock::now();
+    std::atomic<double> peak{result.idleMiB};
+    std::thread sampler([&] {
+        while (sampling) {
+            peak = std::max(peak.load(), residentMiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::vector<std::thread> abusers;
+    abusers.emplace_back(holdSilent, port, silent, reopen, std::cref(stop), std::ref(reopened));
+    for (int i = 0; i < senders; ++i)
+        abusers.emplace_back(strangerSends, port, std::cref(body), std::cref(stop), std::ref(refusals));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let the pressure build
+
+    // Real events, spread over the round rather than fired all at once.
+    const auto start = Clock::now();
+    Figures total;
+    std::vector<double> p99s;
+    int rounds = 0;
+    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+        const Figures f = run(port, events / 10, clients);
+        total.failures += f.failures;
+        total.p50 = std::max(total.p50, f.p50);
+        total.p99 = std::max(total.p99, f.p99);
+        total.max = std::max(total.max, f.max);
+        total.perSecond += f.perSecond;
+        total.listenerCpuPerEvent += f.listenerCpuPerEvent; // the strangers' share included
+        ++rounds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    total.perSecond /= std::max(1, rounds);
+    total.listenerCpuPerEvent /= std::max(1, rounds);
+    result.events = total;
+
+    stop = true;
+    for (auto &thread : abusers)
+        thread.join();
+    result.listenerCore = (listenerCpuSeconds() - cpuBefore) / std::chrono::duration<double>(Clock::now() - began).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the listener closes what is left
+    sampling = false;
+    sampler.join();
+    result.peakMiB = peak;
+    result.afterMiB = residentMiB();
+    result.refusals = refusals;
+    result.silentClosed = reopened;
+    return result;
+}
+
 template<class Condition>
 bool waitFor(Condition condition, int seconds = 30)
 {
@@ -161,10 +286,25 @@ int main(int argc, char **argv)
     parser.addOption({"events", "Events per measured round.", "n", "50000"});
     parser.addOption({"clients", "Client threads sending at once.", "n", "8"});
     parser.addOption({"held", "Permission prompts held open in the second round.", "n", "100"});
+    parser.addOption({"senders", "Strangers sending 16 MB bodies in the abuse round.", "n", "60"});
+    parser.addOption({"silent", "Silent connections held in the abuse round.", "n", "1000"});
+    parser.addOption({"abuse-events", "Real events per burst in the abuse round (ten per burst round).", "n", "2000"});
+    parser.addOption({"abuse-seconds", "Length of the abuse round.", "s", "10"});
+    parser.addOption({"reopen", "Open a new silent connection for each one the listener closes."});
     parser.process(app);
     const int events = parser.value("events").toInt();
     const int clients = qMax(1, parser.value("clients").toInt());
     const int held = parser.value("held").toInt();
+    const int senders = parser.value("senders").toInt();
+    const int silent = parser.value("silent").toInt();
+    const int abuseEvents = parser.value("abuse-events").toInt();
+    const double abuseSeconds = parser.value("abuse-seconds").toDouble();
+
+    // The silent connections and the listener's side of them need descriptors.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
 
     // The store's side: counts what reaches the main thread and keeps the replies.
     QObject store;
@@ -228,6 +368,24 @@ int main(int argc, char **argv)
         std::printf("prompts held %s, answered %d of %zu; events delivered to the main thread %d of %d\n",
                     allHeld ? "all" : "NOT all", answered, open.size(), delivered.load(), expected);
         status = allHeld && allDelivered && answered == held ? 0 : 1;
+
+        if (senders > 0 || silent > 0) {
+            const int before = delivered.load();
+            const Abuse abuse =
+                runUnderAbuse(port, senders, silent, parser.isSet("reopen"), abuseEvents, clients, abuseSeconds);
+            char abused[64];
+            std::snprintf(abused, sizeof abused, "events, %d senders, %d silent", senders, silent);
+            print(abused, abuse.events);
+            const int sent = delivered.load() - before;
+            std::printf("resident memory: idle %.1f MiB, peak %.1f MiB (+%.1f), after %.1f MiB (%+.1f%%); "
+                        "%d bodies refused before they were read, %d silent connections closed by the listener, "
+                        "%d real events delivered; listener used %.0f%% of a core\n",
+                        abuse.idleMiB, abuse.peakMiB, abuse.peakMiB - abuse.idleMiB, abuse.afterMiB,
+                        100.0 * (abuse.afterMiB - abuse.idleMiB) / abuse.idleMiB, abuse.refusals, abuse.silentClosed,
+                        sent, 100.0 * abuse.listenerCore);
+            if (abuse.events.failures > 0)
+                status = 1;
+        }
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();

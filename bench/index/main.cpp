@@ -1,6 +1,8 @@
 // Measures the transcript index over $HOME with the data folder of
 // $XDG_DATA_HOME: cold refresh, warm restart, no-change refresh, one appended
-// line, peak memory. Make a synthetic home with bench/make-history.py.
+// line, peak memory. Make a synthetic home with bench/make-history.py. The
+// appended lines go to a transcript the benchmark creates in a project folder
+// of its own and removes at the end; no other transcript is written to.
 //
 // Usage: tarnwick-bench-index [--threads N] [--check-serial] [--warm-only]
 //   --threads N       threads reading files inside one refresh (default: all cores)
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -32,34 +35,55 @@ double millisecondsOf(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// CPU time of the whole process (every thread), in milliseconds.
+double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-qint64 countLines(const FileTable &files)
+// A transcript of the benchmark's own in a project folder of its own, so the
+// appended lines never land in a transcript of the user's. Removed by the destructor.
+class OwnTranscript
 {
-    qint64 lines = 0;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (const auto &[path, state] : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (qint64 n; (n = file.read(block.data(), block.size())) > 0;)
-            lines += std::count(block.constData(), block.constData() + n, '\n');
+public:
+    OwnTranscript()
+    {
+        const QDir projects(QDir::homePath() + QStringLiteral("/.claude/projects"));
+        const QString folder = QStringLiteral("tarnwick-bench-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (!projects.mkpath(folder))
+            return;
+        m_folder = projects.filePath(folder);
+        m_path = m_folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+            + QStringLiteral(".jsonl");
+        QFile file(m_path);
+        if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+            m_path.clear();
     }
-    return lines;
-}
+    ~OwnTranscript()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+        if (!m_folder.isEmpty())
+            QDir().rmdir(m_folder);
+    }
+    OwnTranscript(const OwnTranscript &) = delete;
+    OwnTranscript &operator=(const OwnTranscript &) = delete;
 
-QString appendTarget(const FileTable &files)
-{
-    for (const auto &[path, state] : files) {
-        if (state.summary.agent == AgentKind::claude && !state.summary.isSubagent)
-            return path;
-    }
-    return files.empty() ? QString() : files.begin()->first;
-}
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_folder;
+    QString m_path;
+};
 
 QByteArray assistantLine()
 {
@@ -83,17 +107,19 @@ void measureCold(int threads, bool checkSerial)
         cold.setReadThreads(threads);
     std::optional<IndexSnapshot> snapshot;
     const double coldMs = millisecondsOf([&] { snapshot = cold.refresh(true); });
+    const double cpuBeforeSave = cpuMilliseconds();
     const double coldSaveMs = millisecondsOf([&] { cold.saveCacheIfNeeded(); });
+    const double coldSaveCpuMs = cpuMilliseconds() - cpuBeforeSave;
     qint64 bytes = 0;
     for (const auto &[path, state] : cold.files())
         bytes += state.offset;
 
     std::printf("files: %zu\n", cold.files().size());
-    std::printf("lines: %lld\n", static_cast<long long>(countLines(cold.files())));
+    std::printf("lines: %lld\n", static_cast<long long>(cold.linesRead()));
     std::printf("bytes: %lld\n", static_cast<long long>(bytes));
     std::printf("cold refresh: %.1f ms (%.0f MB/s, %d reading threads)\n", coldMs, bytes / 1e6 / (coldMs / 1e3),
                 threads > 0 ? threads : QThread::idealThreadCount());
-    std::printf("cold cache save: %.1f ms (%lld bytes)\n", coldSaveMs,
+    std::printf("cold cache save: %.1f ms, %.1f ms CPU (%lld bytes)\n", coldSaveMs, coldSaveCpuMs,
                 static_cast<long long>(QFile(cold.cachePath()).size()));
 
     if (checkSerial) {
@@ -140,10 +166,14 @@ int main(int argc, char **argv)
     std::printf("no-change refresh: %.2f ms (median of %lld)%s\n", median(idle), static_cast<long long>(idle.size()),
                 snapshot ? " UNEXPECTED SNAPSHOT" : "");
 
-    const QString target = appendTarget(warm.files());
+    const OwnTranscript target;
+    if (!target.path().isEmpty()) {
+        warm.refresh(false); // takes in the new, empty transcript
+        warm.saveCacheIfNeeded();
+    }
     QList<double> appendRefresh, appendSave;
-    for (int i = 0; i < 7 && !target.isEmpty(); ++i) {
-        QFile file(target);
+    for (int i = 0; i < 7 && !target.path().isEmpty(); ++i) {
+        QFile file(target.path());
         if (!file.open(QIODevice::Append))
             break;
         file.write(assistantLine());

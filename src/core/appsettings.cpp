@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 QString AppSettings::currentUserFullName()
 {
@@ -42,22 +43,42 @@ void toJson(JsonWriter &w, const AppSettings &s)
 
 namespace {
 
-// Ranges a hand-edited file cannot push a setting out of. Amounts and limits
-// are never negative; 1e15 is far above any budget or token count in use.
+// Ranges a hand-edited file or a stray assignment cannot push a setting out
+// of. Amounts and limits are never negative; 1e15 is far above any budget or
+// token count in use.
 constexpr double maxAmount = 1e15;
 constexpr double minutesPerYear = 525600;
 
-void clampToSaneRanges(AppSettings &s)
+struct Range
 {
-    for (double *amount : {&s.monthlyBudget, &s.monthlyTokenTarget, &s.monthlySessionTarget,
-                           &s.claudeFiveHourTokenLimit, &s.claudeWeeklyTokenLimit})
-        *amount = std::clamp(*amount, 0.0, maxAmount);
-    s.limitWarningPercent = std::clamp(s.limitWarningPercent, 0.0, 100.0);
-    s.activeWindowMinutes = std::clamp(s.activeWindowMinutes, 0.0, minutesPerYear);
-    s.hookPort = std::clamp<qint64>(s.hookPort, 1, 65535);
-}
+    double AppSettings::*field;
+    double low;
+    double high;
+};
+
+constexpr Range numberRanges[] = {
+    {&AppSettings::monthlyBudget, 0, maxAmount},
+    {&AppSettings::monthlyTokenTarget, 0, maxAmount},
+    {&AppSettings::monthlySessionTarget, 0, maxAmount},
+    {&AppSettings::claudeFiveHourTokenLimit, 0, maxAmount},
+    {&AppSettings::claudeWeeklyTokenLimit, 0, maxAmount},
+    {&AppSettings::limitWarningPercent, 0, 100},
+    {&AppSettings::activeWindowMinutes, 0, minutesPerYear},
+};
 
 } // namespace
+
+AppSettings withinRanges(AppSettings s, const AppSettings &previous)
+{
+    for (const Range &range : numberRanges) {
+        double &value = s.*range.field;
+        if (!std::isfinite(value))
+            value = previous.*range.field;
+        value = std::clamp(value, range.low, range.high);
+    }
+    s.hookPort = std::clamp<qint64>(s.hookPort, 1, 65535);
+    return s;
+}
 
 bool fromJson(const QJsonValue &v, AppSettings &out)
 {
@@ -82,7 +103,6 @@ bool fromJson(const QJsonValue &v, AppSettings &out)
         && Json::required(o, "userName", s.userName);
     if (!ok)
         return false;
-    clampToSaneRanges(s);
-    out = std::move(s);
+    out = withinRanges(std::move(s), AppSettings());
     return true;
 }

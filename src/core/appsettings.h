@@ -33,7 +33,13 @@ struct AppSettings
     bool operator==(const AppSettings &) const = default;
 };
 
+// The value a setting may hold: every number clamped to its range (amounts and
+// limits 0 to 1e15, the warning percent 0 to 100, the active window up to a
+// year, the port 1 to 65535). A number that is not finite is refused: the one
+// in `previous` stays.
+AppSettings withinRanges(AppSettings settings, const AppSettings &previous);
+
 void toJson(JsonWriter &w, const AppSettings &settings);
 // All or nothing: one missing key or wrong type gives no settings at all.
-// Out-of-range numbers are clamped (see appsettings.cpp).
+// Out-of-range numbers are clamped by withinRanges.
 bool fromJson(const QJsonValue &v, AppSettings &out);

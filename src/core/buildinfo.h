@@ -7,4 +7,6 @@ namespace BuildInfo {
 QString version();
 // The build number: the count of commits the build was made from, "0" outside a checkout.
 QString buildNumber();
+// "<version> (<build>)", e.g. "0.1.0 (42)"; "dev" and "0" stand in for missing parts.
+QString versionText();
 }

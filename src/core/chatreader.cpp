@@ -1,8 +1,10 @@
 #include "core/chatreader.h"
 
 #include "core/claudereader.h"
+#include "core/codexreader.h"
 #include "core/indexjson.h"
 #include "core/indextimestamp.h"
+#include "core/lineparser.h"
 
 #include <QFile>
 
@@ -14,13 +16,23 @@ using namespace IndexJson;
 
 namespace {
 
+// Codex writes a message as an event, as a completed item (current versions), or
+// in some versions as both.
+enum class Form { event, item };
+
 class Conversation
 {
 public:
-    void add(ChatEntry::Role role, const QString &text, std::optional<Date> date)
+    void add(ChatEntry::Role role, const QString &text, std::optional<Date> date, Form form = Form::event)
     {
+        // The other form of the message just added is the same message written twice.
+        if (m_lastForm && *m_lastForm != form && m_lastRole == role && m_lastText == text)
+            return;
         flushTools();
         m_entries.append(ChatEntry{QUuid::createUuid(), role, text, date});
+        m_lastForm = form;
+        m_lastRole = role;
+        m_lastText = text;
     }
     void addToolCall() { ++m_pendingTools; }
     void flushTools()
@@ -40,6 +52,9 @@ public:
 private:
     QList<ChatEntry> m_entries;
     qint64 m_pendingTools = 0;
+    std::optional<Form> m_lastForm;
+    ChatEntry::Role m_lastRole = ChatEntry::Role::user;
+    QString m_lastText;
 };
 
 void claudeLine(Object line, std::optional<Date> date, Conversation &conversation)
@@ -78,7 +93,12 @@ void codexLine(Object line, std::optional<Date> date, Conversation &conversation
     if (!ptype)
         return;
     const std::string_view type = string(line, "type").value_or(std::string_view());
-    if (type == "event_msg") {
+    if (type == "event_msg" && *ptype == "item_completed") {
+        if (const auto words = CodexReader::itemText(*payload, "UserMessage"))
+            conversation.add(ChatEntry::Role::user, *words, date, Form::item);
+        else if (const auto reply = CodexReader::itemText(*payload, "AgentMessage"))
+            conversation.add(ChatEntry::Role::assistant, *reply, date, Form::item);
+    } else if (type == "event_msg") {
         const auto message = string(*payload, "message");
         if (!message || message->empty())
             return;
@@ -101,7 +121,7 @@ QList<ChatEntry> read(const QString &path, AgentKind agent)
     simdjson::padded_string bytes;
     if (simdjson::padded_string::load(QFile::encodeName(path).toStdString()).get(bytes) != simdjson::SUCCESS)
         return {};
-    simdjson::dom::parser parser;
+    LineParser parser;
     Conversation conversation;
     const char *end = bytes.data() + bytes.size();
     for (const char *start = bytes.data(); start < end;) {
@@ -110,7 +130,7 @@ QList<ChatEntry> read(const QString &path, AgentKind agent)
         const size_t length = size_t(lineEnd - start);
         simdjson::dom::element root;
         simdjson::dom::object line;
-        if (length > 0 && length <= longestLine && parser.parse(start, length, false).get(root) == simdjson::SUCCESS
+        if (length > 0 && length <= longestLine && parser.parse(start, length, true, root) == simdjson::SUCCESS
             && root.get_object().get(line) == simdjson::SUCCESS) {
             const auto timestamp = string(line, "timestamp");
             const std::optional<Date> date = timestamp ? IndexTimestamp::parse(*timestamp) : std::nullopt;

@@ -66,9 +66,12 @@ QByteArray usageKey(Object message, Object line)
     return key;
 }
 
-// Counts the usage of an assistant message once per key. A repeated key whose
-// line carries a larger total adds only the growth: the agent writes growing
-// snapshots of one response under one message id and request id.
+// Counts the usage of an assistant message once per key. The agent writes
+// growing snapshots of one response under one message id and request id, so
+// each token field of a key is counted at the largest value any of its lines
+// carried: a repeated key adds each field's growth over what was counted, and a
+// later line never lowers a field. A key first seen with all counts zero is
+// therefore counted in full by a later line that carries them.
 void countUsage(Object line, Object message, const QString &model, std::optional<Date> date, FileState &state,
                 RecentKeys &keys, LineContext &context)
 {
@@ -81,8 +84,6 @@ void countUsage(Object line, Object message, const QString &model, std::optional
                              countOrZero(*usage, "cache_creation_input_tokens")};
     TokenCounts added;
     if (TokenCounts *counted = keys.find(key)) {
-        if (total(counts) <= total(*counted))
-            return;
         using IndexReading::growth;
         added = TokenCounts{growth(counts.input, counted->input), growth(counts.output, counted->output),
                             growth(counts.cacheRead, counted->cacheRead),
@@ -261,7 +262,12 @@ std::optional<QString> userText(std::optional<Element> content)
     } else {
         return std::nullopt;
     }
-    words = words.trimmed();
+    return ownWords(words);
+}
+
+std::optional<QString> ownWords(const QString &text)
+{
+    QString words = text.trimmed();
     if (words.isEmpty() || words.startsWith(QLatin1Char('<')) || words.startsWith(QLatin1String("Caveat:"))
         || words.startsWith(QLatin1String("[Request interrupted")))
         return std::nullopt;

@@ -42,6 +42,11 @@ void handleLine(IndexJson::Object line, FileState &state, RecentKeys &keys, Line
 // texts and texts that begin with "<", "Caveat:" or "[Request interrupted".
 std::optional<QString> userText(std::optional<IndexJson::Element> content);
 
+// The trimmed text when it is the user's own words: none for an empty text and
+// for text the agent wrote in the user's turn (beginning with "<", "Caveat:" or
+// "[Request interrupted").
+std::optional<QString> ownWords(const QString &text);
+
 // The number of lines of an edit's text: line feeds + 1, 0 for an empty or missing text.
 qint64 lines(std::optional<IndexJson::Element> value);
 

@@ -3,6 +3,7 @@
 #include "core/claudereader.h"
 #include "core/indextimestamp.h"
 #include "core/indextoollabel.h"
+#include "core/lineparser.h"
 #include "core/textutil.h"
 
 #include <QStringList>
@@ -33,6 +34,14 @@ std::optional<QString> joinedStrings(std::optional<Element> value)
     return parts.join(QLatin1Char(' '));
 }
 
+// A command given as a string, or as a list of strings joined by single spaces.
+std::optional<QString> commandText(std::optional<Element> value)
+{
+    if (const auto plain = value ? string(*value) : std::nullopt)
+        return text(*plain);
+    return joinedStrings(value);
+}
+
 void handleSessionMeta(Object payload, std::optional<Date> lineDate, FileSummary &summary, LineContext &context)
 {
     if (const auto id = string(payload, "id"))
@@ -49,17 +58,31 @@ void handleSessionMeta(Object payload, std::optional<Date> lineDate, FileSummary
     IndexReading::touch(summary, payloadDate ? payloadDate : lineDate);
 }
 
+// Input, cached input and output tokens of a usage object; missing or not an integer counts as 0.
+QList<qint64> runningCounts(Object usage)
+{
+    return {integer(usage, "input_tokens").value_or(0), integer(usage, "cached_input_tokens").value_or(0),
+            integer(usage, "output_tokens").value_or(0)};
+}
+
 void handleTokenCount(Object payload, std::optional<Date> date, FileState &state, LineContext &context)
 {
     FileSummary &summary = state.summary;
     const auto info = object(payload, "info");
     const auto totals = info ? object(*info, "total_token_usage") : std::nullopt;
     if (totals) {
-        const QList<qint64> current{integer(*totals, "input_tokens").value_or(0),
-                                    integer(*totals, "cached_input_tokens").value_or(0),
-                                    integer(*totals, "output_tokens").value_or(0)};
+        const QList<qint64> current = runningCounts(*totals);
         QList<qint64> previous = state.codexPrev.value_or(QList<qint64>{0, 0, 0});
         previous.resize(3, 0);
+        // A file's first report counts only its own response. A forked session's
+        // first running totals include its parent's usage, which the parent's
+        // file already counted; later reports count the rise of the totals.
+        const auto last = state.codexPrev ? std::nullopt : object(*info, "last_token_usage");
+        if (last) {
+            const QList<qint64> own = runningCounts(*last);
+            for (qsizetype i = 0; i < 3; ++i)
+                previous[i] = current[i] - qMin(qMax<qint64>(0, own[i]), qMax<qint64>(0, current[i]));
+        }
         using IndexReading::growth;
         const qint64 inputDelta = growth(current[0], previous[0]);
         const qint64 cachedDelta = growth(current[1], previous[1]);
@@ -78,6 +101,13 @@ void handleTokenCount(Object payload, std::optional<Date> date, FileState &state
     const auto limitsObject = limits ? object(*limits) : std::nullopt;
     if (!limitsObject)
         return;
+    // The server may report other limit families beside Codex's own; their
+    // windows are not the ones the gauges show.
+    if (const auto family = member(*limitsObject, "limit_id"); family && !family->is_null()) {
+        const auto name = string(*family);
+        if (!name || *name != "codex")
+            return;
+    }
     state.limits = RateLimits{CodexReader::window(member(*limitsObject, "primary")),
                               CodexReader::window(member(*limitsObject, "secondary")),
                               date ? *date : context.now()};
@@ -99,23 +129,14 @@ void handleEvent(std::string_view ptype, Object payload, std::optional<Date> dat
             }
         }
     } else if (ptype == "item_completed") {
-        const auto item = object(payload, "item");
-        const auto itemType = item ? string(*item, "type") : std::nullopt;
-        if (!itemType || *itemType != "UserMessage")
-            return;
-        const auto blocks = ClaudeReader::objectList(member(*item, "content"));
-        if (!blocks)
-            return;
-        QStringList parts;
-        for (const Object block : *blocks) {
-            if (const auto body = string(block, "text"))
-                parts.append(text(*body));
-        }
-        const QString prompt = parts.join(QLatin1Char('\n'));
-        if (!prompt.isEmpty()) {
+        // Rollouts written page by page carry their messages only as completed items.
+        if (const auto prompt = CodexReader::itemText(payload, "UserMessage")) {
             summary.lastPrompt = prompt;
             if (!summary.firstPrompt)
                 summary.firstPrompt = prompt;
+        } else if (const auto reply = CodexReader::itemText(payload, "AgentMessage")) {
+            summary.lastMessage = reply;
+            summary.lastEventKind = QStringLiteral("text");
         }
     } else if (ptype == "agent_message") {
         if (const auto message = string(payload, "message"); message && !message->empty()) {
@@ -135,7 +156,7 @@ void handleEvent(std::string_view ptype, Object payload, std::optional<Date> dat
 }
 
 // The parsed "arguments" of a tool call, when they hold a JSON object.
-thread_local simdjson::dom::parser argumentsParser;
+thread_local LineParser argumentsParser;
 
 void handleToolCall(Object payload, std::optional<Date> date, FileSummary &summary)
 {
@@ -147,11 +168,14 @@ void handleToolCall(Object payload, std::optional<Date> date, FileSummary &summa
     if (const auto arguments = string(payload, "arguments")) {
         Element parsed;
         Object object;
-        if (argumentsParser.parse(arguments->data(), arguments->size()).get(parsed) == simdjson::SUCCESS
+        if (argumentsParser.parse(arguments->data(), arguments->size(), false, parsed) == simdjson::SUCCESS
             && parsed.get_object().get(object) == simdjson::SUCCESS) {
             input = ToolInput::from(object);
-            if (const auto joined = joinedStrings(member(object, "command")))
-                input.command = joined;
+            // The shell tool names its command "cmd" in current versions.
+            if (const auto command = commandText(member(object, "command")))
+                input.command = command;
+            else if (const auto cmd = commandText(member(object, "cmd")))
+                input.command = cmd;
             inputEmpty = object.size() == 0;
         }
     }
@@ -176,6 +200,26 @@ void handleLocalShellCall(Object payload, FileSummary &summary)
 } // namespace
 
 namespace CodexReader {
+
+std::optional<QString> itemText(Object payload, std::string_view itemType)
+{
+    const auto item = object(payload, "item");
+    const auto type = item ? string(*item, "type") : std::nullopt;
+    if (!type || *type != itemType)
+        return std::nullopt;
+    const auto blocks = ClaudeReader::objectList(member(*item, "content"));
+    if (!blocks)
+        return std::nullopt;
+    QStringList parts;
+    for (const Object block : *blocks) {
+        if (const auto body = string(block, "text"))
+            parts.append(text(*body));
+    }
+    QString joined = parts.join(QLatin1Char('\n'));
+    if (joined.isEmpty())
+        return std::nullopt;
+    return joined;
+}
 
 std::optional<RateWindow> window(std::optional<Element> value)
 {

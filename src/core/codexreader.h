@@ -10,6 +10,10 @@ namespace CodexReader {
 
 void handleLine(IndexJson::Object line, FileState &state, LineContext &context);
 
+// The texts of the blocks of a completed item of the type ("UserMessage",
+// "AgentMessage") joined by line feeds; none for another item or an empty text.
+std::optional<QString> itemText(IndexJson::Object payload, std::string_view itemType);
+
 // One rate-limit window: none unless it is an object with a numeric "used_percent".
 std::optional<RateWindow> window(std::optional<IndexJson::Element> value);
 

@@ -82,6 +82,9 @@ struct FileState
     qint64 size = 0;
     double mtime = 0; // seconds since 1970, compared for exact equality
     qint64 offset = 0; // bytes consumed: 0 or just past a line feed
+    // The file's inode when it was last read; a file replaced under the same
+    // path is read afresh. Absent in caches written before it was kept.
+    std::optional<qint64> inode;
     FileSummary summary;
     // Keyed by the hour start in whole seconds since 1970, "|" and the model.
     QMap<QString, UsageBucket> buckets;

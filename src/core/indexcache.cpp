@@ -13,7 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 using namespace IndexJson;
 
@@ -49,70 +54,48 @@ void toJson(JsonWriter &w, const FileSummary &s)
 
 namespace {
 
-// A JSON object assembled from encoded members; unlike JsonWriter's keys, its
-// member names may be any text (transcript paths, model names).
-class ObjectText
+void writeState(JsonWriter &w, const FileState &state)
 {
-public:
-    void member(const QString &name, const QByteArray &valueJson)
-    {
-        if (valueJson.isNull())
-            m_ok = false;
-        m_out.append(m_out.size() > 1 ? "," : "");
-        m_out.append(encodeJson(name));
-        m_out.append(':');
-        m_out.append(valueJson);
+    w.beginObject();
+    w.field("size", state.size);
+    w.field("mtime", state.mtime);
+    w.field("offset", state.offset);
+    if (state.inode)
+        w.field("inode", *state.inode);
+    w.field("summary", state.summary);
+    w.key(QLatin1String("buckets"));
+    w.beginObject();
+    for (auto it = state.buckets.cbegin(); it != state.buckets.cend(); ++it) {
+        w.key(QStringView(it.key()));
+        toJson(w, it.value());
     }
-    template<class T>
-    void field(const char *name, const T &value)
-    {
-        member(QLatin1String(name), encodeJson(value));
+    w.endObject();
+    w.key(QLatin1String("recentIds"));
+    w.beginArray();
+    for (qsizetype i = 0; i < state.recentIds.size(); ++i) {
+        const QByteArrayView key = state.recentIds.at(i);
+        // Keys come from parsed JSON and so are valid UTF-8; anything else is
+        // written as its text would be, with replacement characters.
+        if (simdjson::validate_utf8(key.data(), size_t(key.size())))
+            w.writeUtf8String(key);
+        else
+            w.writeString(QString::fromUtf8(key));
     }
-    QByteArray finish()
-    {
-        m_out.append('}');
-        return m_ok ? m_out : QByteArray();
-    }
-
-private:
-    QByteArray m_out = "{";
-    bool m_ok = true;
-};
-
-QByteArray encodeState(const FileState &state)
-{
-    ObjectText object;
-    object.field("size", state.size);
-    object.field("mtime", state.mtime);
-    object.field("offset", state.offset);
-    object.field("summary", state.summary);
-    ObjectText buckets;
-    for (auto it = state.buckets.cbegin(); it != state.buckets.cend(); ++it)
-        buckets.member(it.key(), encodeJson(it.value()));
-    object.member(QStringLiteral("buckets"), buckets.finish());
-    JsonWriter keys;
-    keys.beginArray();
-    for (qsizetype i = 0; i < state.recentIds.size(); ++i)
-        keys.writeString(QString::fromUtf8(state.recentIds.at(i)));
-    keys.endArray();
-    object.member(QStringLiteral("recentIds"), keys.bytes());
-    JsonWriter counts;
-    counts.beginArray();
+    w.endArray();
+    w.key(QLatin1String("recentCounts"));
+    w.beginArray();
     for (const TokenCounts &c : state.recentCounts) {
-        counts.beginArray();
-        counts.writeInteger(c.input);
-        counts.writeInteger(c.output);
-        counts.writeInteger(c.cacheRead);
-        counts.writeInteger(c.cacheWrite);
-        counts.endArray();
+        w.beginArray();
+        w.writeInteger(c.input);
+        w.writeInteger(c.output);
+        w.writeInteger(c.cacheRead);
+        w.writeInteger(c.cacheWrite);
+        w.endArray();
     }
-    counts.endArray();
-    object.member(QStringLiteral("recentCounts"), counts.bytes());
-    if (state.codexPrev)
-        object.field("codexPrev", *state.codexPrev);
-    if (state.limits)
-        object.field("limits", *state.limits);
-    return object.finish();
+    w.endArray();
+    w.optionalField("codexPrev", state.codexPrev);
+    w.optionalField("limits", state.limits);
+    w.endObject();
 }
 
 } // namespace
@@ -309,6 +292,7 @@ struct Reader
         // A negative position cannot be a place in a file.
         if (state.size < 0 || state.offset < 0)
             fail();
+        readOptional(optional(*o, "inode"), state.inode);
         readSummary(required(*o, "summary"), state.summary);
         const auto buckets = required(*o, "buckets");
         const auto bucketObject = buckets ? object(*buckets) : std::nullopt;
@@ -467,43 +451,94 @@ std::optional<FileTable> IndexCache::load(QThreadPool *pool, int helpers)
 
 QByteArray IndexCache::encodeMember(const QString &path, const FileState &state)
 {
-    const QByteArray value = encodeState(state);
-    if (value.isNull())
+    JsonWriter w;
+    w.key(QStringView(path));
+    writeState(w, state);
+    if (!w.ok())
         return QByteArray();
-    return encodeJson(path) + ':' + value;
+    // Kept until the entry changes: without the writer's spare room.
+    QByteArray member = w.bytes();
+    member.squeeze();
+    return member;
 }
 
-bool IndexCache::save(const FileTable &table)
+namespace {
+
+// Writes every piece, in order, however the kernel splits the writes.
+bool writeAll(int fd, std::vector<iovec> pieces)
 {
-    QByteArray out;
-    out.append('{');
-    std::map<QString, QByteArray> encoded;
-    for (const auto &[path, state] : table) {
-        const auto known = m_encoded.find(path);
-        QByteArray member = known != m_encoded.end() ? known->second : encodeMember(path, state);
-        if (member.isNull())
+    iovec *next = pieces.data();
+    iovec *const end = next + pieces.size();
+    while (next < end) {
+        const ssize_t n = ::writev(fd, next, int(std::min<ptrdiff_t>(end - next, IOV_MAX)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return false;
-        if (out.size() > 1)
-            out.append(',');
-        out.append(member);
-        encoded.emplace(path, std::move(member));
+        size_t left = size_t(n);
+        while (next < end && left >= next->iov_len) {
+            left -= next->iov_len;
+            ++next;
+        }
+        if (next < end) {
+            next->iov_base = static_cast<char *>(next->iov_base) + left;
+            next->iov_len -= left;
+        }
     }
-    out.append('}');
+    return true;
+}
+
+iovec piece(const char *data, size_t size)
+{
+    return iovec{const_cast<char *>(data), size};
+}
+
+} // namespace
+
+bool IndexCache::save(const FileTable &table, QThreadPool *pool, int helpers)
+{
+    std::map<QString, QByteArray> encoded;
+    std::vector<std::pair<const FileTable::value_type *, QByteArray *>> toEncode;
+    for (const auto &entry : table) {
+        const auto known = m_encoded.find(entry.first);
+        const auto added = encoded.emplace_hint(encoded.end(), entry.first,
+                                                known != m_encoded.end() ? known->second : QByteArray());
+        if (known == m_encoded.end())
+            toEncode.emplace_back(&entry, &added->second);
+    }
+    parallelFor(pool, helpers, qsizetype(toEncode.size()), [&](qsizetype i) {
+        const auto &[entry, member] = toEncode[size_t(i)];
+        *member = encodeMember(entry->first, entry->second);
+    });
+    for (const auto &[entry, member] : toEncode) {
+        if (member->isNull())
+            return false;
+    }
     m_encoded = std::move(encoded);
+
+    // The members go to the file as they are, without being joined first.
+    std::vector<iovec> pieces;
+    pieces.reserve(m_encoded.size() * 2 + 2);
+    pieces.push_back(piece("{", 1));
+    for (const auto &[path, member] : m_encoded) {
+        if (pieces.size() > 1)
+            pieces.push_back(piece(",", 1));
+        pieces.push_back(piece(member.constData(), size_t(member.size())));
+    }
+    pieces.push_back(piece("}", 1));
 
     // Temporary file and rename: the file on disk is always the old or the new
     // table. No sync: a cache lost in a crash is rebuilt from the transcripts.
     QDir().mkpath(m_dataDir);
-    const QString target = path();
-    const QString temporary = target + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray target = QFile::encodeName(path());
+    const QByteArray temporary = target + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    const bool written = file.write(out) == out.size();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError
-        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
+    const bool written = writeAll(fd, std::move(pieces));
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
         return false;
     }
     return true;

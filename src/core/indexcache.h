@@ -31,8 +31,9 @@ public:
     std::optional<FileTable> load(QThreadPool *pool = nullptr, int helpers = 0);
 
     // Writes the table atomically. Entries not marked changed since the last
-    // save reuse their encoded text. False when nothing was written.
-    bool save(const FileTable &table);
+    // save reuse their encoded text; the others are encoded on the calling
+    // thread and up to `helpers` threads of the pool. False when nothing was written.
+    bool save(const FileTable &table, QThreadPool *pool = nullptr, int helpers = 0);
     void markChanged(const QString &path) { m_encoded.erase(path); }
 
     static std::optional<FileTable> decode(const QByteArray &bytes);

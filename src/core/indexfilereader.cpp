@@ -2,6 +2,7 @@
 
 #include "core/claudereader.h"
 #include "core/codexreader.h"
+#include "core/lineparser.h"
 
 #include <QFile>
 
@@ -11,17 +12,20 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t readSize = size_t(4) << 20;
-constexpr std::string_view assistantMarker = "\"type\":\"assistant\"";
+// Claude Code writes the line's type after its message, so a long assistant line
+// is known by the message's role near its start; older versions wrote the type first.
+constexpr std::string_view assistantMarkers[] = {"\"type\":\"assistant\"", "\"role\":\"assistant\""};
 // A parser that has grown for a giant line gives its memory back after the file.
 constexpr size_t keptParserCapacity = size_t(32) << 20;
 constexpr size_t keptBufferCapacity = size_t(32) << 20;
 
-thread_local simdjson::dom::parser lineParser;
+thread_local LineParser lineParser;
 
 // One growable read buffer per thread, always followed by simdjson's padding.
 struct Buffer
@@ -56,7 +60,12 @@ bool passesLongLineRule(const char *line, size_t size)
     constexpr size_t head = 1200;
     if (!simdjson::validate_utf8(line, head))
         return false;
-    return std::string_view(line, head).find(assistantMarker) != std::string_view::npos;
+    const std::string_view start(line, head);
+    for (const std::string_view marker : assistantMarkers) {
+        if (start.find(marker) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 struct FileCloser
@@ -87,8 +96,9 @@ FileState freshState(const FileSummary &identity)
     return state;
 }
 
-void readBlock(const char *data, size_t size, FileState &state, RecentKeys &keys, LineContext &context)
+qint64 readBlock(const char *data, size_t size, FileState &state, RecentKeys &keys, LineContext &context)
 {
+    qint64 lines = 0;
     const bool claude = state.summary.agent == AgentKind::claude;
     const char *end = data + size;
     for (const char *start = data; start < end;) {
@@ -98,7 +108,7 @@ void readBlock(const char *data, size_t size, FileState &state, RecentKeys &keys
         if (length > 0 && passesLongLineRule(start, length)) {
             simdjson::dom::element root;
             simdjson::dom::object line;
-            if (lineParser.parse(start, length, false).get(root) == simdjson::SUCCESS
+            if (lineParser.parse(start, length, true, root) == simdjson::SUCCESS
                 && root.get_object().get(line) == simdjson::SUCCESS) {
                 if (claude)
                     ClaudeReader::handleLine(line, state, keys, context);
@@ -107,21 +117,29 @@ void readBlock(const char *data, size_t size, FileState &state, RecentKeys &keys
             }
         }
         start = lineEnd + 1;
+        ++lines;
     }
+    return lines;
 }
 
-void readNewLines(FileState &state, const QString &path, LineContext &context)
+qint64 readNewLines(FileState &state, const QString &path, LineContext &context)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return 0;
     FileCloser closer{fd};
 
+    struct stat status{};
+    if (::fstat(fd, &status) != 0)
+        return 0;
+    const qint64 inode = qint64(status.st_ino);
     if (state.offset > 0) {
         char before = 0;
         if (readAt(fd, &before, 1, off_t(state.offset - 1)) != 1)
-            return;
-        if (before != '\n') {
+            return 0;
+        // A file replaced under the same path, or rewritten rather than
+        // appended to, is read again from its start.
+        if (before != '\n' || (state.inode && *state.inode != inode)) {
             const qint64 size = state.size;
             const double mtime = state.mtime;
             state = freshState(state.summary);
@@ -129,11 +147,13 @@ void readNewLines(FileState &state, const QString &path, LineContext &context)
             state.mtime = mtime;
         }
     }
+    state.inode = inode;
 
     RecentKeys keys(state);
     Buffer &buffer = readBuffer;
     size_t filled = 0; // bytes of an unfinished line carried to the next read
     bool readAny = false;
+    qint64 lines = 0;
     for (;;) {
         buffer.reserve(filled + readSize);
         const ssize_t n = readAt(fd, buffer.data.get() + filled, readSize, off_t(state.offset) + off_t(filled));
@@ -147,7 +167,7 @@ void readNewLines(FileState &state, const QString &path, LineContext &context)
         const size_t chunk = size_t(static_cast<const char *>(lastNewline) - buffer.data.get()) + 1;
         state.offset += qint64(chunk);
         std::memset(buffer.data.get() + filled, 0, simdjson::SIMDJSON_PADDING);
-        readBlock(buffer.data.get(), chunk, state, keys, context);
+        lines += readBlock(buffer.data.get(), chunk, state, keys, context);
         readAny = true;
         filled -= chunk;
         std::memmove(buffer.data.get(), buffer.data.get() + chunk, filled);
@@ -158,7 +178,8 @@ void readNewLines(FileState &state, const QString &path, LineContext &context)
     if (buffer.capacity > keptBufferCapacity)
         buffer.release();
     if (lineParser.capacity() > keptParserCapacity)
-        lineParser = simdjson::dom::parser();
+        lineParser = LineParser();
+    return lines;
 }
 
 } // namespace IndexFileReader

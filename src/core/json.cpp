@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 void JsonWriter::separate()
@@ -41,9 +42,113 @@ void JsonWriter::endArray()
     m_needComma = true;
 }
 
+namespace {
+
+// Bytes that stand for themselves inside a JSON string in our form.
+constexpr bool isPlain(unsigned char byte)
+{
+    return byte >= 0x20 && byte != '"' && byte != '\\' && byte != '/';
+}
+
+// Writes the escaped form of one byte that is not plain; returns the end.
+char *escapeByte(char *out, unsigned char byte)
+{
+    static const char hex[] = "0123456789abcdef";
+    *out++ = '\\';
+    switch (byte) {
+    case '"': *out++ = '"'; break;
+    case '\\': *out++ = '\\'; break;
+    case '/': *out++ = '/'; break;
+    case '\b': *out++ = 'b'; break;
+    case '\f': *out++ = 'f'; break;
+    case '\n': *out++ = 'n'; break;
+    case '\r': *out++ = 'r'; break;
+    case '\t': *out++ = 't'; break;
+    default:
+        *out++ = 'u';
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = hex[byte >> 4];
+        *out++ = hex[byte & 0xf];
+    }
+    return out;
+}
+
+// The longest escape of one byte: \u00XX.
+constexpr qsizetype maxEscape = 6;
+
+} // namespace
+
+char *JsonWriter::grow(qsizetype extra)
+{
+    const qsizetype used = m_out.size();
+    m_out.resize(used + extra);
+    return m_out.data() + used;
+}
+
+void JsonWriter::commit(const char *end)
+{
+    m_out.truncate(end - m_out.constData());
+}
+
+void JsonWriter::appendQuotedUtf8(QByteArrayView utf8)
+{
+    char *out = grow(utf8.size() * maxEscape + 2);
+    *out++ = '"';
+    const auto *byte = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = byte + utf8.size();
+    while (byte < end) {
+        const auto *run = byte;
+        while (byte < end && isPlain(*byte))
+            ++byte;
+        std::memcpy(out, run, size_t(byte - run));
+        out += byte - run;
+        if (byte < end)
+            out = escapeByte(out, *byte++);
+    }
+    *out++ = '"';
+    commit(out);
+}
+
+void JsonWriter::appendQuoted(QStringView text)
+{
+    // Plain ASCII, by far the most common text here, is written unit by unit
+    // straight into the output; anything else goes through UTF-8 first.
+    const qsizetype start = m_out.size();
+    char *out = grow(text.size() * maxEscape + 2);
+    *out++ = '"';
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            m_out.truncate(start);
+            appendQuotedUtf8(text.toUtf8());
+            return;
+        }
+        if (isPlain(uchar(unit)))
+            *out++ = char(unit);
+        else
+            out = escapeByte(out, uchar(unit));
+    }
+    *out++ = '"';
+    commit(out);
+}
+
 void JsonWriter::key(QLatin1String name)
 {
-    writeString(QString(name));
+    separate();
+    appendQuotedUtf8(QByteArrayView(name.data(), name.size()));
+    endKey();
+}
+
+void JsonWriter::key(QStringView name)
+{
+    separate();
+    appendQuoted(name);
+    endKey();
+}
+
+void JsonWriter::endKey()
+{
     m_out.append(':');
     m_afterKey = true;
     m_needComma = false;
@@ -52,32 +157,14 @@ void JsonWriter::key(QLatin1String name)
 void JsonWriter::writeString(QStringView text)
 {
     separate();
-    static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    m_out.reserve(m_out.size() + utf8.size() + 2);
-    m_out.append('"');
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-        case '"': m_out.append("\\\""); break;
-        case '\\': m_out.append("\\\\"); break;
-        case '/': m_out.append("\\/"); break;
-        case '\b': m_out.append("\\b"); break;
-        case '\f': m_out.append("\\f"); break;
-        case '\n': m_out.append("\\n"); break;
-        case '\r': m_out.append("\\r"); break;
-        case '\t': m_out.append("\\t"); break;
-        default:
-            if (byte < 0x20) {
-                m_out.append("\\u00");
-                m_out.append(hex[byte >> 4]);
-                m_out.append(hex[byte & 0xf]);
-            } else {
-                m_out.append(c);
-            }
-        }
-    }
-    m_out.append('"');
+    appendQuoted(text);
+    m_needComma = true;
+}
+
+void JsonWriter::writeUtf8String(QByteArrayView utf8)
+{
+    separate();
+    appendQuotedUtf8(utf8);
     m_needComma = true;
 }
 
@@ -91,7 +178,9 @@ void JsonWriter::writeBool(bool value)
 void JsonWriter::writeInteger(qint64 value)
 {
     separate();
-    m_out.append(QByteArray::number(value));
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_out.append(buffer, result.ptr - buffer);
     m_needComma = true;
 }
 

@@ -25,9 +25,12 @@ public:
     void endObject();
     void beginArray();
     void endArray();
-    void key(QLatin1String name);
+    void key(QLatin1String name); // an ASCII name
+    void key(QStringView name);
 
     void writeString(QStringView text);
+    // Text already in UTF-8, written as writeString writes its UTF-8 form.
+    void writeUtf8String(QByteArrayView utf8);
     void writeBool(bool value);
     void writeInteger(qint64 value);
     void writeDouble(double value);
@@ -52,6 +55,12 @@ public:
 
 private:
     void separate();
+    void endKey();
+    void appendQuoted(QStringView text);
+    void appendQuotedUtf8(QByteArrayView utf8);
+    // Room for extra bytes at the end, given back by commit up to end.
+    char *grow(qsizetype extra);
+    void commit(const char *end);
 
     QByteArray m_out;
     bool m_needComma = false;

@@ -10,6 +10,7 @@ void toJson(JsonWriter &w, const PermissionRequest &r)
     w.field("cwd", r.cwd);
     w.field("toolName", r.toolName);
     w.field("summary", r.summary);
+    w.field("identifyingText", r.identifyingText);
     w.field("receivedAt", r.receivedAt);
     w.endObject();
 }
@@ -25,6 +26,7 @@ bool fromJson(const QJsonValue &v, PermissionRequest &out)
         && Json::required(o, "cwd", r.cwd)
         && Json::required(o, "toolName", r.toolName)
         && Json::required(o, "summary", r.summary)
+        && Json::required(o, "identifyingText", r.identifyingText)
         && Json::required(o, "receivedAt", r.receivedAt);
     if (!ok)
         return false;

@@ -16,7 +16,10 @@ struct PermissionRequest
     QString sessionId;
     QString cwd;
     QString toolName;
-    QString summary;
+    QString summary; // the short label
+    // The whole command, path, pattern or address the call is about, uncut:
+    // what an always-allow rule for it matches, shown before the user allows.
+    QString identifyingText;
     Date receivedAt;
 };
 

@@ -1,6 +1,7 @@
 #include "core/transcriptindex.h"
 
 #include "core/chatreader.h"
+#include "core/claudereader.h"
 #include "core/indexfilereader.h"
 #include "core/indextoollabel.h"
 #include "core/parallelfor.h"
@@ -27,6 +28,7 @@ struct TranscriptIndex::Job
 {
     QString path;
     FileState state;
+    qint64 lines = 0;
 };
 
 TranscriptIndex::TranscriptIndex(const QString &home, const QString &dataDir, Clock clock)
@@ -52,12 +54,12 @@ void TranscriptIndex::setReadThreads(int threads)
     m_pool.reset();
 }
 
-QList<IndexLister::Entry> TranscriptIndex::enumerate()
+QList<IndexLister::Entry> TranscriptIndex::enumerate(double now)
 {
     QList<IndexLister::Root> roots{{m_claudeRoot, AgentKind::claude}};
     for (const QString &root : m_codexRoots)
         roots.append({root, AgentKind::codex});
-    return m_lister.list(roots);
+    return m_lister.list(roots, now);
 }
 
 FileState TranscriptIndex::freshState(const QString &path, AgentKind kind) const
@@ -83,7 +85,7 @@ void TranscriptIndex::readJobs(QList<Job> &jobs)
         unread += qMax<qint64>(0, job.state.size - job.state.offset);
     const auto readOne = [this](Job &job) {
         LineContext context(m_clock);
-        IndexFileReader::readNewLines(job.state, job.path, context);
+        job.lines = IndexFileReader::readNewLines(job.state, job.path, context);
     };
     if (m_readThreads == 1 || jobs.size() < 2 || unread < parallelFrom) {
         for (Job &job : jobs)
@@ -110,20 +112,23 @@ QThreadPool &TranscriptIndex::pool()
 
 std::optional<IndexSnapshot> TranscriptIndex::refresh(bool force)
 {
+    const double now = m_clock().unix();
     QList<IndexLister::Entry> listed;
     if (!m_loadedCache) {
         m_loadedCache = true;
         // On a large history the first listing and the cache's decoding each
         // take tens of milliseconds: they run side by side.
-        std::thread lister([&] { listed = enumerate(); });
+        std::thread lister([&] { listed = enumerate(now); });
         std::optional<FileTable> cached = m_cache.load(&pool(), m_readThreads - 1);
         lister.join();
         if (cached)
             m_files = std::move(*cached);
+    } else if (!force && !m_dirty && !m_lister.mayHaveChanged(now)) {
+        return unchanged();
     } else {
-        listed = enumerate();
+        listed = enumerate(now);
     }
-    const double cutoff = m_clock().unix() - windowSeconds;
+    const double cutoff = now - windowSeconds;
     bool changed = false;
     QList<Job> jobs;
     // Usually every known file is listed again; only when some are missing is
@@ -149,6 +154,7 @@ std::optional<IndexSnapshot> TranscriptIndex::refresh(bool force)
     const bool someGone = known < m_files.size();
     readJobs(jobs);
     for (Job &job : jobs) {
+        m_linesRead += job.lines;
         m_cache.markChanged(job.path);
         m_files.insert_or_assign(job.path, std::move(job.state));
         changed = true;
@@ -172,17 +178,25 @@ std::optional<IndexSnapshot> TranscriptIndex::refresh(bool force)
 
     if (changed) {
         m_dirty = false;
+        if (!m_needsSave)
+            m_firstUnsavedChange = now;
         m_needsSave = true;
+        m_lastChange = now;
         if (!m_saveDeferred)
             saveCacheIfNeeded();
     } else if (force || m_dirty) {
         m_dirty = false;
     } else {
-        if (!m_saveDeferred)
-            saveCacheIfNeeded();
-        return std::nullopt;
+        return unchanged();
     }
     return snapshot();
+}
+
+std::optional<IndexSnapshot> TranscriptIndex::unchanged()
+{
+    if (!m_saveDeferred)
+        saveCacheIfNeeded();
+    return std::nullopt;
 }
 
 bool TranscriptIndex::saveCacheIfNeeded()
@@ -192,9 +206,30 @@ bool TranscriptIndex::saveCacheIfNeeded()
     const double now = m_clock().unix();
     if (now < m_nextSaveAttempt)
         return false;
-    m_needsSave = !m_cache.save(m_files);
+    m_needsSave = !m_cache.save(m_files, &pool(), m_readThreads - 1);
     m_nextSaveAttempt = m_needsSave ? now + saveRetrySeconds : 0;
     return !m_needsSave;
+}
+
+std::optional<double> TranscriptIndex::secondsUntilSaveDue() const
+{
+    if (!m_needsSave)
+        return std::nullopt;
+    const double now = m_clock().unix();
+    // A clock that went back makes the save due at once, unless a failed
+    // write is waiting for its retry.
+    const double due = now < m_lastChange
+        ? now
+        : std::min(m_lastChange + saveQuietSeconds, m_firstUnsavedChange + saveAtMostEverySeconds);
+    return std::max({0.0, due - now, m_nextSaveAttempt - now});
+}
+
+bool TranscriptIndex::saveCacheIfDue()
+{
+    const std::optional<double> wait = secondsUntilSaveDue();
+    if (!wait || *wait > 0)
+        return true;
+    return saveCacheIfNeeded();
 }
 
 IndexSnapshot TranscriptIndex::snapshot() const
@@ -223,4 +258,9 @@ QList<ChatEntry> TranscriptIndex::transcript(const QString &path, AgentKind agen
 QString TranscriptIndex::describeTool(const QString &name, const QJsonObject &input)
 {
     return IndexToolLabel::describe(name, ToolInput::from(input));
+}
+
+std::optional<QString> TranscriptIndex::userWords(const QString &text)
+{
+    return ClaudeReader::ownWords(text);
 }

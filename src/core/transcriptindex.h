@@ -50,16 +50,39 @@ public:
     // nothing (no value) when nothing changed on disk, unless force is set or
     // this is the first refresh. The cache file is loaded by the first call and
     // written after every refresh that changed something (see setSaveDeferred).
+    // While the folder watches are healthy and none fired, a refresh without
+    // force looks at nothing, but at least once a minute it walks anyway.
     std::optional<IndexSnapshot> refresh(bool force);
 
-    // When deferred, refresh() only notes that the cache needs writing and
-    // saveCacheIfNeeded() writes it, so the caller can hand the snapshot on first.
+    // When deferred, refresh() only notes that the cache needs writing, and
+    // saveCacheIfDue() or saveCacheIfNeeded() writes it.
     void setSaveDeferred(bool deferred) { m_saveDeferred = deferred; }
     // Writes the cache when a refresh changed something since the last save.
     // False when a needed write failed; a failed write is tried again once
     // saveRetrySeconds have passed, so a full disk is not rewritten every refresh.
     bool saveCacheIfNeeded();
     static constexpr double saveRetrySeconds = 60;
+
+    // While transcripts keep changing, a deferred save waits until the index
+    // has been quiet for saveQuietSeconds, but no longer than
+    // saveAtMostEverySeconds after the first change it carries. A cache lost
+    // before its save costs only reading again what was appended since the
+    // last one: the saved read positions stay exact.
+    static constexpr double saveQuietSeconds = 5;
+    static constexpr double saveAtMostEverySeconds = 30;
+    // Seconds until the pending save is due (0: now); no value when nothing
+    // needs saving.
+    std::optional<double> secondsUntilSaveDue() const;
+    // saveCacheIfNeeded() once the pending save is due; true when nothing was due.
+    bool saveCacheIfDue();
+
+    // Watches the transcript folders take at most (a smaller system limit);
+    // negative: no limit of our own.
+    void setWatchLimit(int limit) { m_lister.setWatchLimit(limit); }
+    // Every transcript folder was watched at the last walk.
+    bool watchesHealthy() const { return m_lister.watchesHealthy(); }
+    // Lines read from transcripts since this index was made, empty ones included.
+    qint64 linesRead() const { return m_linesRead; }
 
     // Number of threads reading files inside one refresh; 1 reads serially.
     // Defaults to the number of cores.
@@ -75,13 +98,18 @@ public:
     // address, else the name alone.
     static QString describeTool(const QString &name, const QJsonObject &input);
 
+    // The trimmed text when it is words the user typed, as the transcript reader
+    // tells them apart; none for notices the agent sends in the user's turn.
+    static std::optional<QString> userWords(const QString &text);
+
     // The per-file table, keyed by the transcript's absolute path.
     const FileTable &files() const { return m_files; }
     QString cachePath() const { return m_cache.path(); }
 
 private:
     struct Job;
-    QList<IndexLister::Entry> enumerate();
+    QList<IndexLister::Entry> enumerate(double now);
+    std::optional<IndexSnapshot> unchanged();
     FileState freshState(const QString &path, AgentKind kind) const;
     void readJobs(QList<Job> &jobs);
     QThreadPool &pool();
@@ -97,6 +125,9 @@ private:
     bool m_loadedCache = false;
     bool m_needsSave = false;
     double m_nextSaveAttempt = 0; // unix seconds
+    double m_firstUnsavedChange = 0;
+    double m_lastChange = 0;
+    qint64 m_linesRead = 0;
     bool m_saveDeferred = false;
     int m_readThreads;
     std::unique_ptr<QThreadPool> m_pool;

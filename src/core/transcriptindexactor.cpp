@@ -1,12 +1,18 @@
 #include "core/transcriptindexactor.h"
 
+#include <QTimer>
+
+#include <cmath>
 #include <utility>
 
 TranscriptIndexActor::TranscriptIndexActor(const QString &home, const QString &dataDir, Clock clock)
     : m_index(std::make_unique<TranscriptIndex>(home, dataDir, std::move(clock)))
     , m_worker(new QObject)
+    , m_saveTimer(new QTimer(m_worker))
 {
     m_index->setSaveDeferred(true);
+    m_saveTimer->setSingleShot(true);
+    QObject::connect(m_saveTimer, &QTimer::timeout, m_worker, [this] { saveWhenDue(); });
     m_thread.setObjectName(QStringLiteral("tarnwick.index"));
     m_worker->moveToThread(&m_thread);
     m_thread.start();
@@ -16,7 +22,27 @@ TranscriptIndexActor::~TranscriptIndexActor()
 {
     m_thread.quit();
     m_thread.wait();
+    // The worker has stopped: what is still unsaved is written here.
+    m_index->saveCacheIfNeeded();
     delete m_worker;
+}
+
+void TranscriptIndexActor::saveNow()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_index->saveCacheIfNeeded(); }, Qt::BlockingQueuedConnection);
+}
+
+void TranscriptIndexActor::saveWhenDue()
+{
+    m_index->saveCacheIfDue();
+    const std::optional<double> wait = m_index->secondsUntilSaveDue();
+    // Looked at again at least every minute, so a clock that jumps cannot
+    // put the save off for long.
+    if (wait)
+        m_saveTimer->start(int(std::ceil(std::min(*wait, 60.0) * 1000)));
+    else
+        m_saveTimer->stop();
 }
 
 namespace {
@@ -53,7 +79,7 @@ void TranscriptIndexActor::post(QObject *context, std::function<Result()> work, 
         [this, carrier, result, work = std::move(work)] {
             *result = work();
             carrier->deliver();
-            m_index->saveCacheIfNeeded();
+            saveWhenDue();
         },
         Qt::QueuedConnection);
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QThread>
 
+class QTimer;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,9 +16,10 @@
 // call on the thread of the given context object, and is dropped when that
 // object is gone by then. Nothing here blocks the caller.
 //
-// The cache is written on the worker after the refresh's result has been handed
-// back, before the next request starts. Destroying the actor finishes the
-// request that is running and drops those still waiting.
+// The cache is written on the worker, after a refresh's result has been handed
+// back, once it is due (TranscriptIndex::secondsUntilSaveDue). Destroying the
+// actor finishes the request that is running, drops those still waiting and
+// writes what is unsaved.
 class TranscriptIndexActor
 {
 public:
@@ -33,11 +36,18 @@ public:
     void requestTranscript(const QString &path, AgentKind agent, QObject *context,
                            std::function<void(QList<ChatEntry>)> done);
 
+    // Writes the cache now if anything is unsaved, after the requests already
+    // made; blocks until then. For quitting; never call it from a result handler
+    // that runs on the worker.
+    void saveNow();
+
 private:
+    void saveWhenDue();
     template<class Result>
     void post(QObject *context, std::function<Result()> work, std::function<void(Result)> done);
 
     std::unique_ptr<TranscriptIndex> m_index;
     QThread m_thread;
     QObject *m_worker;
+    QTimer *m_saveTimer; // lives on the worker
 };

@@ -1,5 +1,6 @@
 #include "services/hookinstaller.h"
 
+#include "core/textutil.h"
 #include "services/hookfile.h"
 #include "services/hooktoken.h"
 
@@ -194,6 +195,20 @@ bool edit(Change change, QString *error)
     return fail(error, QStringLiteral("settings.json kept changing while it was being updated; try again"));
 }
 
+// curl's "-H @file": the token header comes from the 0600 header file, so the
+// command line holds only its path.
+QString headerArgument()
+{
+    return QStringLiteral("-H ") + TextUtil::shellQuoted(u'@' + HookToken::headerFilePath());
+}
+
+// A text as it stands inside a JSON string of the settings file.
+QString jsonStringText(const QString &text)
+{
+    const std::string quoted = json(text.toStdString()).dump();
+    return QString::fromStdString(quoted.substr(1, quoted.size() - 2));
+}
+
 std::optional<QString> settingsText()
 {
     const auto contents = HookFile::read(settingsPath());
@@ -229,7 +244,7 @@ QString token()
 
 QString command(int port, bool permission)
 {
-    const QString header = QStringLiteral("-H 'X-Tarnwick-Token: ") + token() + QStringLiteral("'");
+    const QString header = headerArgument();
     const QString target = QStringLiteral(" --data-binary @- http://127.0.0.1:") + QString::number(port);
     if (permission) {
         return QStringLiteral("curl -s -m 590 -X POST -H 'Content-Type: application/json' ") + header + target
@@ -241,8 +256,11 @@ QString command(int port, bool permission)
 
 bool install(int port, QString *error)
 {
-    if (!HookToken::isAcceptable(token()))
+    const QString current = token();
+    if (!HookToken::isAcceptable(current))
         return fail(error, QStringLiteral("No hook token could be made"));
+    if (!HookToken::writeHeaderFile(current))
+        return fail(error, QStringLiteral("Could not write the hook header file ") + HookToken::headerFilePath());
     const QString eventCommand = command(port, false);
     const QString permissionCommand = command(port, true);
     return edit(
@@ -288,9 +306,12 @@ bool needsUpgrade(int port)
         if (text->contains(old))
             return true;
     }
-    if (!text->contains(token()))
+    // Entries from before the header file carry the token itself.
+    if (text->contains(token()))
         return true;
-    return !text->contains(QStringLiteral("127.0.0.1:") + QString::number(port) + u'/');
+    if (!text->contains(QStringLiteral("127.0.0.1:") + QString::number(port) + u'/'))
+        return true;
+    return !text->contains(jsonStringText(headerArgument()));
 }
 
 bool isOurs(QStringView text)

@@ -60,23 +60,27 @@ ContentLength contentLength(const QString &text)
 HookRequest::Parsed HookRequest::parse(QByteArrayView buffer)
 {
     Parsed result;
-    const auto incomplete = [&]() -> Parsed {
-        result.status = buffer.size() > maxBytes ? Status::refused : Status::incomplete;
+    const auto refused = [&]() -> Parsed {
+        result.status = Status::refused;
         return result;
     };
 
-    const qsizetype end = buffer.indexOf(headEnd);
+    // A head is never looked for beyond its room, so a stranger cannot make
+    // the listener hold more than that before it knows who is asking.
+    const qsizetype end = buffer.first(qMin(buffer.size(), maxHeadBytes)).indexOf(headEnd);
     if (end < 0)
-        return incomplete();
+        return buffer.size() >= maxHeadBytes ? refused() : result;
 
+    // Once the blank line is there the head cannot change: one that does not
+    // read as a request never will.
     const QByteArrayView headBytes = buffer.first(end);
     if (!QUtf8StringView(headBytes.data(), headBytes.size()).isValidUtf8())
-        return incomplete();
+        return refused();
     const QString head = QString::fromUtf8(headBytes);
     const QStringList lines = head.split(QStringLiteral("\r\n"));
     const QStringList words = lines.first().split(u' ', Qt::SkipEmptyParts);
     if (words.size() < 2)
-        return incomplete();
+        return refused();
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines[i];
@@ -92,13 +96,11 @@ HookRequest::Parsed HookRequest::parse(QByteArrayView buffer)
 
     const ContentLength declared = contentLength(result.request.headers.value(QStringLiteral("content-length")));
     const qint64 bodyStart = end + headEnd.size();
-    if (declared.kind != LengthKind::value || declared.value > maxBytes - bodyStart) {
-        result.status = Status::refused;
-        return result;
-    }
+    if (declared.kind != LengthKind::value || declared.value > maxBodyBytes)
+        return refused();
     result.length = bodyStart + declared.value;
     if (buffer.size() < result.length)
-        return incomplete();
+        return result;
     result.request.body = buffer.sliced(bodyStart, declared.value).toByteArray();
     result.status = Status::complete;
     return result;
@@ -130,9 +132,16 @@ HookRequest::Status HookRequestReader::append(QByteArrayView bytes)
             m_buffer = QByteArray();
         return m_status;
     }
-    if (m_buffer.size() > HookRequest::maxBytes) {
+    if (!m_headFound && m_buffer.size() >= HookRequest::maxHeadBytes) {
         m_status = Status::refused;
         m_buffer = QByteArray();
     }
     return m_status;
+}
+
+qsizetype HookRequestReader::readLimit() const
+{
+    if (m_headFound)
+        return std::numeric_limits<qsizetype>::max();
+    return qMax<qsizetype>(0, HookRequest::maxHeadBytes - m_buffer.size());
 }

@@ -9,8 +9,10 @@
 // exactly Content-Length bytes of body. Anything after that is not ours to read.
 struct HookRequest
 {
-    // The most bytes a connection may send before its request is complete.
-    static constexpr qsizetype maxBytes = 16 * 1024 * 1024;
+    // The head, up to and including its blank line; curl's is under 1 KiB.
+    static constexpr qsizetype maxHeadBytes = 16 * 1024;
+    // The body; only a request the listener has admitted gets this far.
+    static constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
 
     QString path;                    // the target up to its first "?"
     QHash<QString, QString> headers; // names trimmed and lower-cased, values trimmed
@@ -19,9 +21,9 @@ struct HookRequest
     bool operator==(const HookRequest &) const = default;
 
     enum class Status {
-        incomplete, // wait for more bytes (a head that can never parse stays here too)
+        incomplete, // wait for more bytes
         complete,
-        refused,    // close without an answer: negative length or over maxBytes
+        refused,    // close without an answer: a head too long or unreadable, a negative or too large length
     };
     struct Parsed;
 
@@ -50,6 +52,9 @@ public:
     HookRequest::Status status() const { return m_status; }
     // Whether a readable head has arrived (the body may still be missing).
     bool hasHead() const { return m_length >= 0; }
+    // How many bytes the next read may take: what is left of the head's room
+    // until the head is in, then any number.
+    qsizetype readLimit() const;
     // Path and headers once hasHead(); the body too once complete.
     const HookRequest &request() const { return m_request; }
 

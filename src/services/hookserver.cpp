@@ -6,10 +6,13 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSocketNotifier>
-#include <QTcpServer>
+#include <QTimer>
 #include <QTimerEvent>
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +31,11 @@ const QString tokenHeader = QStringLiteral("x-tarnwick-token");
 const QString expectHeader = QStringLiteral("expect");
 const QString healthPath = QStringLiteral("/health");
 const QString permissionPath = QStringLiteral("/hook/permission");
+
+// Connections taken from the kernel's queue in one go before other work runs.
+constexpr int acceptsPerWakeUp = 64;
+// How long accepting rests when the process is out of file descriptors.
+constexpr int resourcePauseMs = 100;
 
 } // namespace
 
@@ -50,29 +58,36 @@ struct HookPendingPermission
 
 class HookConnection;
 
-// Lives on the "tarnwick.hooks" thread with the TCP server and every connection.
+// Lives on the "tarnwick.hooks" thread with the listening socket and every
+// connection. A connection is admitted once its head shows it may be served;
+// until then it costs at most the head's room, and at most
+// HookServer::maxWaitingConnections such connections are kept.
 class HookListener : public QObject
 {
 public:
     HookListener(const QByteArray &token, QObject *context, const HookServer::Callbacks &callbacks,
                  std::shared_ptr<HookListenerLink> link)
         : m_token(token), m_tokenUsable(HookToken::isAcceptable(QString::fromLatin1(token))), m_context(context),
-          m_callbacks(callbacks), m_link(std::move(link))
+          m_callbacks(callbacks), m_link(std::move(link)), m_resume(this)
     {
+        m_resume.setSingleShot(true);
+        m_resume.setInterval(resourcePauseMs);
+        connect(&m_resume, &QTimer::timeout, this, [this] {
+            if (m_acceptor)
+                m_acceptor->setEnabled(true);
+        });
     }
-    // Closes the server and every connection, on the listener's thread.
+    // Closes the listening socket and every connection, on the listener's thread.
     void shutDown();
 
     std::optional<QString> listen(quint16 port);
-    void close()
-    {
-        delete m_server;
-        m_server = nullptr;
-    }
+    void close();
 
     int requestTimeout() const { return m_requestTimeout; }
     void setRequestTimeout(int milliseconds) { m_requestTimeout = milliseconds; }
-    bool admits(const HookRequest &request) const;
+    // The answer that refuses a request by its head, or none when it may be served.
+    std::optional<QByteArray> refusal(const HookRequest &head) const;
+    void admitted(HookConnection *connection) { m_waiting.removeOne(connection); }
     void handle(HookConnection *connection, const HookRequest &request);
     void answer(quint64 requestId, const QByteArray &bytes);
     void connectionEnded(HookConnection *connection);
@@ -84,13 +99,19 @@ public:
     }
 
 private:
+    void acceptWaiting();
+    void makeRoom();
+
     QByteArray m_token;
     bool m_tokenUsable; // a token unfit for shell text admits no one
     QObject *m_context;
     HookServer::Callbacks m_callbacks;
     std::shared_ptr<HookListenerLink> m_link;
-    QTcpServer *m_server = nullptr;
+    QTimer m_resume; // a child, so it moves to the listener's thread with it
+    int m_socket = -1;
+    QSocketNotifier *m_acceptor = nullptr;
     QHash<quint64, HookConnection *> m_held;
+    QList<HookConnection *> m_waiting; // not admitted yet, oldest first
     int m_requestTimeout = 30'000;
 };
 
@@ -134,6 +155,19 @@ public:
         m_ended = true;
     }
 
+    // Reads what has arrived without waiting for the notifier: a new client's
+    // head is usually there already.
+    void readNow() { readable(); }
+    // Closes a connection that never showed who it is, without an answer. It
+    // is reset rather than closed in order: nothing is owed to it, and no
+    // TIME_WAIT entry is left behind for each one.
+    void drop()
+    {
+        const linger abort{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        end();
+    }
+
 protected:
     void timerEvent(QTimerEvent *event) override
     {
@@ -147,7 +181,9 @@ private:
         // Bounded per wake-up, so one client streaming bytes cannot hold the thread.
         char chunk[64 * 1024];
         for (int round = 0; round < 16 && !m_ended; ++round) {
-            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            // Until the head is in, nothing beyond its room is taken off the socket.
+            const size_t size = m_handled ? sizeof chunk : size_t(qMin<qsizetype>(sizeof chunk, m_reader.readLimit()));
+            const ssize_t n = ::recv(m_fd, chunk, size, MSG_DONTWAIT);
             if (n > 0) {
                 if (!m_handled) // one request per connection: later bytes are not ours to read
                     take(QByteArrayView(chunk, n));
@@ -164,33 +200,40 @@ private:
 
     void take(QByteArrayView bytes)
     {
-        switch (m_reader.append(bytes)) {
-        case HookRequest::Status::complete:
+        const HookRequest::Status status = m_reader.append(bytes);
+        if (status == HookRequest::Status::refused) {
+            end();
+            return;
+        }
+        // Who is asking is settled by the head, before any body is waited for.
+        if (!m_admitted && m_reader.hasHead()) {
+            if (const auto refusal = m_listener->refusal(m_reader.request())) {
+                respond(*refusal);
+                return;
+            }
+            m_admitted = true;
+            m_listener->admitted(this);
+        }
+        if (status == HookRequest::Status::complete) {
             m_handled = true;
             stopDeadline();
             m_listener->handle(this, m_reader.request());
-            break;
-        case HookRequest::Status::refused:
-            end();
-            break;
-        case HookRequest::Status::incomplete:
-            continueIfExpected();
-            break;
+            return;
         }
+        continueIfExpected();
     }
 
     // curl asks for a go-ahead before a larger body and otherwise waits a
-    // second for it; give it at once to requests that will be served.
+    // second for it; an admitted request gets it at once.
     void continueIfExpected()
     {
-        if (m_continued || !m_reader.hasHead())
+        if (m_continued || !m_admitted)
             return;
         const HookRequest &head = m_reader.request();
         if (head.headers.value(expectHeader).compare(u"100-continue", Qt::CaseInsensitive) != 0)
             return;
         m_continued = true;
-        if (m_listener->admits(head))
-            send("HTTP/1.1 100 Continue\r\n\r\n");
+        send("HTTP/1.1 100 Continue\r\n\r\n");
     }
 
     void send(QByteArrayView bytes)
@@ -236,6 +279,7 @@ private:
     QSocketNotifier m_notifier;
     HookRequestReader m_reader;
     int m_deadline = 0;
+    bool m_admitted = false;
     bool m_handled = false;
     bool m_continued = false;
     bool m_answered = false;
@@ -244,64 +288,113 @@ private:
     QJsonObject m_payload;
 };
 
-// Hands each accepted descriptor over as it is, without a QTcpSocket around it.
-class HookTcpServer : public QTcpServer
-{
-public:
-    HookTcpServer(HookListener *listener) : QTcpServer(listener), m_listener(listener) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { new HookConnection(descriptor, m_listener); }
-
-private:
-    HookListener *m_listener;
-};
-
 void HookListener::shutDown()
 {
     close();
-    for (HookConnection *connection : findChildren<HookConnection *>(Qt::FindDirectChildrenOnly)) {
+    // Not findChildren: without Q_OBJECT every child would pass for a connection.
+    QList<HookConnection *> connections;
+    for (QObject *child : children()) {
+        if (auto *connection = dynamic_cast<HookConnection *>(child))
+            connections.append(connection);
+    }
+    for (HookConnection *connection : connections) {
         connection->detach();
         connectionEnded(connection); // a held request is lost
         delete connection;
     }
 }
 
+void HookListener::close()
+{
+    m_resume.stop();
+    delete m_acceptor;
+    m_acceptor = nullptr;
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+}
+
 std::optional<QString> HookListener::listen(quint16 port)
 {
     close();
-    auto *server = new HookTcpServer(this);
-    if (!server->listen(QHostAddress::LocalHost, port)) {
-        const QString error = server->serverError() == QAbstractSocket::AddressInUseError
-            ? QStringLiteral("Port %1 is already in use by another app").arg(port)
-            : QStringLiteral("Could not listen on port %1: %2").arg(port).arg(server->errorString());
-        delete server;
-        return error;
+    const auto failure = [port](int code) {
+        if (code == EADDRINUSE)
+            return QStringLiteral("Port %1 is already in use by another app").arg(port);
+        return QStringLiteral("Could not listen on port %1: %2").arg(port).arg(QString::fromLocal8Bit(std::strerror(code)));
+    };
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return failure(errno);
+    const int one = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one); // never SO_REUSEPORT
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(socket, SOMAXCONN) != 0) {
+        const int code = errno;
+        ::close(socket);
+        return failure(code);
     }
-    m_server = server;
+    m_socket = socket;
+    m_acceptor = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(m_acceptor, &QSocketNotifier::activated, this, &HookListener::acceptWaiting);
     return std::nullopt;
 }
 
-bool HookListener::admits(const HookRequest &request) const
+void HookListener::acceptWaiting()
 {
-    if (request.headers.contains(originHeader))
-        return false;
-    if (request.path == healthPath)
-        return true;
-    const auto presented = request.headers.constFind(tokenHeader);
-    return presented != request.headers.cend() && m_tokenUsable && HookToken::matches(presented->toUtf8(), m_token);
+    for (int round = 0; round < acceptsPerWakeUp && m_socket >= 0; ++round) {
+        const int descriptor = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor >= 0) {
+            auto *connection = new HookConnection(descriptor, this);
+            m_waiting.append(connection);
+            connection->readNow();
+            makeRoom();
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM): the
+        // kernel keeps the connection queued; asking again at once would only
+        // spin, so rest a moment.
+        m_acceptor->setEnabled(false);
+        m_resume.start();
+        return;
+    }
+}
+
+// A real hook sends its head right after connecting. Over the bound, the
+// connection that has waited longest without a head makes way (never the one
+// just taken), so strangers that hold connections open cannot keep a real
+// event out.
+void HookListener::makeRoom()
+{
+    while (m_waiting.size() > HookServer::maxWaitingConnections) {
+        HookConnection *oldest = m_waiting.first();
+        oldest->readNow(); // its head may have come meanwhile
+        if (!m_waiting.isEmpty() && m_waiting.first() == oldest)
+            oldest->drop();
+    }
+}
+
+std::optional<QByteArray> HookListener::refusal(const HookRequest &head) const
+{
+    if (head.headers.contains(originHeader))
+        return HookServer::response("403 Forbidden", "{}");
+    if (head.path == healthPath)
+        return std::nullopt;
+    const auto presented = head.headers.constFind(tokenHeader);
+    if (presented != head.headers.cend() && m_tokenUsable && HookToken::matches(presented->toUtf8(), m_token))
+        return std::nullopt;
+    return HookServer::response("401 Unauthorized", "{}");
 }
 
 void HookListener::handle(HookConnection *connection, const HookRequest &request)
 {
-    if (request.headers.contains(originHeader)) {
-        connection->respond(HookServer::response("403 Forbidden", "{}"));
-        return;
-    }
-    if (!admits(request)) {
-        connection->respond(HookServer::response("401 Unauthorized", "{}"));
-        return;
-    }
     const QJsonObject payload = payloadOf(request.body);
     if (request.path == permissionPath) {
         auto pending = std::make_shared<HookPendingPermission>();
@@ -332,6 +425,7 @@ void HookListener::answer(quint64 requestId, const QByteArray &bytes)
 
 void HookListener::connectionEnded(HookConnection *connection)
 {
+    m_waiting.removeOne(connection);
     const auto &pending = connection->pending();
     if (!pending)
         return;

@@ -27,6 +27,11 @@ class HookServer
 public:
     using Request = HookRequest;
 
+    // Connections kept while their head has not shown whether they may be
+    // served; a new one makes the one silent longest give way. Admitted
+    // connections, such as held permission prompts, do not count.
+    static constexpr int maxWaitingConnections = 64;
+
     // Answers one held permission request. May be called from any thread and
     // any number of times: only a first call made while the connection is
     // still open sends anything; no decision sends the 204 answer.

@@ -96,9 +96,24 @@ QString current()
             }
         }
     }
-    if (!token.isEmpty())
+    if (!token.isEmpty()) {
         tokensInUse().insert(path, token);
+        writeHeaderFile(token);
+    }
     return token;
+}
+
+bool writeHeaderFile(const QString &token)
+{
+    if (!isAcceptable(token))
+        return false;
+    const QString path = headerFilePath();
+    const QByteArray line = "X-Tarnwick-Token: " + token.toLatin1() + '\n';
+    const auto contents = HookFile::read(path);
+    if (contents && contents->exists && contents->bytes == line && HookFile::mode(path) == mode_t(0600))
+        return true;
+    QDir().mkpath(configFolder());
+    return HookFile::writeAtomically(path, line, 0600);
 }
 
 bool isAcceptable(QStringView token)
@@ -126,6 +141,11 @@ bool matches(QByteArrayView presented, QByteArrayView token)
 QString filePath()
 {
     return configFolder() + QStringLiteral("/hook-token");
+}
+
+QString headerFilePath()
+{
+    return configFolder() + QStringLiteral("/hook-header");
 }
 
 QString legacySettingsPath()

@@ -5,6 +5,7 @@
 #include "platform/filemanager.h"
 #include "platform/terminallauncher.h"
 
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -31,8 +32,13 @@ QString launcherScript(const QString &command, const QString &directory, const Q
                        const QString &home, const QString &interpreter);
 
 // Writes a launcher script into the private launcher folder (mode 0700) and
-// returns its path; empty when it could not be written.
+// returns its path; empty when it could not be written. The script removes
+// itself as soon as it starts.
 QString writeLauncherScript(const QString &command, const QString &directory, const QString &title);
+
+// Removes launcher scripts that are at least `maxAgeSeconds` old: those no
+// terminal ever started. Returns how many went.
+int removeOldLauncherScripts(const QDateTime &now, int maxAgeSeconds = 24 * 60 * 60);
 
 // Opens a new terminal window that runs `command` in `directory`. False when
 // the script could not be written or no terminal started (the caller beeps).

@@ -4,11 +4,16 @@
 #include "services/shell.h"
 #include "services/tiling.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Shell {
 
@@ -30,6 +35,10 @@ QString safeTitle(const QString &title)
     return result;
 }
 
+const QString scriptPrefix = QStringLiteral("tarnwick-");
+const QString scriptSuffix = QStringLiteral(".sh");
+const QString keepShellOpen = QStringLiteral("exec \"${SHELL:-/bin/sh}\" -l");
+
 } // namespace
 
 QString expandTilde(const QString &path, const QString &home)
@@ -46,14 +55,21 @@ QString launcherScript(const QString &command, const QString &directory, const Q
 {
     QString script;
     script += "#!" + interpreter + " -l\n";
+    // The shell holds the script open once it runs, so its name can go at once.
+    script += "rm -f -- \"$0\"\n";
     // The title is printf's argument, not its format: "%" and "\" in it stay text.
     script += "printf '\\033]0;%s\\007' " + TextUtil::shellQuoted(safeTitle(title)) + "\n";
-    if (!directory.isEmpty())
-        script += "cd -- " + TextUtil::shellQuoted(expandTilde(directory, home)) + " || exit 1\n";
+    if (!directory.isEmpty()) {
+        // cd names the folder and the reason; the window stays open to read them.
+        const QString notRun = command.isEmpty() ? QStringLiteral("Could not open the folder.")
+                                                 : QStringLiteral("Could not open the folder, so the command was not run.");
+        script += "cd -- " + TextUtil::shellQuoted(expandTilde(directory, home)) + " || { echo "
+            + TextUtil::shellQuoted(notRun) + "; " + keepShellOpen + "; }\n";
+    }
     script += command + "\n";
     if (!command.isEmpty())
         script += QStringLiteral("echo; echo '\u2014 finished \u2014'\n");
-    script += "exec \"${SHELL:-/bin/sh}\" -l\n";
+    script += keepShellOpen + "\n";
     return script;
 }
 
@@ -62,7 +78,8 @@ QString writeLauncherScript(const QString &command, const QString &directory, co
     const QString folder = LauncherFolder::ensure();
     if (folder.isEmpty())
         return {};
-    const QString name = "tarnwick-" + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper() + ".sh";
+    const QString name =
+        scriptPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper() + scriptSuffix;
     const QString path = folder + "/" + name;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -73,6 +90,31 @@ QString writeLauncherScript(const QString &command, const QString &directory, co
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return {};
     return path;
+}
+
+int removeOldLauncherScripts(const QDateTime &now, int maxAgeSeconds)
+{
+    const QString folder = LauncherFolder::ensure();
+    if (folder.isEmpty())
+        return 0;
+    // Only our own scripts: the folder may hold other runtime files of the app.
+    static const QRegularExpression ours("^" + QRegularExpression::escape(scriptPrefix) + "[0-9A-F]{8}"
+                                         + QRegularExpression::escape(scriptSuffix) + "$");
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (now.toSecsSinceEpoch() - qint64(info.st_mtim.tv_sec) < maxAgeSeconds)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 bool openInTerminal(const QString &command, const QString &directory, const QString &title,

@@ -16,6 +16,23 @@ QDate localDate(Date instant, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(msecs, zone).date();
 }
 
+// Qt gives the later midnight of a day whose midnight happens twice (Havana's
+// clocks go back from 01:00 to 00:00). Steps back to the earlier one while the
+// instant before still falls on the same local date.
+QDateTime firstMidnight(QDateTime start, QDate day, const QTimeZone &zone)
+{
+    for (int step = 0; step < 4; ++step) {
+        const QDateTime before = start.addMSecs(-1).toTimeZone(zone);
+        if (before.date() != day)
+            break;
+        const QDateTime earlier = before.addMSecs(-qint64(before.time().msecsSinceStartOfDay())).toTimeZone(zone);
+        if (earlier >= start || earlier.date() != day)
+            break;
+        start = earlier;
+    }
+    return start;
+}
+
 // First instant of a local day. A day that a zone skipped entirely (Samoa's
 // 30 December 2011) has none; it starts, and ends, where the next day starts, so
 // day boundaries never run backwards.
@@ -26,7 +43,7 @@ Date startOfDay(QDate day, const QTimeZone &zone)
         day = day.addDays(1);
         start = day.startOfDay(zone);
     }
-    return Date::fromDateTime(start);
+    return Date::fromDateTime(start.isValid() ? firstMidnight(start, day, zone) : start);
 }
 
 QDate firstDayOfPeriod(TimeRange range, int offset, Date now, const QTimeZone &zone)
@@ -47,11 +64,7 @@ bool inPeriod(Date hour, Date from, Date to)
 
 void add(Totals &totals, const UsageBucket &bucket)
 {
-    totals.input += bucket.input;
-    totals.output += bucket.output;
-    totals.cacheRead += bucket.cacheRead;
-    totals.cacheWrite += bucket.cacheWrite;
-    totals.cost += bucket.cost;
+    totals.add(bucket);
 }
 
 Totals totalsBetween(const QList<UsageBucket> &buckets, Date from, Date to)
@@ -65,36 +78,22 @@ Totals totalsBetween(const QList<UsageBucket> &buckets, Date from, Date to)
 }
 
 // One point per local day from `firstDay` on, dated the day's first instant,
-// summing the buckets from that instant up to `end`. A bucket's day is guessed
-// from its distance to the first day and corrected against the real boundaries,
-// which a daylight-saving change moves by an hour or so.
+// summing the buckets from that instant up to `end`.
 QList<DayPoint> perDay(const QList<UsageBucket> &buckets, QDate firstDay, qsizetype dayCount, Date end,
                        const QTimeZone &zone)
 {
-    QList<Date> starts;
-    starts.reserve(dayCount + 1);
-    for (qsizetype i = 0; i <= dayCount; ++i)
-        starts.append(startOfDay(firstDay.addDays(i), zone));
-
+    const DaySpans days(firstDay, dayCount, zone);
     QList<DayPoint> points;
-    points.reserve(dayCount);
-    for (qsizetype i = 0; i < dayCount; ++i)
-        points.append(DayPoint{starts[i], 0, 0});
-    if (dayCount <= 0)
-        return points;
-
-    const Date from = starts.first();
-    const Date to = std::min(end, starts.last());
-    const Date *start = starts.constData();
+    points.reserve(days.count());
+    for (qsizetype i = 0; i < days.count(); ++i)
+        points.append(DayPoint{days.start(i), 0, 0});
     DayPoint *point = points.data();
     for (const UsageBucket &bucket : buckets) {
-        if (!inPeriod(bucket.hour, from, to))
+        if (!(bucket.hour < end))
             continue;
-        auto day = std::min(static_cast<qsizetype>(bucket.hour.secondsSince(from) * (1.0 / 86400)), dayCount - 1);
-        while (bucket.hour < start[day])
-            --day;
-        while (!(bucket.hour < start[day + 1]))
-            ++day;
+        const qsizetype day = days.indexOf(bucket.hour);
+        if (day < 0)
+            continue;
         point[day].tokens += Analytics::tokens(bucket);
         point[day].cost += bucket.cost;
     }
@@ -177,7 +176,47 @@ QStringList sortedDistinct(const QList<UsageBucket> &buckets, QString UsageBucke
 
 } // namespace
 
+DaySpans::DaySpans(QDate firstDay, qsizetype dayCount, const QTimeZone &zone)
+{
+    dayCount = std::max<qsizetype>(dayCount, 0);
+    m_starts.reserve(dayCount + 1);
+    for (qsizetype i = 0; i <= dayCount; ++i)
+        m_starts.append(startOfDay(firstDay.addDays(i), zone));
+}
+
+// The day is guessed from the distance to the first day and corrected against
+// the real boundaries, which a daylight-saving change moves by an hour or so.
+qsizetype DaySpans::indexOf(Date instant) const
+{
+    const qsizetype days = count();
+    if (days <= 0 || instant < m_starts.first() || !(instant < m_starts.last()))
+        return -1;
+    const Date *start = m_starts.constData();
+    auto day = std::min(static_cast<qsizetype>(instant.secondsSince(start[0]) * (1.0 / 86400)), days - 1);
+    while (instant < start[day])
+        --day;
+    while (!(instant < start[day + 1]))
+        ++day;
+    return day;
+}
+
 namespace Analytics {
+
+QDate localDate(Date instant, const QTimeZone &zone)
+{
+    return ::localDate(instant, zone);
+}
+
+Date startOfDay(QDate day, const QTimeZone &zone)
+{
+    return ::startOfDay(day, zone);
+}
+
+QList<DayPoint> perDay(const QList<UsageBucket> &buckets, QDate firstDay, qsizetype dayCount, Date end,
+                       const QTimeZone &zone)
+{
+    return ::perDay(buckets, firstDay, dayCount, end, zone);
+}
 
 Date rangeStart(TimeRange range, int offset, Date now, const QTimeZone &zone)
 {
@@ -250,8 +289,13 @@ int daysInMonth(Date now, const QTimeZone &zone)
 
 double monthForecast(const QList<UsageBucket> &buckets, Date now, const QTimeZone &zone)
 {
+    return monthForecast(monthTotals(buckets, now, zone).cost, now, zone);
+}
+
+double monthForecast(double costSoFar, Date now, const QTimeZone &zone)
+{
     const int dayOfMonth = std::max(localDate(now, zone).day(), 1);
-    return monthTotals(buckets, now, zone).cost / dayOfMonth * daysInMonth(now, zone);
+    return costSoFar / dayOfMonth * daysInMonth(now, zone);
 }
 
 qint64 sessionsThisMonth(const QList<AgentSession> &sessions, Date now, const QTimeZone &zone)

@@ -6,6 +6,7 @@
 #include "core/usagebucket.h"
 #include "store/timerange.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,14 @@ struct Totals
     double cost = 0;
 
     qint64 tokens() const { return input + output + cacheRead + cacheWrite; }
+    void add(const UsageBucket &bucket)
+    {
+        input += bucket.input;
+        output += bucket.output;
+        cacheRead += bucket.cacheRead;
+        cacheWrite += bucket.cacheWrite;
+        cost += bucket.cost;
+    }
 };
 
 struct PeriodTotals
@@ -65,6 +74,23 @@ struct ProjectRow
     bool active = false; // one of the active sessions has this project name
 };
 
+// Consecutive local days from a first day on, as half-open spans of instants,
+// for sorting many instants into days without a zone lookup for each.
+class DaySpans
+{
+public:
+    DaySpans(QDate firstDay, qsizetype dayCount, const QTimeZone &zone);
+
+    qsizetype count() const { return m_starts.size() - 1; }
+    // First instant of a day; start(count()) is where the last day ends.
+    Date start(qsizetype day) const { return m_starts.at(day); }
+    // The day that holds the instant; -1 before the first day or from the end of the last.
+    qsizetype indexOf(Date instant) const;
+
+private:
+    QList<Date> m_starts;
+};
+
 namespace Analytics {
 
 // input + output + cache read + cache write.
@@ -72,6 +98,18 @@ inline qint64 tokens(const UsageBucket &bucket)
 {
     return bucket.input + bucket.output + bucket.cacheRead + bucket.cacheWrite;
 }
+
+// The local calendar date of an instant in the zone.
+QDate localDate(Date instant, const QTimeZone &zone);
+
+// First instant of a local day. A day the zone skipped entirely starts where the
+// next day starts (it lasts no time), so day boundaries never run backwards.
+Date startOfDay(QDate day, const QTimeZone &zone);
+
+// dayCount points, one per local day from firstDay on (stepped as calendar days),
+// dated each day's first instant, summing the buckets from that instant up to end.
+QList<DayPoint> perDay(const QList<UsageBucket> &buckets, QDate firstDay, qsizetype dayCount, Date end,
+                       const QTimeZone &zone);
 
 // First instant of a period: the start of today moved by 1 - (offset + 1) * days(range)
 // days, so offset 0 is the current period (the last N days, today included) and
@@ -103,6 +141,8 @@ int daysInMonth(Date now, const QTimeZone &zone);
 
 // Straight-line projection of this month's spend: cost so far / day of month * daysInMonth.
 double monthForecast(const QList<UsageBucket> &buckets, Date now, const QTimeZone &zone);
+// The same projection of a given month's cost so far (day of month taken as at least 1).
+double monthForecast(double costSoFar, Date now, const QTimeZone &zone);
 
 // Sessions (finished ones included) started or updated since monthStart.
 qint64 sessionsThisMonth(const QList<AgentSession> &sessions, Date now, const QTimeZone &zone);

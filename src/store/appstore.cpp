@@ -15,6 +15,7 @@
 #include "store/sessionorder.h"
 #include "store/usagecsv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
@@ -53,6 +54,9 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_hooksInstalled = HookInstaller::isInstalled();
     loadSavedFiles();
     m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock);
+    // The index writes its cache some seconds after a change; quitting writes it at once.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_index->saveNow(); });
 }
 
 AppStore::~AppStore()
@@ -151,16 +155,19 @@ void AppStore::updateWidgets(const std::function<void(QList<WidgetSpec> &)> &cha
     writeSaved(m_widgets, std::move(value), widgetsFile, &AppStore::widgetsChanged, true);
 }
 
+// Numbers are held to the ranges loading allows; one that is not finite keeps
+// its old value, so settings.json can always be written.
 void AppStore::setSettings(const AppSettings &settings)
 {
-    writeSaved(m_settings, settings, settingsFile, &AppStore::settingsChanged, false);
+    writeSaved(m_settings, withinRanges(settings, m_settings), settingsFile, &AppStore::settingsChanged, false);
 }
 
 void AppStore::updateSettings(const std::function<void(AppSettings &)> &change)
 {
     AppSettings value = m_settings;
     change(value);
-    writeSaved(m_settings, std::move(value), settingsFile, &AppStore::settingsChanged, true);
+    writeSaved(m_settings, withinRanges(std::move(value), m_settings), settingsFile, &AppStore::settingsChanged,
+               true);
 }
 
 void AppStore::setDashPage(DashPage page)
@@ -199,6 +206,12 @@ void AppStore::setOnWidgetsChanged(Callback callback)
 void AppStore::setRoutes(const QList<AgentRoutes> &routes)
 {
     assign(m_routes, routes, &AppStore::routesChanged);
+}
+
+void AppStore::refreshRoutes()
+{
+    if (m_env.scanRoutes)
+        setRoutes(m_env.scanRoutes());
 }
 
 void AppStore::setServers(const QList<DevServer> &servers)
@@ -316,16 +329,14 @@ QString AppStore::exportCSV() const
 void AppStore::start()
 {
     startHookServer();
-    if (m_env.scanRoutes)
-        setRoutes(m_env.scanRoutes());
+    refreshRoutes();
     QTimer::singleShot(0, this, [this] { refreshIndex(true); });
     refreshProcesses();
 
     schedule(3000, [this] { refreshIndex(false); });
     schedule(4000, [this] { refreshProcesses(); });
     schedule(30000, [this] {
-        if (m_env.scanRoutes)
-            setRoutes(m_env.scanRoutes());
+        refreshRoutes();
         setHooksInstalled(HookInstaller::isInstalled());
     });
     schedule(1000, [this] { tick(); });
@@ -358,6 +369,12 @@ void AppStore::refreshIndex(bool force, Callback done)
         if (done)
             done();
     });
+}
+
+void AppStore::applyIndexSnapshot(IndexSnapshot snapshot)
+{
+    applySnapshot(std::move(snapshot));
+    assign(m_indexing, false, &AppStore::indexingChanged);
 }
 
 void AppStore::applySnapshot(IndexSnapshot snapshot)

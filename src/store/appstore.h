@@ -94,6 +94,12 @@ public:
     // first process scan and the timers. Call once, after the callbacks are set.
     void start();
 
+    // The store's clock, the time zone of day and month boundaries, and the
+    // home folder. Views take their "now" from here, never from the system.
+    Date now() const { return m_env.clock(); }
+    const QTimeZone &zone() const { return m_env.zone; }
+    const QString &home() const { return m_env.home; }
+
     // --- observed state
     const QList<AgentSession> &sessions() const { return m_sessions; }
     const QList<UsageBucket> &buckets() const { return m_buckets; }
@@ -124,6 +130,7 @@ public:
     void setWidgets(const QList<WidgetSpec> &widgets);
     void updateWidgets(const std::function<void(QList<WidgetSpec> &)> &change);
     const AppSettings &settings() const { return m_settings; }
+    // Numbers are clamped as loading clamps them; a non-finite one is refused.
     void setSettings(const AppSettings &settings);
     void updateSettings(const std::function<void(AppSettings &)> &change);
 
@@ -169,7 +176,12 @@ public:
     // --- refresh cycle
     // done, when given, runs after the refresh has been applied.
     void refreshIndex(bool force, Callback done = {});
+    // Takes a finished index snapshot as a refresh would apply it, without
+    // reading any transcript: for tests and benchmarks that feed the store.
+    void applyIndexSnapshot(IndexSnapshot snapshot);
     void refreshProcesses();
+    // Scans the agents' configuration places (at start and every 30 s).
+    void refreshRoutes();
     void tick();
     void rebuildSessions();
     void pushActivity(ActivityItem item);
@@ -191,6 +203,7 @@ public:
     void handleHookEvent(const QJsonObject &payload);
     // requestId names the prompt's connection for permissionConnectionClosed.
     void handlePermission(const QJsonObject &payload, Reply reply, quint64 requestId = 0);
+    // Answers a pending prompt once; a prompt no longer pending is left alone.
     void decide(const PermissionRequest &request, PermissionDecision decision);
     // The connection of the prompt held under requestId ended before an answer.
     void permissionConnectionClosed(quint64 requestId);
@@ -279,7 +292,6 @@ private:
     TranscriptSessions m_transcripts; // m_summaries merged per session
     QHash<QString, HookLive> m_hookLive;
     QHash<QUuid, Reply> m_replies;
-    QHash<QUuid, QString> m_ruleKeys;       // always-allow text of each prompt
     QHash<quint64, QUuid> m_promptsByRequest; // hook connection → prompt
     QSet<quint64> m_closedRequests;           // connections lost before their prompt was held
     QList<AgentProcess> m_otherAgents;

@@ -73,7 +73,12 @@ EventOutcome applyEvent(const QJsonObject &payload, HookLive &state, Date now)
         outcome.line = Activity::sessionStarted(folder, now);
     } else if (event == QLatin1String("UserPromptSubmit")) {
         state.status = SessionStatus::working;
-        state.prompt = stringMember(payload, QLatin1String("prompt"));
+        // A notice the agent sends as a prompt (a background agent finishing
+        // arrives as "<task-notification>…") keeps the user's last prompt;
+        // an event without a prompt clears it.
+        const auto prompt = stringMember(payload, QLatin1String("prompt"));
+        if (!prompt || TranscriptIndex::userWords(*prompt))
+            state.prompt = prompt;
         state.tool.reset();
         outcome.refreshIndex = true;
     } else if (event == QLatin1String("PreToolUse") || event == QLatin1String("PostToolUse")) {
@@ -100,21 +105,26 @@ EventOutcome applyEvent(const QJsonObject &payload, HookLive &state, Date now)
     return outcome;
 }
 
-PermissionPrompt readPermission(const QJsonObject &payload)
+PermissionRequest readPermission(const QJsonObject &payload, Date now)
 {
-    PermissionPrompt prompt;
-    prompt.sessionId = sessionId(payload).value_or(QString());
-    prompt.cwd = stringMember(payload, QLatin1String("cwd")).value_or(QString());
-    prompt.toolName = stringMember(payload, QLatin1String("tool_name")).value_or(defaultToolName);
+    PermissionRequest request;
+    request.sessionId = sessionId(payload).value_or(QString());
+    request.cwd = stringMember(payload, QLatin1String("cwd")).value_or(QString());
+    request.toolName = stringMember(payload, QLatin1String("tool_name")).value_or(defaultToolName);
     const QJsonObject input = toolInput(payload);
     if (const auto command = stringMember(input, QLatin1String("command")))
-        prompt.summary = QLatin1String("$ ") + *command;
+        request.summary = QLatin1String("$ ") + *command;
     else
-        prompt.summary = describeTool(prompt.toolName, input);
-    prompt.ruleKey = prompt.toolName + QLatin1Char('|') + identifyingInput(prompt.toolName, input);
-    return prompt;
+        request.summary = describeTool(request.toolName, input);
+    request.identifyingText = identifyingInput(request.toolName, input);
+    request.receivedAt = now;
+    return request;
 }
 
+QString alwaysAllowRule(const PermissionRequest &request)
+{
+    return request.toolName + QLatin1Char('|') + request.identifyingText;
+}
 
 } // namespace HookHandling
 
@@ -163,8 +173,9 @@ void AppStore::handleHookEvent(const QJsonObject &payload)
 
 void AppStore::handlePermission(const QJsonObject &payload, Reply reply, quint64 requestId)
 {
-    const HookHandling::PermissionPrompt prompt = HookHandling::readPermission(payload);
-    if (m_settings.alwaysAllowRules.contains(prompt.ruleKey)) {
+    const Date now = m_env.clock();
+    const PermissionRequest request = HookHandling::readPermission(payload, now);
+    if (m_settings.alwaysAllowRules.contains(HookHandling::alwaysAllowRule(request))) {
         reply(PermissionDecision::allow);
         return;
     }
@@ -172,16 +183,7 @@ void AppStore::handlePermission(const QJsonObject &payload, Reply reply, quint64
     if (requestId != 0 && m_closedRequests.remove(requestId))
         return;
 
-    const Date now = m_env.clock();
-    PermissionRequest request;
-    request.sessionId = prompt.sessionId;
-    request.cwd = prompt.cwd;
-    request.toolName = prompt.toolName;
-    request.summary = prompt.summary;
-    request.receivedAt = now;
-
     m_replies.insert(request.id, std::move(reply));
-    m_ruleKeys.insert(request.id, prompt.ruleKey);
     if (requestId != 0)
         m_promptsByRequest.insert(requestId, request.id);
     m_permissions.append(request);
@@ -196,18 +198,24 @@ void AppStore::handlePermission(const QJsonObject &payload, Reply reply, quint64
         m_onExpandNotch();
 }
 
+// Only a pending prompt is answered: a second click, or a row answered after
+// the notch card, finds it gone and changes nothing.
 void AppStore::decide(const PermissionRequest &answered, PermissionDecision decision)
 {
-    // The caller's reference may point into m_permissions, which this empties.
-    const PermissionRequest request = answered;
+    const auto pending = std::find_if(m_permissions.cbegin(), m_permissions.cend(),
+                                      [&](const PermissionRequest &request) { return request.id == answered.id; });
+    if (pending == m_permissions.cend())
+        return;
+    // The stored prompt, not the caller's copy: the reference may point into
+    // m_permissions, which this empties.
+    const PermissionRequest request = *pending;
     if (decision == PermissionDecision::alwaysAllow) {
-        const QString rule = m_ruleKeys.value(request.id, request.toolName + QLatin1Char('|') + request.summary);
+        const QString rule = HookHandling::alwaysAllowRule(request);
         updateSettings([&](AppSettings &settings) { settings.alwaysAllowRules.append(rule); });
     }
     if (const Reply reply = m_replies.take(request.id))
         reply(decision);
-    removePrompts([&](const PermissionRequest &pending) { return pending.id == request.id; });
-    m_ruleKeys.remove(request.id);
+    removePrompts([&](const PermissionRequest &prompt) { return prompt.id == request.id; });
     for (auto it = m_promptsByRequest.begin(); it != m_promptsByRequest.end();) {
         it = it.value() == request.id ? m_promptsByRequest.erase(it) : std::next(it);
     }

@@ -2,6 +2,7 @@
 
 #include "core/activityitem.h"
 #include "core/date.h"
+#include "core/permissionrequest.h"
 #include "store/hooklive.h"
 
 #include <QJsonObject>
@@ -35,15 +36,11 @@ EventOutcome applyEvent(const QJsonObject &payload, HookLive &state, Date now);
 // The label of a tool call as the transcript reader writes it.
 QString describeTool(const QString &toolName, const QJsonObject &input);
 
-struct PermissionPrompt
-{
-    QString sessionId;
-    QString cwd;
-    QString toolName;
-    QString summary; // shown to the user
-    QString ruleKey; // what an always-allow rule must equal to answer it
-};
+// The prompt a permission request holds; receivedAt is `now`.
+PermissionRequest readPermission(const QJsonObject &payload, Date now);
 
-PermissionPrompt readPermission(const QJsonObject &payload);
+// What an always-allow rule for the request must equal: the tool name and the
+// whole identifying text, never the shortened label.
+QString alwaysAllowRule(const PermissionRequest &request);
 
 } // namespace HookHandling

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -173,6 +174,11 @@ QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits)
             windows.append(LimitWindow{window->usedPercent, window->resetsAt, codexLabel(window->windowMinutes), false});
     }
     return windows;
+}
+
+double gaugeFill(double share)
+{
+    return std::isnan(share) ? kMinimumFill : std::clamp(share, kMinimumFill, 1.0);
 }
 
 } // namespace LimitWindows

@@ -45,6 +45,11 @@ LimitWindow claudeWeekly(const QList<UsageBucket> &buckets, const AppSettings &s
 // Codex's own windows, primary first, each only when reported; none without a reading.
 QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits);
 
+// Share of a gauge's track that its fill covers: the given share held to
+// [kMinimumFill, 1]; a share that is not a number shows the sliver.
+constexpr double kMinimumFill = 0.02;
+double gaugeFill(double share);
+
 // Label of a Codex window length: whole days ("1D", "7D") from 600 minutes on,
 // else whole hours ("1H", "5H"); never below 1.
 QString codexLabel(qint64 windowMinutes);

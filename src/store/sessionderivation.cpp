@@ -23,6 +23,12 @@ bool isRecentEventKind(const std::optional<QString> &kind)
         || *kind == QLatin1String("working");
 }
 
+// A prompt as a title: one line, cut to the title length.
+QString promptTitle(const QString &prompt)
+{
+    return TextUtil::truncated(TextUtil::oneLine(prompt), titleLength);
+}
+
 QString transcriptTitle(const FileSummary &summary)
 {
     if (summary.customTitle)
@@ -30,7 +36,7 @@ QString transcriptTitle(const FileSummary &summary)
     if (summary.agentName)
         return *summary.agentName;
     if (summary.firstPrompt)
-        return TextUtil::truncated(TextUtil::oneLine(*summary.firstPrompt), titleLength);
+        return promptTitle(*summary.firstPrompt);
     return TextUtil::lastPathComponent(summary.cwd.value_or(QString()));
 }
 
@@ -116,8 +122,7 @@ AgentSession fromHook(const QString &id, const HookLive &hook, bool waitingForUs
     AgentSession session;
     session.id = id;
     session.agent = AgentKind::claude;
-    session.title = hook.prompt ? TextUtil::truncated(*hook.prompt, titleLength)
-                                : TextUtil::lastPathComponent(hook.cwd.value_or(QString()));
+    session.title = hook.prompt ? promptTitle(*hook.prompt) : TextUtil::lastPathComponent(hook.cwd.value_or(QString()));
     session.cwd = hook.cwd.value_or(QString());
     session.status = waitingForUser ? SessionStatus::needsYou : hook.status;
     session.lastPrompt = hook.prompt;

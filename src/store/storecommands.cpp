@@ -1,6 +1,5 @@
 #include "store/storecommands.h"
 
-#include "core/textutil.h"
 #include "platform/loginshell.h"
 #include "store/appstore.h"
 
@@ -27,7 +26,7 @@ bool isValidSessionId(const QString &id)
     return true;
 }
 
-std::optional<QString> replyCommandLine(AgentKind agent, const QString &sessionId, const QString &text)
+std::optional<QString> replyCommandLine(AgentKind agent)
 {
     QString prefix;
     switch (agent) {
@@ -40,7 +39,7 @@ std::optional<QString> replyCommandLine(AgentKind agent, const QString &sessionI
     default:
         return std::nullopt;
     }
-    return prefix + TextUtil::shellQuoted(sessionId) + QLatin1String(" -- ") + TextUtil::shellQuoted(text);
+    return prefix + "\"$" + sessionVariable + "\" -- \"$" + replyVariable + '"';
 }
 
 QString startFailure(AgentKind agent, const QString &reason)
@@ -57,7 +56,7 @@ bool AppStore::send(const QString &text, const AgentSession &session)
     if (text.isEmpty() || !Agents::hasTranscripts(session.agent) || m_chatBusy.contains(session.id))
         return false;
     const QString id = session.id;
-    const auto commandLine = StoreCommands::replyCommandLine(session.agent, id, text);
+    const auto commandLine = StoreCommands::replyCommandLine(session.agent);
     if (!commandLine || !StoreCommands::isValidSessionId(id)) {
         m_chatStreams.insert(id, StoreCommands::startFailure(session.agent, QStringLiteral("not a valid session identifier")));
         emit chatStreamsChanged();
@@ -72,6 +71,10 @@ bool AppStore::send(const QString &text, const AgentSession &session)
     auto *process = new QProcess(this);
     process->setProgram(m_env.shell.isEmpty() ? LoginShell::path() : m_env.shell);
     process->setArguments({QStringLiteral("-lc"), *commandLine});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(StoreCommands::sessionVariable, id);
+    environment.insert(StoreCommands::replyVariable, text);
+    process->setProcessEnvironment(environment);
     process->setWorkingDirectory(session.cwd.isEmpty() ? m_env.home : session.cwd);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());

@@ -76,6 +76,19 @@ private slots:
                    + J("{'type':'event_msg','payload':{'type':'agent_message','message':''}}")
                    + J("{'type':'event_msg','payload':{'message':'untyped'}}")
             << QList<Shape>{{Role::user, "  keep spaces"}, {Role::tools, "2"}, {Role::assistant, "ok"}};
+        QTest::newRow("codex rollout written page by page")
+            << AgentKind::codex << testData("codex-paginated.jsonl")
+            << QList<Shape>{{Role::user, "List the files"}, {Role::tools, "1"},
+                            {Role::assistant, "Two files: README.md and shop.py."}};
+        const QByteArray userEvent = J("{'type':'event_msg','payload':{'type':'user_message','message':'go on'}}");
+        const QByteArray userItem = J("{'type':'event_msg','payload':{'type':'item_completed','item':{'type':'UserMessage',"
+                                      "'content':[{'type':'text','text':'go on'}]}}}");
+        const QByteArray replyItem = J("{'type':'event_msg','payload':{'type':'item_completed','item':{'type':'AgentMessage',"
+                                       "'content':[{'type':'Text','text':'ok'}]}}}");
+        const QByteArray replyEvent = J("{'type':'event_msg','payload':{'type':'agent_message','message':'ok'}}");
+        QTest::newRow("codex message written in both forms")
+            << AgentKind::codex << userEvent + userItem + replyItem + replyEvent + userItem + userItem
+            << QList<Shape>{{Role::user, "go on"}, {Role::assistant, "ok"}, {Role::user, "go on"}, {Role::user, "go on"}};
         QTest::newRow("bad lines") << AgentKind::claude << QByteArray("{oops\n[1]\n\xff\xfe\n") + reply
                                    << QList<Shape>{{Role::assistant, "Done"}};
     }

@@ -69,6 +69,9 @@ private slots:
         QTest::newRow("no message id counts every line") << noId + noId << 10LL;
         const QByteArray zero = J("{'type':'assistant','requestId':'r','message':{'id':'a','model':'m','usage':{}}}");
         QTest::newRow("zero record, then its growth") << zero + assistant("a", "r", 5) << 5LL;
+        // Each field is counted at its largest value, whatever the line's total.
+        const QByteArray inputOnly = J("{'type':'assistant','requestId':'r','message':{'id':'a','model':'m','usage':{'input_tokens':500}}}");
+        QTest::newRow("a field grows while the total falls") << inputOnly + assistant("a", "r", 50) << 50LL;
         const QByteArray synthetic = J("{'type':'assistant','message':{'id':'x','model':'<synthetic>',"
  "'usage':{'output_tokens':7},'content':[{'type':'text','text':'hi'}]}}");
         QTest::newRow("synthetic message adds no usage") << synthetic << 0LL;

@@ -13,6 +13,23 @@ QByteArray tokens(qint64 input, qint64 cached, qint64 output, const char *time =
         + QByteArray::number(cached) + JX(",'output_tokens':") + QByteArray::number(output) + "}}}}\n";
 }
 
+// A token report whose totals come with the last response's own usage.
+QByteArray tokensWithLast(QList<qint64> total, QList<qint64> last)
+{
+    const auto usage = [](const QList<qint64> &c) {
+        return JX("{'input_tokens':") + QByteArray::number(c[0]) + JX(",'cached_input_tokens':")
+            + QByteArray::number(c[1]) + JX(",'output_tokens':") + QByteArray::number(c[2]) + "}";
+    };
+    return JX("{'timestamp':'2025-05-01T10:00:00.000Z','type':'event_msg','payload':{'type':'token_count','info':")
+        + JX("{'total_token_usage':") + usage(total) + JX(",'last_token_usage':") + usage(last) + "}}}\n";
+}
+
+QByteArray limitsOfFamily(const char *family, int usedPercent)
+{
+    return JX("{'type':'event_msg','payload':{'type':'token_count','rate_limits':{") + JX(family)
+        + JX("'primary':{'used_percent':") + QByteArray::number(usedPercent) + JX(",'window_minutes':300}}}}\n");
+}
+
 const Clock fixedClock = [] { return Date::fromUnix(1'000'000'000); };
 
 } // namespace
@@ -37,6 +54,16 @@ private slots:
         QTest::newRow("cached rise above input rise") << tokens(100, 0, 0) + tokens(150, 300, 0)
                                                       << QList<qint64>{100, 300, 0};
         QTest::newRow("repeated totals") << tokens(100, 0, 5) + tokens(100, 0, 5) << QList<qint64>{100, 0, 5};
+        // A forked session's first totals hold its parent's usage; its own response is the last usage.
+        QTest::newRow("first report counts its own response")
+            << tokensWithLast({10831, 5120, 507}, {1291, 1024, 97}) << QList<qint64>{267, 1024, 97};
+        QTest::newRow("later reports count the rise of the totals")
+            << tokensWithLast({10831, 5120, 507}, {1291, 1024, 97}) + tokensWithLast({12500, 6144, 600}, {1, 1, 1})
+            << QList<qint64>{267 + 645, 2048, 190};
+        QTest::newRow("own usage above the totals is capped")
+            << tokensWithLast({100, 0, 10}, {500, 30, 50}) << QList<qint64>{100, 0, 10};
+        QTest::newRow("after a report without own usage")
+            << tokens(100, 0, 5) + tokensWithLast({300, 0, 9}, {1, 0, 1}) << QList<qint64>{300, 0, 9};
     }
 
     void runningTotalsBecomeIncrements()
@@ -90,6 +117,69 @@ private slots:
         QCOMPARE(earlier.limits->observedAt, Date::fromUnix(1746093600));
     }
 
+    void rateLimitFamilies_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<double>("usedPercent");
+        QTest::newRow("no family") << limitsOfFamily("", 10) << 10.0;
+        QTest::newRow("codex") << limitsOfFamily("'limit_id':'codex',", 10) << 10.0;
+        QTest::newRow("null family") << limitsOfFamily("'limit_id':null,", 10) << 10.0;
+        QTest::newRow("another family is not codex's")
+            << limitsOfFamily("'limit_id':'codex',", 10) + limitsOfFamily("'limit_id':'codex_other',", 99)
+                   + limitsOfFamily("'limit_id':7,", 98)
+            << 10.0;
+    }
+
+    void rateLimitFamilies()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(double, usedPercent);
+        const FileState state = readTranscriptLines(AgentKind::codex, lines, fixedClock);
+        QVERIFY(state.limits && state.limits->primary);
+        QCOMPARE(state.limits->primary->usedPercent, usedPercent);
+    }
+
+    void paginatedRollout()
+    {
+        const QList<QByteArray> lines = testData("codex-paginated.jsonl").split('\n');
+        const auto readFirst = [&](qsizetype count) {
+            return readTranscriptLines(AgentKind::codex, lines.first(count).join('\n') + '\n', fixedClock);
+        };
+        FileState state = readFirst(6); // up to the shell call
+        QCOMPARE(state.summary.firstPrompt, QStringLiteral("List the files"));
+        QCOMPARE(state.summary.currentTool, QStringLiteral("$ ls -la"));
+        QCOMPARE(state.summary.lastEventKind, QStringLiteral("tool"));
+        state = readFirst(10); // up to the reply
+        QCOMPARE(state.summary.lastMessage, QStringLiteral("Two files: README.md and shop.py."));
+        QCOMPARE(state.summary.lastEventKind, QStringLiteral("text"));
+
+        state = readTranscriptLines(AgentKind::codex, testData("codex-paginated.jsonl"), fixedClock);
+        const FileSummary &s = state.summary;
+        QCOMPARE(s.sessionId, QStringLiteral("0199aa10-0000-7000-8000-00000000c0de"));
+        QCOMPARE(s.model, QStringLiteral("gpt-5-codex"));
+        QCOMPARE(s.branch, QStringLiteral("main"));
+        QCOMPARE(s.lastPrompt, QStringLiteral("List the files"));
+        QCOMPARE(s.lastEventKind, QStringLiteral("complete"));
+        QCOMPARE((QList<qint64>{s.input, s.cacheRead, s.output}), (QList<qint64>{2128, 3072, 180}));
+        // The other limit family reported beside Codex's own is not taken.
+        QVERIFY(state.limits);
+        QCOMPARE(state.limits->primary, (RateWindow{12.0, 300, Date::fromUnix(1765360800)}));
+        QCOMPARE(state.limits->secondary, (RateWindow{3.0, 10080, Date::fromUnix(1765900800)}));
+    }
+
+    void forkedRolloutBillsOnlyItsOwnResponses()
+    {
+        const FileState state = readTranscriptLines(AgentKind::codex, testData("codex-fork.jsonl"));
+        const FileSummary &s = state.summary;
+        QCOMPARE((QList<qint64>{s.input, s.cacheRead, s.output}), (QList<qint64>{267 + 645, 2048, 190}));
+        const Pricing::Rate rate = Pricing::rate(QStringLiteral("gpt-5-codex"));
+        const double cost = Pricing::cost(rate, 267, 97, 1024, 0) + Pricing::cost(rate, 645, 93, 1024, 0);
+        QVERIFY(qAbs(s.cost - cost) < 1e-12);
+        QCOMPARE(state.buckets.size(), 1);
+        QCOMPARE(state.buckets.first().input, 912);
+        QCOMPARE(state.codexPrev, (QList<qint64>{12500, 6144, 600}));
+    }
+
     void toolLabels_data()
     {
         QTest::addColumn<QByteArray>("line");
@@ -98,6 +188,12 @@ private slots:
             << J("{'type':'response_item','payload':{'type':'function_call','name':'shell','arguments':'{\\'command\\':[\\'bash\\',\\'-lc\\',\\'ls\\']}'}}")
                    .replace("\\\"", "\\\"")
             << "$ bash -lc ls";
+        QTest::newRow("exec_command cmd")
+            << J("{'type':'response_item','payload':{'type':'function_call','name':'exec_command','arguments':'{\\'cmd\\':\\'ls -la\\'}'}}")
+            << "$ ls -la";
+        QTest::newRow("command before cmd")
+            << J("{'type':'response_item','payload':{'type':'function_call','name':'shell','arguments':'{\\'cmd\\':\\'a\\',\\'command\\':[\\'b\\']}'}}")
+            << "$ b";
         QTest::newRow("custom tool input")
             << J("{'type':'response_item','payload':{'type':'custom_tool_call','name':'apply_patch','input':'a\\nb'}}")
             << "$ a b";

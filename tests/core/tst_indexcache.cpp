@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <limits>
+
 namespace {
 
 FileState claudeEntry(const QString &path)
@@ -34,6 +36,63 @@ FileState claudeEntry(const QString &path)
     state.recentIds = {"msg_1req_1", "msg_2"};
     state.recentCounts = {TokenCounts{1, 2, 3, 4}, TokenCounts{0, 0, 0, 9}};
     return state;
+}
+
+// Every field present, with text that needs escaping and text beyond ASCII.
+FileState fullCodexEntry(const QString &path)
+{
+    FileState s;
+    s.size = 4242;
+    s.mtime = 1750000000.123456789;
+    s.offset = 4000;
+    FileSummary &m = s.summary;
+    m.sessionId = QStringLiteral("s-1");
+    m.agent = AgentKind::codex;
+    m.path = path;
+    m.customTitle = QStringLiteral("Title 🙂 / tab\t");
+    m.agentName = QStringLiteral("agent");
+    m.firstPrompt = QStringLiteral("ctl") + QChar(1) + QChar(0x1f) + QChar(0x7f);
+    m.lastPrompt = QStringLiteral("Fix \"it\" / now\n✓");
+    m.lastMessage = QStringLiteral("done\r\n");
+    m.currentTool = QStringLiteral("$ ls /");
+    m.lastEventKind = QStringLiteral("text");
+    m.cwd = QStringLiteral("/src/web");
+    m.branch = QStringLiteral("main");
+    m.model = QStringLiteral("o3");
+    m.startedAt = Date::fromReference(10.5);
+    m.updatedAt = Date::fromReference(1e-5);
+    m.input = 12;
+    m.output = -3;
+    m.cacheRead = std::numeric_limits<qint64>::max();
+    m.cost = 0.1 + 0.2;
+    m.linesAdded = 5;
+    m.linesRemoved = 1;
+    m.todos = {TodoItem{QStringLiteral("Plan / do"), QStringLiteral("pending")},
+               TodoItem{QStringLiteral("Ship"), QStringLiteral("completed")}};
+    m.isSubagent = true;
+    UsageBucket bucket;
+    bucket.hour = Date::fromUnix(86400);
+    bucket.agent = AgentKind::codex;
+    bucket.model = QStringLiteral("modèle");
+    bucket.project = QStringLiteral("web");
+    bucket.sessionId = QStringLiteral("s-1");
+    bucket.input = 1;
+    bucket.output = 5;
+    bucket.cacheRead = 2;
+    bucket.cacheWrite = 3;
+    bucket.cost = 1e-7;
+    s.buckets.insert(QStringLiteral("86400|modèle"), bucket);
+    bucket.model = QStringLiteral("o3");
+    bucket.cost = 12345678901234567.0;
+    s.buckets.insert(QStringLiteral("86400|o3"), bucket);
+    s.recentIds = {"msg_1req_1", "msg_2/\"x"};
+    s.recentCounts = {TokenCounts{1, 2, 3, 4}, TokenCounts{0, 0, 0, 9}};
+    s.codexPrev = QList<qint64>{1, 2, 3};
+    RateLimits limits;
+    limits.observedAt = Date::fromReference(100.25);
+    limits.primary = RateWindow{12.5, 300, Date::fromReference(200)};
+    s.limits = limits;
+    return s;
 }
 
 QByteArray withState(const QByteArray &stateJson)
@@ -82,6 +141,19 @@ private slots:
         QVERIFY(text.contains("\"startedAt\":10,"));
         QVERIFY(!text.contains("customTitle"));
         QVERIFY(!text.contains("null"));
+    }
+
+    void entryTextIsExactlyTheFileFormat()
+    {
+        // The text caches written by earlier versions hold; the reader and
+        // other programs may rely on it byte for byte.
+        const QByteArray expected = testData(QStringLiteral("cache-entry.json"));
+        QVERIFY(!expected.isEmpty());
+        const QString path = QStringLiteral("/h/p\"q\\r/é.jsonl");
+        QCOMPARE(IndexCache::encodeMember(path, fullCodexEntry(path)), expected);
+        const auto decoded = IndexCache::decode("{" + expected + "}");
+        QVERIFY(decoded);
+        QCOMPARE(IndexCache::encodeMember(path, decoded->at(path)), expected);
     }
 
     void savedEntriesFollowTheirChanges()

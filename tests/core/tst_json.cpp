@@ -68,6 +68,9 @@ private slots:
         QTest::newRow("other controls") << QString(QChar(0x01)) + QChar(0x1f) << QByteArray("\"\\u0001\\u001f\"");
         QTest::newRow("non-ascii as utf-8") << QStringLiteral("café…🙂") << QStringLiteral("\"café…🙂\"").toUtf8();
         QTest::newRow("delete passes") << QString(QChar(0x7f)) << QByteArray("\"\x7f\"");
+        QTest::newRow("escapes before and after non-ascii")
+            << QStringLiteral("a/\né\t/") << QByteArray("\"a\\/\\n\xc3\xa9\\t\\/\"");
+        QTest::newRow("long escaped run") << QString(300, QChar(0x01)) << "\"" + QByteArray("\\u0001").repeated(300) + "\"";
     }
     void escapesStrings()
     {
@@ -75,6 +78,13 @@ private slots:
         QFETCH(QByteArray, json);
         QCOMPARE(encodeJson(text), json);
         QCOMPARE(decodeJson<QString>(json), std::optional<QString>(text));
+        // Names and text already in UTF-8 take the same form.
+        JsonWriter w;
+        w.beginObject();
+        w.key(QStringView(text));
+        w.writeUtf8String(text.toUtf8());
+        w.endObject();
+        QCOMPARE(w.bytes(), "{" + json + ":" + json + "}");
     }
 
     void writesCompactObjectsInKeyOrder()

@@ -6,11 +6,14 @@
 
 #include "support/testenvironment.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,10 +73,31 @@ private:
     {
         return std::make_unique<TranscriptIndex>(env->home(), env->dataHome() + "/Tarnwick", testClock);
     }
+    // A clock the test moves on; the index reads it from its own threads too.
+    std::atomic<double> clockNow{now};
+    Clock movingClock()
+    {
+        return [this] { return Date::fromUnix(clockNow.load()); };
+    }
+    std::unique_ptr<TranscriptIndex> movingIndex(const QString &dataDir)
+    {
+        return std::make_unique<TranscriptIndex>(env->home(), dataDir, movingClock());
+    }
+    static qint64 outputOf(const std::optional<IndexSnapshot> &snapshot, const QString &path)
+    {
+        const FileSummary *summary = snapshot ? summaryOf(*snapshot, path) : nullptr;
+        return summary ? summary->output : -1;
+    }
+    static QByteArray contentsOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private slots:
     void init()
     {
+        clockNow = now;
         env = std::make_unique<TestEnvironment>();
         index = newIndex();
     }
@@ -119,6 +143,23 @@ private slots:
         QCOMPARE(snapshot->summaries[0].output, 85);
         QCOMPARE(snapshot->buckets.size(), 1);
         QCOMPARE(snapshot->buckets[0].output, 85);
+    }
+
+    void replacedFileIsReadAfresh()
+    {
+        // A file replaced under its path (a new inode) that is longer and
+        // keeps a line feed before the old read position, and even its time.
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 40));
+        setModified(path, now - 100);
+        QCOMPARE(index->refresh(false)->summaries[0].output, 40);
+
+        const QString replacement = env->writeHomeFile(".claude/projects/p/a.tmp", usageLine("m2", 41) + usageLine("m3", 5));
+        QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) == 0);
+        setModified(path, now - 100);
+        auto restarted = newIndex(); // the inode is kept in the cache
+        const auto snapshot = restarted->refresh(false);
+        QCOMPARE(snapshot->summaries[0].output, 46);
+        QCOMPARE(snapshot->buckets[0].output, 46);
     }
 
     void unchangedForcedRefreshWritesNothing()
@@ -220,6 +261,47 @@ private slots:
         env->writeHomeFile(".claude/projects/p/a.jsonl", line + "\n" + usageLine("m1", 0));
         const auto snapshot = index->refresh(false);
         QCOMPARE(snapshot->summaries[0].output, output);
+    }
+
+    // Current Claude Code writes the line's type after its message; the
+    // message's role near the start marks a long line as an assistant's.
+    void longAssistantLineWithItsTypeLast()
+    {
+        QByteArray content;
+        for (int i = 1; i <= 3000; ++i)
+            content += "line " + QByteArray::number(i) + " of the generated table, padded to about a hundred bytes "
+                       "so the whole write is larger than 256 KiB\\n";
+        content.chop(2); // no line feed after the last line
+        const QByteArray line
+            = JX("{'parentUuid':'p1','isSidechain':false,'userType':'external','cwd':'/src/web','sessionId':'s1',"
+                 "'message':{'id':'msg_big','type':'message','role':'assistant','model':'claude-sonnet-4-5',"
+                 "'content':[{'type':'tool_use','id':'toolu_1','name':'Write','input':{'file_path':'/src/web/table.txt',"
+                 "'content':'")
+            + content
+            + JX("'}}],'stop_reason':'tool_use','usage':{'input_tokens':1234,'cache_read_input_tokens':20000,"
+                 "'output_tokens':3100}},'requestId':'req_big','type':'assistant','uuid':'u1',"
+                 "'timestamp':'2025-06-15T10:00:00Z'}\n");
+        QVERIFY(line.size() > 300000);
+        QVERIFY(line.indexOf(JX("'type':'assistant'")) > 300000);
+        env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 2) + line);
+        const auto snapshot = index->refresh(false);
+        const FileSummary &s = snapshot->summaries[0];
+        QCOMPARE(s.input, 1234);
+        QCOMPARE(s.cacheRead, 20000);
+        QCOMPARE(s.output, 3102);
+        QCOMPARE(s.linesAdded, 3000);
+        QCOMPARE(s.currentTool, QStringLiteral("Write table.txt"));
+    }
+
+    void longUserLineQuotingAnAssistantIsSkipped()
+    {
+        // Quoted in a tool result, the role's quotes are escaped.
+        QByteArray line = JX("{'type':'user','message':{'role':'user','content':[{'type':'tool_result','content':'")
+            + "{\\\"role\\\":\\\"assistant\\\",\\\"usage\\\":1}";
+        line += QByteArray(300000 - line.size(), 'a') + JX("'}]}}\n");
+        env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 2) + line);
+        const auto snapshot = index->refresh(false);
+        QCOMPARE(snapshot->summaries[0].lastEventKind, QStringLiteral("text")); // not "tool_result": skipped
     }
 
     void badLinesAreSkipped()
@@ -356,6 +438,173 @@ private slots:
             QCOMPARE(IndexCache::encodeMember(path, parallel->files().at(path)), IndexCache::encodeMember(path, state));
     }
 
+    void changesShowInTheNextRefresh_data()
+    {
+        QTest::addColumn<int>("watchLimit");
+        QTest::newRow("watched") << -1;
+        // Only the first folder gets a watch: every refresh walks, as without watches.
+        QTest::newRow("watch limit 1") << 1;
+    }
+    void changesShowInTheNextRefresh()
+    {
+        QFETCH(int, watchLimit);
+        index->setWatchLimit(watchLimit);
+        const QString main = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 1));
+        const QString other = env->writeHomeFile(".claude/projects/o/a.jsonl", usageLine("m1", 1));
+        QVERIFY(index->refresh(false));
+        QVERIFY(!index->refresh(false));
+
+        append(main, usageLine("m2", 2));
+        QCOMPARE(outputOf(index->refresh(false), main), 3);
+        append(other, usageLine("m2", 2));
+        QCOMPARE(outputOf(index->refresh(false), other), 3);
+        const QString sibling = env->writeHomeFile(".claude/projects/p/b.jsonl", usageLine("m1", 4));
+        QCOMPARE(outputOf(index->refresh(false), sibling), 4);
+        // Folders made after start, several levels at once, and a root that was missing.
+        const QString project = env->writeHomeFile(".claude/projects/q/c.jsonl", usageLine("m1", 5));
+        const QString nested = env->writeHomeFile(".claude/projects/q/s/subagents/d.jsonl", usageLine("m1", 6));
+        auto snapshot = index->refresh(false);
+        QCOMPARE(outputOf(snapshot, project), 5);
+        QCOMPARE(outputOf(snapshot, nested), 6);
+        const QString codex = env->writeHomeFile(".codex/sessions/2025/06/15/e.jsonl",
+                                                 J("{'type':'session_meta','payload':{'id':'c1'}}"));
+        snapshot = index->refresh(false);
+        QVERIFY(snapshot && summaryOf(*snapshot, codex));
+        append(codex, J("{'type':'session_meta','payload':{'id':'c1'}}"));
+        QVERIFY(index->refresh(false));
+        // A file in a folder made after start, appended to later.
+        append(nested, usageLine("m2", 1));
+        QCOMPARE(outputOf(index->refresh(false), nested), 7);
+        QVERIFY(QFile::remove(sibling));
+        snapshot = index->refresh(false);
+        QVERIFY(snapshot && !summaryOf(*snapshot, sibling));
+        QCOMPARE(snapshot->summaries.size(), 5);
+        QVERIFY(!index->refresh(false));
+    }
+
+    void folderWithARestoredTimeIsListedAgain_data()
+    {
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("watched") << true;
+        // A mount that reports no changes and keeps folder times as they were.
+        QTest::newRow("unwatched") << false;
+    }
+    void folderWithARestoredTimeIsListedAgain()
+    {
+        QFETCH(bool, watched);
+        auto index = movingIndex(env->dataHome() + "/Tarnwick");
+        if (!watched)
+            index->setWatchLimit(0);
+        const QString first = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 1));
+        const QString folder = QFileInfo(first).path();
+        const double folderTime = double(QDateTime::currentSecsSinceEpoch() - 3600);
+        setModified(folder, folderTime);
+        QVERIFY(index->refresh(false));
+        if (watched && !index->watchesHealthy())
+            QSKIP("the user's inotify instances or watches are used up");
+
+        const QString added = env->writeHomeFile(".claude/projects/p/b.jsonl", usageLine("m1", 2));
+        setModified(folder, folderTime);
+        auto snapshot = index->refresh(false);
+        if (!watched) {
+            QVERIFY2(!snapshot, "the folder's time was not restored");
+            clockNow += IndexLister::relistSeconds;
+            snapshot = index->refresh(false);
+        }
+        QCOMPARE(outputOf(snapshot, added), 2);
+    }
+
+    void crashBetweenSavesLosesNoUsage()
+    {
+        const QByteArray saved = usageLine("m1", 40);
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", saved);
+        QByteArray before;
+        {
+            auto running = movingIndex(env->dataHome() + "/Tarnwick");
+            running->setSaveDeferred(true);
+            QVERIFY(running->refresh(false));
+            QVERIFY(running->saveCacheIfNeeded());
+            // The saved line changes in place: only a read from the start would see it.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(saved).replace("\"output_tokens\":40", "\"output_tokens\":90"));
+            file.close();
+            append(path, usageLine("m2", 2));
+            QCOMPARE(outputOf(running->refresh(false), path), 42);
+            before = IndexCache::encodeMember(path, running->files().at(path));
+            // Ends without saving, as in a crash.
+        }
+        auto restarted = movingIndex(env->dataHome() + "/Tarnwick");
+        QCOMPARE(outputOf(restarted->refresh(false), path), 42);
+        QCOMPARE(IndexCache::encodeMember(path, restarted->files().at(path)), before);
+    }
+
+    void burstOfChangesSavesWhatEverySaveWould()
+    {
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m0", 1));
+        const QString other = env->writeHomeFile(".claude/projects/p/gone.jsonl", usageLine("m0", 1));
+        auto everyChange = movingIndex(env->dataHome() + "/every");
+        auto deferred = movingIndex(env->dataHome() + "/deferred");
+        deferred->setSaveDeferred(true);
+        const QString deferredCache = deferred->cachePath();
+        QVERIFY(everyChange->refresh(false));
+        QVERIFY(deferred->refresh(false));
+        const double firstChange = clockNow;
+
+        QList<double> savedAfter;
+        QByteArray lastSaved;
+        for (int i = 1; i <= 20; ++i) {
+            clockNow += 2;
+            append(path, usageLine("m" + QByteArray::number(i), i));
+            if (i == 7)
+                env->writeHomeFile(".claude/projects/q/new.jsonl", usageLine("m0", 3));
+            if (i == 12)
+                QVERIFY(QFile::remove(other));
+            QVERIFY(everyChange->refresh(false));
+            QVERIFY(deferred->refresh(false));
+            QVERIFY(deferred->saveCacheIfDue());
+            if (const QByteArray bytes = contentsOf(deferredCache); bytes != lastSaved) {
+                savedAfter.append(clockNow - firstChange);
+                lastSaved = bytes;
+            }
+        }
+        // Changes every 2 s never leave the index quiet: saved once the oldest unsaved change is 30 s old.
+        QCOMPARE(savedAfter, QList<double>{TranscriptIndex::saveAtMostEverySeconds});
+
+        clockNow += TranscriptIndex::saveQuietSeconds - 1;
+        QVERIFY(deferred->saveCacheIfDue());
+        QCOMPARE(contentsOf(deferredCache), lastSaved);
+        clockNow += 1;
+        QVERIFY(deferred->saveCacheIfDue());
+        QVERIFY(!deferred->secondsUntilSaveDue());
+        QCOMPARE(contentsOf(deferredCache), contentsOf(everyChange->cachePath()));
+    }
+
+    void quittingSaves()
+    {
+        const QString path = env->writeHomeFile(".claude/projects/p/a.jsonl", usageLine("m1", 1));
+        const auto refreshed = [](TranscriptIndexActor &actor) {
+            QObject context;
+            bool done = false;
+            actor.requestRefresh(false, &context, [&](std::optional<IndexSnapshot>) { done = true; });
+            QTRY_VERIFY(done);
+        };
+        {
+            TranscriptIndexActor actor(env->home(), env->dataHome() + "/Tarnwick", movingClock());
+            refreshed(actor);
+            QVERIFY2(!QFile::exists(cacheFile()), "saved before the index was quiet");
+            clockNow += TranscriptIndex::saveQuietSeconds;
+            refreshed(actor);
+            QVERIFY(QFile::exists(cacheFile()));
+
+            append(path, usageLine("m2", 2));
+            refreshed(actor);
+        }
+        const auto saved = IndexCache(env->dataHome() + "/Tarnwick").load();
+        QVERIFY(saved);
+        QCOMPARE(saved->at(path).summary.output, 3);
+    }
+
     void actorHandsResultsBackInOrder()
     {
         env->writeHomeFile(".claude/projects/p/a.jsonl",
@@ -382,7 +631,8 @@ private slots:
         QVERIFY(first && !second);
         QCOMPARE(first->summaries[0].output, 2);
         QCOMPARE(chat.size(), 2);
-        QTRY_VERIFY(QFile::exists(cacheFile()));
+        actor.saveNow();
+        QVERIFY(QFile::exists(cacheFile()));
     }
 
     void resultsForAGoneRequesterAreDropped()

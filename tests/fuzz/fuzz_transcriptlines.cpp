@@ -9,6 +9,7 @@
 #include "core/indexreading.cpp"
 #include "core/indextimestamp.cpp"
 #include "core/indextoollabel.cpp"
+#include "core/lineparser.cpp"
 
 #include <simdjson.h>
 

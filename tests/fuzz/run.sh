@@ -17,5 +17,7 @@ for t in "${targets[@]}"; do
     corpus="$build/corpus/$t"; mkdir -p "$corpus"
     seeds="$root/tests/fuzz/seeds/$t"
     echo "== $t for ${seconds}s"
-    "$build/tests/fuzz/$t" -max_total_time="$seconds" -max_len=400000 "$corpus" $( [[ -d "$seeds" ]] && echo "$seeds" )
+    dict="$root/tests/fuzz/$t.dict"
+    "$build/tests/fuzz/$t" -max_total_time="$seconds" -max_len=400000 $( [[ -f "$dict" ]] && echo "-dict=$dict" ) \
+        "$corpus" $( [[ -d "$seeds" ]] && echo "$seeds" )
 done

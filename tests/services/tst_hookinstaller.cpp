@@ -21,7 +21,9 @@ constexpr int port = 47823;
 QByteArray fixture(const QString &name)
 {
     QFile file(qEnvironmentVariable("TARNWICK_TEST_DATA") + "/hooks/" + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Installed commands name the header file in this run's config folder.
+    return bytes.replace("$XDG_CONFIG_HOME", QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME")));
 }
 
 QByteArray readFile(const QString &path)
@@ -77,12 +79,40 @@ private slots:
 
     void commandsAreExact()
     {
+        const QString header = "-H '@" + m_env->configHome() + "/Tarnwick/hook-header'";
         QCOMPARE(HookInstaller::command(port, false),
-                 "curl -s -m 2 -X POST -H 'Content-Type: application/json' -H 'X-Tarnwick-Token: " + knownToken
-                     + "' --data-binary @- http://127.0.0.1:47823/hook/event >/dev/null 2>&1 || true # tarnwick");
+                 "curl -s -m 2 -X POST -H 'Content-Type: application/json' " + header
+                     + " --data-binary @- http://127.0.0.1:47823/hook/event >/dev/null 2>&1 || true # tarnwick");
         QCOMPARE(HookInstaller::command(1024, true),
-                 "curl -s -m 590 -X POST -H 'Content-Type: application/json' -H 'X-Tarnwick-Token: " + knownToken
-                     + "' --data-binary @- http://127.0.0.1:1024/hook/permission 2>/dev/null || true # tarnwick");
+                 "curl -s -m 590 -X POST -H 'Content-Type: application/json' " + header
+                     + " --data-binary @- http://127.0.0.1:1024/hook/permission 2>/dev/null || true # tarnwick");
+    }
+
+    void upgradesEntriesCarryingTheToken()
+    {
+        const QString path = HookInstaller::settingsPath();
+        writeFile(path, fixture("others-installed-with-token.json"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QVERIFY(HookInstaller::needsUpgrade(port));
+
+        QString error;
+        QVERIFY2(HookInstaller::install(port, &error), qPrintable(error));
+        QCOMPARE(readFile(path), fixture("others-installed.json"));
+        QVERIFY(!readFile(path).contains(knownToken.toLatin1()));
+        QCOMPARE(modeOf(path), mode_t(0644));
+        QCOMPARE(modeOf(HookInstaller::backupPath()), mode_t(0600)); // the old file still holds the token
+        QVERIFY(!HookInstaller::needsUpgrade(port));
+    }
+
+    void noHeaderFileNoInstall()
+    {
+        writeFile(HookInstaller::settingsPath(), R"({"a":1})");
+        QFile::remove(HookToken::headerFilePath());
+        QVERIFY(QDir().mkpath(HookToken::headerFilePath() + "/blocked"));
+        QString error;
+        QVERIFY(!HookInstaller::install(port, &error));
+        QCOMPARE(error, "Could not write the hook header file " + HookToken::headerFilePath());
+        QCOMPARE(readFile(HookInstaller::settingsPath()), QByteArray(R"({"a":1})"));
     }
 
     void installsIntoAMissingFile()
@@ -92,7 +122,11 @@ private slots:
         const QString path = HookInstaller::settingsPath();
         QCOMPARE(path, m_env->home() + "/.claude/settings.json");
         QVERIFY(!QFileInfo::exists(HookInstaller::backupPath()));
-        QCOMPARE(modeOf(path), mode_t(0600)); // it holds the token
+        QCOMPARE(modeOf(path), mode_t(0600));
+        // The token itself stays out of the commands, in the 0600 header file they name.
+        QVERIFY(!readFile(path).contains(knownToken.toLatin1()));
+        QCOMPARE(readFile(HookToken::headerFilePath()), "X-Tarnwick-Token: " + knownToken.toLatin1() + "\n");
+        QCOMPARE(modeOf(HookToken::headerFilePath()), mode_t(0600));
 
         const QJsonObject settings = settingsObject();
         QCOMPARE(settings.keys(), QStringList{"hooks"});
@@ -258,7 +292,8 @@ private slots:
         QTest::addColumn<bool>("outOfDate");
         QTest::newRow("current") << "current" << true << false;
         QTest::newRow("other port") << "other port" << true << true;
-        QTest::newRow("other token") << "other token" << true << true;
+        QTest::newRow("token in the command") << "token in the command" << true << true;
+        QTest::newRow("another header file") << "another header file" << true << true;
         QTest::newRow("legacy only") << "curl ... # corvelle" << true << true;
         QTest::newRow("legacy left over") << "current\n# corvelle" << true << true;
         QTest::newRow("none of ours") << "curl other-tool" << false << false;
@@ -270,7 +305,11 @@ private slots:
         QFETCH(bool, outOfDate);
         command.replace("current", HookInstaller::command(port, false));
         command.replace("other port", HookInstaller::command(port + 1, false));
-        command.replace("other token", HookInstaller::command(port, false).replace("0123456789abcdef", "fedcba9876543210"));
+        const QString header = "'@" + HookToken::headerFilePath() + "'";
+        command.replace("token in the command",
+                        HookInstaller::command(port, false).replace(header, "'X-Tarnwick-Token: " + knownToken + "'"));
+        command.replace("another header file",
+                        HookInstaller::command(port, false).replace(header, "'@/elsewhere/hook-header'"));
         const QJsonObject entry{{"type", "command"}, {"command", command}};
         const QJsonObject group{{"hooks", QJsonArray{entry}}};
         writeFile(HookInstaller::settingsPath(),
@@ -322,6 +361,8 @@ private slots:
         QCOMPARE(readFile(HookToken::filePath()).trimmed(), token.toLatin1());
         QCOMPARE(modeOf(HookToken::filePath()), mode_t(0600));
         QCOMPARE(HookInstaller::token(), token);
+        QCOMPARE(readFile(HookToken::headerFilePath()), "X-Tarnwick-Token: " + token.toLatin1() + "\n");
+        QCOMPARE(modeOf(HookToken::headerFilePath()), mode_t(0600));
     }
 
     void tokenOutlivesItsFile()

@@ -12,9 +12,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 Q_DECLARE_METATYPE(std::optional<PermissionDecision>)
@@ -71,11 +73,26 @@ public:
     {
         for (qsizetype sent = 0; sent < bytes.size();) {
             const ssize_t n = ::send(m_fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_sendError = n < 0 ? errno : 0;
                 return false;
+            }
             sent += n;
         }
         return true;
+    }
+    // Whether the last failed send found the server gone (it read no further).
+    bool sendFoundTheServerGone() const { return m_sendError == EPIPE || m_sendError == ECONNRESET; }
+    // Whether the server has closed the connection, without waiting.
+    bool closedByServer()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return false;
+        char byte;
+        return ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
     }
     void finishSending() { ::shutdown(m_fd, SHUT_WR); }
     void close()
@@ -128,6 +145,7 @@ public:
 private:
     int m_fd = -1;
     bool m_connected = false;
+    int m_sendError = 0;
 };
 
 struct Held
@@ -173,6 +191,7 @@ class HookServerTest : public QObject
         QCoreApplication::processEvents();
     }
 
+public:
     static QByteArray exchange(quint16 port, const QByteArray &request)
     {
         RawClient client(port);
@@ -180,6 +199,7 @@ class HookServerTest : public QObject
         return client.readAll(5000);
     }
 
+private:
     static bool stillServes(quint16 port)
     {
         return exchange(port, "GET /health HTTP/1.1\r\n\r\n") == okHealth;
@@ -215,11 +235,21 @@ private slots:
                                                   << complete << "/a" << QByteArray();
         QTest::newRow("body short") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 4\r\n\r\nabc") << incomplete
                                     << "/a" << QByteArray();
-        QTest::newRow("one word") << QByteArray("POST\r\n\r\n") << incomplete << "" << QByteArray();
-        QTest::newRow("not UTF-8") << QByteArray("POST /a\xff HTTP/1.1\r\n\r\n") << incomplete << "" << QByteArray();
+        QTest::newRow("one word") << QByteArray("POST\r\n\r\n") << refused << "" << QByteArray();
+        QTest::newRow("not UTF-8") << QByteArray("POST /a\xff HTTP/1.1\r\n\r\n") << refused << "" << QByteArray();
+        const QByteArray line = "GET /health HTTP/1.1\r\n";
+        const QByteArray padding = "X-Pad: " + QByteArray(HookRequest::maxHeadBytes - line.size() - 11, 'p') + "\r\n";
+        QTest::newRow("head filling its room") << line + padding + "\r\n" << complete << "/health" << QByteArray();
+        QTest::newRow("head one byte over") << line + "a" + padding + "\r\n" << refused << "" << QByteArray();
+        QTest::newRow("no blank line in the head's room")
+            << line + QByteArray(HookRequest::maxHeadBytes, 'p') << refused << "" << QByteArray();
+        QTest::newRow("room left for the blank line")
+            << line + QByteArray(HookRequest::maxHeadBytes - line.size() - 1, 'p') << incomplete << "" << QByteArray();
+        QTest::newRow("body of 16 MiB may come") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 16777216\r\n\r\n")
+                                                 << incomplete << "/a" << QByteArray();
         QTest::newRow("negative") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << refused << "/a"
                                   << QByteArray();
-        QTest::newRow("over the cap") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 16777216\r\n\r\n")
+        QTest::newRow("over the cap") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 16777217\r\n\r\n")
                                       << refused << "/a" << QByteArray();
         QTest::newRow("beyond 64 bits") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n")
                                         << refused << "/a" << QByteArray();
@@ -348,11 +378,9 @@ private slots:
         client.send(body);
         QCOMPARE(client.readAll(5000), okEmpty);
 
-        // Without the token there is no go-ahead, only the refusal once the body is there.
+        // Without the token there is no go-ahead, only the refusal, at once.
         RawClient stranger(port);
         stranger.send("POST /hook/event HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n");
-        QCOMPARE(stranger.readFor(150), QByteArray());
-        stranger.send("{}");
         QCOMPARE(stranger.readAll(5000), unauthorized);
     }
 
@@ -371,7 +399,8 @@ private slots:
             << QByteArray("POST /hook/event HTTP/1.1\r\n" + tokenLine() + "Content-Length: -5\r\n\r\n") << false;
         QTest::newRow("oversize length closes at once")
             << QByteArray("POST /hook/event HTTP/1.1\r\n" + tokenLine() + "Content-Length: 16777217\r\n\r\n") << false;
-        QTest::newRow("oversize head closes at once") << QByteArray(HookRequest::maxBytes + 1, 'a') << false;
+        QTest::newRow("oversize head closes at once") << QByteArray(HookRequest::maxHeadBytes, 'a') << false;
+        QTest::newRow("unreadable head closes at once") << QByteArray("HELLO\r\n\r\n") << false;
     }
     void badInputGetsNoAnswer()
     {
@@ -411,6 +440,99 @@ private slots:
         QCOMPARE(slow.readAll(5000, &closed), QByteArray());
         QVERIFY(closed);
         QVERIFY(stillServes(port));
+    }
+
+    void longHeadIsRefusedUnread()
+    {
+        quint16 port = 0;
+        auto server = startedServer(&port);
+        QVERIFY(server);
+        RawClient client(port);
+        QVERIFY(client.send("POST /hook/event HTTP/1.1\r\n" + tokenLine()));
+        QVERIFY(client.send(QByteArray(HookRequest::maxHeadBytes, 'h')));
+        bool closed = false;
+        QCOMPARE(client.readAll(5000, &closed), QByteArray());
+        QVERIFY(closed);
+        // Nobody reads the rest: it cannot all be sent.
+        QVERIFY(!client.send(QByteArray(HookRequest::maxBodyBytes, 'h')));
+        QVERIFY(client.sendFoundTheServerGone());
+        QVERIFY(stillServes(port));
+    }
+
+    void strangersAreAnsweredBeforeTheBody_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("no token") << QByteArray() << unauthorized;
+        QTest::newRow("wrong token") << tokenLine(QByteArray(48, 'f')) << unauthorized;
+        QTest::newRow("from a page") << tokenLine() + "Origin: http://example.com\r\n" << forbidden;
+    }
+    void strangersAreAnsweredBeforeTheBody()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, answer);
+        quint16 port = 0;
+        auto server = startedServer(&port);
+        QVERIFY(server);
+        const int bodySize = 16'000'000;
+
+        RawClient client(port);
+        QVERIFY(client.send("POST /hook/event HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers
+                            + "Content-Length: " + QByteArray::number(bodySize) + "\r\n\r\n"));
+        bool closed = false;
+        QCOMPARE(client.readAll(5000, &closed), answer);
+        QVERIFY(closed);
+        // The body finds no one waiting for it, so nothing of it was kept.
+        QVERIFY(!client.send(QByteArray(bodySize, 'x')));
+        QVERIFY(client.sendFoundTheServerGone());
+        QVERIFY(stillServes(port));
+        deliver();
+        QVERIFY(m_events.isEmpty());
+    }
+
+    void silentConnectionsGiveWay()
+    {
+        quint16 port = 0;
+        auto server = startedServer(&port);
+        QVERIFY(server);
+        // Admitted prompts do not count towards the bound.
+        RawClient prompt(port);
+        prompt.send(post("/hook/permission", R"({"session_id":"held"})", tokenLine()));
+        QTRY_COMPARE(m_held.size(), 1);
+
+        std::vector<std::unique_ptr<RawClient>> silent;
+        for (int i = 0; i <= HookServer::maxWaitingConnections; ++i)
+            silent.push_back(std::make_unique<RawClient>(port));
+        // One over the bound: the connection silent longest is closed, unanswered.
+        bool closed = false;
+        QCOMPARE(silent.front()->readAll(5000, &closed), QByteArray());
+        QVERIFY(closed);
+        for (size_t i = 1; i < silent.size(); ++i)
+            QVERIFY2(!silent[i]->closedByServer(), qPrintable(QString::number(i)));
+
+        // Real requests still get through at once.
+        QVERIFY(stillServes(port));
+        QCOMPARE(exchange(port, post("/hook/event", R"({"session_id":"meanwhile"})", tokenLine())), okEmpty);
+        QTRY_COMPARE(m_events.size(), 1);
+        QVERIFY(m_lost.isEmpty());
+        m_held.first().reply(PermissionDecision::allow);
+        QVERIFY(prompt.readAll(5000).startsWith("HTTP/1.1 200 OK"));
+    }
+
+    // The process runs out of descriptors: the listener rests instead of
+    // asking the kernel again and again, and serves again once some are free.
+    void outOfDescriptorsDoesNotSpin()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--out-of-descriptors")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray report = child.readAllStandardOutput();
+        QVERIFY2(child.exitCode() == 0, report.constData());
+        const QList<QByteArray> words = report.trimmed().split(' ');
+        QCOMPARE(words.size(), 2);
+        const double cpuSeconds = words[0].toDouble();
+        QVERIFY2(cpuSeconds < 0.05 * 3.0, report.constData());
+        QCOMPARE(words[1], QByteArray("served"));
     }
 
     void permissionAnswers_data()
@@ -599,6 +721,9 @@ private slots:
         HookServer server(HookInstaller::token(), this, callbacks());
         const quint16 port = freePort();
         QVERIFY(server.start(port));
+        // The token comes from the header file, never from the command line.
+        QVERIFY(!HookInstaller::command(port, false).contains(HookInstaller::token()));
+        QVERIFY(!HookInstaller::command(port, true).contains(HookInstaller::token()));
         // Over 1 MiB, so curl asks for a go-ahead before it sends the body.
         const QByteArray payload = "{\"session_id\":\"e2e\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":\""
             + QByteArray(1100 * 1024, 'x') + "\"}}";
@@ -625,5 +750,85 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HookServerTest)
+// The child of outOfDescriptorsDoesNotSpin(): fills the descriptor table so
+// that the listener's accept fails with EMFILE, measures the CPU the process
+// uses over 3 s, frees some descriptors and asks /health through a
+// connection made while the table was full. Prints "<cpu seconds> served".
+int runOutOfDescriptors()
+{
+    HookServer server(QString::fromLatin1(token), qApp, {});
+    const quint16 port = freePort();
+    if (!server.start(port))
+        return 2;
+    // Served once while descriptors are free (the sanitizers' own checks need
+    // one the first time they meet a type).
+    if (HookServerTest::exchange(port, "GET /health HTTP/1.1\r\n\r\n") != okHealth)
+        return 6;
+
+    int open = 0;
+    for (const QFileInfo &entry : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+        open += entry.fileName().toInt() >= 0 ? 1 : 0;
+    const rlimit limit{rlim_t(open + 40), rlim_t(open + 40)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 3;
+    // Client sockets first, then every free descriptor taken, then connect:
+    // the kernel queues the connections, the listener finds no descriptor.
+    std::vector<int> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        taken.push_back(fd);
+    if (errno != EMFILE)
+        return 4;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int fd : clients) {
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            return 5;
+    }
+    const QByteArray health = "GET /health HTTP/1.1\r\n\r\n";
+    ::send(clients.back(), health.constData(), size_t(health.size()), MSG_NOSIGNAL);
+
+    const auto cpu = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpu();
+    QThread::msleep(3000); // the measuring window; only the listener could be busy
+    const double used = cpu() - before;
+
+    for (size_t i = 0; i < 16; ++i)
+        ::close(taken[i]);
+    QByteArray received;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !received.endsWith("{\"ok\":true}")) {
+        pollfd p{clients.back(), POLLIN, 0};
+        if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
+            break;
+        char chunk[512];
+        const ssize_t n = ::recv(clients.back(), chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        received.append(chunk, n);
+    }
+    std::printf("%.3f %s\n", used, received == okHealth ? "served" : "unserved");
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--out-of-descriptors") == 0)
+        return runOutOfDescriptors();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    HookServerTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_hookserver.moc"

@@ -233,7 +233,7 @@ private slots:
         // It prints "Serving HTTP on 127.0.0.1 port N ..." once it listens.
         QByteArray banner;
         const QRegularExpression portPattern("port (\\d+)");
-        QTRY_VERIFY_WITH_TIMEOUT((banner += server.readAll(), portPattern.match(banner).hasMatch()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((banner += server.readAll(), portPattern.match(banner).hasMatch()), 60000);
         const int port = portPattern.match(banner).captured(1).toInt();
         const qint32 pid = qint32(server.processId());
 

@@ -1,5 +1,7 @@
 #include "platform/launcherfolder.h"
 #include "services/shell.h"
+#include "support/fakefilemanager.h"
+#include "support/faketerminal.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -12,38 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class FakeTerminal : public TerminalLauncher
-{
-public:
-    bool geometry = true;
-    bool succeeds = true;
-    int activations = 0;
-    QList<std::pair<QString, std::optional<QRect>>> opened;
-
-    bool takesGeometry() const override { return geometry; }
-    bool open(const QString &script, const std::optional<QRect> &frame) override
-    {
-        opened.append({script, frame});
-        return succeeds;
-    }
-    bool activate() override
-    {
-        ++activations;
-        return true;
-    }
-};
-
-class FakeFileManager : public FileManager
-{
-public:
-    QList<std::pair<QString, bool>> shown;
-    bool show(const QString &path, bool isFolder) override
-    {
-        shown.append({path, isFolder});
-        return true;
-    }
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -87,20 +57,28 @@ private slots:
         QTest::addColumn<QString>("body");
         const QString exec = "exec \"${SHELL:-/bin/sh}\" -l\n";
         const QString finished = QString::fromUtf8("echo; echo '\xe2\x80\x94 finished \xe2\x80\x94'\n");
+        const QString removal = "rm -f -- \"$0\"\n";
+        // A folder that cannot be entered says so and leaves a shell open.
+        const auto cd = [](const QString &quoted, bool command) {
+            return "cd -- " + quoted + " || { echo 'Could not open the folder"
+                + (command ? ", so the command was not run." : ".") + "'; exec \"${SHELL:-/bin/sh}\" -l; }\n";
+        };
         QTest::newRow("command in a folder")
             << "npm test" << "/w/app" << "App"
-            << "printf '\\033]0;%s\\007' 'App'\ncd -- '/w/app' || exit 1\nnpm test\n" + finished + exec;
+            << removal + "printf '\\033]0;%s\\007' 'App'\n" + cd("'/w/app'", true) + "npm test\n" + finished + exec;
         QTest::newRow("title loses apostrophes")
-            << "ls" << "" << "Bob's app" << "printf '\\033]0;%s\\007' 'Bobs app'\nls\n" + finished + exec;
+            << "ls" << "" << "Bob's app" << removal + "printf '\\033]0;%s\\007' 'Bobs app'\nls\n" + finished + exec;
         QTest::newRow("apostrophe in folder")
-            << "ls" << "/w/it's" << "t" << "printf '\\033]0;%s\\007' 't'\ncd -- '/w/it'\\''s' || exit 1\nls\n" + finished + exec;
+            << "ls" << "/w/it's" << "t"
+            << removal + "printf '\\033]0;%s\\007' 't'\n" + cd("'/w/it'\\''s'", true) + "ls\n" + finished + exec;
         QTest::newRow("tilde folder") << "ls" << "~/code" << "t"
-                                      << "printf '\\033]0;%s\\007' 't'\ncd -- '/home/u/code' || exit 1\nls\n" + finished + exec;
+                                      << removal + "printf '\\033]0;%s\\007' 't'\n" + cd("'/home/u/code'", true)
+                + "ls\n" + finished + exec;
         QTest::newRow("open terminal here: no command")
-            << "" << "/w" << "w" << "printf '\\033]0;%s\\007' 'w'\ncd -- '/w' || exit 1\n\n" + exec;
+            << "" << "/w" << "w" << removal + "printf '\\033]0;%s\\007' 'w'\n" + cd("'/w'", false) + "\n" + exec;
         QTest::newRow("title with escapes and directives")
             << "" << "" << "a\x1b]0;x\x07%s%n\\e$(id)\nb\u0085c"
-            << "printf '\\033]0;%s\\007' 'a]0;x%s%n\\e$(id)bc'\n\n" + exec;
+            << removal + "printf '\\033]0;%s\\007' 'a]0;x%s%n\\e$(id)bc'\n\n" + exec;
     }
     void launcherScript()
     {
@@ -129,19 +107,51 @@ private slots:
         QCOMPARE(output, QString("\x1b]0;x]2;evil%n%s\\033 $(touch pwned) end\x07") + folder + "\n\n"
                              + QString::fromUtf8("\xe2\x80\x94 finished \xe2\x80\x94\n"));
         QVERIFY(!QFileInfo::exists(folder + "/pwned") && !QFileInfo::exists(env.home() + "/pwned"));
+        QVERIFY(!QFileInfo::exists(path)); // a script removes itself once it runs
     }
 
-    void missingFolderStopsTheScript()
+    void missingFolderSaysWhyAndStaysOpen()
     {
         TestEnvironment env;
-        qputenv("SHELL", "/bin/true");
+        // Stands in for the user's shell that the script leaves open.
+        const QString shell = env.writeHomeFile("bin/login-shell", "#!/bin/sh\necho \"shell left open in $PWD\"\n");
+        QFile::setPermissions(shell, QFile::permissions(shell) | QFile::ExeOwner);
+        qputenv("SHELL", QFile::encodeName(shell));
         // A folder named like an option ("cd -P" alone would go home) is a folder too.
         for (const QString &folder : {env.home() + "/gone", QStringLiteral("-P")}) {
-            const QString path = Shell::writeLauncherScript("echo ran", folder, "t");
+            const QString path = Shell::writeLauncherScript("echo command-ran", folder, "t");
             const QString output = Shell::run(path, {}, 20);
-            QVERIFY2(!output.contains("ran"), qPrintable(folder + ": " + output));
+            QVERIFY2(!output.contains("command-ran"), qPrintable(folder + ": " + output));
+            QVERIFY2(output.contains("Could not open the folder, so the command was not run.\nshell left open in "),
+                     qPrintable(output));
+            QVERIFY(!QFileInfo::exists(path));
         }
         qunsetenv("SHELL");
+    }
+
+    void oldScriptsAreRemovedAtStart()
+    {
+        TestEnvironment env;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString old = Shell::writeLauncherScript("ls", "", "t");
+        const QString fresh = Shell::writeLauncherScript("ls", "", "t");
+        const QString folder = QFileInfo(old).absolutePath();
+        const QString other = folder + "/tarnwick-lock"; // another runtime file of the app
+        QFile(other).open(QIODevice::WriteOnly);
+        const QString planted = folder + "/tarnwick-0000ABCD.sh"; // a link is never followed
+        QVERIFY(QFile::link(env.home(), planted));
+        for (const QString &path : {old, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addSecs(-25 * 3600), QFileDevice::FileModificationTime));
+        }
+
+        QCOMPARE(Shell::removeOldLauncherScripts(now), 1);
+        QVERIFY(!QFileInfo::exists(old));
+        QVERIFY(QFileInfo::exists(fresh));
+        QVERIFY(QFileInfo::exists(other));
+        QVERIFY(QFileInfo(planted).isSymLink());
+        QVERIFY(QFileInfo::exists(env.home()));
     }
 
     void scriptsArePrivate()
@@ -193,7 +203,8 @@ private slots:
         QCOMPARE(terminal.opened.size(), 1);
         QCOMPARE(terminal.opened[0].second, std::nullopt);
         const QString script = QString::fromUtf8(readAll(terminal.opened[0].first));
-        QVERIFY(script.contains("cd -- '" + env.home() + "' || exit 1\nclaude --resume 'abc'\n"));
+        QVERIFY(script.contains("cd -- '" + env.home() + "' || {"));
+        QVERIFY(script.contains("}\nclaude --resume 'abc'\n"));
 
         terminal.succeeds = false;
         QVERIFY(!Shell::openInTerminal("ls", "", "t", terminal));
@@ -238,8 +249,10 @@ private slots:
         QCOMPARE(terminal.opened[1].second, std::optional<QRect>(QRect(0, 525, 1440, 500)));
         const QString first = QString::fromUtf8(readAll(terminal.opened[0].first));
         const QString second = QString::fromUtf8(readAll(terminal.opened[1].first));
-        QVERIFY(first.contains("'Bobs stack'\ncd -- '" + env.home() + "/a' || exit 1\nclaude\n"));
-        QVERIFY(second.contains("cd -- '/b \"q\" \\' || exit 1\nvibe\n"));
+        QVERIFY(first.contains("'Bobs stack'\ncd -- '" + env.home() + "/a' || {"));
+        QVERIFY(first.contains("}\nclaude\n"));
+        QVERIFY(second.contains("cd -- '/b \"q\" \\' || {"));
+        QVERIFY(second.contains("}\nvibe\n"));
     }
 
     void workspaceFallsBackToUntiledWindows()

@@ -25,9 +25,16 @@ Date utc(const char *text)
     return local(text, QTimeZone(QByteArrayLiteral("UTC")));
 }
 
+// The earliest quarter hour that falls on the local day, found by walking back from
+// Qt's answer: Qt gives the later midnight of a day whose midnight happens twice.
 Date startOfLocalDay(QDate day, const QTimeZone &tz)
 {
-    return Date::fromDateTime(day.startOfDay(tz));
+    QDateTime start = day.startOfDay(tz);
+    for (QDateTime at = start; start.isValid() && at > start.addSecs(-26 * 3600); at = at.addSecs(-900)) {
+        if (at.toTimeZone(tz).date() == day)
+            start = at;
+    }
+    return Date::fromDateTime(start);
 }
 
 UsageBucket bucket(Date hour, const QString &project = QStringLiteral("web"), qint64 input = 1, double cost = 0,
@@ -207,6 +214,17 @@ private slots:
                                  << QList<qint64>{24, 24, 24, 24, 24, 24, 6};
         QTest::newRow("Adelaide, daylight saving ends") << "Australia/Adelaide" << "2025-04-08T02:10:00"
                                                         << QList<qint64>{24, 24, 24, 24, 25, 24, 2};
+        // Clocks go back from 01:00 to 00:00 on 3 November: that day has two midnights and 25 hours.
+        QTest::newRow("Havana, two midnights") << "America/Havana" << "2024-11-03T07:00:00"
+                                               << QList<qint64>{24, 24, 24, 24, 24, 24, 8};
+        QTest::newRow("Havana, two midnights, next day") << "America/Havana" << "2024-11-04T02:30:00"
+                                                         << QList<qint64>{24, 24, 24, 24, 24, 25, 3};
+        // Midnight is skipped on 4 November 2018: the day starts at 01:00.
+        QTest::newRow("Sao Paulo, no midnight") << "America/Sao_Paulo" << "2018-11-06T08:00:00"
+                                                << QList<qint64>{24, 24, 24, 24, 23, 24, 8};
+        // At 00:00 on 17 February 2019 clocks go back to 23:00 on the 16th.
+        QTest::newRow("Sao Paulo, midnight repeated as 23:00") << "America/Sao_Paulo" << "2019-02-18T02:00:00"
+                                                               << QList<qint64>{24, 24, 24, 24, 25, 24, 2};
     }
 
     void dailyFollowsLocalDays()
@@ -234,6 +252,22 @@ private slots:
         }
         const PeriodTotals sums = Analytics::totals(buckets, TimeRange::d7, at, tz);
         QCOMPARE(sums.current.tokens(), std::accumulate(tokens.cbegin(), tokens.cend(), qint64(0)));
+    }
+
+    // The bucket at Havana's first midnight of 3 November belongs to that day, and
+    // today's point starts there, before now even in the hour between the midnights.
+    void dayWithTwoMidnights()
+    {
+        const QTimeZone tz = zone("America/Havana");
+        const Date firstMidnight = utc("2024-11-03T04:00:00");
+        const QList<UsageBucket> buckets{bucket(firstMidnight, "web", 5)};
+        for (const char *now : {"2024-11-03T12:00:00", "2024-11-03T04:30:00"}) {
+            const QList<DayPoint> days = Analytics::daily(buckets, TimeRange::d7, utc(now), tz);
+            QCOMPARE(days.size(), 7);
+            QCOMPARE(days.last().date, firstMidnight);
+            QCOMPARE(days.last().tokens, 5);
+            QCOMPARE(days[5].tokens, 0);
+        }
     }
 
     // Samoa skipped 30 December 2011: that day's point is empty and no bucket is lost.
@@ -328,6 +362,15 @@ private slots:
                                                       << "2025-01-31T23:00:00" << 28 << 280.0;
         QTest::newRow("Kolkata month start") << "Asia/Kolkata" << "2025-04-01T00:00:00" << "2025-03-31T18:30:00"
                                              << 30 << 300.0;
+        // Havana's 1 November 2026 has two midnights; the month starts at the first.
+        QTest::newRow("Havana, two midnights") << "America/Havana" << "2026-11-01T12:00:00"
+                                               << "2026-11-01T04:00:00" << 30 << 300.0;
+        QTest::newRow("Havana, between the midnights") << "America/Havana" << "2026-11-01T04:30:00"
+                                                       << "2026-11-01T04:00:00" << 30 << 300.0;
+        QTest::newRow("Sao Paulo month start") << "America/Sao_Paulo" << "2018-11-15T12:00:00"
+                                               << "2018-11-01T03:00:00" << 30 << 20.0;
+        QTest::newRow("Berlin, month after clocks go back") << "Europe/Berlin" << "2025-11-02T12:00:00"
+                                                             << "2025-10-31T23:00:00" << 30 << 150.0;
     }
 
     void monthFigures()

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 #include <unistd.h>
 
 namespace {
@@ -26,6 +28,34 @@ QByteArray claudeReply(const QString &session, Date at, const QString &text)
 QByteArray codexLine(const QString &type, Date at, const QString &payload)
 {
     return QString(R"({"timestamp":"%1","type":"%2","payload":%3})").arg(StoreFixture::iso(at), type, payload).toUtf8();
+}
+
+// A number setting by its key in settings.json.
+double AppSettings::*numberField(const QString &key)
+{
+    static const QHash<QString, double AppSettings::*> fields = {
+        {"monthlyBudget", &AppSettings::monthlyBudget},
+        {"monthlyTokenTarget", &AppSettings::monthlyTokenTarget},
+        {"monthlySessionTarget", &AppSettings::monthlySessionTarget},
+        {"claudeFiveHourTokenLimit", &AppSettings::claudeFiveHourTokenLimit},
+        {"claudeWeeklyTokenLimit", &AppSettings::claudeWeeklyTokenLimit},
+        {"limitWarningPercent", &AppSettings::limitWarningPercent},
+        {"activeWindowMinutes", &AppSettings::activeWindowMinutes},
+    };
+    return fields.value(key);
+}
+
+void setNumber(AppSettings &settings, const QString &key, double value)
+{
+    if (key == "hookPort")
+        settings.hookPort = qint64(value);
+    else
+        settings.*numberField(key) = value;
+}
+
+double number(const AppSettings &settings, const QString &key)
+{
+    return key == "hookPort" ? double(settings.hookPort) : settings.*numberField(key);
 }
 
 QStringList titles(const QList<AgentSession> &sessions)
@@ -118,6 +148,68 @@ private slots:
         store.setOnExpandNotch({});
         store.setOnExpandNotch({});
         QCOMPARE(callbackSpy.size(), 2);
+    }
+
+    // Assigned numbers end up as loading leaves them; a non-finite one keeps
+    // the old value, so settings.json is still written afterwards.
+    void assignedSettingsAreClamped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("assigned");
+        QTest::addColumn<double>("expected");
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("budget inf") << "monthlyBudget" << inf << 200.0;
+        QTest::newRow("budget -inf") << "monthlyBudget" << -inf << 200.0;
+        QTest::newRow("budget nan") << "monthlyBudget" << nan << 200.0;
+        QTest::newRow("budget -5") << "monthlyBudget" << -5.0 << 0.0;
+        QTest::newRow("budget 1e300") << "monthlyBudget" << 1e300 << 1e15;
+        QTest::newRow("budget in range") << "monthlyBudget" << 12.5 << 12.5;
+        QTest::newRow("token target 1e300") << "monthlyTokenTarget" << 1e300 << 1e15;
+        QTest::newRow("session target -5") << "monthlySessionTarget" << -5.0 << 0.0;
+        QTest::newRow("five-hour limit inf") << "claudeFiveHourTokenLimit" << inf << 0.0;
+        QTest::newRow("weekly limit 1e300") << "claudeWeeklyTokenLimit" << 1e300 << 1e15;
+        QTest::newRow("warning percent 1e300") << "limitWarningPercent" << 1e300 << 100.0;
+        QTest::newRow("warning percent -5") << "limitWarningPercent" << -5.0 << 0.0;
+        QTest::newRow("active window 1e300") << "activeWindowMinutes" << 1e300 << 525600.0;
+        QTest::newRow("active window nan") << "activeWindowMinutes" << nan << 30.0;
+        QTest::newRow("port -5") << "hookPort" << -5.0 << 1.0;
+        QTest::newRow("port 70000") << "hookPort" << 70000.0 << 65535.0;
+    }
+    void assignedSettingsAreClamped()
+    {
+        QFETCH(QString, key);
+        QFETCH(double, assigned);
+        QFETCH(double, expected);
+        StoreFixture f;
+        AppStore store(f.environment());
+
+        AppSettings settings = store.settings();
+        setNumber(settings, key, assigned);
+        store.setSettings(settings);
+        QCOMPARE(number(store.settings(), key), expected);
+        QCOMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
+
+        store.updateSettings([&](AppSettings &s) { setNumber(s, key, assigned); });
+        QCOMPARE(number(store.settings(), key), expected);
+
+        store.updateSettings([](AppSettings &s) { s.userName = "Ada"; });
+        QCOMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
+        QCOMPARE(store.settings().userName, QString("Ada"));
+    }
+
+    // Views take their time, zone and home from the store.
+    void clockZoneAndHomeComeFromTheEnvironment()
+    {
+        StoreFixture f;
+        AppStoreEnvironment environment = f.environment();
+        environment.zone = QTimeZone("Asia/Kolkata");
+        environment.home = f.env.home();
+        AppStore store(environment);
+        f.offset = 3600;
+        QCOMPARE(store.now(), f.base.addSeconds(3600));
+        QCOMPARE(store.zone(), QTimeZone("Asia/Kolkata"));
+        QCOMPARE(store.home(), f.env.home());
     }
 
     void sessionsFromAFixtureHome()

@@ -39,6 +39,16 @@ class AppStoreCommandsTest : public QObject
             QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
         }
         f->env.writeHomeFile(".bash_profile", "export PATH=\"$HOME/bin:$PATH\"\n");
+        f->env.writeHomeFile(".profile", "PATH=\"$HOME/bin:$PATH\"; export PATH\n");
+        f->env.writeHomeFile(".zprofile", "export PATH=\"$HOME/bin:$PATH\"\n");
+        const QString fishConfig = f->env.configHome() + "/fish/config.fish";
+        QDir().mkpath(QFileInfo(fishConfig).absolutePath());
+        QFile fish(fishConfig);
+        QVERIFY(fish.open(QIODevice::WriteOnly));
+        fish.write("set -gx PATH $HOME/bin $PATH\n");
+        // A user's fish has its data folder already; several fish shells
+        // starting at once in an empty home race to create it and complain.
+        QDir().mkpath(f->env.dataHome() + "/fish");
     }
 
     AppStoreEnvironment environment()
@@ -73,6 +83,45 @@ private slots:
                  "claude " + f->env.home() + "/proj[-p][--resume][c-1][--][" + reply + "] café");
         QCOMPARE(store.chatStreams().value("x.1"), "codex " + f->env.home() + "[exec][resume][x.1][--][go] café");
         QVERIFY(streamSpy.size() >= 4); // reset, then chunk by chunk
+    }
+
+    // The reply reaches the agent as typed, whichever login shell runs the
+    // reply line, and no part of it runs as a command.
+    void replyIsDataInEveryShell_data()
+    {
+        QTest::addColumn<QString>("shell");
+        for (const char *shell : {"/bin/sh", "/bin/bash", "/bin/dash", "/usr/bin/zsh", "/usr/bin/fish"})
+            QTest::newRow(shell) << QString(shell);
+    }
+    void replyIsDataInEveryShell()
+    {
+        QFETCH(QString, shell);
+        QVERIFY2(QFileInfo(shell).isExecutable(), qPrintable(shell + " is not installed"));
+        installFakeAgents();
+        const QString folder = f->env.home() + "/proj";
+        QDir().mkpath(folder);
+        const QStringList replies{
+            "it's",
+            "see the \\' in C; touch pwned #",
+            "say \"hi\" $(touch pwned) `touch pwned` (touch pwned)",
+            "ends with a backslash \\",
+            "two\nlines; touch pwned",
+            "\\\\ stays two, $HOME and {a,b} * ~ %s stay",
+            "--help",
+        };
+        AppStoreEnvironment e = environment();
+        e.shell = shell;
+        AppStore store(e);
+        for (qsizetype i = 0; i < replies.size(); ++i)
+            QVERIFY(store.send(replies[i], replySession(QString("r-%1").arg(i), AgentKind::claude, folder)));
+        QTRY_VERIFY_WITH_TIMEOUT(store.chatBusy().isEmpty(), 20000);
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            const QString id = QString("r-%1").arg(i);
+            QCOMPARE(store.chatStreams().value(id),
+                     "claude " + folder + "[-p][--resume][" + id + "][--][" + replies[i] + "] caf\u00e9");
+        }
+        QVERIFY(!QFileInfo::exists(folder + "/pwned"));
+        QVERIFY(!QFileInfo::exists(f->env.home() + "/pwned"));
     }
 
     void storeGoesWhileAReplyRuns()

@@ -2,6 +2,7 @@
 
 #include "services/hookinstaller.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 
 namespace {
@@ -163,15 +164,58 @@ private slots:
         store->handlePermission(payload, [&](std::optional<PermissionDecision>) { ++replies; }, 42);
         QVERIFY(store->permissions().isEmpty());
 
-        // A prompt decided after its connection went: the rule and the line stay, no reply is sent.
+        // A prompt decided after its connection went is no longer pending: no
+        // reply, no rule, no activity line.
         store->handlePermission(payload, [&](std::optional<PermissionDecision>) { ++replies; }, 43);
         const PermissionRequest held = store->permissions().first();
         store->permissionConnectionClosed(43);
         QVERIFY(store->permissions().isEmpty());
+        const auto linesBefore = store->activity().size();
         store->decide(held, PermissionDecision::alwaysAllow);
         QCOMPARE(replies, 0);
-        QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ ls"}));
+        QVERIFY(store->settings().alwaysAllowRules.isEmpty());
+        QCOMPARE(store->activity().size(), linesBefore);
+    }
+
+    // A double click, or the dashboard row answered after the notch card: the
+    // second decision finds the prompt gone.
+    void decidingTwiceAnswersOnce()
+    {
+        store = std::make_unique<AppStore>(f->environment());
+        QList<std::optional<PermissionDecision>> replies;
+        store->handlePermission(QJsonDocument::fromJson(permissionBody("s1", "git push --force")).object(),
+                                [&](std::optional<PermissionDecision> decision) { replies.append(decision); });
+        const PermissionRequest request = store->permissions().first();
+        const auto linesBefore = store->activity().size();
+
+        store->decide(request, PermissionDecision::alwaysAllow);
+        store->decide(request, PermissionDecision::alwaysAllow);
+        store->decide(request, PermissionDecision::deny);
+
+        QCOMPARE(replies, QList<std::optional<PermissionDecision>>({PermissionDecision::alwaysAllow}));
+        QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ git push --force"}));
+        QCOMPARE(Storage::load<AppSettings>("settings.json")->alwaysAllowRules,
+                 QStringList({"Bash|$ git push --force"}));
+        QCOMPARE(store->activity().size(), linesBefore + 1);
         QCOMPARE(store->activity().first().title, QString("Allowed · web"));
+        QVERIFY(store->permissions().isEmpty());
+    }
+
+    // The card shows the whole input before the user allows; the rule stored
+    // for it is that whole input, not the shortened label.
+    void promptsCarryTheirWholeInput()
+    {
+        store = std::make_unique<AppStore>(f->environment());
+        const QString path = "/home/me/projects/" + QString(80, 'a') + "/credentials.env";
+        QJsonObject payload{{"session_id", "s1"}, {"cwd", "/src/web"}, {"tool_name", "Read"}};
+        payload.insert("tool_input", QJsonObject{{"file_path", path}});
+        store->handlePermission(payload, [](std::optional<PermissionDecision>) {});
+        const PermissionRequest request = store->permissions().first();
+        QCOMPARE(request.identifyingText, "Read " + path);
+        QVERIFY(request.summary.size() < request.identifyingText.size());
+
+        store->decide(request, PermissionDecision::alwaysAllow);
+        QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Read|Read " + path}));
     }
 
     void postToolUseDropsTheSessionsPrompts()
@@ -211,6 +255,36 @@ private slots:
         QVERIFY(store->hooksInstalled());
         QVERIFY(f->readHomeFile(".claude/settings.json").contains("127.0.0.1:" + QByteArray::number(port)));
         QVERIFY(f->readHomeFile(".claude/settings.json").contains("\"theme\""));
+    }
+
+    // Entries from before the header file carry the token in their text: they
+    // are rewritten at start, other tools' entries stay, and the new commands,
+    // run as Claude Code runs them, reach the store.
+    void hooksCarryingTheTokenAreRewrittenOnStart()
+    {
+        const QString token = HookInstaller::token();
+        const QString oldCommand = "curl -s -m 2 -X POST -H 'Content-Type: application/json' -H 'X-Tarnwick-Token: "
+            + token + "' --data-binary @- http://127.0.0.1:" + QString::number(port)
+            + "/hook/event >/dev/null 2>&1 || true # tarnwick";
+        const QJsonObject ours{{"type", "command"}, {"command", oldCommand}, {"timeout", 5}};
+        const QJsonObject theirs{{"type", "command"}, {"command", "notify-tool --stop"}};
+        const QJsonObject hooks{{"Stop", QJsonArray{QJsonObject{{"hooks", QJsonArray{theirs, ours}}}}}};
+        f->env.writeHomeFile(".claude/settings.json", QJsonDocument(QJsonObject{{"hooks", hooks}}).toJson());
+        QVERIFY(HookInstaller::needsUpgrade(port));
+
+        startStore();
+        const QByteArray rewritten = f->readHomeFile(".claude/settings.json");
+        QVERIFY(!rewritten.contains(token.toUtf8()));
+        QVERIFY(rewritten.contains("notify-tool --stop"));
+        QVERIFY(!HookInstaller::needsUpgrade(port));
+
+        QProcess hook;
+        hook.start("/bin/sh", {"-c", HookInstaller::command(port, false)});
+        hook.write(R"({"session_id":"h9","hook_event_name":"UserPromptSubmit","cwd":"/src/web","prompt":"Go"})");
+        hook.closeWriteChannel();
+        QTRY_VERIFY(store->session(QString("h9")));
+        QTRY_COMPARE(hook.state(), QProcess::NotRunning);
+        QCOMPARE(hook.exitCode(), 0);
     }
 
     void currentHooksAreNotTouched()

@@ -44,6 +44,14 @@ private slots:
         QTest::newRow("UserPromptSubmit")
             << QByteArray(R"({"hook_event_name":"UserPromptSubmit","prompt":"go"})") << int(SessionStatus::working)
             << none << std::optional<QString>("go") << "" << false << true;
+        // A background agent's completion arrives as a prompt; the user's prompt stays.
+        QTest::newRow("UserPromptSubmit with a task notification")
+            << QByteArray("{\"hook_event_name\":\"UserPromptSubmit\",\"prompt\":\"<task-notification>\\n"
+                          "<task-id>b1</task-id>\\n<status>completed</status>\\n</task-notification>\"}")
+            << int(SessionStatus::working) << none << oldPrompt << "" << false << true;
+        QTest::newRow("UserPromptSubmit with a blank prompt")
+            << QByteArray("{\"hook_event_name\":\"UserPromptSubmit\",\"prompt\":\" \\n \"}") << int(SessionStatus::working)
+            << none << oldPrompt << "" << false << true;
         QTest::newRow("UserPromptSubmit without prompt")
             << QByteArray(R"({"hook_event_name":"UserPromptSubmit","prompt":7})") << int(SessionStatus::working) << none
             << none << "" << false << true;
@@ -118,48 +126,55 @@ private slots:
         const QString longCommand = "  npm run build &&\n" + QString(100, 'x');
         QJsonObject payload = json(R"({"session_id":"s","cwd":"/src/web","tool_name":"Bash"})");
         payload.insert("tool_input", QJsonObject{{"command", longCommand}});
-        const auto prompt = HookHandling::readPermission(payload);
+        const auto prompt = HookHandling::readPermission(payload, now);
         QCOMPARE(prompt.sessionId, QString("s"));
         QCOMPARE(prompt.cwd, QString("/src/web"));
         QCOMPARE(prompt.toolName, QString("Bash"));
         QCOMPARE(prompt.summary, "$ " + longCommand);
-        QCOMPARE(prompt.ruleKey, "Bash|$ " + longCommand);
+        QCOMPARE(prompt.identifyingText, "$ " + longCommand);
+        QCOMPARE(HookHandling::alwaysAllowRule(prompt), "Bash|$ " + longCommand);
+        QCOMPARE(prompt.receivedAt, now);
 
-        const auto bare = HookHandling::readPermission(json(R"({"tool_input":[1]})"));
+        const auto bare = HookHandling::readPermission(json(R"({"tool_input":[1]})"), now);
         QCOMPARE(bare.sessionId, QString());
         QCOMPARE(bare.toolName, QString("Tool"));
         QCOMPARE(bare.summary, QString("Tool"));
+        QCOMPARE(bare.identifyingText, QString("Tool"));
     }
 
     // Rules must name the whole input, not the shortened label shown to the user.
     void ruleKeysIdentifyTheFullInput()
     {
+        const auto rule = [](const PermissionRequest &request) { return HookHandling::alwaysAllowRule(request); };
         const auto read = [](const char *path) {
             QJsonObject payload{{"tool_name", "Read"}};
             payload.insert("tool_input", QJsonObject{{"file_path", QString::fromUtf8(path)}});
-            return HookHandling::readPermission(payload);
+            return HookHandling::readPermission(payload, now);
         };
         QCOMPARE(read("/home/me/notes/passwd").summary, read("/etc/passwd").summary);
-        QVERIFY(read("/home/me/notes/passwd").ruleKey != read("/etc/passwd").ruleKey);
-        QCOMPARE(read("/etc/passwd").ruleKey, QString("Read|Read /etc/passwd"));
+        QCOMPARE(read("/etc/passwd").identifyingText, QString("Read /etc/passwd"));
+        QVERIFY(rule(read("/home/me/notes/passwd")) != rule(read("/etc/passwd")));
+        QCOMPARE(rule(read("/etc/passwd")), QString("Read|Read /etc/passwd"));
 
         const auto fetch = [](const QString &url) {
             QJsonObject payload{{"tool_name", "WebFetch"}};
             payload.insert("tool_input", QJsonObject{{"url", url}});
-            return HookHandling::readPermission(payload);
+            return HookHandling::readPermission(payload, now);
         };
         const QString prefix = "https://example.com/" + QString(60, 'a');
         QCOMPARE(fetch(prefix + "/one").summary, fetch(prefix + "/two").summary);
-        QVERIFY(fetch(prefix + "/one").ruleKey != fetch(prefix + "/two").ruleKey);
+        QCOMPARE(fetch(prefix + "/one").identifyingText, "WebFetch " + prefix + "/one");
+        QVERIFY(rule(fetch(prefix + "/one")) != rule(fetch(prefix + "/two")));
 
         const auto mcp = [](const QJsonObject &input) {
             QJsonObject payload{{"tool_name", "mcp__db__query"}};
             payload.insert("tool_input", input);
-            return HookHandling::readPermission(payload);
+            return HookHandling::readPermission(payload, now);
         };
         QCOMPARE(mcp({{"sql", "select 1"}}).summary, mcp({{"sql", "drop table t"}}).summary);
-        QVERIFY(mcp({{"sql", "select 1"}}).ruleKey != mcp({{"sql", "drop table t"}}).ruleKey);
-        QCOMPARE(mcp({}).ruleKey, QString("mcp__db__query|mcp__db__query"));
+        QCOMPARE(mcp({{"sql", "drop table t"}}).identifyingText, QString(R"(mcp__db__query {"sql":"drop table t"})"));
+        QVERIFY(rule(mcp({{"sql", "select 1"}})) != rule(mcp({{"sql", "drop table t"}})));
+        QCOMPARE(rule(mcp({})), QString("mcp__db__query|mcp__db__query"));
     }
 };
 

@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(sessions.size(), 2);
         const AgentSession &fresh = sessions.at(sessions.at(0).id == "fresh" ? 0 : 1);
         QCOMPARE(fresh.agent, AgentKind::claude);
-        QCOMPARE(fresh.title, QString("first line\nsecond line ") + QString(36, 'x') + "…");
+        QCOMPARE(fresh.title, QString("first line second line ") + QString(36, 'x') + "…");
         QCOMPARE(fresh.lastPrompt, h.prompt);
         QCOMPARE(fresh.cwd, QString("/src/api"));
         QCOMPARE(fresh.currentTool, std::optional<QString>("$ ls"));

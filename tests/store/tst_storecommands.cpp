@@ -30,19 +30,23 @@ private slots:
 
     void replyLines()
     {
-        QCOMPARE(StoreCommands::replyCommandLine(AgentKind::claude, "abc", "hi"),
-                 std::optional<QString>("claude -p --resume 'abc' -- 'hi'"));
-        QCOMPARE(StoreCommands::replyCommandLine(AgentKind::codex, "abc", "it's done; echo $HOME"),
-                 std::optional<QString>("codex exec resume 'abc' -- 'it'\\''s done; echo $HOME'"));
-        QVERIFY(!StoreCommands::replyCommandLine(AgentKind::cursor, "abc", "hi"));
+        QCOMPARE(StoreCommands::replyCommandLine(AgentKind::claude),
+                 std::optional<QString>("claude -p --resume \"$TARNWICK_SESSION\" -- \"$TARNWICK_REPLY\""));
+        QCOMPARE(StoreCommands::replyCommandLine(AgentKind::codex),
+                 std::optional<QString>("codex exec resume \"$TARNWICK_SESSION\" -- \"$TARNWICK_REPLY\""));
+        QVERIFY(!StoreCommands::replyCommandLine(AgentKind::cursor));
     }
 
     // The shell hands the reply over as exactly one argument, whatever it holds.
     void shellPassesTheReplyWhole()
     {
         const QString reply = "it's done; echo $HOME `id` \"x\"\nline two -- --flag";
-        const QString line = *StoreCommands::replyCommandLine(AgentKind::claude, "abc", reply);
+        const QString line = *StoreCommands::replyCommandLine(AgentKind::claude);
         QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(StoreCommands::sessionVariable, "abc");
+        environment.insert(StoreCommands::replyVariable, reply);
+        shell.setProcessEnvironment(environment);
         shell.start("/bin/sh", {"-c", "claude() { printf '%s\\0' \"$@\"; }; " + line});
         QVERIFY(shell.waitForFinished(10000));
         const QList<QByteArray> args = shell.readAllStandardOutput().split('\0');

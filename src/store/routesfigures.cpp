@@ -1,0 +1,54 @@
+#include "store/routesfigures.h"
+
+#include "core/textutil.h"
+
+#include <QFileInfo>
+
+namespace RoutesFigures {
+
+QString mcpServers(qint64 count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" MCP server") : QStringLiteral(" MCP servers"));
+}
+
+QString mcpShort(qint64 count)
+{
+    return QStringLiteral("· ") + QString::number(count) + QStringLiteral(" MCP");
+}
+
+bool placeExists(const QString &path)
+{
+    // A relative path would be looked up in whatever folder the app was
+    // started from.
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    return QFileInfo::exists(path);
+}
+
+QSet<QString> existingPlaces(const QList<AgentRoutes> &routes)
+{
+    QSet<QString> seen;
+    QSet<QString> existing;
+    for (const AgentRoutes &agent : routes) {
+        for (const RouteItem &item : agent.items) {
+            if (seen.contains(item.path))
+                continue;
+            seen.insert(item.path);
+            if (placeExists(item.path))
+                existing.insert(item.path);
+        }
+    }
+    return existing;
+}
+
+QString placeCaption(const QString &path, bool exists, const QString &home)
+{
+    return exists ? TextUtil::tildePath(path, home) : QStringLiteral("Not created");
+}
+
+QPoint gridCell(int index)
+{
+    return QPoint(index % kColumns, index / kColumns);
+}
+
+} // namespace RoutesFigures

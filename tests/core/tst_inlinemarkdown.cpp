@@ -1,0 +1,79 @@
+#include "core/inlinemarkdown.h"
+
+#include <QtTest>
+
+class TestInlineMarkdown : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rendersInlineSyntax_data();
+    void rendersInlineSyntax();
+    void linkableSchemes_data();
+    void linkableSchemes();
+};
+
+void TestInlineMarkdown::rendersInlineSyntax_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("strong") << "**b**" << "<b>b</b>";
+    QTest::newRow("strong underscores") << "__b__" << "<b>b</b>";
+    QTest::newRow("emphasis") << "an *i* word" << "an <i>i</i> word";
+    QTest::newRow("nested") << "**a *b* c**" << "<b>a <i>b</i> c</b>";
+    QTest::newRow("strikethrough") << "~~gone~~" << "<s>gone</s>";
+    QTest::newRow("code span") << "`c`" << "<code>c</code>";
+    QTest::newRow("code keeps markup literal") << "`**x** <b>`" << "<code>**x** &lt;b&gt;</code>";
+    QTest::newRow("double backticks") << "``a ` b``" << "<code>a ` b</code>";
+    QTest::newRow("unclosed backtick") << "a `b" << "a `b";
+    QTest::newRow("https link") << "[x](https://a)" << "<a href=\"https://a\">x</a>";
+    QTest::newRow("link with title") << "[x](https://a \"t\")" << "<a href=\"https://a\">x</a>";
+    QTest::newRow("mailto link") << "[m](mailto:a@b.c)" << "<a href=\"mailto:a@b.c\">m</a>";
+    QTest::newRow("file link is text") << "[x](file:///etc/passwd)" << "x";
+    QTest::newRow("javascript link is text") << "[x](javascript:alert(1))" << "x";
+    QTest::newRow("image is its alt text") << "![alt](https://a/i.png)" << "alt";
+    QTest::newRow("local image is its alt text") << "![alt](file:///x.png)" << "alt";
+    QTest::newRow("autolink") << "see <https://a.b/c?d=1&e=2>" << "see <a href=\"https://a.b/c?d=1&amp;e=2\">https://a.b/c?d=1&amp;e=2</a>";
+    QTest::newRow("file autolink is literal") << "<file:///etc>" << "&lt;file:///etc&gt;";
+    QTest::newRow("img tag literal") << "<img src=x>" << "&lt;img src=x&gt;";
+    QTest::newRow("script literal") << "<script>alert(1)</script>" << "&lt;script&gt;alert(1)&lt;/script&gt;";
+    QTest::newRow("quote in address is text") << "[x](https://a/\"onclick)" << "x";
+    QTest::newRow("parentheses in address") << "[w](https://a/b_(c))" << "<a href=\"https://a/b_(c)\">w</a>";
+    QTest::newRow("heading as typed") << "# Title\n- item" << "# Title\n- item";
+    QTest::newRow("whitespace kept") << "a  b\n\n  c" << "a  b\n\n  c";
+    QTest::newRow("snake_case stays") << "a_b_c and x_y" << "a_b_c and x_y";
+    QTest::newRow("lone stars") << "2 * 3 * 4" << "2 * 3 * 4";
+    QTest::newRow("unclosed strong") << "**open" << "**open";
+    QTest::newRow("escaped star") << "\\*not\\*" << "*not*";
+    QTest::newRow("no link inside link") << "[[a](https://x)](https://y)" << "<a href=\"https://y\">[a](https://x)</a>";
+    QTest::newRow("entity") << "a & b" << "a &amp; b";
+}
+
+void TestInlineMarkdown::rendersInlineSyntax()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QCOMPARE(InlineMarkdown::toHtml(text), html);
+}
+
+void TestInlineMarkdown::linkableSchemes_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("linkable");
+    QTest::newRow("https") << "https://example.org/x" << true;
+    QTest::newRow("http upper") << "HTTP://example.org" << true;
+    QTest::newRow("mailto") << "mailto:a@b.c" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("relative") << "/etc/passwd" << false;
+    QTest::newRow("no host") << "https://" << false;
+    QTest::newRow("data") << "data:text/html,x" << false;
+}
+
+void TestInlineMarkdown::linkableSchemes()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, linkable);
+    QCOMPARE(InlineMarkdown::isLinkable(url), linkable);
+}
+
+QTEST_GUILESS_MAIN(TestInlineMarkdown)
+#include "tst_inlinemarkdown.moc"
