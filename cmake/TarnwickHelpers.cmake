@@ -39,6 +39,11 @@ function(tarnwick_add_tests)
         add_executable(${target} ${file})
         target_compile_options(${target} PRIVATE ${TARNWICK_WARNINGS})
         target_link_libraries(${target} PRIVATE tarnwick_testsupport ${ARG_LIBS} Qt6::Test)
+        # A test that drives the real app through the black-box harness links it.
+        file(STRINGS ${file} drives_app REGEX "#include \"support/blackbox/")
+        if(drives_app)
+            target_link_libraries(${target} PRIVATE tarnwick_blackbox)
+        endif()
         add_test(NAME ${group}.${short} COMMAND ${target})
         set_tests_properties(${group}.${short} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNWICK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
@@ -51,5 +56,6 @@ function(tarnwick_add_bench program)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${program} ${ARG_SOURCES})
     target_compile_options(${program} PRIVATE ${TARNWICK_WARNINGS})
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/bench/common)
     target_link_libraries(${program} PRIVATE ${ARG_LIBS})
 endfunction()

@@ -8,15 +8,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-run_suite() {
+build() {
     local dir=$1; shift
     cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 
 echo "== build and test"
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A file the build read from a package the list does not install would fail on a new machine.
+python3 "$root/scripts/check-packages.py" "$root/build/test"
+run_suite "$root/build/test"
 
 # On a small CI machine the second build would not fit the time budget.
 if [[ "${CI:-}" == true && $jobs -lt 4 && -z "${TARNWICK_SKIP_SANITIZERS:-}" ]]; then
@@ -26,6 +32,6 @@ fi
 
 if [[ "${TARNWICK_SKIP_SANITIZERS:-0}" != 1 ]]; then
     echo "== build and test with AddressSanitizer + UBSan"
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF
+    build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite "$root/build/asan"
 fi

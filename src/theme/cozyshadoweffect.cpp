@@ -28,6 +28,7 @@ void CozyShadowEffect::setScale(qreal scale)
 void CozyShadowEffect::setRadius(qreal radius)
 {
     m_radius = radius;
+    m_shadow = QImage();
     update();
 }
 
@@ -37,31 +38,62 @@ QRectF CozyShadowEffect::boundingRectFor(const QRectF &rect) const
     return rect.adjusted(-kBlur - grow, -kBlur - grow, kBlur + grow, kBlur + kOffsetY + grow);
 }
 
+const QImage &CozyShadowEffect::shadowFor(QSizeF card, qreal devicePixelRatio)
+{
+    if (!m_shadow.isNull() && m_shadowCard == card && qFuzzyCompare(m_shadow.devicePixelRatio(), devicePixelRatio))
+        return m_shadow;
+    const QRectF area = QRectF(QPointF(), card).adjusted(-kBlur, -kBlur, kBlur, kBlur + kOffsetY);
+    m_shadow = QImage((area.size() * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_shadow.setDevicePixelRatio(devicePixelRatio);
+    m_shadow.fill(Qt::transparent);
+    QPainter painter(&m_shadow);
+    painter.translate(-area.topLeft());
+    paintSoftShadow(painter, QRectF(QPointF(), card), m_radius, kBlur, kOffsetY, kOpacity, kLayers);
+    m_shadowCard = card;
+    return m_shadow;
+}
+
 void CozyShadowEffect::draw(QPainter *painter)
 {
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (pixmap.isNull())
-        return;
     const QRectF card = sourceBoundingRect(Qt::LogicalCoordinates);
+    if (card.isEmpty())
+        return;
+    const bool scaled = !qFuzzyCompare(m_scale, 1.0);
 
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     const QPointF centre = card.center();
     painter->translate(centre);
     painter->scale(m_scale, m_scale);
     painter->translate(-centre);
-
-    // A blurred shadow approximated by stacked, widening translucent shapes.
-    painter->setPen(Qt::NoPen);
-    const QRectF shadow = card.translated(0, kOffsetY);
-    for (int i = 0; i < kLayers; ++i) {
-        const qreal spread = -kBlur / 2 + kBlur * (i + 0.5) / kLayers;
-        painter->setBrush(QColor::fromRgbF(0, 0, 0, float(kOpacity / kLayers)));
-        painter->drawPath(Shapes::roundedRect(shadow.adjusted(-spread, -spread, spread, spread),
-                                              m_radius + spread));
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawImage(card.topLeft() - QPointF(kBlur, kBlur), shadowFor(card.size(), ratio));
+    if (!scaled) {
+        // Unscaled, the card paints straight onto the target: no pixmap of
+        // the whole card on every repaint inside it.
+        painter->restore();
+        drawSource(painter);
+        return;
     }
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, !qFuzzyCompare(m_scale, 1.0));
-    painter->drawPixmap(offset, pixmap);
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (!pixmap.isNull())
+        painter->drawPixmap(offset, pixmap);
     painter->restore();
+}
+
+void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal radius, qreal blur, qreal offsetY, qreal opacity,
+                     int layers)
+{
+    // A blurred shadow approximated by stacked, widening translucent shapes.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF shadow = shape.translated(0, offsetY);
+    for (int i = 0; i < layers; ++i) {
+        const qreal spread = -blur / 2 + blur * (i + 0.5) / layers;
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(opacity / layers)));
+        painter.drawPath(Shapes::roundedRect(shadow.adjusted(-spread, -spread, spread, spread), radius + spread));
+    }
+    painter.restore();
 }

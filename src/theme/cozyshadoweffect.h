@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsEffect>
+#include <QImage>
 
 // The soft shadow under a card (black at 4 %, blur 12, 4 px down), and the
 // card's scale about its centre (the hover lift), applied to the card and
@@ -22,6 +23,18 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
+    // The shadow of a card of this size, drawn once and reused while the
+    // size stays: every repaint inside a card passes through draw().
+    const QImage &shadowFor(QSizeF card, qreal devicePixelRatio);
+
     qreal m_radius;
     qreal m_scale = 1;
+    QImage m_shadow;
+    QSizeF m_shadowCard;
 };
+
+// A soft shadow of black at opacity under a rounded rectangle (continuous
+// corners), blurred over blur pixels and moved offsetY down, painted as
+// stacked translucent layers for views that draw their own shadow.
+void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal radius, qreal blur, qreal offsetY, qreal opacity,
+                     int layers = 6);

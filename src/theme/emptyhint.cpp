@@ -3,6 +3,7 @@
 #include "theme/ds.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
+#include "theme/plainlabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,13 +11,8 @@
 namespace {
 QLabel *makeLabel(const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(QString(), font, color, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
     return label;
 }
 }

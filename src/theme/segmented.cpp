@@ -1,6 +1,7 @@
 #include "theme/segmented.h"
 
 #include "theme/ds.h"
+#include "theme/focusring.h"
 #include "theme/shapes.h"
 #include "theme/spring.h"
 #include "theme/themefont.h"
@@ -117,10 +118,8 @@ void Segmented::paintEvent(QPaintEvent *)
         painter.setPen(isSelected ? DS::text() : DS::muted());
         painter.drawText(rects[i], Qt::AlignCenter | Qt::TextSingleLine, labelFor(m_options[i]));
     }
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(DS::withOpacity(DS::blue(), 0.6), 1.5));
-        painter.drawPath(Shapes::capsule(QRectF(0.75, 0.75, size.width() - 1.5, size.height() - 1.5)));
-    }
+    if (hasFocus() && m_keyboardFocus)
+        FocusRing::paint(painter, Shapes::capsule(QRectF(0.75, 0.75, size.width() - 1.5, size.height() - 1.5)));
 }
 
 void Segmented::choose(int index)
@@ -170,8 +169,7 @@ void Segmented::keyPressEvent(QKeyEvent *event)
 
 void Segmented::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
     QWidget::focusInEvent(event);
     update();
 }

@@ -1,6 +1,7 @@
 #include "theme/styledbutton.h"
 
 #include "theme/ds.h"
+#include "theme/focusring.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -130,16 +131,13 @@ void StyledButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF r(0, (height() - m_style.height) / 2, width(), m_style.height);
     paint(painter, r, m_style, text(), m_symbol, m_foreground, m_press);
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.strokePath(Shapes::capsule(r.adjusted(1, 1, -1, -1)), QPen(DS::withOpacity(DS::blue(), 0.6), 1.5));
-    }
+    if (hasFocus() && m_keyboardFocus)
+        FocusRing::paint(painter, Shapes::capsule(r.adjusted(1, 1, -1, -1)));
 }
 
 void StyledButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }

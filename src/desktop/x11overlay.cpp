@@ -1,0 +1,135 @@
+#include "desktop/x11overlay.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+template<class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t *connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
+{
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+namespace X11Overlay {
+
+bool available()
+{
+    return connection() != nullptr;
+}
+
+bool compositorActive()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    const int screens = xcb_setup_roots_length(xcb_get_setup(c));
+    for (int n = 0; n < screens; ++n) {
+        const xcb_atom_t selection = atom(c, "_NET_WM_CM_S" + QByteArray::number(n));
+        if (selection == XCB_ATOM_NONE)
+            continue; // nobody ever named it, so nobody owns it
+        Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+        if (owner && owner->owner != XCB_WINDOW_NONE)
+            return true;
+    }
+    return false;
+}
+
+void setInputShape(QWindow *window, const QRegion &region)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const qreal scale = window->devicePixelRatio();
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect &r : region & QRect(QPoint(), window->size())) {
+        const QRect device(QPoint(qFloor(r.left() * scale), qFloor(r.top() * scale)),
+                           QPoint(qCeil((r.right() + 1) * scale) - 1, qCeil((r.bottom() + 1) * scale) - 1));
+        rects.push_back({qint16(device.x()), qint16(device.y()), quint16(device.width()), quint16(device.height())});
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         xcb_window_t(window->winId()), 0, 0, quint32(rects.size()), rects.data());
+    xcb_flush(c);
+}
+
+QRegion inputShape(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return {};
+    Reply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window->winId()), XCB_SHAPE_SK_INPUT), nullptr));
+    if (!reply)
+        return {};
+    QRegion region;
+    const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply.get());
+    const int count = xcb_shape_get_rectangles_rectangles_length(reply.get());
+    for (int i = 0; i < count; ++i)
+        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    return region;
+}
+
+void setOnAllDesktops(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const QByteArray name("_NET_WM_DESKTOP");
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr));
+    if (!reply)
+        return;
+    const quint32 allDesktops = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), reply->atom, XCB_ATOM_CARDINAL, 32,
+                        1, &allDesktops);
+    xcb_flush(c);
+}
+
+quint32 focusedWindow()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return 0;
+    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!reply || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT || reply->focus == XCB_WINDOW_NONE)
+        return 0;
+    return reply->focus;
+}
+
+void restoreFocus(quint32 window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || window == 0)
+        return;
+    // The window may have gone away or been unmapped meanwhile: the error
+    // is taken here so that it is not reported as the program's fault.
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME)));
+}
+
+}

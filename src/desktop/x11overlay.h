@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRegion>
+#include <QtGlobal>
+
+class QWindow;
+
+// X11 facilities for our frameless overlay windows (the notch panel, desktop
+// widgets). Everything does nothing and answers false or 0 when the
+// application does not run on an X server (offscreen, Wayland).
+namespace X11Overlay {
+
+// Running on an X server through Qt's xcb platform.
+bool available();
+
+// A compositing manager owns _NET_WM_CM_Sn on some screen. Without one,
+// translucent windows show black where they should be clear: mask them.
+bool compositorActive();
+
+// Only this part of the window (logical pixels, window coordinates) takes
+// pointer input; elsewhere clicks go to the windows below. An empty region
+// lets every click through.
+void setInputShape(QWindow *window, const QRegion &region);
+// The input region the X server holds for the window, in device pixels.
+QRegion inputShape(QWindow *window);
+
+// Asks the window manager to show the window on every virtual desktop
+// (_NET_WM_DESKTOP 0xFFFFFFFF). Call before the window is first shown.
+void setOnAllDesktops(QWindow *window);
+
+// The X window that has the keyboard focus (0 when none or not on X).
+quint32 focusedWindow();
+// Gives the keyboard focus back to a window that had it; 0 does nothing.
+void restoreFocus(quint32 window);
+
+}

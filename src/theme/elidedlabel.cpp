@@ -1,0 +1,215 @@
+#include "theme/elidedlabel.h"
+
+#include "theme/outsidetext.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A wrapping label asks for no more than this width before it wraps.
+constexpr qreal kPreferredWrapWidth = 320;
+
+QString wrappableText(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    for (QChar &c : s) {
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+            c = QChar::LineSeparator;
+        else if (c == u'\t' || c == u'\v' || c == u'\f')
+            c = u' ';
+    }
+    return s;
+}
+
+QString withoutBreaks(QString s)
+{
+    s.replace(QChar::LineSeparator, u' ');
+    return s;
+}
+
+// Cuts text to width with "…" at the end, never after a space.
+QString elided(const QFontMetricsF &metrics, const QString &text, qreal width)
+{
+    QString cut = metrics.elidedText(text, Qt::ElideRight, width);
+    if (cut != text && cut.endsWith(u'…')) {
+        cut.chop(1);
+        while (!cut.isEmpty() && cut.back().isSpace())
+            cut.chop(1);
+        cut += u'…';
+    }
+    return cut;
+}
+
+int lineStep(const QFont &font) { return int(std::ceil(QFontMetricsF(font).lineSpacing())); }
+}
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setText(text);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(OutsideText::oneLine(text));
+    relayout();
+}
+
+void ElidedLabel::setMaximumLines(int lines)
+{
+    lines = std::max(1, lines);
+    if (lines == m_maxLines)
+        return;
+    m_maxLines = lines;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(lines > 1);
+    setSizePolicy(policy);
+    relayout();
+}
+
+void ElidedLabel::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    Layout result;
+    if (text.isEmpty())
+        return result;
+    const QFontMetricsF metrics(font);
+    width = std::max<qreal>(0, width);
+    if (maxLines <= 1) {
+        const QString line = OutsideText::oneLine(text);
+        result.lines.append(elided(metrics, line, width));
+        result.elided = result.lines.last() != line;
+        return result;
+    }
+
+    const QString s = wrappableText(text);
+    QTextLayout layout(s, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        const bool lastText = start + line.textLength() >= s.size();
+        if (int(result.lines.size()) == maxLines - 1 && !lastText) {
+            const QString rest = withoutBreaks(s.mid(start)).trimmed();
+            result.lines.append(elided(metrics, rest, width));
+            result.elided = result.lines.last() != rest;
+            break;
+        }
+        QString part = s.mid(start, line.textLength());
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        result.lines.append(part);
+        if (lastText)
+            break;
+    }
+    layout.endLayout();
+    return result;
+}
+
+void ElidedLabel::relayout()
+{
+    m_layoutWidth = -1;
+    updateGeometry();
+    update();
+}
+
+const ElidedLabel::Layout &ElidedLabel::currentLayout() const
+{
+    const int width = contentsRect().width();
+    if (width != m_layoutWidth) {
+        m_layout = layoutLines(m_text, font(), width, m_maxLines);
+        m_layoutWidth = width;
+    }
+    return m_layout;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const QFontMetricsF metrics(font());
+    if (m_maxLines == 1) {
+        const qreal w = metrics.horizontalAdvance(OutsideText::oneLine(m_text));
+        return QSize(int(std::ceil(w)), lineStep(font())).grownBy(margins);
+    }
+    qreal natural = 0;
+    for (const QString &paragraph : wrappableText(m_text).split(QChar::LineSeparator))
+        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
+    const int w = int(std::ceil(std::min(natural, kPreferredWrapWidth)));
+    return QSize(w + margins.left() + margins.right(), heightForWidth(w + margins.left() + margins.right()));
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const int w = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("…"))));
+    return QSize(w, lineStep(font())).grownBy(contentsMargins());
+}
+
+bool ElidedLabel::hasHeightForWidth() const { return m_maxLines > 1; }
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int inner = width - margins.left() - margins.right();
+    const int lines = std::max<int>(1, int(layoutLines(m_text, font(), inner, m_maxLines).lines.size()));
+    return lines * lineStep(font()) + margins.top() + margins.bottom();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    const QStringList &lines = currentLayout().lines;
+    if (lines.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color.isValid() ? m_color : palette().color(foregroundRole()));
+    const QRect box = contentsRect();
+    const int step = lineStep(font());
+    const int block = int(lines.size()) * step;
+    int y = box.top();
+    if (m_alignment & Qt::AlignVCenter)
+        y += (box.height() - block) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        y += box.height() - block;
+    const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(box.left(), y, box.width(), step), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
+                         line);
+        y += step;
+    }
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
+        relayout();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}

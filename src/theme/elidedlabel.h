@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <QWidget>
+
+// A label for outside text: always plain text, never a link or markup. With
+// one line (the default) tabs and line breaks show as spaces and the text
+// ends in "…" when it does not fit; with more lines it wraps at word
+// boundaries (anywhere inside a word too long for a line) and the last
+// allowed line ends in "…". It elides again on every resize.
+class ElidedLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    int maximumLines() const { return m_maxLines; }
+    // At least 1.
+    void setMaximumLines(int lines);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+
+    struct Layout {
+        QStringList lines;
+        bool elided = false;   // the last line ends in "…" in place of text
+    };
+    // The lines text takes in font at width, at most maxLines of them.
+    static Layout layoutLines(const QString &text, const QFont &font, qreal width, int maxLines);
+
+    // The lines as shown at the current width.
+    QStringList visibleLines() const { return currentLayout().lines; }
+    bool isElided() const { return currentLayout().elided; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+    const Layout &currentLayout() const;
+
+    QString m_text;
+    int m_maxLines = 1;
+    QColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Laid out again when the width differs (a hidden widget gets no resize event).
+    mutable Layout m_layout;
+    mutable int m_layoutWidth = -1;
+};

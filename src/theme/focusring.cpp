@@ -1,0 +1,20 @@
+#include "theme/focusring.h"
+
+#include "theme/ds.h"
+
+#include <QPainter>
+
+namespace FocusRing {
+bool isKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+void paint(QPainter &painter, const QPainterPath &shape)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(shape, QPen(DS::withOpacity(DS::blue(), 0.6), 1.5));
+    painter.restore();
+}
+}

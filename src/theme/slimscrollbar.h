@@ -1,0 +1,7 @@
+#pragma once
+
+class QScrollBar;
+
+// Gives a light page's scroll bar the quiet look of the rest of the page: a
+// thin rounded handle on a clear track, no arrows, darker under the pointer.
+void makeSlim(QScrollBar *bar);

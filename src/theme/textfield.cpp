@@ -1,0 +1,27 @@
+#include "theme/textfield.h"
+
+#include "theme/ds.h"
+
+namespace {
+// --- style
+constexpr int kRadius = 7;
+constexpr qreal kFocusOpacity = 0.6;
+}
+
+TextField::TextField(const QFont &font, const QString &placeholder, QMargins padding, QWidget *parent)
+    : QLineEdit(parent)
+{
+    setFont(font);
+    setPlaceholderText(placeholder);
+    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: %2px; padding: %3px %4px %5px %6px;"
+                                 " background: %7; color: %8; }"
+                                 " QLineEdit:focus { border-color: %9; }")
+                      .arg(DS::border().name(QColor::HexArgb))
+                      .arg(kRadius)
+                      .arg(padding.top())
+                      .arg(padding.right())
+                      .arg(padding.bottom())
+                      .arg(padding.left())
+                      .arg(DS::card().name(), DS::text().name(),
+                           DS::withOpacity(DS::blue(), kFocusOpacity).name(QColor::HexArgb)));
+}

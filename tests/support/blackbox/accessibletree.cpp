@@ -1,0 +1,230 @@
+#include "support/blackbox/accessibletree.h"
+
+#include "support/blackbox/blackbox.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+const QString launcherPath = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+constexpr int callTimeoutMs = 3000;
+// Bit 25 of the first state word: the element is on screen.
+constexpr quint32 showingBit = 1u << 25;
+// A tree this large is not a page the tests read.
+constexpr int maxNodes = 20000;
+// Of a table with thousands of cells only the first are read (its first rows).
+constexpr int maxChildren = 400;
+
+struct Ref
+{
+    QString service;
+    QString path;
+};
+
+QDBusMessage call(const QDBusConnection &bus, const Ref &at, const QString &interface, const QString &method,
+                  const QVariantList &arguments = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(at.service, at.path, interface, method);
+    message.setArguments(arguments);
+    return bus.call(message, QDBus::Block, callTimeoutMs);
+}
+
+QVariant firstArgument(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first();
+}
+
+QList<Ref> children(const QDBusConnection &bus, const Ref &at)
+{
+    QList<Ref> found;
+    const QVariant value = firstArgument(call(bus, at, accessibleInterface, QStringLiteral("GetChildren")));
+    if (!value.canConvert<QDBusArgument>())
+        return found;
+    const QDBusArgument list = value.value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> service >> path;
+        list.endStructure();
+        found.append({service, path.path()});
+    }
+    list.endArray();
+    return found;
+}
+
+QString name(const QDBusConnection &bus, const Ref &at)
+{
+    const QVariant value = firstArgument(call(bus, at, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")}));
+    return value.value<QDBusVariant>().variant().toString();
+}
+
+AccessibleNode describe(const QDBusConnection &bus, const Ref &at, int depth)
+{
+    AccessibleNode node;
+    node.depth = depth;
+    node.name = name(bus, at);
+    node.role = firstArgument(call(bus, at, accessibleInterface, QStringLiteral("GetRoleName"))).toString();
+    if (node.role == QLatin1String("text")) {
+        node.text = firstArgument(call(bus, at, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"),
+                                       {qint32(0), qint32(-1)}))
+                        .toString();
+    }
+    const QVariant state = firstArgument(call(bus, at, accessibleInterface, QStringLiteral("GetState")));
+    if (state.canConvert<QDBusArgument>()) {
+        const QList<quint32> words = qdbus_cast<QList<quint32>>(state.value<QDBusArgument>());
+        node.showing = !words.isEmpty() && (words.first() & showingBit);
+    }
+    const QVariant extents = firstArgument(
+        call(bus, at, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {quint32(0)}));
+    if (extents.canConvert<QDBusArgument>()) {
+        const QDBusArgument box = extents.value<QDBusArgument>();
+        int x = 0, y = 0, width = 0, height = 0;
+        box.beginStructure();
+        box >> x >> y >> width >> height;
+        box.endStructure();
+        node.extents = QRect(x, y, width, height);
+    }
+    return node;
+}
+
+// Depth first below `at`, each element on screen handed to visit until it
+// returns true (then true); a subtree that does not show is left out.
+bool visitBelow(const QDBusConnection &bus, const Ref &at, int depth, int &count,
+                const std::function<bool(const AccessibleNode &)> &visit)
+{
+    const QList<Ref> all = children(bus, at);
+    for (const Ref &child : all.mid(0, maxChildren)) {
+        if (++count > maxNodes)
+            return false;
+        const AccessibleNode node = describe(bus, child, depth);
+        if (!node.showing)
+            continue;
+        if (visit(node) || visitBelow(bus, child, depth + 1, count, visit))
+            return true;
+    }
+    return false;
+}
+
+QString connectionName()
+{
+    static std::atomic<int> serial = 0;
+    return QStringLiteral("tarnwick-a11y-%1").arg(++serial);
+}
+
+} // namespace
+
+AccessibleTree::~AccessibleTree()
+{
+    if (m_bus)
+        QDBusConnection::disconnectFromBus(m_bus->name());
+}
+
+QString AccessibleTree::missingTools()
+{
+    QStringList missing;
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        missing << QStringLiteral("dbus-daemon");
+    if (!QFileInfo(launcherPath).isExecutable())
+        missing << launcherPath;
+    return missing.join(' ');
+}
+
+bool AccessibleTree::start(BlackBox &box, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    AppProcess &daemon =
+        box.launchProgram(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    if (!daemon.waitForOutput("\n", 10000))
+        return fail(QStringLiteral("the session bus did not start"));
+    m_sessionAddress = QString::fromUtf8(daemon.output().split('\n').first().trimmed());
+    box.launchProgram(launcherPath, {}, environment());
+
+    QDBusConnection session = QDBusConnection::connectToBus(m_sessionAddress, connectionName());
+    QString address;
+    const QDeadlineTimer deadline(10000);
+    while (address.isEmpty() && !deadline.hasExpired()) {
+        address = firstArgument(call(session, {QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus")},
+                                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")))
+                      .toString();
+        if (address.isEmpty())
+            QThread::msleep(50);
+    }
+    QDBusConnection::disconnectFromBus(session.name());
+    if (address.isEmpty())
+        return fail(QStringLiteral("the accessibility bus did not start"));
+    m_bus = QDBusConnection::connectToBus(address, connectionName());
+    if (!m_bus->isConnected())
+        return fail(QStringLiteral("could not connect to the accessibility bus: ") + m_bus->lastError().message());
+    return true;
+}
+
+QProcessEnvironment AccessibleTree::environment() const
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return environment;
+}
+
+bool AccessibleTree::visit(const QString &window, const std::function<bool(const AccessibleNode &)> &visit) const
+{
+    if (!m_bus)
+        return false;
+    const Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
+    int count = 0;
+    for (const Ref &program : children(*m_bus, registry)) {
+        for (const Ref &top : children(*m_bus, program)) {
+            if (name(*m_bus, top) == window && visitBelow(*m_bus, top, 0, count, visit))
+                return true;
+        }
+    }
+    return false;
+}
+
+QList<AccessibleNode> AccessibleTree::nodes(const QString &window) const
+{
+    QList<AccessibleNode> found;
+    visit(window, [&](const AccessibleNode &node) {
+        found.append(node);
+        return false;
+    });
+    return found;
+}
+
+std::optional<AccessibleNode> AccessibleTree::waitFor(const QString &window,
+                                                      const std::function<bool(const AccessibleNode &)> &match,
+                                                      int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    std::optional<AccessibleNode> found;
+    do {
+        visit(window, [&](const AccessibleNode &node) {
+            if (match(node))
+                found = node;
+            return found.has_value();
+        });
+        if (found)
+            return found;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class BlackBox;
+
+// One element of a program's accessibility tree as a screen reader sees it.
+struct AccessibleNode
+{
+    QString name;
+    QString role;  // "label", "push button", "text", …
+    QString text;  // what a text field holds
+    QRect extents; // in screen coordinates
+    bool showing = false;
+    int depth = 0;
+};
+
+// The accessibility bus of a black-box display: a private session bus and the
+// accessibility bus launcher on it, so a program launched with environment()
+// shows its widgets' accessible names and places to the test, read back over
+// D-Bus as a screen reader would.
+//
+//     AccessibleTree tree;
+//     QVERIFY2(tree.start(*m_box, &why), qPrintable(why));
+//     m_box->launch({"-page", "Overview"}, tree.environment());
+//     const auto spend = tree.waitFor([](const AccessibleNode &n) { return n.name == "$0.00"; });
+class AccessibleTree
+{
+public:
+    AccessibleTree() = default;
+    ~AccessibleTree();
+    AccessibleTree(const AccessibleTree &) = delete;
+    AccessibleTree &operator=(const AccessibleTree &) = delete;
+
+    // The programs this class runs that are not installed (empty when all are there).
+    static QString missingTools();
+    // Starts the buses as programs of box (they stop with it).
+    bool start(BlackBox &box, QString *error);
+    // What a program needs to publish its tree here.
+    QProcessEnvironment environment() const;
+
+    // Every element on screen below the top-level window titled `window` of
+    // every program on the bus, parents before children (siblings in order;
+    // of a node with hundreds of children, such as a long table, only the first).
+    QList<AccessibleNode> nodes(const QString &window) const;
+    // Hands the elements nodes() lists to visit, in order, until it returns
+    // true (then true).
+    bool visit(const QString &window, const std::function<bool(const AccessibleNode &)> &visit) const;
+    // Polls the tree until an element matches, or the time is up.
+    std::optional<AccessibleNode> waitFor(const QString &window, const std::function<bool(const AccessibleNode &)> &match,
+                                          int timeoutMs = 15000) const;
+
+private:
+    QString m_sessionAddress;
+    std::optional<QDBusConnection> m_bus;
+};

@@ -1,0 +1,85 @@
+#include "support/blackbox/blackbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+BlackBox::BlackBox(XvfbDisplay::Screen screen)
+    : m_display(std::make_unique<XvfbDisplay>(screen))
+{
+}
+
+BlackBox::~BlackBox()
+{
+    if (QTest::currentTestFailed() && !m_display->name().isEmpty())
+        keepScreenshot("failure");
+    m_programs.clear();
+    m_display.reset();
+}
+
+bool BlackBox::start(QString *error)
+{
+    return m_display->start(error);
+}
+
+AppProcess &BlackBox::launch(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    return launchProgram(appPath(), arguments, environment);
+}
+
+AppProcess &BlackBox::launchProgram(const QString &program, const QStringList &arguments,
+                                    const QProcessEnvironment &environment)
+{
+    QProcessEnvironment env = m_display->environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // No notification server or file manager of the machine's session.
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.insert(environment);
+    m_programs.push_back(std::make_unique<AppProcess>(program, arguments, env));
+    return *m_programs.back();
+}
+
+QString BlackBox::keepScreenshot(const QString &label)
+{
+    QString name = QString::fromLatin1(QTest::currentTestFunction() ? QTest::currentTestFunction() : "test");
+    if (const char *tag = QTest::currentDataTag())
+        name += "-" + QString::fromUtf8(tag);
+    name += "-" + label;
+    name.replace(QRegularExpression("[^A-Za-z0-9_.-]+"), "_");
+
+    const QString folder = artifactsFolder();
+    QDir().mkpath(folder);
+    const QString base = folder + "/" + name;
+    const QImage screen = m_display->grab();
+    if (screen.isNull() || !screen.save(base + ".png")) {
+        qWarning("Could not keep a screenshot as %s.png", qPrintable(base));
+        return {};
+    }
+    QFile list(base + ".windows.txt");
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        for (const XWindow &w : m_display->windows()) {
+            list.write(QStringLiteral("0x%1 %2 %3x%4+%5+%6 \"%7\"\n")
+                           .arg(w.id, 0, 16)
+                           .arg(w.viewable ? "viewable" : "hidden  ")
+                           .arg(w.geometry.width())
+                           .arg(w.geometry.height())
+                           .arg(w.geometry.x())
+                           .arg(w.geometry.y())
+                           .arg(w.title)
+                           .toUtf8());
+        }
+    }
+    qInfo("Screenshot kept: %s.png", qPrintable(base));
+    return base + ".png";
+}
+
+QString BlackBox::appPath()
+{
+    return QStringLiteral(TARNWICK_APP_PATH);
+}
+
+QString BlackBox::artifactsFolder()
+{
+    return QStringLiteral(TARNWICK_TEST_ARTIFACTS) + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}

@@ -1,0 +1,207 @@
+#include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
+#include "theme/themefont.h"
+
+#include "rendering.h"
+
+#include <QAccessible>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+const QString kTitle = QStringLiteral("<b>x</b> & <a href=\"file:///etc\">y</a>");
+
+QImage textImage(const QFont &font, const QString &text, int flags, QSize size)
+{
+    return Rendering::paint(size.width(), size.height(), [&](QPainter &p) {
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(QPoint(0, 0), size), flags | Qt::AlignLeft | Qt::AlignVCenter, text);
+    });
+}
+
+// Every anchor in a rich-text document (a link the user could click).
+int anchorCount(const QTextDocument &doc)
+{
+    int anchors = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            anchors += it.fragment().charFormat().isAnchor() ? 1 : 0;
+    return anchors;
+}
+}
+
+class OutsideTextTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void menuText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "Open in Terminal" << "Open in Terminal" << "Open in Terminal";
+        QTest::newRow("ampersand") << "R&D notes" << "R&&D notes" << "R&D notes";
+        QTest::newRow("doubled ampersand") << "a && b" << "a &&&& b" << "a && b";
+        QTest::newRow("trailing ampersand") << "tools &" << "tools &&" << "tools &";
+        QTest::newRow("markup and link") << kTitle << QString(kTitle).replace("&", "&&") << kTitle;
+        QTest::newRow("line breaks and tabs") << "fix\r\nthe\tbug\nnow\r" << "fix the bug now" << "fix the bug now";
+        QTest::newRow("unicode separators") << QString("one") + QChar::LineSeparator + "two" + QChar::ParagraphSeparator
+                                            << "one two" << "one two";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void menuText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QFETCH(QString, shown);
+        const QString item = OutsideText::menuText(text);
+        QCOMPARE(item, escaped);
+        QVERIFY(QKeySequence::mnemonic(item).isEmpty());
+
+        // Menus and buttons draw their texts with mnemonics shown: the result
+        // must look exactly like the text drawn as it is.
+        const QFont font = ThemeFont::system(13);
+        const QSize size(420, 24);
+        QCOMPARE(textImage(font, item, Qt::TextShowMnemonic | Qt::TextSingleLine, size),
+                 textImage(font, shown, Qt::TextSingleLine, size));
+
+        // What a screen reader hears for the menu item.
+        QMenu menu;
+        menu.addAction(item);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&menu);
+        QVERIFY(iface && iface->childCount() == 1);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), shown);
+    }
+
+    void toolTip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("markup and link") << kTitle << kTitle;
+        QTest::newRow("entities stay typed") << "a &lt;b&gt; &amp; c" << "a &lt;b&gt; &amp; c";
+        QTest::newRow("no markup at all") << "just words" << "just words";
+        QTest::newRow("line break kept") << "first\nsecond" << "first\nsecond";
+        QTest::newRow("carriage returns") << "first\r\nsecond\rthird" << "first\nsecond\nthird";
+        QTest::newRow("spaces kept") << "a   b" << "a   b";
+        QTest::newRow("quotes") << "say \"hi\" & 'bye'" << "say \"hi\" & 'bye'";
+    }
+    void toolTip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        const QString tip = OutsideText::toolTip(text);
+        // Qt shows a tooltip as rich text only when it looks like rich text;
+        // plain-looking escaped text would show its entities.
+        QVERIFY(Qt::mightBeRichText(tip));
+        QTextDocument doc;
+        doc.setHtml(tip);
+        QString shown = doc.toPlainText();
+        shown.replace(QChar::LineSeparator, u'\n');
+        QCOMPARE(shown, plain);
+        QCOMPARE(anchorCount(doc), 0);
+    }
+
+    void emptyToolTipIsNone() { QVERIFY(OutsideText::toolTip(QString()).isEmpty()); }
+
+    void labelLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("widthOf");   // the label is as wide as this text
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("fits") << "short title" << 1 << "short title" << QStringList{"short title"} << false;
+        QTest::newRow("cut on one line") << "a rather long session title" << 1 << "a rather long"
+                                         << QStringList{"a rather lo…"} << true;
+        QTest::newRow("breaks flattened") << "one\ntwo\tthree" << 1 << "one two three"
+                                          << QStringList{"one two three"} << false;
+        QTest::newRow("wraps within limit") << "alpha beta gamma" << 3 << "alpha beta"
+                                            << QStringList{"alpha beta", "gamma"} << false;
+        QTest::newRow("cut after two lines") << "alpha beta gamma delta epsilon zeta" << 2 << "alpha beta"
+                                             << QStringList{"alpha beta", "gamma…"} << true;
+        QTest::newRow("line breaks kept when wrapping") << "first\nsecond" << 2 << "first second third"
+                                                        << QStringList{"first", "second"} << false;
+        QTest::newRow("rest after a break joins the last line") << "first\nsecond\nthird" << 2 << "first second third"
+                                                                << QStringList{"first", "second third"} << false;
+        QTest::newRow("long word breaks anywhere") << "abcdefghijklmnop" << 3 << "abcdefgh"
+                                                   << QStringList{"abcdefgh", "ijklmnop"} << false;
+        QTest::newRow("markup stays text") << kTitle << 1 << kTitle << QStringList{kTitle} << false;
+        QTest::newRow("empty") << "" << 2 << "abc" << QStringList{} << false;
+    }
+    void labelLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(QString, widthOf);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, elided);
+        const QFont font = ThemeFont::system(13);
+        const QFontMetricsF metrics(font);
+        const qreal width = metrics.horizontalAdvance(widthOf) + 1;
+        const auto layout = ElidedLabel::layoutLines(text, font, width, maxLines);
+        QCOMPARE(layout.lines, lines);
+        QCOMPARE(layout.elided, elided);
+        for (const QString &line : layout.lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    }
+
+    void labelShowsMarkupAsTyped()
+    {
+        ElidedLabel label(kTitle);
+        label.setFont(ThemeFont::system(13));
+        label.setColor(Qt::black);
+        const QSize size = label.sizeHint() + QSize(4, 0);
+        const QImage image = Rendering::widget(label, size);
+        QCOMPARE(image, textImage(label.font(), kTitle, Qt::TextSingleLine, size));
+        QCOMPARE(label.accessibleName(), kTitle);
+    }
+
+    void labelElidesAgainOnResize()
+    {
+        const QString text = QStringLiteral("a title that will not fit a narrow column");
+        ElidedLabel label(text);
+        label.setFont(ThemeFont::system(13));
+        const QSize hint = label.sizeHint();
+        QCOMPARE(hint.height(), int(std::ceil(QFontMetricsF(label.font()).lineSpacing())));
+        QVERIFY(label.minimumSizeHint().width() < hint.width() / 4);
+
+        label.resize(hint);
+        QCOMPARE(label.visibleLines(), QStringList{text});
+        QVERIFY(!label.isElided());
+        label.resize(hint.width() / 2, hint.height());
+        QVERIFY(label.isElided());
+        QVERIFY(label.visibleLines().constFirst().endsWith(u'…'));
+        label.resize(hint);
+        QVERIFY(!label.isElided());
+
+        label.setText(QStringLiteral("new"));
+        QCOMPARE(label.visibleLines(), QStringList{"new"});
+    }
+
+    void wrappingLabelHeight()
+    {
+        ElidedLabel label(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta"));
+        label.setFont(ThemeFont::system(13));
+        label.setMaximumLines(2);
+        QVERIFY(label.hasHeightForWidth());
+        QVERIFY(label.sizePolicy().hasHeightForWidth());
+        const int step = int(std::ceil(QFontMetricsF(label.font()).lineSpacing()));
+        QCOMPARE(label.heightForWidth(2000), step);
+        QCOMPARE(label.heightForWidth(60), 2 * step);
+        QCOMPARE(label.sizeHint().height(), label.heightForWidth(label.sizeHint().width()));
+
+        label.resize(60, 2 * step);
+        QCOMPARE(label.visibleLines().size(), 2);
+        QVERIFY(label.isElided());
+        label.setMaximumLines(0);   // never fewer than one line
+        QCOMPARE(label.maximumLines(), 1);
+        QVERIFY(!label.hasHeightForWidth());
+    }
+};
+
+QTEST_MAIN(OutsideTextTest)
+#include "tst_outsidetext.moc"
