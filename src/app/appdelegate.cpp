@@ -4,10 +4,13 @@
 #include "app/dashboardwindow.h"
 #include "app/singleinstance.h"
 #include "app/statusitem.h"
+#include "dashboard/dashboardview.h"
+#include "desktop/desktopactions.h"
 #include "notch/notchcontroller.h"
 #include "notch/widgetmanager.h"
 #include "platform/loginitem.h"
 #include "platform/userdefaults.h"
+#include "services/shell.h"
 #include "store/appstore.h"
 #include "store/dashpage.h"
 
@@ -53,6 +56,11 @@ void AppDelegate::setupStatusItem()
     connect(m_statusItem, &StatusItem::toggleLoginRequested, this, &AppDelegate::toggleLogin);
     connect(m_statusItem, &StatusItem::checkForUpdatesRequested, this, &AppDelegate::checkForUpdates);
     connect(m_statusItem, &StatusItem::quitRequested, qApp, &QCoreApplication::quit);
+    // The settings page changes launch at login and the icon's visibility too.
+    connect(m_statusItem, &StatusItem::menuAboutToShow, this,
+            [this] { m_statusItem->setLaunchAtLoginChecked(LoginItem::isEnabled()); });
+    connect(&m_store, &AppStore::settingsChanged, this,
+            [this] { m_statusItem->setVisible(m_store.settings().showMenuBarIcon); });
     m_statusItem->setLaunchAtLoginChecked(LoginItem::isEnabled());
     m_statusItem->setVisible(m_store.settings().showMenuBarIcon);
 }
@@ -63,7 +71,7 @@ void AppDelegate::startApp()
         return;
     m_started = true;
 
-    m_notch = new NotchController(this);
+    m_notch = new NotchController(m_store, NotchViewFactory::standard(), this);
     m_widgets = new WidgetManager(m_store, this);
 
     QPointer<AppDelegate> self(this);
@@ -80,6 +88,7 @@ void AppDelegate::startApp()
             self->m_widgets->sync();
     });
 
+    Shell::removeOldLauncherScripts(QDateTime::currentDateTimeUtc());
     m_store.start();
     m_widgets->sync();
 
@@ -120,7 +129,7 @@ void AppDelegate::showDashboard()
     if (!m_started)
         return;
     if (!m_dashboard) {
-        m_dashboard = new DashboardWindow(m_defaults);
+        m_dashboard = new DashboardWindow(m_defaults, new DashboardView(m_store, DesktopActions::system()));
         m_dashboard->setWindowIcon(QIcon(QStringLiteral(":/app/tarnwick.svg")));
     }
     m_dashboard->show();

@@ -31,7 +31,5 @@ void AppUpdater::setCanCheckForUpdates(bool canCheck)
 
 QString AppUpdater::currentVersion()
 {
-    const QString version = BuildInfo::version().isEmpty() ? QStringLiteral("dev") : BuildInfo::version();
-    const QString build = BuildInfo::buildNumber().isEmpty() ? QStringLiteral("0") : BuildInfo::buildNumber();
-    return version + QStringLiteral(" (") + build + u')';
+    return BuildInfo::versionText();
 }

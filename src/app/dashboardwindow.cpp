@@ -1,7 +1,7 @@
 #include "app/dashboardwindow.h"
 
+#include "dashboard/dashboardview.h"
 #include "platform/userdefaults.h"
-#include "theme/ds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,9 +22,7 @@ DashboardWindow::DashboardWindow(UserDefaults &defaults, QWidget *content, QWidg
     setMinimumSize(minimumWidth, minimumHeight);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, DS::window());
-    setPalette(pal);
+    setPalette(DashboardView::lightPalette());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "app/appdelegate.h"
 #include "app/singleinstance.h"
+#include "dashboard/dashboardview.h"
+#include "desktop/displayplatform.h"
 #include "platform/userdefaults.h"
 #include "store/appstore.h"
 #include "theme/themefont.h"
@@ -10,12 +12,16 @@
 
 int main(int argc, char **argv)
 {
+    DisplayPlatform::apply();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/tarnwick.svg")));
     QApplication::setFont(ThemeFont::system(13));
+    // Menus and dialogs are windows of their own and take no palette from the
+    // dashboard: light by default, so a dark desktop theme cannot reach them.
+    QApplication::setPalette(DashboardView::lightPalette());
     // A tray application: closing the dashboard leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -28,6 +28,8 @@ signals:
     void toggleLoginRequested();
     void checkForUpdatesRequested();
     void quitRequested();
+    // The menu is about to open: refresh what it shows from the real state.
+    void menuAboutToShow();
 
 private:
     QSystemTrayIcon *m_tray = nullptr;

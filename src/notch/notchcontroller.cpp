@@ -1,27 +1,199 @@
 #include "notch/notchcontroller.h"
 
-NotchController::NotchController(QObject *parent)
-    : QObject(parent)
+#include "desktop/pointerwatcher.h"
+#include "desktop/rawinputmonitor.h"
+#include "desktop/x11overlay.h"
+#include "notch/notchgeometry.h"
+#include "notch/notchpanel.h"
+#include "notch/notchrootview.h"
+#include "notch/notchshape.h"
+#include "store/appstore.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+// How near the pointer must come before it is followed at the fast rate.
+constexpr qreal kNearSlack = 80;
+
+bool notchPossible()
 {
+    // The panel needs an X server; offscreen it is built but follows nothing.
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+}
+}
+
+NotchController::NotchController(AppStore &store, NotchViewFactory factory, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_hover(m_model, {.clock = [this] { return m_clock.elapsed(); },
+                        .pointer = [this] { return m_pointerInPanel; },
+                        .hoverToExpand = [this] { return m_store.settings().hoverToExpand; },
+                        .promptPending = [this] { return !m_store.permissions().isEmpty(); },
+                        .heldOpen = [this] { return heldOpen(); }})
+    , m_factory(std::move(factory))
+{
+    m_clock.start();
+    m_due.setSingleShot(true);
+    m_due.setTimerType(Qt::PreciseTimer);
+    connect(&m_due, &QTimer::timeout, this, [this] {
+        m_hover.runDue();
+        afterHover();
+    });
+    connect(&m_model, &NotchModel::expandedChanged, this, &NotchController::expandedChanged);
+    connect(&m_model, &NotchModel::hitRectChanged, this, &NotchController::applyShape);
+    reposition();
+    if (notchPossible())
+        buildPanel();
+}
+
+NotchController::~NotchController()
+{
+    if (m_panel)
+        qApp->removeEventFilter(this);
+    delete m_panel;
+}
+
+void NotchController::buildPanel()
+{
+    m_panel = new NotchPanel;
+    m_root = new NotchRootView(*this, m_factory, m_panel);
+    m_pointer = new PointerWatcher(this);
+    connect(m_pointer, &PointerWatcher::moved, this, &NotchController::pointerMoved);
+    m_rawInput = new RawInputMonitor(this);
+    connect(m_rawInput, &RawInputMonitor::pressed, this, &NotchController::buttonPressed);
+    connect(m_rawInput, &RawInputMonitor::moved, m_pointer, &PointerWatcher::wake);
+    m_pointer->setSleepsWhenStill(m_rawInput->isActive());
+    qApp->installEventFilter(this);
+    m_panel->winId(); // the native window exists, so the shape is there before it maps
+    applyShape();
+    m_panel->show();
+    m_pointer->start();
 }
 
 void NotchController::expand(std::optional<NotchTab> tab, bool pin)
 {
-    if (tab)
-        m_tab = *tab;
-    if (pin)
-        m_pinned = true;
-    m_expanded = true;
-    emit changed();
+    m_hover.expand(tab, pin);
+    afterHover();
 }
 
 void NotchController::collapse()
 {
-    m_expanded = false;
-    m_pinned = false;
-    emit changed();
+    m_hover.collapse();
+    afterHover();
 }
 
 void NotchController::reposition()
 {
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return; // nothing to hang from; the next screen change places it
+    NotchGeometry::Screen measured;
+    measured.geometry = screen->geometry();
+    measured.available = screen->availableGeometry();
+    const NotchGeometry::Placement placement = NotchGeometry::place(measured);
+    m_model.setNotchSize(placement.notchSize);
+    m_model.setHasNotch(placement.hasNotch);
+    m_frame = placement.panelFrame;
+    applyShape();
+}
+
+void NotchController::pointerMoved(QPoint globalPos)
+{
+    if (!m_panel)
+        return;
+    m_pointerInPanel = QPointF(globalPos - m_frame.topLeft());
+    m_hover.track();
+    afterHover();
+}
+
+void NotchController::buttonPressed(QPoint globalPos)
+{
+    if (!m_panel)
+        return;
+    m_pointerInPanel = QPointF(globalPos - m_frame.topLeft());
+    if (m_hover.isInside(0) || ownsWindowAt(globalPos))
+        return;
+    m_hover.outsidePress();
+    afterHover();
+}
+
+bool NotchController::ownsWindowAt(QPoint globalPos) const
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != m_panel && window->isVisible() && window->frameGeometry().contains(globalPos))
+            return true;
+    }
+    return false;
+}
+
+bool NotchController::heldOpen() const
+{
+    return QApplication::activePopupWidget() || QApplication::activeModalWidget();
+}
+
+void NotchController::afterHover()
+{
+    if (const auto deadline = m_hover.nextDeadline())
+        m_due.start(int(std::max<qint64>(0, *deadline - m_clock.elapsed())));
+    else
+        m_due.stop();
+    if (m_pointer) {
+        const bool near = m_model.expanded() || m_hover.expandPending()
+            || m_hover.hitArea(kNearSlack).contains(m_pointerInPanel);
+        m_pointer->setFast(near);
+    }
+}
+
+void NotchController::expandedChanged()
+{
+    if (!m_model.expanded() && m_tookFocus) {
+        m_tookFocus = false;
+        X11Overlay::restoreFocus(m_focusBefore);
+    }
+    afterHover();
+}
+
+void NotchController::applyShape()
+{
+    if (!m_panel || !m_panel->windowHandle())
+        return;
+    if (!X11Overlay::available() || X11Overlay::compositorActive()) {
+        m_panel->setGeometry(m_frame);
+        m_root->move(0, 0);
+        m_panel->clearMask();
+        X11Overlay::setInputShape(m_panel->windowHandle(),
+                                  m_hover.hitArea(m_hover.trackingSlack()).toAlignedRect());
+        return;
+    }
+    // Without a compositor an X server may draw a window's clear parts black,
+    // whatever its shape says: the window covers only the content, and the
+    // mask cuts its corners to the outline where the server honours it.
+    const QRectF content = m_hover.hitArea(0);
+    const QRect window = content.toAlignedRect();
+    m_panel->setGeometry(QRect(m_frame.topLeft() + window.topLeft(), window.size()));
+    m_root->move(-window.topLeft());
+    const QPainterPath outline =
+        NotchShape{NotchGeometry::kEar, NotchGeometry::bottomRadius(m_model.expanded())}.path(content);
+    m_panel->setMask(QRegion(outline.translated(-window.topLeft()).toFillPolygon().toPolygon()));
+    X11Overlay::setInputShape(m_panel->windowHandle(), QRect(QPoint(), window.size()));
+}
+
+bool NotchController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click into a field of the panel gives it the keyboard; the panel
+    // hands it back when it closes.
+    if (event->type() == QEvent::MouseButtonPress && m_panel && !m_panel->isActiveWindow()) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == m_panel && (widget->focusPolicy() & Qt::ClickFocus)) {
+            m_focusBefore = X11Overlay::focusedWindow();
+            m_tookFocus = true;
+            m_panel->activateWindow();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

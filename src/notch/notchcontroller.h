@@ -1,34 +1,84 @@
 #pragma once
 
+#include "notch/notchhover.h"
+#include "notch/notchmodel.h"
 #include "notch/notchtab.h"
+#include "notch/notchviewfactory.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QTimer>
 
+#include <memory>
 #include <optional>
 
-// Owner of the notch panel. For now it keeps the panel's state (expanded,
-// selected tab, pinned) that the delegate and the store drive; the panel's
-// window and views attach to this state.
+class AppStore;
+class NotchPanel;
+class NotchRootView;
+class PointerWatcher;
+class RawInputMonitor;
+
+// Owner of the notch panel for the life of the process: places it at the top
+// centre of the primary screen, follows the pointer and clicks elsewhere, and
+// opens and closes it (through NotchHover). The panel lets clicks through
+// everywhere except over its visible content. With no X display (a Wayland
+// session without XWayland) there is no panel and only the state remains.
 class NotchController : public QObject
 {
     Q_OBJECT
 public:
-    explicit NotchController(QObject *parent = nullptr);
+    explicit NotchController(AppStore &store, NotchViewFactory factory = NotchViewFactory::standard(),
+                             QObject *parent = nullptr);
+    ~NotchController() override;
 
     void expand(std::optional<NotchTab> tab, bool pin);
     void collapse();
     // Re-measures the screen and places the panel again (screen changes).
     void reposition();
 
-    bool isExpanded() const { return m_expanded; }
-    bool isPinned() const { return m_pinned; }
-    NotchTab tab() const { return m_tab; }
+    bool isExpanded() const { return m_model.expanded(); }
+    bool isPinned() const { return m_model.pinned(); }
+    NotchTab tab() const { return m_model.tab(); }
 
-signals:
-    void changed();
+    NotchModel &model() { return m_model; }
+    AppStore &store() { return m_store; }
+    NotchHover &hover() { return m_hover; }
+    // Null when the notch is off.
+    NotchPanel *panel() const { return m_panel; }
+    NotchRootView *rootView() const { return m_root; }
+    PointerWatcher *pointerWatcher() const { return m_pointer; }
+    QRect panelFrame() const { return m_frame; }
+
+    // Feeds a pointer position or an outside press as the watchers do
+    // (global logical pixels).
+    void pointerMoved(QPoint globalPos);
+    void buttonPressed(QPoint globalPos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool m_expanded = false;
-    bool m_pinned = false;
-    NotchTab m_tab = NotchTab::sessions;
+    void buildPanel();
+    void afterHover();
+    void applyShape();
+    void expandedChanged();
+    bool heldOpen() const;
+    bool ownsWindowAt(QPoint globalPos) const;
+
+    AppStore &m_store;
+    NotchModel m_model;
+    QElapsedTimer m_clock;
+    QPointF m_pointerInPanel{-1e6, -1e6};
+    NotchHover m_hover;
+    NotchViewFactory m_factory;
+    NotchPanel *m_panel = nullptr;
+    NotchRootView *m_root = nullptr;
+    PointerWatcher *m_pointer = nullptr;
+    RawInputMonitor *m_rawInput = nullptr;
+    QTimer m_due;
+    QRect m_frame; // where the 780 × 600 panel hangs, in global coordinates
+    quint32 m_focusBefore = 0;
+    bool m_tookFocus = false;
 };

@@ -1,26 +1,36 @@
 #pragma once
 
+#include "notch/widgets/widgetpanel.h"
+
+#include <QHash>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 #include <QUuid>
 
 class AppStore;
 
-// Owner of the floating panels of the pinned widgets: one panel per widget
-// in the store's list, keyed by the widget's id.
+// Owner of the floating windows of the pinned widgets: one window per widget
+// in the store's list, keyed by the widget's id. It opens the missing ones at
+// their saved corner or in the default stack, closes the unpinned ones, and
+// saves a window's corner when the user has dragged it.
 class WidgetManager : public QObject
 {
     Q_OBJECT
 public:
     explicit WidgetManager(AppStore &store, QObject *parent = nullptr);
+    ~WidgetManager() override;
 
-    // Closes the panel of every widget no longer pinned and opens one for each
-    // pinned widget that has none yet.
+    // Closes the window of every widget no longer pinned and opens one for
+    // each pinned widget that has none yet; open windows stay as they are.
     void sync();
 
-    QSet<QUuid> openPanels() const { return m_open; }
+    WidgetPanel *panel(const QUuid &id) const { return m_panels.value(id); }
+    QList<QUuid> openPanels() const { return m_panels.keys(); }
 
 private:
+    void open(const QUuid &id, int index);
+    void saveDrag(const QUuid &id, QPoint bottomLeft);
+
     AppStore &m_store;
-    QSet<QUuid> m_open;
+    QHash<QUuid, QPointer<WidgetPanel>> m_panels;
 };

@@ -74,6 +74,23 @@ private slots:
         QVERIFY(shown.delegate->statusItem()->isVisible());
         Fixture hidden({}, true, false);
         QVERIFY(!hidden.delegate->statusItem()->isVisible());
+
+        // A change while running (the settings page's switch) applies at once.
+        shown.store->updateSettings([](AppSettings &s) { s.showMenuBarIcon = false; });
+        QVERIFY(!shown.delegate->statusItem()->isVisible());
+        shown.store->updateSettings([](AppSettings &s) { s.showMenuBarIcon = true; });
+        QVERIFY(shown.delegate->statusItem()->isVisible());
+    }
+
+    void loginCheckMarkIsReadWhenTheMenuOpens()
+    {
+        Fixture f({});
+        QAction *item = menuAction(f.delegate->statusItem(), "Launch at Login");
+        QVERIFY(!item->isChecked());
+        // Turned on elsewhere (the settings page) while the menu was closed.
+        QVERIFY(!LoginItem::setEnabled(true, "/usr/bin/tarnwick"));
+        emit f.delegate->statusItem()->menu()->aboutToShow();
+        QVERIFY(item->isChecked());
     }
 
     void launchAtLoginTogglesAutostartEntry()

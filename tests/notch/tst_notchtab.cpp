@@ -1,5 +1,6 @@
 #include "notch/notchcontroller.h"
 #include "notch/notchtab.h"
+#include "store/storefixture.h"
 
 #include <QtTest>
 
@@ -29,7 +30,9 @@ private slots:
     }
     void expandKeepsTabWhenNoneGiven()
     {
-        NotchController notch;
+        StoreFixture fixture;
+        AppStore store(fixture.environment());
+        NotchController notch(store);
         notch.expand(NotchTab::usage, false);
         QVERIFY(notch.isExpanded());
         QVERIFY(!notch.isPinned());

@@ -1,0 +1,130 @@
+// The dashboard's user-interface costs, offscreen, over a store fed 200,000
+// usage buckets: each page's phases (showing, switching, re-rendering) as the
+// median and worst of several runs against its budget. Exits 1 when a median
+// is over budget.
+//
+//   tarnwick-bench-dashboard [buckets] [repeats]     (defaults: 200000, 20)
+
+#include "benchcontext.h"
+#include "silentdesktop.h"
+
+#include "core/indexsnapshot.h"
+#include "desktop/desktopactions.h"
+#include "store/appstore.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+// One line per page: X(<function in that page's own file>).
+#define DASHBOARD_BENCH_PHASES(X) \
+    X(shellPhases) \
+    X(overviewPhases) \
+    X(sessionsPhases) \
+    X(usagePhases) \
+    X(chatPhases)
+
+#define DECLARE_PHASES(name) void name(BenchContext &);
+DASHBOARD_BENCH_PHASES(DECLARE_PHASES)
+#undef DECLARE_PHASES
+
+namespace {
+
+// Sessions of a year, one to two days each, one bucket per model and hour.
+QList<UsageBucket> makeBuckets(qsizetype count, Date now)
+{
+    QRandomGenerator random(11);
+    const QStringList models{"claude-opus-4-5", "claude-sonnet-4-5", "gpt-5-codex", "gpt-5"};
+    QList<UsageBucket> buckets;
+    buckets.reserve(count);
+    const double firstHour = std::floor(now.unix() / 3600) * 3600 - 365.0 * 86400;
+    for (int session = 0; buckets.size() < count; ++session) {
+        const bool claude = random.bounded(4) != 0;
+        const double start = firstHour + 3600.0 * random.bounded(365 * 24);
+        const QString project = QStringLiteral("project-%1").arg(random.bounded(30));
+        for (int hour = 0; hour < 24 + random.bounded(24) && buckets.size() < count; ++hour) {
+            UsageBucket bucket;
+            bucket.hour = Date::fromUnix(start + hour * 3600.0);
+            bucket.agent = claude ? AgentKind::claude : AgentKind::codex;
+            bucket.model = models[(claude ? 0 : 2) + random.bounded(2)];
+            bucket.project = project;
+            bucket.sessionId = QStringLiteral("session-%1").arg(session);
+            bucket.input = random.bounded(40000);
+            bucket.output = random.bounded(20000);
+            bucket.cacheRead = random.bounded(1500000);
+            bucket.cacheWrite = random.bounded(90000);
+            bucket.cost = random.generateDouble() * 2;
+            buckets.append(bucket);
+        }
+    }
+    return buckets;
+}
+
+} // namespace
+
+BenchContext::BenchContext(AppStore &store, DesktopActions &desktop, QWidget &window, int repeats)
+    : store(store)
+    , desktop(desktop)
+    , window(window)
+    , repeats(repeats)
+{
+}
+
+void BenchContext::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void BenchContext::measure(const QString &phase, double budgetMs, const std::function<void()> &run)
+{
+    run();
+    QList<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        times.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const bool ok = median <= budgetMs;
+    m_ok = m_ok && ok;
+    std::printf("%-48s median %8.3f ms   worst %8.3f ms   budget %6.2f ms   %s\n", qPrintable(phase), median,
+                times.last(), budgetMs, ok ? "ok" : "OVER");
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The store reads and writes its files in a home of its own.
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype bucketCount = args.size() > 1 ? args[1].toLongLong() : 200000;
+    const int repeats = args.size() > 2 ? std::max(1, args[2].toInt()) : 20;
+
+    AppStore store(AppStoreEnvironment::system());
+    IndexSnapshot snapshot;
+    snapshot.buckets = makeBuckets(bucketCount, store.now());
+    store.applyIndexSnapshot(std::move(snapshot));
+    std::printf("tarnwick-bench-dashboard: %lld buckets, %d runs per phase\n",
+                static_cast<long long>(store.buckets().size()), repeats);
+
+    SilentDesktop desktop;
+    QWidget window;
+    window.resize(1320, 860);
+    BenchContext context(store, desktop, window, repeats);
+#define RUN_PHASES(name) name(context);
+    DASHBOARD_BENCH_PHASES(RUN_PHASES)
+#undef RUN_PHASES
+    return context.allWithinBudget() ? 0 : 1;
+}

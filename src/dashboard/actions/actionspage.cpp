@@ -1,0 +1,149 @@
+#include "dashboard/actions/actionspage.h"
+
+#include "dashboard/actions/actionrow.h"
+#include "dashboard/pageheader.h"
+#include "dashboard/pagescroll.h"
+#include "desktop/folderchoice.h"
+#include "notch/actions/actioncommands.h"
+#include "notch/widgets/keyedrows.h"
+#include "store/appstore.h"
+#include "theme/panelcard.h"
+#include "theme/styledbutton.h"
+#include "theme/textfield.h"
+#include "theme/themefont.h"
+#include "theme/visiblerefresh.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr qreal kFormPadding = 20;
+constexpr int kFormSpacing = 10;
+constexpr qreal kFieldSize = 13.5;
+constexpr qreal kCommandSize = 13;
+}
+
+ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new PageScroll(this);
+    layout->addWidget(scroll);
+    scroll->addWidget(new PageHeader(store, QStringLiteral("Actions"),
+                                     QStringLiteral("Saved shell commands, one click away."),
+                                     QStringLiteral("Search sessions, projects…"), scroll));
+
+    auto *form = new PanelCard(kFormPadding);
+    auto *formRow = new QWidget;
+    auto *row = new QHBoxLayout(formRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kFormSpacing);
+    m_name = new TextField(ThemeFont::system(kFieldSize), tr("Action name"));
+    m_name->setObjectName("name");
+    row->addWidget(m_name, 1, Qt::AlignVCenter);
+    m_command = new TextField(ThemeFont::mono(kCommandSize), tr("Command (e.g. pnpm dev)"));
+    m_command->setObjectName("command");
+    row->addWidget(m_command, 1, Qt::AlignVCenter);
+    m_directory = new TextField(ThemeFont::system(kFieldSize), tr("Directory (optional)"));
+    m_directory->setObjectName("directory");
+    row->addWidget(m_directory, 1, Qt::AlignVCenter);
+    auto *folder = new StyledButton(SoftButtonStyle(), {}, "folder");
+    folder->setObjectName("folder");
+    folder->setAccessibleName(tr("Choose a folder"));
+    connect(folder, &QAbstractButton::clicked, this, &ActionsPage::chooseFolder);
+    row->addWidget(folder, 0, Qt::AlignVCenter);
+    auto *addButton = new StyledButton(DarkButtonStyle(), tr("Add"));
+    addButton->setObjectName("add");
+    connect(addButton, &QAbstractButton::clicked, this, &ActionsPage::add);
+    row->addWidget(addButton, 0, Qt::AlignVCenter);
+    form->addContent(formRow);
+    scroll->addWidget(form);
+
+    m_listBox = new QWidget;
+    m_list = new QVBoxLayout(m_listBox);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    scroll->addWidget(m_listBox);
+
+    m_refresh = new VisibleRefresh(this, [this] { syncRows(); });
+    m_refresh->watch(&m_store, &AppStore::actionsChanged);
+}
+
+QString ActionsPage::name() const
+{
+    return m_name->text();
+}
+
+QString ActionsPage::command() const
+{
+    return m_command->text();
+}
+
+QString ActionsPage::directory() const
+{
+    return m_directory->text();
+}
+
+void ActionsPage::setName(const QString &name)
+{
+    m_name->setText(name);
+}
+
+void ActionsPage::setCommand(const QString &command)
+{
+    m_command->setText(command);
+}
+
+void ActionsPage::setDirectory(const QString &directory)
+{
+    m_directory->setText(directory);
+}
+
+void ActionsPage::add()
+{
+    if (!ActionCommands::add(m_store, m_name->text(), m_command->text(), m_directory->text()))
+        return;
+    m_name->clear();
+    m_command->clear();
+    m_directory->clear();
+}
+
+void ActionsPage::chooseFolder()
+{
+    QPointer<ActionsPage> self(this);
+    const auto chosen = FolderChoice::choose(m_desktop, window(), m_store.home());
+    if (self && chosen)
+        m_directory->setText(*chosen);
+}
+
+void ActionsPage::run(const QUuid &action)
+{
+    ActionCommands::run(m_store, m_desktop, action);
+}
+
+void ActionsPage::remove(const QUuid &action)
+{
+    ActionCommands::remove(m_store, action);
+}
+
+void ActionsPage::flush()
+{
+    m_refresh->flush();
+}
+
+void ActionsPage::syncRows()
+{
+    const QList<SavedAction> &actions = m_store.actions();
+    syncKeyedRows(m_list, m_rows, actions, [this](const SavedAction &action) {
+        auto *row = new ActionRow(action, m_listBox);
+        connect(row, &ActionRow::runRequested, this, &ActionsPage::run);
+        connect(row, &ActionRow::deleteRequested, this, &ActionsPage::remove);
+        return row;
+    }, [](const ActionRow &row, const SavedAction &action) { return row.action() == action; });
+    m_listBox->setVisible(!actions.isEmpty());
+}

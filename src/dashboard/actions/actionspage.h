@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+class ActionRow;
+class AppStore;
+class DesktopActions;
+class QVBoxLayout;
+class TextField;
+class VisibleRefresh;
+
+// The dashboard's page of saved shell commands: a form that adds one (name,
+// command and an optional folder) and the list of every saved action, each
+// run in a new terminal window or deleted with one click. The form starts
+// empty each time the page is built; the search text does not apply here.
+class ActionsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+
+    QString name() const;
+    QString command() const;
+    QString directory() const;
+    void setName(const QString &name);
+    void setCommand(const QString &command);
+    void setDirectory(const QString &directory);
+
+    // Appends the typed action unless its name or command is empty, then
+    // empties the three fields.
+    void add();
+    // Asks for a folder; the chosen one fills the folder field ("~" for the
+    // home folder and what lies inside it). Cancelling changes nothing.
+    void chooseFolder();
+    void run(const QUuid &action);
+    void remove(const QUuid &action);
+
+    // Brings the list in line with the store now (tests and benchmarks).
+    void flush();
+
+private:
+    void syncRows();
+
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    TextField *m_name;
+    TextField *m_command;
+    TextField *m_directory;
+    QWidget *m_listBox;
+    QVBoxLayout *m_list;
+    QHash<QUuid, ActionRow *> m_rows;
+    VisibleRefresh *m_refresh;
+};

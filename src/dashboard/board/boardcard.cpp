@@ -1,0 +1,190 @@
+#include "dashboard/board/boardcard.h"
+
+#include "core/format.h"
+#include "core/textutil.h"
+#include "desktop/desktopactions.h"
+#include "notch/sessionmenu.h"
+#include "store/appstore.h"
+#include "store/sessionsfigures.h"
+#include "theme/agenticon.h"
+#include "theme/ds.h"
+#include "theme/symbols.h"
+#include "theme/themefont.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr qreal kPadding = 12;
+constexpr qreal kSpacing = 7;
+constexpr qreal kRadius = 11;
+constexpr qreal kIcon = 18;
+constexpr qreal kTitleGap = 8;
+constexpr qreal kSymbolGap = 5;
+constexpr qreal kTerminal = 12;
+constexpr qreal kSmallSymbol = 11;
+constexpr int kShadowAlpha = 8; // black at 3 %
+
+QFont titleFont() { return ThemeFont::system(14, QFont::DemiBold); }
+QFont statusFont() { return ThemeFont::system(12.5); }
+QFont lineFont() { return ThemeFont::system(12); }
+QFont tokenFont() { return ThemeFont::mono(12); }
+
+qreal lineHeight(const QFont &font) { return QFontMetricsF(font).height(); }
+}
+
+BoardCard::BoardCard(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : QWidget(parent), m_store(store), m_desktop(desktop)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+}
+
+QString BoardCard::statusSymbol(SessionStatus status)
+{
+    switch (status) {
+    case SessionStatus::working: return QStringLiteral("pencil.line");
+    case SessionStatus::needsYou: return QStringLiteral("exclamationmark.circle");
+    case SessionStatus::idle: return QStringLiteral("hourglass");
+    case SessionStatus::done: return QStringLiteral("checkmark");
+    }
+    return {};
+}
+
+QColor BoardCard::statusColor(SessionStatus status)
+{
+    switch (status) {
+    case SessionStatus::working: return DS::green();
+    case SessionStatus::needsYou: return DS::orange();
+    case SessionStatus::idle: return DS::blue();
+    case SessionStatus::done: return DS::green();
+    }
+    return DS::muted();
+}
+
+void BoardCard::setSession(const AgentSession &session, Date now)
+{
+    if (session == m_session && now == m_now)
+        return;
+    m_session = session;
+    m_now = now;
+    update();
+}
+
+QSize BoardCard::sizeHint() const
+{
+    const qreal h = 2 * kPadding + qMax(kIcon, lineHeight(titleFont())) + lineHeight(statusFont())
+        + 2 * lineHeight(lineFont()) + lineHeight(tokenFont()) + 4 * kSpacing + 2;
+    return {240, qCeil(h)};
+}
+
+QRectF BoardCard::terminalRect() const
+{
+    const qreal rowHeight = qMax(kIcon, lineHeight(titleFont()));
+    return QRectF(width() - kPadding - kTerminal - 4, kPadding + rowHeight / 2 - kTerminal / 2 - 4, kTerminal + 8,
+                  kTerminal + 8);
+}
+
+void BoardCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    QPainterPath shape;
+    shape.addRoundedRect(card.translated(0, 1), kRadius, kRadius);
+    p.fillPath(shape, QColor(0, 0, 0, kShadowAlpha));
+    shape.clear();
+    shape.addRoundedRect(card, kRadius, kRadius);
+    p.fillPath(shape, DS::card());
+    p.setPen(QPen(DS::border(), 1));
+    p.drawPath(shape);
+
+    const qreal left = kPadding;
+    const qreal right = width() - kPadding;
+    qreal y = kPadding;
+
+    // Title row.
+    const qreal rowHeight = qMax(kIcon, lineHeight(titleFont()));
+    AgentIcon::paint(p, QRectF(left, y + (rowHeight - kIcon) / 2, kIcon, kIcon), m_session.agent);
+    Symbols::paint(p, QStringLiteral("apple.terminal"),
+                   QRectF(right - kTerminal, y + (rowHeight - kTerminal) / 2, kTerminal, kTerminal), DS::muted());
+    const qreal titleLeft = left + kIcon + kTitleGap;
+    const qreal titleWidth = right - kTerminal - kTitleGap - titleLeft;
+    p.setFont(titleFont());
+    p.setPen(DS::text());
+    p.drawText(QRectF(titleLeft, y, titleWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(titleFont()).elidedText(TextUtil::oneLine(m_session.title), Qt::ElideRight, titleWidth));
+    y += rowHeight + kSpacing;
+
+    // Status line with the age at the end.
+    const QColor color = statusColor(m_session.status);
+    const qreal statusHeight = lineHeight(statusFont());
+    Symbols::paint(p, statusSymbol(m_session.status),
+                   QRectF(left, y + (statusHeight - kSmallSymbol) / 2, kSmallSymbol, kSmallSymbol), color);
+    const QString age = Format::relative(m_session.updatedAt, m_now);
+    const QFontMetricsF statusMetrics(statusFont());
+    const qreal ageWidth = statusMetrics.horizontalAdvance(age);
+    p.setFont(statusFont());
+    p.setPen(DS::faint());
+    p.drawText(QRectF(right - ageWidth - 1, y, ageWidth + 1, statusHeight), Qt::AlignRight | Qt::AlignVCenter, age);
+    const qreal statusLeft = left + kSmallSymbol + kSymbolGap;
+    p.setPen(color);
+    p.drawText(QRectF(statusLeft, y, right - ageWidth - kSymbolGap - statusLeft, statusHeight),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               statusMetrics.elidedText(TextUtil::oneLine(SessionsFigures::boardStatusText(m_session)), Qt::ElideRight,
+                                        right - ageWidth - kSymbolGap - statusLeft));
+    y += statusHeight + kSpacing;
+
+    // Model and branch.
+    const qreal lh = lineHeight(lineFont());
+    const QFontMetricsF lineMetrics(lineFont());
+    p.setFont(lineFont());
+    const std::pair<QString, QString> lines[] = {
+        {QStringLiteral("cpu"), SessionsFigures::modelLabel(m_session)},
+        {QStringLiteral("arrow.triangle.branch"), SessionsFigures::boardBranchLabel(m_session)}};
+    for (const auto &[symbol, text] : lines) {
+        Symbols::paint(p, symbol, QRectF(left, y + (lh - kSmallSymbol) / 2, kSmallSymbol, kSmallSymbol), DS::muted());
+        p.setPen(DS::muted());
+        const qreal textLeft = left + kSmallSymbol + kSymbolGap;
+        p.drawText(QRectF(textLeft, y, right - textLeft, lh), Qt::AlignLeft | Qt::AlignVCenter,
+                   lineMetrics.elidedText(TextUtil::oneLine(text), Qt::ElideRight, right - textLeft));
+        y += lh + kSpacing;
+    }
+
+    // Tokens and cost.
+    p.setFont(tokenFont());
+    p.setPen(DS::muted());
+    const qreal th = lineHeight(tokenFont());
+    p.drawText(QRectF(left, y, right - left, th), Qt::AlignLeft | Qt::AlignVCenter,
+               SessionsFigures::boardTokenText(m_session));
+    p.drawText(QRectF(left, y, right - left, th), Qt::AlignRight | Qt::AlignVCenter,
+               Format::currency(m_session.cost));
+}
+
+void BoardCard::clickAt(const QPointF &point)
+{
+    if (terminalRect().contains(point)) {
+        if (!m_desktop.openInTerminal(QString(), m_session.cwd, m_session.project()))
+            m_desktop.beep();
+        return;
+    }
+    if (SessionsFigures::opensChat(m_session))
+        SessionMenu::openChat(m_session, m_store);
+}
+
+void BoardCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        clickAt(event->position());
+}
+
+void BoardCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    SessionMenu::populate(&menu, m_session, m_store, m_desktop);
+    menu.exec(event->globalPos());
+}

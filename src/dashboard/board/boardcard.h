@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/agentsession.h"
+#include "core/date.h"
+
+#include <QWidget>
+
+class AppStore;
+class DesktopActions;
+
+// One session on the board: agent, title and terminal symbol; what it does;
+// model; branch; tokens and cost. A click opens its chat (Claude Code and
+// Codex), the terminal symbol a terminal in its folder, a right click its menu.
+class BoardCard : public QWidget
+{
+    Q_OBJECT
+public:
+    BoardCard(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+
+    void setSession(const AgentSession &session, Date now);
+    const AgentSession &session() const { return m_session; }
+    QRectF terminalRect() const;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
+    // What a click at a point of the card does.
+    void clickAt(const QPointF &point);
+
+    static QString statusSymbol(SessionStatus status);
+    static QColor statusColor(SessionStatus status);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    AgentSession m_session;
+    Date m_now;
+};

@@ -1,0 +1,191 @@
+#include "dashboard/chat/chatsidebar.h"
+
+#include "store/appstore.h"
+#include "store/sessionsfigures.h"
+#include "theme/ds.h"
+#include "theme/sectionlabel.h"
+#include "theme/themefont.h"
+#include "theme/slimscrollbar.h"
+
+#include <QScrollBar>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+
+namespace {
+constexpr int kHeaderSide = 16;
+constexpr int kHeaderTop = 28;
+constexpr int kSpacing = 8;
+constexpr int kRowSpacing = 2;
+constexpr int kListSide = 8;
+constexpr qreal kRowPadding = 10;
+constexpr qreal kDot = 7;
+constexpr qreal kDotGap = 6;
+constexpr qreal kLineGap = 3;
+constexpr qreal kSecondIndent = 13;
+constexpr qreal kRowRadius = 9;
+constexpr qreal kSelectedOpacity = 0.06;
+
+QFont titleFont() { return ThemeFont::system(13.5, QFont::Medium); }
+QFont workingFont() { return ThemeFont::system(11); }
+QFont secondFont() { return ThemeFont::system(11.5); }
+}
+
+ChatSessionRow::ChatSessionRow(QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ChatSessionRow::setSession(const AgentSession &session, bool selected)
+{
+    if (session == m_session && selected == m_selected)
+        return;
+    m_session = session;
+    m_selected = selected;
+    update();
+}
+
+QSize ChatSessionRow::sizeHint() const
+{
+    const qreal h = kRowPadding * 2 + QFontMetricsF(titleFont()).height() + kLineGap
+        + QFontMetricsF(secondFont()).height();
+    return {ChatSidebar::kWidth - 2 * kListSide, qCeil(h)};
+}
+
+void ChatSessionRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_selected) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+        p.fillPath(shape, QColor(0, 0, 0, qRound(255 * kSelectedOpacity)));
+    }
+    const QRectF inner = QRectF(rect()).adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
+    const QFontMetricsF title(titleFont()), second(secondFont()), working(workingFont());
+    const qreal firstHeight = title.height();
+    p.setPen(Qt::NoPen);
+    p.setBrush(DS::fromRgb(Agents::color(m_session.agent)));
+    p.drawEllipse(QRectF(inner.left(), inner.top() + (firstHeight - kDot) / 2, kDot, kDot));
+
+    qreal right = inner.right();
+    if (m_session.status == SessionStatus::working) {
+        const QString word = QStringLiteral("Working");
+        const qreal w = working.horizontalAdvance(word);
+        p.setFont(workingFont());
+        p.setPen(DS::green());
+        p.drawText(QRectF(right - w, inner.top(), w + 1, firstHeight), Qt::AlignRight | Qt::AlignVCenter, word);
+        right -= w + kDotGap;
+    }
+    const qreal textLeft = inner.left() + kDot + kDotGap;
+    p.setFont(titleFont());
+    p.setPen(DS::text());
+    p.drawText(QRectF(textLeft, inner.top(), right - textLeft, firstHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               title.elidedText(m_session.title, Qt::ElideRight, right - textLeft));
+
+    const qreal secondLeft = inner.left() + kSecondIndent;
+    const QString line = m_session.project() + QStringLiteral(" · ") + SessionsFigures::modelLabel(m_session);
+    p.setFont(secondFont());
+    p.setPen(DS::muted());
+    p.drawText(QRectF(secondLeft, inner.top() + firstHeight + kLineGap, inner.right() - secondLeft, second.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, second.elidedText(line, Qt::ElideRight, inner.right() - secondLeft));
+}
+
+void ChatSessionRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked(m_session.id);
+}
+
+ChatSidebar::ChatSidebar(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    setFixedWidth(kWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSpacing);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(kHeaderSide, kHeaderTop, kHeaderSide, 0);
+    header->addWidget(new SectionLabel(QStringLiteral("Sessions")));
+    header->addStretch();
+    m_active = new QLabel;
+    m_active->setTextFormat(Qt::PlainText);
+    m_active->setFont(ThemeFont::system(11, QFont::DemiBold));
+    QPalette palette = m_active->palette();
+    palette.setColor(QPalette::WindowText, DS::green());
+    m_active->setPalette(palette);
+    header->addWidget(m_active);
+    layout->addLayout(header);
+
+    m_scroll = new QScrollArea;
+    makeSlim(m_scroll->verticalScrollBar());
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(kListSide, 0, kListSide, kListSide);
+    m_column->setSpacing(kRowSpacing);
+    m_column->addStretch();
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
+    layout->addWidget(m_scroll, 1);
+}
+
+void ChatSidebar::setList(const QList<AgentSession> &sessions, const QList<int> &rows,
+                          const std::optional<QString> &selected)
+{
+    const int working = SessionsFigures::workingCount(sessions, rows);
+    m_active->setText(working > 0 ? QString::number(working) + QStringLiteral(" ACTIVE") : QString());
+    m_active->setVisible(working > 0);
+
+    QHash<QString, ChatSessionRow *> kept;
+    QList<ChatSessionRow *> order;
+    for (int i : rows) {
+        const AgentSession &session = sessions.at(i);
+        ChatSessionRow *row = m_rows.take(session.id);
+        if (!row) {
+            row = new ChatSessionRow;
+            connect(row, &ChatSessionRow::clicked, this,
+                    [this](const QString &id) { m_store.setSelectedChatSession(id); });
+        }
+        row->setSession(session, selected && *selected == session.id);
+        kept.insert(session.id, row);
+        order.append(row);
+    }
+    for (ChatSessionRow *gone : std::as_const(m_rows)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (order != m_order) {
+        for (int i = 0; i < order.size(); ++i) {
+            m_column->removeWidget(order[i]);
+            m_column->insertWidget(i, order[i]);
+        }
+    }
+    m_rows = kept;
+    m_order = order;
+}
+
+QString ChatSidebar::activeText() const
+{
+    return m_active->isVisibleTo(this) ? m_active->text() : QString();
+}
+
+QList<ChatSessionRow *> ChatSidebar::rows() const
+{
+    return m_order;
+}
+
+void ChatSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), DS::withOpacity(DS::cardOuter(), 0.5));
+}

@@ -1,0 +1,179 @@
+#include "dashboard/dashboardview.h"
+
+#include "dashboard/pagefactory.h"
+#include "dashboard/sidebar.h"
+#include "store/appstore.h"
+#include "theme/cozyshadoweffect.h"
+#include "theme/ds.h"
+#include "theme/shapes.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+namespace Style {
+constexpr int panelInset = 12;
+constexpr qreal panelBorder = 1;
+constexpr qreal panelBorderOpacity = 0.7;
+constexpr qreal shadowOpacity = 0.05;
+constexpr qreal shadowBlur = 20;
+constexpr qreal shadowOffset = 6;
+} // namespace Style
+
+// Drawn above the page: the window colour outside the panel's rounded
+// corners, so scrolled content never shows there, and the panel's border.
+class PanelCorners : public QWidget
+{
+public:
+    explicit PanelCorners(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = Shapes::roundedRect(rect(), PagePanel::radius);
+        // The rectangle and the shape inside it, odd-even filled: only the corners.
+        QPainterPath corners = shape;
+        corners.addRect(rect());
+        corners.setFillRule(Qt::OddEvenFill);
+        painter.fillPath(corners, DS::window());
+        const qreal half = Style::panelBorder / 2;
+        painter.setPen(QPen(DS::withOpacity(Qt::white, Style::panelBorderOpacity), Style::panelBorder));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            Shapes::roundedRect(QRectF(rect()).adjusted(half, half, -half, -half), PagePanel::radius - half));
+    }
+};
+} // namespace
+
+PagePanel::PagePanel(QWidget *parent)
+    : QWidget(parent)
+    , m_corners(new PanelCorners(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void PagePanel::setPage(QWidget *page)
+{
+    layout()->addWidget(page);
+    m_corners->raise();
+}
+
+void PagePanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(Shapes::roundedRect(rect(), radius), DS::panel());
+}
+
+void PagePanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_corners->setGeometry(rect());
+}
+
+QPalette DashboardView::lightPalette()
+{
+    QPalette p;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? DS::faint() : DS::text();
+        p.setColor(group, QPalette::Window, DS::window());
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, DS::card());
+        p.setColor(group, QPalette::AlternateBase, DS::panel());
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::PlaceholderText, DS::faint());
+        p.setColor(group, QPalette::Button, DS::card());
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::BrightText, Qt::white);
+        p.setColor(group, QPalette::Highlight, disabled ? DS::track() : DS::ink());
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::ToolTipBase, DS::card());
+        p.setColor(group, QPalette::ToolTipText, DS::text());
+        p.setColor(group, QPalette::Link, DS::blue());
+        p.setColor(group, QPalette::LinkVisited, DS::blue());
+        p.setColor(group, QPalette::Light, Qt::white);
+        p.setColor(group, QPalette::Midlight, DS::panel());
+        p.setColor(group, QPalette::Mid, DS::track());
+        p.setColor(group, QPalette::Dark, DS::muted());
+        p.setColor(group, QPalette::Shadow, DS::text());
+    }
+    return p;
+}
+
+DashboardView::DashboardView(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+{
+    setPalette(lightPalette());
+    setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new Sidebar(store, this);
+    row->addWidget(m_sidebar);
+    auto *panelFrame = new QVBoxLayout;
+    panelFrame->setContentsMargins(0, Style::panelInset, Style::panelInset, Style::panelInset);
+    m_panel = new PagePanel(this);
+    panelFrame->addWidget(m_panel);
+    row->addLayout(panelFrame, 1);
+
+    connect(&store, &AppStore::dashPageChanged, this, &DashboardView::pageChanged);
+}
+
+void DashboardView::pageChanged()
+{
+    if (isVisible())
+        showStorePage();
+}
+
+void DashboardView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownPage != m_store.dashPage())
+        showStorePage();
+}
+
+void DashboardView::showStorePage()
+{
+    const DashPage page = m_store.dashPage();
+    if (m_page && m_shownPage == page)
+        return;
+    if (m_page) {
+        // Hidden at once (its shortcuts go with it); deleted once the click
+        // or signal that got here has returned.
+        m_page->hide();
+        m_page->setParent(nullptr);
+        m_page->deleteLater();
+    }
+    m_page = makePage(page, m_store, m_desktop, m_panel);
+    m_shownPage = page;
+    m_panel->setPage(m_page);
+    m_page->show();
+}
+
+void DashboardView::paintEvent(QPaintEvent *)
+{
+    // The soft shadow is costly to draw: drawn once per size.
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.size() != size() * ratio || m_backgroundPanel != m_panel->geometry()) {
+        m_backgroundPanel = m_panel->geometry();
+        m_background = QPixmap(size() * ratio);
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(DS::window());
+        QPainter background(&m_background);
+        paintSoftShadow(background, m_panel->geometry(), PagePanel::radius, Style::shadowBlur, Style::shadowOffset,
+                        Style::shadowOpacity);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}

@@ -1,0 +1,351 @@
+#include "dashboard/overview/activityheatmapcard.h"
+
+#include "core/format.h"
+#include "theme/capsulelabel.h"
+#include "theme/cardtitle.h"
+#include "dashboard/overview/overviewparts.h"
+#include "theme/ds.h"
+#include "theme/panelcard.h"
+#include "theme/segmented.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// Style
+constexpr qreal kPadding = 20;
+constexpr qreal kHourGap = 5;
+constexpr qreal kCalendarGap = 4;
+constexpr qreal kRowLabelWidth = 30;
+constexpr qreal kCellRadius = 5;
+constexpr qreal kOutline = 1.5;
+constexpr qreal kHoverScale = 1.25;
+constexpr qreal kAxisHeight = 14;
+constexpr qreal kSwatch = 12;
+constexpr qreal kChipText = 12.5;
+const char *const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+
+// The hour labels under every third column of the grid above.
+class HourAxis : public QWidget
+{
+public:
+    explicit HourAxis(QWidget *parent) : QWidget(parent) { setFixedHeight(int(kAxisHeight)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(ThemeFont::system(9.5));
+        p.setPen(DS::faint());
+        const qreal slot = (width() - kRowLabelWidth - 24 * kHourGap) / 24;
+        for (int h = 0; h < 24; h += 3) {
+            const qreal x = kRowLabelWidth + kHourGap + h * (slot + kHourGap);
+            p.drawText(QRectF(x - 20, 0, slot + 40, kAxisHeight), Qt::AlignCenter, OverviewFigures::hourLabel(h));
+        }
+    }
+};
+
+class Swatches : public QWidget
+{
+public:
+    explicit Swatches(QWidget *parent) : QWidget(parent) { setFixedSize(int(6 * kSwatch + 5 * 5), int(kSwatch)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QList<QColor> colors = HeatGrid::palette();
+        for (int i = 0; i < colors.size(); ++i) {
+            p.setBrush(colors[i]);
+            p.drawRoundedRect(QRectF(i * (kSwatch + 5), 0, kSwatch, kSwatch), 4, 4);
+        }
+    }
+};
+} // namespace
+
+class StreakChip : public QWidget
+{
+public:
+    StreakChip(const QString &symbol, const QColor &color, QWidget *parent) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 5, 10, 5);
+        row->setSpacing(6);
+        row->addWidget(new SymbolView(symbol, kChipText, color, this));
+        text = OverviewParts::label({}, ThemeFont::system(kChipText, QFont::Medium), DS::text(), this);
+        row->addWidget(text);
+    }
+    QLabel *text;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(DS::withOpacity(DS::track(), 0.8));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
+QList<QColor> HeatGrid::palette()
+{
+    return {DS::track(), QColor(253, 227, 207), QColor(251, 191, 142), QColor(247, 146, 79), DS::brand(),
+            DS::brandDeep()};
+}
+
+HeatGrid::HeatGrid(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+qreal HeatGrid::side(int width) const
+{
+    if (m_mode == Mode::byHour)
+        return std::max(1.0, (width - kRowLabelWidth - 24 * kHourGap) / 24);
+    return std::max(1.0, (width - 25 * kCalendarGap) / 26);
+}
+
+int HeatGrid::heightForWidth(int width) const
+{
+    const qreal gap = m_mode == Mode::byHour ? kHourGap : kCalendarGap;
+    return int(std::ceil(7 * side(width) + 6 * gap));
+}
+
+QSize HeatGrid::sizeHint() const
+{
+    return QSize(600, heightForWidth(600));
+}
+
+void HeatGrid::setByHour(const OverviewFigures::HourOfWeek &grid)
+{
+    m_hours = grid;
+    m_hourCells.clear();
+    for (int r = 0; r < 7; ++r) {
+        for (int h = 0; h < 24; ++h) {
+            Cell cell;
+            cell.level = OverviewFigures::level(grid.totals[r][h], grid.max);
+            cell.label = QString::fromLatin1(kWeekdays[r]) + u' ' + OverviewFigures::hourLabel(h) + " · "
+                + Format::compact(grid.totals[r][h]) + " tokens";
+            m_hourCells.append(cell);
+        }
+    }
+    layoutCells();
+}
+
+void HeatGrid::setCalendar(const OverviewFigures::Calendar &calendar, const QTimeZone &zone)
+{
+    m_calendarCells.clear();
+    for (int w = 0; w < 26; ++w) {
+        for (int d = 0; d < 7; ++d) {
+            Cell cell;
+            const qsizetype index = 7 * w + d;
+            if (index >= calendar.days.size()) {
+                cell.blank = true;
+            } else {
+                const DayPoint &day = calendar.days[index];
+                cell.level = OverviewFigures::level(day.tokens, calendar.max);
+                cell.today = index == calendar.days.size() - 1;
+                cell.label = Format::date(day.date, u"MMMd", zone) + " · " + Format::compact(day.tokens) + " tokens";
+            }
+            m_calendarCells.append(cell);
+        }
+    }
+    layoutCells();
+}
+
+void HeatGrid::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    m_hover = -1;
+    updateGeometry();
+    layoutCells();
+}
+
+void HeatGrid::layoutCells()
+{
+    const qreal s = side(width());
+    m_cells = m_mode == Mode::byHour ? m_hourCells : m_calendarCells;
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        if (m_mode == Mode::byHour) {
+            const int r = int(i / 24), h = int(i % 24);
+            m_cells[i].rect = QRectF(kRowLabelWidth + kHourGap + h * (s + kHourGap), r * (s + kHourGap), s, s);
+        } else {
+            const int w = int(i / 7), d = int(i % 7);
+            m_cells[i].rect = QRectF(w * (s + kCalendarGap), d * (s + kCalendarGap), s, s);
+        }
+    }
+    if (m_hover >= m_cells.size())
+        m_hover = -1;
+    update();
+}
+
+void HeatGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutCells();
+}
+
+void HeatGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    int found = -1;
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        if (!m_cells[i].blank && m_cells[i].rect.contains(event->position())) {
+            found = int(i);
+            break;
+        }
+    }
+    // Between squares the last label stays, so moving to a neighbour never
+    // empties the pill.
+    if (found >= 0 && found != m_hover) {
+        m_hover = found;
+        emit hoverChanged(m_cells[found].label);
+        update();
+    }
+}
+
+void HeatGrid::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (m_hover >= 0) {
+        m_hover = -1;
+        emit hoverChanged({});
+        update();
+    }
+}
+
+void HeatGrid::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QList<QColor> colors = palette();
+    if (m_mode == Mode::byHour) {
+        p.setFont(ThemeFont::system(11));
+        p.setPen(DS::faint());
+        const qreal s = side(width());
+        for (int r = 0; r < 7; ++r)
+            p.drawText(QRectF(0, r * (s + kHourGap), kRowLabelWidth, s), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::fromLatin1(kWeekdays[r]));
+    }
+    const auto paintCell = [&](const Cell &cell, bool hovered) {
+        QRectF r = cell.rect;
+        if (hovered) {
+            const QPointF c = r.center();
+            r.setSize(r.size() * kHoverScale);
+            r.moveCenter(c);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors[cell.level]);
+        p.drawRoundedRect(r, kCellRadius, kCellRadius);
+        if (cell.today || hovered) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(cell.today ? DS::ink() : DS::withOpacity(DS::ink(), 0.5), kOutline));
+            const qreal in = kOutline / 2;
+            p.drawRoundedRect(r.adjusted(in, in, -in, -in), kCellRadius - in, kCellRadius - in);
+        }
+    };
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        if (!m_cells[i].blank && i != m_hover)
+            paintCell(m_cells[i], false);
+    }
+    if (m_hover >= 0)
+        paintCell(m_cells[m_hover], true);
+}
+
+ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
+{
+    PanelCard *card = OverviewParts::cardIn(this, kPadding);
+
+    auto *header = new QWidget(card);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(new CardTitle("Work rhythm", QStringLiteral("square.grid.3x3.fill"), header));
+    m_pill = new CapsuleLabel({}, ThemeFont::system(12, QFont::Medium), QMarginsF(9, 4, 9, 4), Qt::white, DS::ink(),
+                              header);
+    m_pill->hide();
+    headerLayout->addWidget(m_pill, 0, Qt::AlignVCenter);
+    headerLayout->addStretch(1);
+    m_mode = new Segmented({0, 1}, 0, [](const QVariant &v) { return v.toInt() == 0 ? "By hour" : "Calendar"; },
+                           header);
+    headerLayout->addWidget(m_mode);
+    card->addContent(header);
+    card->contentLayout()->addSpacing(18);
+
+    m_grid = new HeatGrid(card);
+    card->addContent(m_grid);
+    card->contentLayout()->addSpacing(kHourGap);
+    m_axis = new HourAxis(card);
+    card->addContent(m_axis);
+
+    m_chips = new QWidget(card);
+    auto *chipLayout = new QHBoxLayout(m_chips);
+    chipLayout->setContentsMargins(0, 14 - int(kCalendarGap), 0, 0);
+    chipLayout->setSpacing(10);
+    m_chipList = {new StreakChip("flame.fill", DS::orange(), m_chips),
+                  new StreakChip("trophy.fill", DS::amber(), m_chips),
+                  new StreakChip("calendar", DS::green(), m_chips)};
+    for (StreakChip *chip : m_chipList)
+        chipLayout->addWidget(chip);
+    chipLayout->addStretch(1);
+    card->addContent(m_chips);
+
+    auto *legend = new QWidget(card);
+    auto *legendLayout = new QHBoxLayout(legend);
+    legendLayout->setContentsMargins(0, 14, 0, 0);
+    legendLayout->setSpacing(5);
+    m_legendText = OverviewParts::label({}, ThemeFont::system(11.5), DS::faint(), legend);
+    legendLayout->addWidget(m_legendText);
+    legendLayout->addStretch(1);
+    legendLayout->addWidget(OverviewParts::label("Less", ThemeFont::system(11), DS::faint(), legend));
+    legendLayout->addWidget(new Swatches(legend));
+    legendLayout->addWidget(OverviewParts::label("More", ThemeFont::system(11), DS::faint(), legend));
+    card->addContent(legend);
+    card->contentLayout()->addStretch(1);
+
+    connect(m_grid, &HeatGrid::hoverChanged, this, [this](const QString &label) {
+        m_pill->setText(label);
+        m_pill->setVisible(!label.isEmpty());
+    });
+    connect(m_mode, &Segmented::selectionChanged, this, [this] { applyMode(); });
+    applyMode();
+}
+
+void ActivityHeatmapCard::setFigures(const OverviewFigures::HourOfWeek &grid, const OverviewFigures::Calendar &calendar,
+                                     const QTimeZone &zone)
+{
+    m_grid->setByHour(grid);
+    m_grid->setCalendar(calendar, zone);
+    m_chipList[0]->text->setText(QString::number(calendar.streaks.current) + " day streak");
+    m_chipList[1]->text->setText("Best: " + QString::number(calendar.streaks.best) + " days");
+    m_chipList[2]->text->setText(QString::number(calendar.streaks.active) + " active days");
+}
+
+QList<QLabel *> ActivityHeatmapCard::chipTexts() const
+{
+    QList<QLabel *> texts;
+    for (StreakChip *chip : m_chipList)
+        texts.append(chip->text);
+    return texts;
+}
+
+void ActivityHeatmapCard::applyMode()
+{
+    const bool byHour = m_mode->selection().toInt() == 0;
+    m_grid->setMode(byHour ? HeatGrid::Mode::byHour : HeatGrid::Mode::calendar);
+    m_axis->setVisible(byHour);
+    m_chips->setVisible(!byHour);
+    m_legendText->setText(byHour ? "Last 4 weeks" : "Last 6 months");
+}

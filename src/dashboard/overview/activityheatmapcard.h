@@ -1,0 +1,90 @@
+#pragma once
+
+#include "store/overviewfigures.h"
+
+#include <QColor>
+#include <QTimeZone>
+#include <QWidget>
+
+class CapsuleLabel;
+class QLabel;
+class Segmented;
+
+// The painted squares of the rhythm card: the weekday-by-hour grid or the
+// 26-week calendar. Hover only repaints and publishes the square's label.
+class HeatGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Mode { byHour, calendar };
+
+    explicit HeatGrid(QWidget *parent = nullptr);
+    void setByHour(const OverviewFigures::HourOfWeek &grid);
+    void setCalendar(const OverviewFigures::Calendar &calendar, const QTimeZone &zone);
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+
+    struct Cell
+    {
+        QRectF rect;
+        int level = 0;
+        QString label;
+        bool today = false;
+        bool blank = false;
+    };
+    // The squares of the current mode laid out for the current width.
+    const QList<Cell> &cells() const { return m_cells; }
+    static QList<QColor> palette();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void hoverChanged(const QString &label);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void layoutCells();
+    qreal side(int width) const;
+
+    Mode m_mode = Mode::byHour;
+    OverviewFigures::HourOfWeek m_hours;
+    QList<Cell> m_hourCells;     // labels and levels, rects set by layoutCells
+    QList<Cell> m_calendarCells;
+    QList<Cell> m_cells;
+    int m_hover = -1;
+};
+
+class StreakChip;
+
+// "Work rhythm": the heat map card with its mode switch, hover pill, legend
+// and, in calendar mode, the streak chips.
+class ActivityHeatmapCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActivityHeatmapCard(QWidget *parent = nullptr);
+    void setFigures(const OverviewFigures::HourOfWeek &grid, const OverviewFigures::Calendar &calendar,
+                    const QTimeZone &zone);
+    HeatGrid *grid() const { return m_grid; }
+    CapsuleLabel *hoverPill() const { return m_pill; }
+    Segmented *modeSwitch() const { return m_mode; }
+    QList<QLabel *> chipTexts() const;
+
+private:
+    void applyMode();
+
+    Segmented *m_mode;
+    CapsuleLabel *m_pill;
+    HeatGrid *m_grid;
+    QWidget *m_axis;
+    QWidget *m_chips;
+    QList<StreakChip *> m_chipList;
+    QLabel *m_legendText;
+};

@@ -1,0 +1,206 @@
+#include "dashboard/overview/livenowcard.h"
+
+#include "core/format.h"
+#include "dashboard/overview/pulsingdot.h"
+#include "store/appstore.h"
+#include "theme/agenticon.h"
+#include "theme/capsulelabel.h"
+#include "dashboard/overview/overviewparts.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/emptyhint.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// Style
+constexpr int kInset = 20;
+constexpr int kPeek = 12;
+constexpr qreal kRadius = 22;
+constexpr qreal kRowRadius = 12;
+constexpr qreal kTallyRadius = 14;
+constexpr int kBadge = 22;
+const QColor kWhite = Qt::white;
+
+
+// A round badge: a symbol on a filled circle.
+class SymbolBadge : public QWidget
+{
+public:
+    SymbolBadge(const QString &symbol, qreal symbolSize, const QColor &symbolColor, const QColor &fill, QWidget *parent)
+        : QWidget(parent), m_fill(fill)
+    {
+        setFixedSize(kBadge, kBadge);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new SymbolView(symbol, symbolSize, symbolColor, this), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        p.drawEllipse(QRectF(0, 0, kBadge, kBadge));
+    }
+
+private:
+    QColor m_fill;
+};
+
+QWidget *statusBadge(SessionStatus status, QWidget *parent)
+{
+    switch (status) {
+    case SessionStatus::working: return new PulsingDot(DS::green(), parent);
+    case SessionStatus::needsYou: return new SymbolBadge("hand.raised.fill", 10, DS::ink(), DS::amber(), parent);
+    case SessionStatus::idle:
+        return new SymbolBadge("pause.fill", 8, DS::withOpacity(kWhite, 0.6), DS::withOpacity(kWhite, 0.18), parent);
+    case SessionStatus::done:
+        return new SymbolBadge("checkmark", 10, DS::ink(), DS::withOpacity(kWhite, 0.85), parent);
+    }
+    return new QWidget(parent);
+}
+
+// A rounded translucent tile; clickable when given an action.
+class Tile : public QWidget
+{
+public:
+    Tile(qreal radius, qreal opacity, std::function<void()> action, QWidget *parent)
+        : QWidget(parent), m_radius(radius), m_opacity(opacity), m_action(std::move(action))
+    {
+        if (m_action)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(DS::withOpacity(kWhite, m_opacity));
+        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_action && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_action();
+    }
+
+private:
+    qreal m_radius;
+    qreal m_opacity;
+    std::function<void()> m_action;
+};
+} // namespace
+
+LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kInset, kPeek + kInset, kInset, kInset);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 14);
+    header->addWidget(OverviewParts::label("Live now", ThemeFont::rounded(19, QFont::DemiBold), kWhite, this));
+    header->addStretch(1);
+    m_badge = new CapsuleLabel("0/0", ThemeFont::rounded(11.5, QFont::Bold), QMarginsF(9, 3, 9, 3), DS::ink(),
+                               DS::amber(), this);
+    header->addWidget(m_badge, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_empty = new EmptyHint("moon.zzz.fill", "All agents are napping", "Start a session and it'll show up here.", true,
+                            this);
+    column->addWidget(m_empty);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(4);
+    column->addLayout(m_rows);
+    column->addSpacing(12);
+    column->addStretch(1);
+
+    auto *tallies = new QHBoxLayout;
+    tallies->setSpacing(8);
+    const struct
+    {
+        const char *label;
+        QColor color;
+    } specs[] = {{"Working", DS::green()}, {"Needs you", DS::amber()}, {"Idle", DS::withOpacity(kWhite, 0.5)}};
+    for (const auto &spec : specs) {
+        auto *tile = new Tile(kTallyRadius, 0.06, {}, this);
+        auto *stack = new QVBoxLayout(tile);
+        stack->setContentsMargins(12, 12, 12, 12);
+        stack->setSpacing(2);
+        QLabel *count = OverviewParts::label("0", ThemeFont::rounded(22, QFont::DemiBold), kWhite, tile);
+        stack->addWidget(count);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(5);
+        auto *dot = new SymbolBadge({}, 0, spec.color, spec.color, tile);
+        dot->setFixedSize(6, 6);
+        line->addWidget(dot, 0, Qt::AlignVCenter);
+        line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(11.5), DS::notchMuted(), tile));
+        line->addStretch(1);
+        stack->addLayout(line);
+        tallies->addWidget(tile, 1);
+        m_tallies.append(count);
+    }
+    column->addLayout(tallies);
+}
+
+void LiveNowCard::setFigures(const OverviewFigures::Live &live, Date now)
+{
+    m_badge->setText(live.badge);
+    m_badge->setAccessibleName(live.badge);
+    m_tallies[0]->setText(QString::number(live.working));
+    m_tallies[1]->setText(QString::number(live.needsYou));
+    m_tallies[2]->setText(QString::number(live.idle));
+    m_empty->setVisible(live.total == 0);
+
+    // Rows are few and carry no state of their own; a click on one only
+    // switches the page, so rebuilding them here loses nothing.
+    for (QWidget *row : std::as_const(m_rowWidgets))
+        row->deleteLater();
+    m_rowWidgets.clear();
+    for (const AgentSession &session : live.rows) {
+        auto *row = new Tile(kRowRadius, 0.04, [this] { m_store.setDashPage(DashPage::board); }, this);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 8, 10, 8);
+        line->setSpacing(11);
+        line->addWidget(new AgentIcon(session.agent, 26, row));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new ElidedLabel(session.title.isEmpty() ? session.project() : session.title, row);
+        title->setFont(ThemeFont::system(13, QFont::Medium));
+        title->setColor(DS::notchText());
+        auto *detail = new ElidedLabel(session.project() + " · " + Format::relativeLong(session.updatedAt, now), row);
+        detail->setFont(ThemeFont::system(11));
+        detail->setColor(DS::notchFaint());
+        texts->addWidget(title);
+        texts->addWidget(detail);
+        line->addLayout(texts, 1);
+        line->addWidget(statusBadge(session.status, row), 0, Qt::AlignVCenter);
+        m_rows->addWidget(row);
+        m_rowWidgets.append(row);
+    }
+}
+
+void LiveNowCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF face(0, kPeek, width(), height() - kPeek);
+    p.setBrush(QColor(189, 189, 189));
+    p.drawRoundedRect(face.adjusted(26, -12, -26, -12), kRadius, kRadius);
+    p.setBrush(QColor(90, 90, 90));
+    p.drawRoundedRect(face.adjusted(13, -6, -13, -6), kRadius, kRadius);
+    p.setBrush(DS::ink());
+    p.drawRoundedRect(face, kRadius, kRadius);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/date.h"
+#include "store/overviewfigures.h"
+
+#include <QWidget>
+
+class AppStore;
+class CapsuleLabel;
+class EmptyHint;
+class QLabel;
+class QVBoxLayout;
+
+// "Live now": the dark card of the five newest active sessions with a status
+// badge each, the working/total badge and the three tallies. A row click
+// switches the dashboard to the board.
+class LiveNowCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LiveNowCard(AppStore &store, QWidget *parent = nullptr);
+    void setFigures(const OverviewFigures::Live &live, Date now);
+
+    CapsuleLabel *badge() const { return m_badge; }
+    QList<QLabel *> tallyCounts() const { return m_tallies; }
+    QList<QWidget *> rows() const { return m_rowWidgets; }
+    EmptyHint *emptyHint() const { return m_empty; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppStore &m_store;
+    CapsuleLabel *m_badge;
+    EmptyHint *m_empty;
+    QVBoxLayout *m_rows;
+    QList<QWidget *> m_rowWidgets;
+    QList<QLabel *> m_tallies;
+};

@@ -1,0 +1,219 @@
+#include "dashboard/overview/overviewkpis.h"
+
+#include "theme/capsulelabel.h"
+#include "theme/cozysurface.h"
+#include "theme/deltalabel.h"
+#include "dashboard/overview/overviewparts.h"
+#include "theme/ds.h"
+#include "theme/environment.h"
+#include "theme/iconchip.h"
+#include "theme/kpicard.h"
+#include "theme/themefont.h"
+#include "theme/tickbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// Style
+constexpr int kTileSpacing = 18;
+constexpr qreal kValueSize = 34;
+constexpr qreal kSubSize = 12.5;
+constexpr qreal kFooterSize = 12.5;
+constexpr int kBarPad = 12;
+constexpr int kTicks = 22;
+constexpr int kMetricPadV = 20;
+constexpr int kMetricPadH = 20;
+constexpr qreal kMetricRadius = 22;
+constexpr qreal kMetricValueSize = 25;
+constexpr qreal kMetricTextSize = 13.5;
+constexpr qreal kVlineWidth = 1.5;
+constexpr int kVlineHeight = 64;
+const QColor kWhite = Qt::white;
+
+
+QFont tracked(QFont font, qreal spacing)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
+class VLine : public QWidget
+{
+public:
+    explicit VLine(QWidget *parent) : QWidget(parent) { setFixedSize(qCeil(kVlineWidth), kVlineHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(DS::hairline());
+        p.drawRoundedRect(QRectF(0, 0, kVlineWidth, kVlineHeight), kVlineWidth / 2, kVlineWidth / 2);
+    }
+};
+} // namespace
+
+QList<QColor> OverviewKpis::limitGradient()
+{
+    QList<QColor> colors;
+    for (int i = 0; i < kTicks; ++i) {
+        const double t = double(i) / kTicks;
+        colors.append(t < 0.55 ? DS::green()
+                      : t < 0.70 ? QColor(156, 196, 58)
+                      : t < 0.80 ? DS::amber()
+                      : t < 0.90 ? DS::orange()
+                                 : DS::red());
+    }
+    return colors;
+}
+
+OverviewKpis::OverviewKpis(QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kTileSpacing);
+    m_tiles = {addTile("Spend", "Budget", "dollarsign.circle.fill", true, DS::olive(), std::nullopt),
+               addTile("Tokens", "Target", "sparkles", false, DS::green(), std::nullopt),
+               addTile("Sessions", "Month", "bubble.left.and.bubble.right.fill", false, DS::amber(), std::nullopt),
+               addTile("Claude 5h", "Low = good", "timer", false, DS::green(), limitGradient())};
+    for (const TileView &tile : m_tiles)
+        row->addWidget(tile.card, 1);
+}
+
+OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString &trailing, const QString &icon,
+                                             bool hero, const QColor &barColor, std::optional<QList<QColor>> gradient)
+{
+    TileView v;
+    v.card = new KPICard(title, trailing, std::nullopt, icon, hero, this);
+    QWidget *body = v.card->body();
+
+    auto *valueRow = new QWidget(body);
+    auto *valueLayout = new QHBoxLayout(valueRow);
+    valueLayout->setContentsMargins(0, 0, 0, 0);
+    valueLayout->setSpacing(8);
+    v.value = OverviewParts::label({}, tracked(ThemeFont::rounded(kValueSize, QFont::DemiBold), -0.8), hero ? kWhite : DS::text(),
+                    valueRow);
+    v.sub = OverviewParts::label({}, ThemeFont::system(kSubSize), hero ? DS::withOpacity(kWhite, 0.8) : DS::muted(), valueRow);
+    valueLayout->addWidget(v.value, 0, Qt::AlignBaseline);
+    valueLayout->addWidget(v.sub, 0, Qt::AlignBaseline);
+    valueLayout->addStretch(1);
+    v.card->addContent(valueRow);
+
+    v.bar = new TickBar(0, barColor, kTicks, gradient, gradient ? std::optional<double>(0) : std::nullopt, body);
+    v.card->bodyLayout()->addSpacing(kBarPad);
+    v.card->addContent(v.bar);
+    v.card->bodyLayout()->addSpacing(kBarPad);
+
+    auto *footer = new QWidget(body);
+    auto *footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    v.left = OverviewParts::label({}, ThemeFont::system(kFooterSize), hero ? DS::withOpacity(kWhite, 0.85) : DS::muted(), footer);
+    v.right = new CapsuleLabel({}, ThemeFont::rounded(kFooterSize, QFont::DemiBold), QMarginsF(8, 2, 8, 2), DS::text(),
+                               hero ? kWhite : DS::withOpacity(DS::track(), 0.8), footer);
+    footerLayout->addWidget(v.left);
+    footerLayout->addStretch(1);
+    footerLayout->addWidget(v.right, 0, Qt::AlignVCenter);
+    v.card->addContent(footer);
+    return v;
+}
+
+void OverviewKpis::show(TileView &view, const OverviewFigures::Tile &tile)
+{
+    view.value->setText(tile.value);
+    view.value->setAccessibleName(tile.value);
+    view.sub->setText(tile.sub);
+    TickBar::Params params = view.bar->params();
+    params.progress = tile.progress;
+    params.marker = params.gradient ? tile.marker : std::nullopt;
+    view.bar->setParams(params);
+    view.left->setText(tile.left);
+    view.left->setAccessibleName(tile.left);
+    view.right->setText(tile.right);
+    view.right->setAccessibleName(tile.right);
+}
+
+void OverviewKpis::setTiles(const OverviewFigures::Tiles &tiles)
+{
+    show(m_tiles[0], tiles.spend);
+    show(m_tiles[1], tiles.tokens);
+    show(m_tiles[2], tiles.sessions);
+    show(m_tiles[3], tiles.claudeFiveHour);
+}
+
+OverviewMetricRow::OverviewMetricRow(QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, kMetricPadV, 0, kMetricPadV);
+    row->setSpacing(0);
+    const struct
+    {
+        const char *icon, *label, *suffix;
+        bool invert, delta;
+    } specs[] = {{"sparkle", "Tokens used", "%", false, true},
+                 {"bolt.fill", "Cache hit rate", " pts", false, true},
+                 {"circle.grid.2x2.fill", "Sessions", "%", false, true},
+                 {"cup.and.saucer.fill", "Avg cost", "%", true, true},
+                 {"wand.and.stars", "Forecast", "", false, false}};
+    for (const auto &spec : specs) {
+        if (!m_columns.isEmpty())
+            row->addWidget(new VLine(this), 0, Qt::AlignVCenter);
+        m_columns.append(addColumn(spec.icon, spec.label, spec.suffix, spec.invert, spec.delta));
+    }
+}
+
+OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, const QString &text, const QString &suffix,
+                                                       bool invert, bool hasDelta)
+{
+    Column c;
+    auto *column = new QWidget(this);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(kMetricPadH, 0, kMetricPadH, 0);
+    layout->setSpacing(10);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(7);
+    top->addWidget(new IconChip(icon, DS::track(), DS::ink(), 20, column));
+    top->addWidget(OverviewParts::label(text, ThemeFont::system(kMetricTextSize), DS::muted(), column));
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(10);
+    c.value = OverviewParts::label({}, tracked(ThemeFont::rounded(kMetricValueSize, QFont::DemiBold), -0.4), DS::text(), column);
+    middle->addWidget(c.value, 0, Qt::AlignBaseline);
+    if (hasDelta) {
+        c.delta = new DeltaLabel(0, suffix, invert, column);
+        middle->addWidget(c.delta, 0, Qt::AlignVCenter);
+    }
+    middle->addStretch(1);
+    layout->addLayout(middle);
+
+    c.sub = OverviewParts::label({}, ThemeFont::system(kMetricTextSize), DS::muted(), column);
+    layout->addWidget(c.sub);
+    static_cast<QHBoxLayout *>(this->layout())->addWidget(column, 1);
+    return c;
+}
+
+void OverviewMetricRow::setMetrics(const OverviewFigures::Metrics &metrics)
+{
+    const OverviewFigures::Metric *all[] = {&metrics.tokens, &metrics.cacheHit, &metrics.sessions, &metrics.avgCost,
+                                            &metrics.forecast};
+    for (int i = 0; i < m_columns.size(); ++i) {
+        m_columns[i].value->setText(all[i]->value);
+        m_columns[i].value->setAccessibleName(all[i]->value);
+        if (m_columns[i].delta && all[i]->delta)
+            m_columns[i].delta->setValue(*all[i]->delta);
+        m_columns[i].sub->setText(all[i]->sub);
+        m_columns[i].sub->setAccessibleName(all[i]->sub);
+    }
+}
+
+void OverviewMetricRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    CozySurface::paintSurface(p, QRectF(rect()), DS::card(), kMetricRadius);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/overviewfigures.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class CapsuleLabel;
+class KPICard;
+class QLabel;
+class TickBar;
+
+// The four month tiles of the overview: spend (the dark hero tile), tokens,
+// sessions and the Claude five-hour limit, each a value, a tick bar and a footer.
+class OverviewKpis : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OverviewKpis(QWidget *parent = nullptr);
+    void setTiles(const OverviewFigures::Tiles &tiles);
+
+    // The 22 tick colours of the five-hour bar: green, yellow-green, amber, orange, red.
+    static QList<QColor> limitGradient();
+
+    struct TileView
+    {
+        KPICard *card = nullptr;
+        QLabel *value = nullptr;
+        QLabel *sub = nullptr;
+        TickBar *bar = nullptr;
+        QLabel *left = nullptr;
+        CapsuleLabel *right = nullptr;
+    };
+    const QList<TileView> &tileViews() const { return m_tiles; }
+
+private:
+    TileView addTile(const QString &title, const QString &trailing, const QString &icon, bool hero,
+                     const QColor &barColor, std::optional<QList<QColor>> gradient);
+    void show(TileView &view, const OverviewFigures::Tile &tile);
+
+    QList<TileView> m_tiles;
+};
+
+// One metric column's parts, kept to update in place.
+class DeltaLabel;
+class OverviewMetricRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OverviewMetricRow(QWidget *parent = nullptr);
+    void setMetrics(const OverviewFigures::Metrics &metrics);
+
+    struct Column
+    {
+        QLabel *value = nullptr;
+        DeltaLabel *delta = nullptr;
+        QLabel *sub = nullptr;
+    };
+    const QList<Column> &columns() const { return m_columns; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Column addColumn(const QString &icon, const QString &label, const QString &suffix, bool invert, bool hasDelta);
+    QList<Column> m_columns;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/timerange.h"
+
+#include <QWidget>
+
+class ActivityHeatmapCard;
+class AppStore;
+class DesktopActions;
+class LiveNowCard;
+class OverviewKpis;
+class OverviewMetricRow;
+class PageHeader;
+class VisibleRefresh;
+class RecentActivityCard;
+class TokenGrowthCard;
+class TokenMixCard;
+class TopProjectsCard;
+
+// The dashboard's first page: header with range switch and export, the month
+// tiles, the range metrics and six cards in three rows. Every figure comes
+// from the store with one `now` and zone per recompute; store changes are
+// coalesced into one queued recompute, run only while the page is visible.
+class OverviewPage : public QWidget
+{
+    Q_OBJECT
+public:
+    OverviewPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+
+    TimeRange range() const { return m_range; }
+    void setRange(TimeRange range);
+    // Recomputes now (tests and benchmarks); otherwise recomputes run queued.
+    void recompute();
+    int recomputeCount() const { return m_recomputes; }
+
+    PageHeader *header() const { return m_header; }
+    OverviewKpis *kpis() const { return m_kpis; }
+    OverviewMetricRow *metricRow() const { return m_metrics; }
+    ActivityHeatmapCard *heatmapCard() const { return m_heatmap; }
+    LiveNowCard *liveCard() const { return m_live; }
+    TokenGrowthCard *growthCard() const { return m_growth; }
+    TokenMixCard *mixCard() const { return m_mix; }
+    TopProjectsCard *projectsCard() const { return m_projects; }
+    RecentActivityCard *activityCard() const { return m_activity; }
+
+private:
+    void applyFigures();
+
+    AppStore &m_store;
+    TimeRange m_range = TimeRange::w4;
+    PageHeader *m_header;
+    OverviewKpis *m_kpis;
+    OverviewMetricRow *m_metrics;
+    ActivityHeatmapCard *m_heatmap;
+    LiveNowCard *m_live;
+    TokenGrowthCard *m_growth;
+    TokenMixCard *m_mix;
+    TopProjectsCard *m_projects;
+    RecentActivityCard *m_activity;
+    VisibleRefresh *m_refresh;
+    int m_recomputes = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class PanelCard;
+class QLabel;
+class QWidget;
+
+// Small pieces every overview card is built from.
+namespace OverviewParts {
+// A plain-text label in a font and colour.
+QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+// Fills owner with a padded white card and returns it.
+PanelCard *cardIn(QWidget *owner, qreal padding);
+// A row holding a card's title on the left and an optional trailing widget on the right.
+QWidget *titleRow(QWidget *parent, QWidget *title, QWidget *trailing = nullptr);
+}

@@ -1,0 +1,121 @@
+#include "dashboard/overview/recentactivitycard.h"
+
+#include "core/format.h"
+#include "dashboard/overview/topprojectscard.h"
+#include "dashboard/overview/overviewparts.h"
+#include "theme/agenticon.h"
+#include "theme/cardtitle.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/emptyhint.h"
+#include "theme/panelcard.h"
+#include "theme/themefont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// Style
+constexpr qreal kPadding = 20;
+constexpr qreal kIcon = 26;
+constexpr qreal kToneDot = 9;
+constexpr qreal kToneRing = 2;
+
+QColor toneColor(const ActivityItem &item)
+{
+    switch (item.tone) {
+    case ActivityItem::Tone::good: return DS::green();
+    case ActivityItem::Tone::warn: return DS::orange();
+    case ActivityItem::Tone::bad: return DS::red();
+    case ActivityItem::Tone::neutral: break;
+    }
+    return DS::fromRgb(Agents::color(item.agent));
+}
+
+// The agent tile with the tone dot over its bottom-trailing corner.
+class ToneIcon : public QWidget
+{
+public:
+    ToneIcon(AgentKind agent, const QColor &tone, QWidget *parent) : QWidget(parent), m_agent(agent), m_tone(tone)
+    {
+        setFixedSize(int(kIcon + 3 + 3), int(kIcon + 3 + 3 + 3));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF icon(0, 3, kIcon, kIcon);
+        AgentIcon::paint(p, icon, m_agent);
+        const QPointF centre = icon.bottomRight() + QPointF(3 - kToneDot / 2, 3 - kToneDot / 2);
+        p.setPen(QPen(DS::card(), kToneRing));
+        p.setBrush(m_tone);
+        p.drawEllipse(centre, kToneDot / 2, kToneDot / 2);
+    }
+
+private:
+    AgentKind m_agent;
+    QColor m_tone;
+};
+} // namespace
+
+RecentActivityCard::RecentActivityCard(AppStore &store, QWidget *parent) : QWidget(parent)
+{
+    PanelCard *card = OverviewParts::cardIn(this, kPadding);
+
+    card->addContent(OverviewParts::titleRow(card, new CardTitle("Recent activity", QStringLiteral("bell.fill"), card),
+                                             TopProjectsCard::cardLink("See all", store, card)));
+    card->contentLayout()->addSpacing(16);
+
+    m_empty = new EmptyHint("waveform.path.ecg", "Quiet for now", "Agent events appear as they happen.", false, card);
+    card->addContent(m_empty);
+    auto *list = new QWidget(card);
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(16);
+    card->addContent(list);
+    card->contentLayout()->addStretch(1);
+}
+
+void RecentActivityCard::setFeed(const QList<ActivityItem> &feed, Date now)
+{
+    m_empty->setVisible(feed.isEmpty());
+    for (QWidget *line : std::as_const(m_lines))
+        line->deleteLater();
+    m_lines.clear();
+    for (const ActivityItem &item : feed.mid(0, 6)) {
+        auto *line = new QWidget(m_list->parentWidget());
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addWidget(new ToneIcon(item.agent, toneColor(item), line), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new ElidedLabel(item.title, line);
+        title->setFont(ThemeFont::system(15));
+        title->setColor(DS::text());
+        auto *age = new ElidedLabel(Format::relativeLong(item.date, now), line);
+        age->setFont(ThemeFont::system(13));
+        age->setColor(DS::muted());
+        texts->addWidget(title);
+        texts->addWidget(age);
+        row->addLayout(texts, 1);
+        if (item.trailing) {
+            auto *trailing = new QLabel(*item.trailing, line);
+            trailing->setTextFormat(Qt::PlainText);
+            trailing->setFont(ThemeFont::system(14));
+            QPalette p = trailing->palette();
+            p.setColor(QPalette::WindowText, item.tone == ActivityItem::Tone::good ? DS::green()
+                                             : item.tone == ActivityItem::Tone::bad ? DS::red()
+                                                                                     : DS::text());
+            trailing->setPalette(p);
+            trailing->setContentsMargins(0, 8, 0, 0);
+            row->addWidget(trailing, 0, Qt::AlignTop);
+        }
+        m_list->addWidget(line);
+        m_lines.append(line);
+    }
+}

@@ -1,0 +1,131 @@
+#include "dashboard/overview/tokenmixcard.h"
+
+#include "core/format.h"
+#include "theme/cardtitle.h"
+#include "dashboard/overview/overviewparts.h"
+#include "theme/ds.h"
+#include "theme/hatchedbar.h"
+#include "theme/panelcard.h"
+#include "theme/sharebar.h"
+#include "theme/themefont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// Style
+constexpr qreal kPadding = 20;
+constexpr qreal kHeadlineSize = 26;
+constexpr qreal kTextSize = 13.5;
+constexpr qreal kCostSize = 12.5;
+constexpr qreal kShareHeight = 38;
+constexpr qreal kDot = 8;
+const QColor kCacheReadGrey(212, 212, 212);
+
+struct ClassSpec
+{
+    const char *label;
+    QColor color;
+    QColor barColor;
+};
+
+QList<ClassSpec> classes()
+{
+    return {{"Output", DS::brand(), DS::brand()},
+            {"Fresh input", DS::amber(), DS::amber()},
+            {"Cache write", DS::green(), DS::green()},
+            {"Cache read", kCacheReadGrey, DS::muted()}};
+}
+
+
+class Dot : public QWidget
+{
+public:
+    Dot(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) { setFixedSize(kDot, kDot); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(QRectF(0, 0, kDot, kDot));
+    }
+
+private:
+    QColor m_color;
+};
+} // namespace
+
+TokenMixCard::TokenMixCard(QWidget *parent) : QWidget(parent)
+{
+    PanelCard *card = OverviewParts::cardIn(this, kPadding);
+    card->addContent(new CardTitle("Token mix", QStringLiteral("chart.pie.fill"), card));
+
+    auto *spendRow = new QWidget(card);
+    auto *spendLayout = new QHBoxLayout(spendRow);
+    spendLayout->setContentsMargins(0, 10, 0, 0);
+    spendLayout->setSpacing(8);
+    m_spend = OverviewParts::label({}, ThemeFont::rounded(kHeadlineSize, QFont::DemiBold), DS::text(), spendRow);
+    m_period = OverviewParts::label({}, ThemeFont::system(kTextSize), DS::muted(), spendRow);
+    spendLayout->addWidget(m_spend, 0, Qt::AlignBaseline);
+    spendLayout->addWidget(m_period, 0, Qt::AlignBaseline);
+    spendLayout->addStretch(1);
+    card->addContent(spendRow);
+
+    card->contentLayout()->addSpacing(16);
+    m_share = new ShareBar({}, kShareHeight, card);
+    card->addContent(m_share);
+    card->contentLayout()->addSpacing(18);
+
+    auto *list = new QWidget(card);
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(16);
+    for (const ClassSpec &spec : classes()) {
+        auto *rowWidget = new QWidget(list);
+        auto *column = new QVBoxLayout(rowWidget);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(new Dot(spec.color, rowWidget), 0, Qt::AlignVCenter);
+        line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTextSize), DS::muted(), rowWidget));
+        line->addStretch(1);
+        Row row;
+        row.count = OverviewParts::label({}, ThemeFont::rounded(kTextSize, QFont::DemiBold), DS::text(), rowWidget);
+        row.cost = OverviewParts::label({}, ThemeFont::system(kCostSize), DS::faint(), rowWidget);
+        line->addWidget(row.count, 0, Qt::AlignBaseline);
+        line->addWidget(row.cost, 0, Qt::AlignBaseline);
+        column->addLayout(line);
+        row.bar = new HatchedBar(0, spec.barColor, rowWidget);
+        column->addWidget(row.bar);
+        listLayout->addWidget(rowWidget);
+        m_rows.append(row);
+    }
+    card->addContent(list);
+    card->contentLayout()->addStretch(1);
+}
+
+void TokenMixCard::setFigures(const Totals &totals, const OverviewFigures::ClassCosts &costs, TimeRange range)
+{
+    m_spend->setText(Format::currency(totals.cost));
+    m_period->setText("spent in " + OverviewFigures::mixPeriodWords(range));
+    const qint64 counts[] = {totals.output, totals.input, totals.cacheWrite, totals.cacheRead};
+    const double classCosts[] = {costs.output, costs.input, costs.cacheWrite, costs.cacheRead};
+    const double largest = double(*std::max_element(std::begin(counts), std::end(counts)));
+    const QList<ClassSpec> specs = classes();
+    QList<ShareBar::Part> parts;
+    for (int i = 0; i < 4; ++i) {
+        parts.append({specs[i].label, double(counts[i]), specs[i].color});
+        m_rows[i].count->setText(Format::compact(counts[i]));
+        m_rows[i].cost->setText("· " + Format::currency(classCosts[i]));
+        m_rows[i].bar->setFraction(largest > 0 ? std::sqrt(double(counts[i]) / largest) : 0);
+    }
+    m_share->setParts(parts);
+}

@@ -1,0 +1,215 @@
+#include "dashboard/overview/topprojectscard.h"
+
+#include "core/format.h"
+#include "desktop/desktopactions.h"
+#include "store/appstore.h"
+#include "theme/agenticon.h"
+#include "theme/cardtitle.h"
+#include "dashboard/overview/overviewparts.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/emptyhint.h"
+#include "theme/monogram.h"
+#include "theme/outsidetext.h"
+#include "theme/panelcard.h"
+#include "theme/statuspill.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+// Style
+constexpr qreal kPadding = 20;
+constexpr int kColAgent = 92;
+constexpr int kColSessions = 64;
+constexpr int kColStatus = 78;
+constexpr int kColSpend = 76;
+constexpr int kRowPadH = 16;
+constexpr int kRowPadV = 10;
+constexpr int kHeaderHeight = 38;
+constexpr qreal kMonogram = 34;
+
+
+QWidget *fixed(QWidget *w, int width)
+{
+    w->setFixedWidth(width);
+    return w;
+}
+
+class HeaderCapsule : public QWidget
+{
+public:
+    explicit HeaderCapsule(QWidget *parent) : QWidget(parent) { setFixedHeight(kHeaderHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(DS::cardOuter());
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
+class Link : public QWidget
+{
+public:
+    Link(const QString &text, std::function<void()> action, QWidget *parent)
+        : QWidget(parent), m_action(std::move(action))
+    {
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(OverviewParts::label(text, ThemeFont::system(13.5), DS::text(), this));
+        row->addWidget(new SymbolView("arrow.right", 13.5, DS::text(), this));
+        setAccessibleName(text);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_action();
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// One project row; its context menu reveals the project's folder.
+class ProjectRowWidget : public QWidget
+{
+public:
+    ProjectRowWidget(const ProjectRow &row, const QString &home, DesktopActions &desktop, QWidget *parent)
+        : QWidget(parent), m_path(row.path), m_desktop(desktop)
+    {
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(kRowPadH, kRowPadV, kRowPadH, kRowPadV);
+        line->setSpacing(0);
+
+        auto *project = new QHBoxLayout;
+        project->setSpacing(12);
+        project->addWidget(new Monogram(row.name, DS::ink(), kMonogram, this));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(1);
+        auto *name = new ElidedLabel(row.name, this);
+        name->setFont(ThemeFont::system(15));
+        name->setColor(DS::text());
+        auto *folder = new ElidedLabel(OverviewFigures::shownFolder(row.path, home), this);
+        folder->setFont(ThemeFont::system(13));
+        folder->setColor(DS::muted());
+        names->addWidget(name);
+        names->addWidget(folder);
+        project->addLayout(names, 1);
+        line->addLayout(project, 1);
+
+        auto *agent = new QWidget(this);
+        auto *agentLayout = new QHBoxLayout(agent);
+        agentLayout->setContentsMargins(0, 0, 0, 0);
+        agentLayout->setSpacing(6);
+        agentLayout->addWidget(new AgentIcon(row.agent, 16, agent));
+        agentLayout->addWidget(OverviewParts::label(Agents::name(row.agent), ThemeFont::system(14), DS::text(), agent));
+        agentLayout->addStretch(1);
+        line->addWidget(fixed(agent, kColAgent));
+
+        QLabel *sessions = OverviewParts::label(QString::number(row.sessions), ThemeFont::system(14), DS::text(), this);
+        sessions->setAlignment(Qt::AlignCenter);
+        line->addWidget(fixed(sessions, kColSessions));
+
+        auto *status = new QWidget(this);
+        auto *statusLayout = new QHBoxLayout(status);
+        statusLayout->setContentsMargins(0, 0, 0, 0);
+        statusLayout->addWidget(row.active ? new StatusPill("● Active", DS::green(), DS::greenSoft(), status)
+                                           : new StatusPill("Idle", DS::muted(), DS::withOpacity(DS::track(), 0.7), status),
+                                0, Qt::AlignCenter);
+        line->addWidget(fixed(status, kColStatus));
+
+        QLabel *spend = OverviewParts::label(Format::currency(row.cost), ThemeFont::rounded(14, QFont::DemiBold), DS::text(), this);
+        spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(fixed(spend, kColSpend));
+        setToolTip(OutsideText::toolTip(row.name));
+    }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (m_path.isEmpty())
+            return;
+        QPointer<QMenu> menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QString path = m_path;
+        DesktopActions &desktop = m_desktop;
+        menu->addAction("Open Folder", [&desktop, path] { desktop.reveal(path); });
+        menu->popup(event->globalPos());
+    }
+
+private:
+    QString m_path;
+    DesktopActions &m_desktop;
+};
+} // namespace
+
+QWidget *TopProjectsCard::cardLink(const QString &text, AppStore &store, QWidget *parent)
+{
+    return new Link(text, [&store] { store.setDashPage(DashPage::sessions); }, parent);
+}
+
+TopProjectsCard::TopProjectsCard(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : QWidget(parent), m_store(store), m_desktop(desktop)
+{
+    PanelCard *card = OverviewParts::cardIn(this, kPadding);
+
+    card->addContent(OverviewParts::titleRow(card, new CardTitle("Top projects", QStringLiteral("folder.fill"), card),
+                                             cardLink("View all sessions", store, card)));
+    card->contentLayout()->addSpacing(14);
+
+    auto *header = new HeaderCapsule(card);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(kRowPadH, 0, kRowPadH, 0);
+    headerLayout->setSpacing(0);
+    const auto title = [header](const QString &text, Qt::Alignment alignment) {
+        QLabel *l = OverviewParts::label(text, ThemeFont::system(13.5), DS::muted(), header);
+        l->setAlignment(alignment | Qt::AlignVCenter);
+        return l;
+    };
+    headerLayout->addWidget(title("Project", Qt::AlignLeft), 1);
+    headerLayout->addWidget(fixed(title("Agent", Qt::AlignLeft), kColAgent));
+    headerLayout->addWidget(fixed(title("Sessions", Qt::AlignHCenter), kColSessions));
+    headerLayout->addWidget(fixed(title("Status", Qt::AlignHCenter), kColStatus));
+    headerLayout->addWidget(fixed(title("Spend", Qt::AlignRight), kColSpend));
+    card->addContent(header);
+
+    m_empty = new EmptyHint("folder", {}, "Projects appear once agents run in them.", false, card);
+    card->addContent(m_empty);
+    auto *rows = new QWidget(card);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    card->addContent(rows);
+    card->contentLayout()->addStretch(1);
+}
+
+void TopProjectsCard::setRows(const QList<ProjectRow> &rows, bool indexing)
+{
+    m_empty->setTexts("folder", indexing ? "Indexing…" : "No usage in this range",
+                      "Projects appear once agents run in them.");
+    m_empty->setVisible(rows.isEmpty());
+    for (QWidget *row : std::as_const(m_rowWidgets))
+        row->deleteLater();
+    m_rowWidgets.clear();
+    for (const ProjectRow &row : rows) {
+        auto *widget = new ProjectRowWidget(row, m_store.home(), m_desktop, m_rows->parentWidget());
+        m_rows->addWidget(widget);
+        m_rowWidgets.append(widget);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/overviewfigures.h"
+
+#include <QWidget>
+
+class AppStore;
+class DesktopActions;
+class EmptyHint;
+class QVBoxLayout;
+
+// "Top projects": the six most expensive projects of the range (narrowed by
+// the dashboard's search) with folder, agent, sessions, state and spend.
+class TopProjectsCard : public QWidget
+{
+    Q_OBJECT
+public:
+    TopProjectsCard(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+    void setRows(const QList<ProjectRow> &rows, bool indexing);
+    QList<QWidget *> rowWidgets() const { return m_rowWidgets; }
+    EmptyHint *emptyHint() const { return m_empty; }
+
+    // "View all sessions" / "See all": text and arrow, switching to the sessions page.
+    static QWidget *cardLink(const QString &text, AppStore &store, QWidget *parent);
+
+private:
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    EmptyHint *m_empty;
+    QVBoxLayout *m_rows;
+    QList<QWidget *> m_rowWidgets;
+};

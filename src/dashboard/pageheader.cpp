@@ -1,0 +1,352 @@
+#include "dashboard/pageheader.h"
+
+#include "core/format.h"
+#include "store/appstore.h"
+#include "theme/capsulelabel.h"
+#include "theme/ds.h"
+#include "theme/segmented.h"
+#include "theme/shapes.h"
+#include "theme/symbols.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+namespace Style {
+constexpr int rowSpacing = 12;
+constexpr int titleBlockSpacing = 5;
+constexpr int titleRowSpacing = 10;
+constexpr qreal titleSize = 28;
+constexpr qreal titleTracking = -0.5;
+constexpr qreal subtitleSize = 14.5;
+constexpr qreal pillTextSize = 11.5;
+constexpr QMarginsF pillPadding{10, 4, 10, 4};
+constexpr int searchWidth = 290;
+constexpr int searchHeight = 38;
+constexpr int searchPadding = 14;
+constexpr int searchSpacing = 8;
+constexpr qreal searchTextSize = 14;
+constexpr qreal searchIconSize = 14;
+constexpr qreal hintTextSize = 10.5;
+constexpr QMarginsF hintPadding{6, 2, 6, 2};
+constexpr qreal focusedBorder = 1.5;
+constexpr qreal focusedBorderOpacity = 0.4;
+constexpr int bellSide = 38;
+constexpr qreal bellIconSize = 15;
+constexpr qreal dotSide = 9;
+constexpr qreal dotRing = 2;
+constexpr qreal dotInset = 4;
+const QString dateSkeleton = QStringLiteral("EEEEMMMMd");
+} // namespace Style
+
+// Strokes a shape's outline inside its edge.
+void strokeInside(QPainter &painter, const QRectF &rect, qreal width, const QColor &color)
+{
+    const qreal half = width / 2;
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Shapes::capsule(rect.adjusted(half, half, -half, -half)));
+}
+} // namespace
+
+// Today's date on a white capsule with a hairline.
+class DatePill : public QWidget
+{
+public:
+    explicit DatePill(QWidget *parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QString text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSizeF(metrics.horizontalAdvance(m_text) + Style::pillPadding.left() + Style::pillPadding.right(),
+                      metrics.height() + Style::pillPadding.top() + Style::pillPadding.bottom())
+            .toSize()
+            .grownBy({0, 0, 1, 1});
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Shapes::capsule(rect()), DS::card());
+        strokeInside(painter, rect(), 1, DS::border());
+        painter.setPen(DS::muted());
+        painter.drawText(QRectF(rect()).marginsRemoved(Style::pillPadding), Qt::AlignCenter | Qt::TextSingleLine,
+                         m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+// The search capsule: icon, borderless field and the shortcut hint. The
+// border darkens while the field has focus.
+class SearchField : public QWidget
+{
+public:
+    SearchField(const QString &prompt, QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(Style::searchWidth, Style::searchHeight);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(Style::searchPadding, 0, Style::searchPadding, 0);
+        row->setSpacing(Style::searchSpacing);
+        row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), Style::searchIconSize, DS::muted(), this));
+
+        m_edit = new QLineEdit(this);
+        m_edit->setFrame(false);
+        m_edit->setPlaceholderText(prompt);
+        m_edit->setFont(ThemeFont::system(Style::searchTextSize));
+        m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+        m_edit->setAccessibleName(QStringLiteral("Search"));
+        QPalette p = m_edit->palette();
+        p.setColor(QPalette::Base, Qt::transparent);
+        p.setColor(QPalette::Text, DS::text());
+        p.setColor(QPalette::PlaceholderText, DS::faint());
+        m_edit->setPalette(p);
+        m_edit->installEventFilter(this);
+        row->addWidget(m_edit, 1);
+
+        const QString hint = QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText);
+        row->addWidget(new CapsuleLabel(hint, ThemeFont::system(Style::hintTextSize, QFont::Medium), Style::hintPadding,
+                                        DS::faint(), DS::track(), this));
+    }
+
+    QLineEdit *edit() const { return m_edit; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Shapes::capsule(rect()), DS::card());
+        if (m_edit->hasFocus())
+            strokeInside(painter, rect(), Style::focusedBorder, DS::withOpacity(DS::ink(), Style::focusedBorderOpacity));
+        else
+            strokeInside(painter, rect(), 1, DS::border());
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+// The round bell, with a red dot while prompts or activity lines are waiting.
+class BellButton : public QAbstractButton
+{
+public:
+    explicit BellButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(Style::bellSide, Style::bellSide);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Notifications"));
+    }
+
+    bool dot() const { return m_dot; }
+    void setDot(bool dot)
+    {
+        if (dot == m_dot)
+            return;
+        m_dot = dot;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = rect();
+        painter.setBrush(DS::card());
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(circle);
+        painter.setPen(QPen(DS::border(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        const qreal icon = Style::bellIconSize;
+        Symbols::paint(painter, QStringLiteral("bell"),
+                       QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), DS::text());
+        if (m_dot) {
+            // The ring is centred on the dot's edge.
+            const QRectF dot(circle.right() - Style::dotInset - Style::dotSide, circle.top() + Style::dotInset,
+                             Style::dotSide, Style::dotSide);
+            painter.setBrush(DS::red());
+            painter.setPen(QPen(DS::panel(), Style::dotRing));
+            painter.drawEllipse(dot);
+        }
+    }
+
+private:
+    bool m_dot = false;
+};
+
+PageHeader::PageHeader(AppStore &store, const QString &title, const QString &subtitle, const QString &searchPrompt,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(Style::rowSpacing);
+
+    auto *titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(Style::titleBlockSpacing);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(Style::titleRowSpacing);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
+    QFont titleFont = ThemeFont::rounded(Style::titleSize, QFont::DemiBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, Style::titleTracking);
+    titleLabel->setFont(titleFont);
+    titleRow->addWidget(titleLabel);
+    m_datePill = new DatePill(this);
+    m_datePill->setFont(ThemeFont::system(Style::pillTextSize, QFont::Medium));
+    titleRow->addWidget(m_datePill);
+    titleRow->addStretch(1);
+    titleBlock->addLayout(titleRow);
+    auto *subtitleLabel = new QLabel(subtitle, this);
+    subtitleLabel->setTextFormat(Qt::PlainText);
+    subtitleLabel->setFont(ThemeFont::system(Style::subtitleSize));
+    QPalette muted = subtitleLabel->palette();
+    muted.setColor(QPalette::WindowText, DS::muted());
+    subtitleLabel->setPalette(muted);
+    subtitleLabel->setVisible(!subtitle.isEmpty());
+    titleBlock->addWidget(subtitleLabel);
+    m_row->addLayout(titleBlock);
+    m_row->addStretch(1);
+
+    m_search = new SearchField(searchPrompt, this);
+    m_row->addWidget(m_search);
+    m_bell = new BellButton(this);
+    m_row->addWidget(m_bell);
+
+    QLineEdit *edit = m_search->edit();
+    edit->setText(store.search());
+    connect(edit, &QLineEdit::textEdited, &store, &AppStore::setSearch);
+    connect(&store, &AppStore::searchChanged, edit, [edit, &store] {
+        // Only a different text is written back, so the caret stays where it is.
+        if (edit->text() != store.search())
+            edit->setText(store.search());
+    });
+
+    auto *focusSearch = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    focusSearch->setContext(Qt::WindowShortcut);
+    connect(focusSearch, &QShortcut::activated, edit, [edit] {
+        edit->setFocus(Qt::ShortcutFocusReason);
+        edit->selectAll();
+    });
+
+    const auto updateDot = [this] { m_bell->setDot(!m_store.permissions().isEmpty() || !m_store.activity().isEmpty()); };
+    updateDot();
+    connect(&store, &AppStore::permissionsChanged, m_bell, updateDot);
+    connect(&store, &AppStore::activityChanged, m_bell, updateDot);
+    connect(m_bell, &QAbstractButton::clicked, &store, [&store] {
+        // The page swap this causes removes this header later, never here.
+        if (store.dashPage() != DashPage::sessions)
+            store.setDashPage(DashPage::sessions);
+    });
+
+    m_datePill->setText(dateText(store.now(), store.zone()));
+}
+
+QList<TimeRange> PageHeader::defaultRanges()
+{
+    return {TimeRange::d7, TimeRange::w4, TimeRange::y1};
+}
+
+void PageHeader::setRange(TimeRange current, const QList<TimeRange> &ranges)
+{
+    QVariantList options;
+    for (TimeRange range : ranges)
+        options.append(QVariant::fromValue(range));
+    auto *picker = new Segmented(options, QVariant::fromValue(current),
+                                 [](const QVariant &option) { return TimeRanges::rawValue(option.value<TimeRange>()); },
+                                 this);
+    connect(picker, &Segmented::selectionChanged, this,
+            [this](const QVariant &selection) { emit rangeChanged(selection.value<TimeRange>()); });
+    const int index = m_row->indexOf(m_bell) + 1;
+    if (m_range) {
+        m_row->replaceWidget(m_range, picker);
+        m_range->deleteLater();
+    } else {
+        m_row->insertWidget(index, picker);
+    }
+    m_range = picker;
+}
+
+std::optional<TimeRange> PageHeader::range() const
+{
+    if (!m_range || !m_range->selection().isValid())
+        return std::nullopt;
+    return m_range->selection().value<TimeRange>();
+}
+
+void PageHeader::setTrailing(QWidget *trailing)
+{
+    if (m_trailing) {
+        m_row->removeWidget(m_trailing);
+        m_trailing->deleteLater();
+    }
+    m_trailing = trailing;
+    if (trailing)
+        m_row->addWidget(trailing);
+}
+
+QLineEdit *PageHeader::searchEdit() const
+{
+    return m_search->edit();
+}
+
+QString PageHeader::dateText() const
+{
+    return m_datePill->text();
+}
+
+QAbstractButton *PageHeader::bell() const
+{
+    return m_bell;
+}
+
+bool PageHeader::showsBellDot() const
+{
+    return m_bell->dot();
+}
+
+QString PageHeader::dateText(Date date, const QTimeZone &zone, const QLocale &locale)
+{
+    return Format::date(date, Style::dateSkeleton, zone, locale);
+}
+
+void PageHeader::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_datePill->setText(dateText(m_store.now(), m_store.zone()));
+}

@@ -1,0 +1,33 @@
+#include "dashboard/pagescroll.h"
+
+#include "theme/slimscrollbar.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+PageScroll::PageScroll(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    makeSlim(verticalScrollBar());
+    // The page panel behind paints the background.
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+
+    auto *content = new QWidget;
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(margin, margin, margin, margin);
+    m_column->setSpacing(spacing);
+    m_column->addStretch(1);
+    setWidget(content);
+    content->setAutoFillBackground(false); // setWidget() turns it on
+}
+
+void PageScroll::addWidget(QWidget *child, Qt::Alignment alignment)
+{
+    // Before the trailing stretch, which keeps short pages at the top.
+    m_column->insertWidget(m_column->count() - 1, child, 0, alignment);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/agentroutes.h"
+#include "theme/kpicard.h"
+
+#include <QList>
+#include <QSet>
+
+class RoutePlaceTile;
+
+// One agent on the dashboard's routes page: its name, its MCP server count in
+// the trailing capsule, and a grid of six columns with one tile per
+// configuration place.
+class RouteAgentCard : public KPICard
+{
+    Q_OBJECT
+public:
+    RouteAgentCard(const AgentRoutes &routes, const QString &home, QWidget *parent = nullptr);
+
+    const AgentRoutes &routes() const { return m_routes; }
+    const QList<RoutePlaceTile *> &tiles() const { return m_tiles; }
+    // Dims and disables the tiles whose path is not in existing.
+    void setExisting(const QSet<QString> &existing);
+
+signals:
+    void placeClicked(const QString &path);
+
+private:
+    AgentRoutes m_routes;
+    QList<RoutePlaceTile *> m_tiles;
+};

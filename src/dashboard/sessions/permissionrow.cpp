@@ -1,0 +1,95 @@
+#include "dashboard/sessions/permissionrow.h"
+
+#include "core/textutil.h"
+#include "notch/sessions/sessiontexts.h"
+#include "store/appstore.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
+#include "theme/styledbutton.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kPadding = 14;
+constexpr int kSpacing = 14;
+constexpr int kTextSpacing = 3;
+constexpr qreal kRadius = 12;
+constexpr qreal kSymbol = 16;
+constexpr qreal kHeadlineSize = 14.5;
+constexpr qreal kSummarySize = 13;
+constexpr int kSummaryLines = 2;
+}
+
+PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, QWidget *parent)
+    : QWidget(parent), m_store(store), m_request(request)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    row->setSpacing(kSpacing);
+    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kSymbol, DS::orange()), 0,
+                   Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kTextSpacing);
+    m_headline = new QLabel(headlineText(request));
+    m_headline->setTextFormat(Qt::PlainText);
+    m_headline->setFont(ThemeFont::system(kHeadlineSize, QFont::Medium));
+    m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(m_headline);
+    m_summary = new ElidedLabel(SessionTexts::visibleMarks(request.summary));
+    m_summary->setMaximumLines(kSummaryLines);
+    m_summary->setFont(ThemeFont::mono(kSummarySize));
+    m_summary->setColor(DS::muted());
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The whole request, uncut, before the user allows it.
+    m_summary->setToolTip(OutsideText::toolTip(SessionTexts::visibleMarks(SessionTexts::permissionText(request))));
+    texts->addWidget(m_summary);
+    row->addLayout(texts, 1);
+
+    m_deny = new StyledButton(SoftButtonStyle(), QStringLiteral("Deny"));
+    m_always = new StyledButton(SoftButtonStyle(), QStringLiteral("Always allow"));
+    m_allow = new StyledButton(DarkButtonStyle(), QStringLiteral("Allow"));
+    for (StyledButton *button : {m_deny, m_always, m_allow})
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    connect(m_deny, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::deny); });
+    connect(m_always, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
+    connect(m_allow, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::allow); });
+}
+
+QString PermissionRow::headlineText(const PermissionRequest &request)
+{
+    const QString folder = request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
+    return folder + QStringLiteral(" · ") + request.toolName;
+}
+
+QString PermissionRow::headline() const
+{
+    return m_headline->text();
+}
+
+void PermissionRow::answer(PermissionDecision decision)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    for (StyledButton *button : {m_deny, m_always, m_allow})
+        button->setEnabled(false);
+    m_store.decide(m_request, decision);
+}
+
+void PermissionRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    p.fillPath(shape, DS::withOpacity(DS::orangeSoft(), 0.6));
+    p.setPen(QPen(DS::withOpacity(DS::orange(), 0.3), 1));
+    p.drawPath(shape);
+}

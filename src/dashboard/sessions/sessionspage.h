@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/agentkind.h"
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AppStore;
+class DesktopActions;
+class PermissionRow;
+class QPushButton;
+class QVBoxLayout;
+class SessionsTable;
+
+// Every agent session in one table, narrowed by an agent chosen in the header,
+// with the permission prompts waiting for the user above it.
+class SessionsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+
+    std::optional<AgentKind> agent() const { return m_agent; }
+    void chooseAgent(std::optional<AgentKind> agent);
+    SessionsTable *table() const { return m_table; }
+    QPushButton *agentButton() const { return m_agentButton; }
+    QWidget *pendingSection() const { return m_pending; }
+    QList<PermissionRow *> permissionRows() const { return m_rowOrder; }
+    // The agent menu's items, in order, as shown.
+    QStringList agentMenuItems() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshPermissions();
+    void fillAgentMenu();
+
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    std::optional<AgentKind> m_agent;
+    QPushButton *m_agentButton;
+    QWidget *m_pending;
+    QVBoxLayout *m_pendingRows;
+    QHash<QUuid, PermissionRow *> m_rows;
+    QList<PermissionRow *> m_rowOrder;
+    SessionsTable *m_table;
+};

@@ -1,0 +1,166 @@
+#include "dashboard/sessions/sessionsrowdelegate.h"
+
+#include "core/format.h"
+#include "dashboard/sessions/sessionstablemodel.h"
+#include "notch/sessions/sessiontexts.h"
+#include "store/appstore.h"
+#include "theme/checkbox.h"
+#include "theme/ds.h"
+#include "theme/monogram.h"
+#include "theme/statuspill.h"
+#include "theme/symbols.h"
+#include "theme/themefont.h"
+
+#include <QPainter>
+
+namespace {
+constexpr qreal kMonogram = 32;
+constexpr qreal kMonogramGap = 10;
+constexpr qreal kLineGap = 2;
+constexpr qreal kMenuSide = 30;
+constexpr qreal kMenuSymbol = 14;
+
+QFont primaryFont() { return ThemeFont::system(14.5); }
+QFont titleFont() { return ThemeFont::system(14.5, QFont::Medium); }
+QFont secondFont() { return ThemeFont::system(12); }
+QFont cellFont() { return ThemeFont::system(14); }
+QFont spendFont() { return ThemeFont::system(14, QFont::Medium); }
+QFont idFont() { return ThemeFont::mono(13.5); }
+
+// Two lines, 2 px apart, centred as a block in rect.
+void paintTwoLines(QPainter &p, const QRectF &rect, const QString &first, const QFont &firstFont,
+                   const QColor &firstColor, const QString &second, const QFont &secondFont,
+                   const QColor &secondColor)
+{
+    const QFontMetricsF m1(firstFont), m2(secondFont);
+    const qreal height = m1.height() + kLineGap + m2.height();
+    const qreal top = rect.top() + (rect.height() - height) / 2;
+    p.setFont(firstFont);
+    p.setPen(firstColor);
+    p.drawText(QRectF(rect.left(), top, rect.width(), m1.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               m1.elidedText(first, Qt::ElideRight, rect.width()));
+    p.setFont(secondFont);
+    p.setPen(secondColor);
+    p.drawText(QRectF(rect.left(), top + m1.height() + kLineGap, rect.width(), m2.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, m2.elidedText(second, Qt::ElideRight, rect.width()));
+}
+
+void paintOneLine(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,
+                  Qt::Alignment alignment)
+{
+    const QFontMetricsF metrics(font);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(rect, alignment | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, rect.width()));
+}
+} // namespace
+
+SessionsRowDelegate::SessionsRowDelegate(AppStore &store, QObject *parent)
+    : QStyledItemDelegate(parent), m_store(store)
+{
+}
+
+QColor SessionsRowDelegate::pillFill(SessionStatus status)
+{
+    switch (status) {
+    case SessionStatus::working: return DS::greenSoft();
+    case SessionStatus::needsYou: return DS::orangeSoft();
+    case SessionStatus::idle: return DS::blueSoft();
+    case SessionStatus::done: return DS::withOpacity(DS::track(), 0.6);
+    }
+    return DS::track();
+}
+
+QPixmap SessionsRowDelegate::pill(SessionStatus status, qreal scale) const
+{
+    const QPair<int, int> key(int(status), qRound(scale * 100));
+    if (const auto it = m_pills.constFind(key); it != m_pills.constEnd())
+        return *it;
+    StatusPill widget(SessionsFigures::statusWord(status), SessionTexts::statusColor(status), pillFill(status));
+    widget.resize(widget.sizeHint());
+    QPixmap pixmap(widget.size() * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    widget.render(&pixmap, {}, {}, QWidget::DrawChildren);
+    m_pills.insert(key, pixmap);
+    return pixmap;
+}
+
+QSize SessionsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {0, kRowHeight};
+}
+
+void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const SessionsTableModel *>(index.model());
+    if (!model)
+        return;
+    const AgentSession &session = model->sessionAt(index.row());
+    QRectF cell = QRectF(option.rect).adjusted(0, 0, 0, -1);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::TextAntialiasing);
+    switch (index.column()) {
+    case SessionsTableModel::Check: {
+        const QRectF box = cell.adjusted(kSideMargin, 0, 0, 0);
+        const QPointF topLeft(box.center().x() - CheckBox::kSide / 2.0, box.center().y() - CheckBox::kSide / 2.0);
+        CheckBox::paint(*p, QRectF(topLeft, QSizeF(CheckBox::kSide, CheckBox::kSide)),
+                        index.data(SessionsTableModel::CheckedRole).toBool());
+        break;
+    }
+    case SessionsTableModel::Date: {
+        const Date at = session.updatedAt;
+        paintTwoLines(*p, cell, Format::date(at, u"yMMMd", m_store.zone()), primaryFont(), DS::text(),
+                      Format::date(at, u"jmm", m_store.zone()), secondFont(), DS::muted());
+        break;
+    }
+    case SessionsTableModel::Session: {
+        const QRectF mono(cell.left(), cell.center().y() - kMonogram / 2, kMonogram, kMonogram);
+        Monogram::paint(*p, mono, session.project(), DS::fromRgb(Agents::color(session.agent)));
+        const QRectF text = cell.adjusted(kMonogram + kMonogramGap, 0, -8, 0);
+        paintTwoLines(*p, text, session.title, titleFont(), DS::text(),
+                      session.project() + QStringLiteral(" · ") + Agents::name(session.agent), secondFont(),
+                      DS::muted());
+        break;
+    }
+    case SessionsTableModel::Id:
+        paintOneLine(*p, cell, SessionsFigures::shortId(session.id), idFont(), DS::faint(), Qt::AlignLeft);
+        break;
+    case SessionsTableModel::Model:
+        paintOneLine(*p, cell.adjusted(0, 0, -6, 0), SessionsFigures::modelCell(session), cellFont(), DS::text(),
+                     Qt::AlignLeft);
+        break;
+    case SessionsTableModel::Tokens:
+        paintOneLine(*p, cell, SessionsFigures::tokensCell(session), cellFont(), DS::text(), Qt::AlignRight);
+        break;
+    case SessionsTableModel::Spend:
+        paintOneLine(*p, cell, SessionsFigures::spendCell(session), spendFont(),
+                     session.status == SessionStatus::needsYou ? DS::red() : DS::text(), Qt::AlignRight);
+        break;
+    case SessionsTableModel::Status: {
+        const QPixmap image = pill(session.status, p->device()->devicePixelRatioF());
+        const QSizeF size = image.deviceIndependentSize();
+        p->drawPixmap(QPointF(cell.center().x() - size.width() / 2, cell.center().y() - size.height() / 2), image);
+        break;
+    }
+    case SessionsTableModel::Action: {
+        const QRectF area = cell.adjusted(0, 0, -kSideMargin, 0);
+        const QRectF frame(area.center().x() - kMenuSide / 2, area.center().y() - kMenuSide / 2, kMenuSide, kMenuSide);
+        p->translate(frame.center());
+        p->rotate(90);
+        Symbols::paint(*p, QStringLiteral("ellipsis"),
+                       QRectF(-kMenuSymbol / 2, -kMenuSymbol / 2, kMenuSymbol, kMenuSymbol), DS::muted());
+        break;
+    }
+    default: break;
+    }
+    p->restore();
+    if (index.row() + 1 < model->rowCount()) {
+        p->save();
+        p->setPen(QPen(DS::hairline(), 1));
+        p->drawLine(QPointF(option.rect.left(), option.rect.bottom() + 0.5),
+                    QPointF(option.rect.right() + 1, option.rect.bottom() + 0.5));
+        p->restore();
+    }
+}

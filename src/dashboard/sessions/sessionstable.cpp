@@ -1,0 +1,287 @@
+#include "dashboard/sessions/sessionstable.h"
+
+#include "dashboard/sessions/sessionsrowdelegate.h"
+#include "dashboard/sessions/sessionstablemodel.h"
+#include "notch/sessionmenu.h"
+#include "store/appstore.h"
+#include "theme/checkbox.h"
+#include "theme/cozyshadoweffect.h"
+#include "theme/ds.h"
+#include "theme/emptyhint.h"
+#include "theme/symbols.h"
+#include "theme/themefont.h"
+#include "theme/visiblerefresh.h"
+#include "theme/slimscrollbar.h"
+
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+// Column widths (the "Session" column takes what is left); the first and last
+// also hold the row's side margin.
+constexpr int kWidths[SessionsTableModel::ColumnCount] = {36 + SessionsRowDelegate::kSideMargin, 150, 0, 100, 130, 90,
+                                                          96, 110, 56 + SessionsRowDelegate::kSideMargin};
+constexpr qreal kHeaderRadius = 8;
+constexpr qreal kHeaderFont = 13.5;
+constexpr qreal kChevron = 9;
+constexpr qreal kChevronGap = 4;
+constexpr int kHintMargin = 24;
+// The card's shadow effect renders the whole card, every row of it, into a
+// pixmap at each repaint: past this many rows only the rows in sight are painted.
+constexpr int kShadowedRows = 50;
+
+const char *const kCaptions[SessionsTableModel::ColumnCount] = {"", "Date", "Session", "ID", "Model", "Tokens",
+                                                                "Spend", "Status", "Action"};
+}
+
+SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QString &title, std::optional<int> limit,
+                             QWidget *parent)
+    : KPICard(title, std::nullopt, std::nullopt, std::nullopt, false, parent), m_store(store), m_desktop(desktop),
+      m_limit(limit)
+{
+    m_model = new SessionsTableModel(this);
+    m_delegate = new SessionsRowDelegate(store, this);
+    m_view = new QTableView;
+    makeSlim(m_view->verticalScrollBar());
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setShowGrid(false);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setMouseTracking(false);
+    m_view->horizontalHeader()->hide();
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(SessionsRowDelegate::kRowHeight);
+    m_view->horizontalHeader()->setMinimumSectionSize(0);
+    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c) {
+        if (c == SessionsTableModel::Session) {
+            m_view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            m_view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+            m_view->setColumnWidth(c, kWidths[c]);
+        }
+    }
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_view->setPalette(palette);
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_header = new SessionsTableHeader(*this, *m_view);
+    m_empty = new EmptyHint(QStringLiteral("tray"), {}, QStringLiteral("Claude Code and Codex sessions on this computer appear here."), false);
+    m_empty->setContentsMargins(0, kHintMargin, 0, kHintMargin);
+
+    addContent(m_header);
+    addContent(m_empty);
+    addContent(m_view);
+
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == SessionsTableModel::Check)
+            toggleRow(index.row());
+        else if (index.column() == SessionsTableModel::Action)
+            showMenu(index.row());
+    });
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() != SessionsTableModel::Check && index.column() != SessionsTableModel::Action)
+            openRow(index.row());
+    });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_header, qOverload<>(&QWidget::update));
+
+    m_refresh = new VisibleRefresh(this, [this] { recompute(); });
+    m_refresh->watch(&store, &AppStore::sessionsChanged);
+    m_refresh->watch(&store, &AppStore::searchChanged);
+    connect(&store, &AppStore::indexingChanged, this, [this] {
+        if (m_model->rowCount() == 0)
+            m_refresh->schedule();
+    });
+    m_refresh->refreshNow();
+}
+
+QStringList SessionsTable::rowIds() const
+{
+    return m_model->rowIds();
+}
+
+void SessionsTable::setAgentFilter(std::optional<AgentKind> agent)
+{
+    if (agent == m_agent)
+        return;
+    m_agent = agent;
+    m_refresh->schedule();
+}
+
+void SessionsTable::clickDate()
+{
+    m_sort = SessionsFigures::clickDate(m_sort);
+    m_refresh->refreshNow();
+}
+
+void SessionsTable::clickSpend()
+{
+    m_sort = SessionsFigures::clickSpend(m_sort);
+    m_refresh->refreshNow();
+}
+
+void SessionsTable::clickSelectAll()
+{
+    m_selected = SessionsFigures::toggleAll(m_selected, m_model->rowIds());
+    m_model->setSelected(m_selected);
+    m_header->update();
+}
+
+void SessionsTable::toggleRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QString id = m_model->sessionAt(row).id;
+    if (!m_selected.remove(id))
+        m_selected.insert(id);
+    m_model->setSelected(m_selected);
+    m_header->update();
+}
+
+void SessionsTable::openRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const AgentSession session = m_model->sessionAt(row);
+    if (SessionsFigures::opensChat(session))
+        SessionMenu::openChat(session, m_store);
+}
+
+void SessionsTable::showMenu(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const AgentSession session = m_model->sessionAt(row);
+    const QRect cell = m_view->visualRect(m_model->index(row, SessionsTableModel::Action));
+    QMenu menu(this);
+    SessionMenu::populate(&menu, session, m_store, m_desktop);
+    menu.exec(m_view->viewport()->mapToGlobal(cell.center()));
+}
+
+void SessionsTable::flush()
+{
+    m_refresh->flush();
+}
+
+void SessionsTable::recompute()
+{
+    const QList<AgentSession> &sessions = m_store.sessions();
+    const QList<int> rows = SessionsFigures::tableRows(sessions, m_agent, m_store.search(), m_sort, m_limit);
+    m_model->setSelected(m_selected);
+    m_model->setRows(sessions, rows);
+    const bool empty = rows.isEmpty();
+    m_empty->setTexts(QStringLiteral("tray"),
+                      m_store.indexing() ? QStringLiteral("Indexing transcripts…") : QStringLiteral("No sessions found"),
+                      m_empty->detail());
+    m_empty->setVisible(empty);
+    m_view->setVisible(!empty);
+    m_view->setFixedHeight(int(rows.size()) * SessionsRowDelegate::kRowHeight);
+    shadowEffect()->setEnabled(rows.size() <= kShadowedRows);
+    m_header->update();
+}
+
+SessionsTableHeader::SessionsTableHeader(SessionsTable &table, QTableView &view, QWidget *parent)
+    : QWidget(parent), m_table(table), m_view(view)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::ArrowCursor);
+}
+
+QSize SessionsTableHeader::sizeHint() const
+{
+    int width = 0;
+    for (int w : kWidths)
+        width += w;
+    return {width + 200, kHeight};
+}
+
+QSize SessionsTableHeader::minimumSizeHint() const
+{
+    return {0, kHeight};
+}
+
+QRectF SessionsTableHeader::columnRect(int column) const
+{
+    // The view stretches "Session" across the same width as this header.
+    qreal x = 0;
+    qreal fixed = 0;
+    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c)
+        fixed += kWidths[c];
+    const qreal session = qMax<qreal>(0, width() - fixed);
+    for (int c = 0; c < column; ++c)
+        x += c == SessionsTableModel::Session ? session : kWidths[c];
+    return QRectF(x, 0, column == SessionsTableModel::Session ? session : kWidths[column], height());
+}
+
+void SessionsTableHeader::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kHeaderRadius, kHeaderRadius);
+    p.fillPath(shape, DS::cardOuter());
+
+    const QFont font = ThemeFont::system(kHeaderFont);
+    const QFontMetricsF metrics(font);
+    p.setFont(font);
+    p.setPen(DS::muted());
+    const SessionsFigures::TableSort sort = m_table.sort();
+    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c) {
+        QRectF cell = columnRect(c);
+        if (c == SessionsTableModel::Check) {
+            const QRectF box = cell.adjusted(SessionsRowDelegate::kSideMargin, 0, 0, 0);
+            CheckBox::paint(p, QRectF(box.center().x() - CheckBox::kSide / 2.0, box.center().y() - CheckBox::kSide / 2.0,
+                                      CheckBox::kSide, CheckBox::kSide),
+                            SessionsFigures::allSelected(m_table.selected(), m_table.rowIds()));
+            continue;
+        }
+        if (c == SessionsTableModel::Action)
+            cell.adjust(0, 0, -SessionsRowDelegate::kSideMargin, 0);
+        const QString caption = QString::fromUtf8(kCaptions[c]);
+        const bool sortable = c == SessionsTableModel::Date || c == SessionsTableModel::Spend;
+        const qreal captionWidth = metrics.horizontalAdvance(caption);
+        const qreal total = captionWidth + (sortable ? kChevronGap + kChevron : 0);
+        qreal x = cell.left();
+        if (c == SessionsTableModel::Tokens || c == SessionsTableModel::Spend)
+            x = cell.right() - total;
+        else if (c == SessionsTableModel::Status || c == SessionsTableModel::Action)
+            x = cell.center().x() - total / 2;
+        p.setPen(DS::muted());
+        p.drawText(QRectF(x, 0, captionWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        if (sortable) {
+            const bool active = (c == SessionsTableModel::Spend) == sort.byCost;
+            const QString symbol = !active ? QStringLiteral("chevron.up.chevron.down")
+                : sort.ascending          ? QStringLiteral("chevron.up")
+                                          : QStringLiteral("chevron.down");
+            Symbols::paint(p, symbol,
+                           QRectF(x + captionWidth + kChevronGap, height() / 2.0 - kChevron / 2, kChevron, kChevron),
+                           DS::muted());
+        }
+    }
+}
+
+void SessionsTableHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF at = event->position();
+    if (columnRect(SessionsTableModel::Check).contains(at))
+        m_table.clickSelectAll();
+    else if (columnRect(SessionsTableModel::Date).contains(at))
+        m_table.clickDate();
+    else if (columnRect(SessionsTableModel::Spend).contains(at))
+        m_table.clickSpend();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/agentkind.h"
+#include "store/sessionsfigures.h"
+#include "theme/kpicard.h"
+
+#include <QSet>
+
+#include <optional>
+
+class AppStore;
+class DesktopActions;
+class EmptyHint;
+class QTableView;
+class SessionsRowDelegate;
+class SessionsTableHeader;
+class VisibleRefresh;
+class SessionsTableModel;
+
+// The card that lists the store's sessions: narrowed by an optional agent and
+// the dashboard's search, sorted by date or spend, optionally cut to a number
+// of rows, with a check box per row and a menu per row. The card grows with
+// its rows; the page around it scrolls. Double-clicking a Claude Code or
+// Codex row opens its chat.
+class SessionsTable : public KPICard
+{
+    Q_OBJECT
+public:
+    SessionsTable(AppStore &store, DesktopActions &desktop, const QString &title, std::optional<int> limit = {},
+                  QWidget *parent = nullptr);
+
+    void setAgentFilter(std::optional<AgentKind> agent);
+    std::optional<AgentKind> agentFilter() const { return m_agent; }
+
+    SessionsFigures::TableSort sort() const { return m_sort; }
+    const QSet<QString> &selected() const { return m_selected; }
+    QStringList rowIds() const;
+    QTableView *view() const { return m_view; }
+    SessionsTableModel *model() const { return m_model; }
+    SessionsTableHeader *header() const { return m_header; }
+    EmptyHint *emptyHint() const { return m_empty; }
+
+    // What the header's and the rows' controls do.
+    void clickDate();
+    void clickSpend();
+    void clickSelectAll();
+    void toggleRow(int row);
+    void openRow(int row);
+    // Recomputes now when a change is waiting (tests, benchmarks).
+    void flush();
+
+private:
+    void recompute();
+    void showMenu(int row);
+
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    std::optional<int> m_limit;
+    std::optional<AgentKind> m_agent;
+    SessionsFigures::TableSort m_sort;
+    QSet<QString> m_selected;
+    VisibleRefresh *m_refresh;
+
+    SessionsTableHeader *m_header;
+    EmptyHint *m_empty;
+    QTableView *m_view;
+    SessionsTableModel *m_model;
+    SessionsRowDelegate *m_delegate;
+};
+
+// The caption row: the select-all box, "Date" and "Spend" as sort buttons and
+// the other captions, lined up with the view's columns.
+class SessionsTableHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 40;
+
+    SessionsTableHeader(SessionsTable &table, QTableView &view, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The rectangle of a column in this header's coordinates.
+    QRectF columnRect(int column) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    SessionsTable &m_table;
+    QTableView &m_view;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/agentsession.h"
+#include "store/sessionsfigures.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSet>
+
+// The rows of the sessions table: the store's sessions narrowed, sorted and
+// cut (SessionsFigures::tableRows), with the checked ids. The display texts
+// are those the row shows; the painting is the delegate's.
+class SessionsTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Check, Date, Session, Id, Model, Tokens, Spend, Status, Action, ColumnCount };
+    enum Role { CheckedRole = Qt::UserRole + 1 };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Shows rows (indexes into sessions); the list is shared, not copied.
+    void setRows(const QList<AgentSession> &sessions, const QList<int> &rows);
+    void setSelected(const QSet<QString> &selected);
+
+    const AgentSession &sessionAt(int row) const { return m_sessions.at(m_rows.at(row)); }
+    QStringList rowIds() const;
+    const QSet<QString> &selected() const { return m_selected; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<AgentSession> m_sessions;
+    QList<int> m_rows;
+    QStringList m_rowIds;
+    QSet<QString> m_selected;
+};

@@ -1,0 +1,27 @@
+#include "dashboard/settings/updatescard.h"
+
+#include "core/buildinfo.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/themefont.h"
+
+namespace {
+constexpr qreal kNoticeSize = 13;
+}
+
+UpdatesCard::UpdatesCard(QWidget *parent)
+    : KPICard(QStringLiteral("Updates"), QStringLiteral("Version ") + BuildInfo::versionText(), std::nullopt,
+              std::nullopt, false, parent)
+{
+    auto *label = new ElidedLabel(notice());
+    label->setObjectName(QStringLiteral("updatesNotice"));
+    label->setFont(ThemeFont::system(kNoticeSize));
+    label->setColor(DS::muted());
+    label->setMaximumLines(3);
+    addContent(label);
+}
+
+QString UpdatesCard::notice()
+{
+    return QStringLiteral("Updates come from your package manager.");
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "theme/kpicard.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class DeltaLabel;
+class FittedValue;
+class QLabel;
+
+// A small area chart of a series: a line over a fill that fades downwards,
+// without axes, grid or labels, filling its fixed size. A flat series lies
+// flat; an empty one draws nothing.
+class Sparkline : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 52;
+
+    explicit Sparkline(const QColor &color, QWidget *parent = nullptr);
+    void setSeries(const QList<double> &series);
+    const QList<double> &series() const { return m_series; }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+    QList<double> m_series;
+};
+
+// One figure of the usage page: a headline value, its change against the
+// previous period with a muted note, and a sparkline, on a KPI card. With
+// `spiky` a rise is the bad direction.
+class SparkCard : public KPICard
+{
+    Q_OBJECT
+public:
+    SparkCard(const QString &title, const QString &icon, const QString &deltaSuffix, const QColor &color, bool spiky,
+              QWidget *parent = nullptr);
+
+    // Updates the figure in place.
+    void setFigure(const QString &value, double delta, const QString &note, const QList<double> &series);
+
+    QString value() const;
+    double delta() const { return m_delta; }
+    QString note() const;
+    bool spiky() const { return m_spiky; }
+    Sparkline *sparkline() const { return m_chart; }
+    DeltaLabel *deltaLabel() const { return m_deltaLabel; }
+
+private:
+    bool m_spiky;
+    double m_delta = 0;
+    FittedValue *m_value;
+    Sparkline *m_chart;
+    DeltaLabel *m_deltaLabel;
+    QLabel *m_note;
+};

@@ -1,0 +1,115 @@
+#include "dashboard/usage/usagepage.h"
+
+#include "dashboard/exportbutton.h"
+#include "dashboard/pageheader.h"
+#include "dashboard/pagescroll.h"
+#include "dashboard/sessions/sessionstable.h"
+#include "dashboard/usage/attentioncard.h"
+#include "dashboard/usage/monthlybarscard.h"
+#include "dashboard/usage/sparkcard.h"
+#include "store/appstore.h"
+#include "store/usagepagefigures.h"
+#include "theme/ds.h"
+#include "theme/visiblerefresh.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+// Style
+constexpr int kRowSpacing = 18;
+constexpr int kAttentionWidth = 420;
+constexpr int kRecentRows = 8;
+} // namespace
+
+QList<TimeRange> UsagePage::ranges()
+{
+    return {TimeRange::m3, TimeRange::m6, TimeRange::y1};
+}
+
+UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new PageScroll(this);
+    layout->addWidget(scroll);
+    QWidget *content = scroll->content();
+
+    m_header = new PageHeader(store, QStringLiteral("Usage"), QStringLiteral("Track spend and catch limits before they hit."),
+                              QStringLiteral("Search sessions"), content);
+    m_header->setRange(m_range, ranges());
+    m_header->setTrailing(new ExportButton(store, desktop));
+    scroll->addWidget(m_header);
+
+    auto *sparkRow = new QWidget(content);
+    auto *sparks = new QHBoxLayout(sparkRow);
+    sparks->setContentsMargins(0, 0, 0, 0);
+    sparks->setSpacing(kRowSpacing);
+    m_spend = new SparkCard(QStringLiteral("Total spend"), QStringLiteral("creditcard"), QStringLiteral("%"), DS::brand(),
+                            false, sparkRow);
+    m_peak = new SparkCard(QStringLiteral("Peak day"), QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("%"),
+                           DS::green(), false, sparkRow);
+    m_cache = new SparkCard(QStringLiteral("Cache hit rate"), QStringLiteral("arrow.triangle.2.circlepath"),
+                            QStringLiteral(" pts"), DS::amber(), false, sparkRow);
+    m_tokens = new SparkCard(QStringLiteral("Tokens"), QStringLiteral("number"), QStringLiteral("%"), DS::red(), true,
+                             sparkRow);
+    for (SparkCard *card : {m_spend, m_peak, m_cache, m_tokens})
+        sparks->addWidget(card, 1, Qt::AlignVCenter);
+    scroll->addWidget(sparkRow);
+
+    auto *cardRow = new QWidget(content);
+    auto *cards = new QHBoxLayout(cardRow);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(kRowSpacing);
+    m_bars = new MonthlyBarsCard(cardRow);
+    m_attention = new AttentionCard(store, cardRow);
+    m_attention->setFixedWidth(kAttentionWidth);
+    cards->addWidget(m_bars, 1, Qt::AlignTop);
+    cards->addWidget(m_attention, 0, Qt::AlignTop);
+    scroll->addWidget(cardRow);
+
+    m_table = new SessionsTable(store, desktop, QStringLiteral("Recent sessions"), kRecentRows, content);
+    scroll->addWidget(m_table);
+
+    connect(m_header, &PageHeader::rangeChanged, this, &UsagePage::setRange);
+    m_refresh = new VisibleRefresh(this, [this] { recompute(); });
+    m_refresh->watch(&store, &AppStore::bucketsChanged);
+}
+
+void UsagePage::setRange(TimeRange range)
+{
+    if (range == m_range)
+        return;
+    m_range = range;
+    if (m_header->range() != range)
+        m_header->setRange(range, ranges());
+    m_refresh->schedule();
+}
+
+void UsagePage::flush()
+{
+    m_refresh->flush();
+    m_attention->flush();
+}
+
+void UsagePage::recompute()
+{
+    using namespace UsagePageFigures;
+    ++m_recomputes;
+    const Date now = m_store.now();
+    const QTimeZone &zone = m_store.zone();
+    const QList<UsageBucket> &buckets = m_store.buckets();
+
+    SparkInputs in;
+    in.range = m_range;
+    in.daily = Analytics::daily(buckets, m_range, now, zone);
+    in.totals = Analytics::totals(buckets, m_range, now, zone);
+    in.weeklyRates = weeklyCacheRates(buckets, Analytics::rangeStart(m_range, 0, now, zone), now);
+    const Sparks s = sparks(in, zone);
+    m_spend->setFigure(s.spend.value, s.spend.delta, s.spend.note, s.spend.series);
+    m_peak->setFigure(s.peak.value, s.peak.delta, s.peak.note, s.peak.series);
+    m_cache->setFigure(s.cacheHit.value, s.cacheHit.delta, s.cacheHit.note, s.cacheHit.series);
+    m_tokens->setFigure(s.tokens.value, s.tokens.delta, s.tokens.note, s.tokens.series);
+
+    m_bars->setBars(bars(Analytics::monthly(buckets, monthCount(m_range), now, zone), in.totals, zone));
+}

@@ -1,0 +1,74 @@
+#include "dashboard/views/viewspage.h"
+
+#include "dashboard/pageheader.h"
+#include "dashboard/pagescroll.h"
+#include "notch/views/viewstab.h"
+#include "theme/ds.h"
+#include "theme/panelcard.h"
+#include "theme/shapes.h"
+#include "theme/themefont.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr int kComposerPadding = 16;
+constexpr qreal kComposerRadius = 14;
+constexpr qreal kTipSize = 12.5;
+
+// The black ground the notch's composer is drawn for.
+class BlackCard : public QWidget
+{
+public:
+    BlackCard()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kComposerPadding, kComposerPadding, kComposerPadding, kComposerPadding);
+        layout->setSpacing(0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Shapes::roundedRect(QRectF(rect()), kComposerRadius), Qt::black);
+    }
+};
+}
+
+ViewsPage::ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new PageScroll(this);
+    layout->addWidget(scroll);
+    scroll->addWidget(new PageHeader(store, QStringLiteral("Views"),
+                                     QStringLiteral("Terminal workspaces that open your agents side by side."),
+                                     QStringLiteral("Search sessions, projects…"), scroll));
+
+    auto *card = new PanelCard(0);
+    auto *black = new BlackCard;
+    m_composer = new ViewsTab(store, desktop);
+    black->layout()->addWidget(m_composer);
+    card->addContent(black);
+    scroll->addWidget(card);
+
+    auto *tipLabel = new QLabel(tip());
+    tipLabel->setObjectName("tip");
+    tipLabel->setTextFormat(Qt::PlainText);
+    tipLabel->setWordWrap(true);
+    tipLabel->setFont(ThemeFont::system(kTipSize));
+    QPalette palette = tipLabel->palette();
+    palette.setColor(QPalette::WindowText, DS::muted());
+    tipLabel->setPalette(palette);
+    scroll->addWidget(tipLabel);
+}
+
+QString ViewsPage::tip()
+{
+    return tr("Tip: views tile terminal windows in xterm and GNOME Terminal. Other terminals open them untiled.");
+}

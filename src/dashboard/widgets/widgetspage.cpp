@@ -1,0 +1,151 @@
+#include "dashboard/widgets/widgetspage.h"
+
+#include "dashboard/pageheader.h"
+#include "dashboard/pagescroll.h"
+#include "dashboard/widgets/pinnedwidgetrow.h"
+#include "notch/widgets/keyedrows.h"
+#include "notch/widgets/widgetcontent.h"
+#include "store/appstore.h"
+#include "theme/ds.h"
+#include "theme/kpicard.h"
+#include "theme/sectionlabel.h"
+#include "theme/styledbutton.h"
+#include "theme/themefont.h"
+#include "theme/visiblerefresh.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr int kCardSpacing = 18;
+constexpr qreal kDescriptionSize = 13.5;
+constexpr int kDescriptionHeight = 54;
+constexpr int kSectionSpacing = 6;
+}
+
+WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new PageScroll(this);
+    layout->addWidget(scroll);
+    scroll->addWidget(new PageHeader(store, QStringLiteral("Widgets"),
+                                     QStringLiteral("Pin details beside your work. Drag widgets anywhere."),
+                                     QStringLiteral("Search sessions, projects…"), scroll));
+
+    auto *cards = new QWidget;
+    auto *cardRow = new QHBoxLayout(cards);
+    cardRow->setContentsMargins(0, 0, 0, 0);
+    cardRow->setSpacing(kCardSpacing);
+    for (WidgetKind kind : WidgetKinds::allCases())
+        cardRow->addWidget(kindCard(kind), 1, Qt::AlignTop);
+    scroll->addWidget(cards);
+
+    m_pinnedBox = new QWidget;
+    auto *pinned = new QVBoxLayout(m_pinnedBox);
+    pinned->setContentsMargins(0, 0, 0, 0);
+    pinned->setSpacing(kSectionSpacing);
+    pinned->addWidget(new SectionLabel(QStringLiteral("Pinned")));
+    m_pinnedRows = new QVBoxLayout;
+    m_pinnedRows->setSpacing(0);
+    pinned->addLayout(m_pinnedRows);
+    scroll->addWidget(m_pinnedBox);
+
+    m_refresh = new VisibleRefresh(this, [this] { refresh(); });
+    m_refresh->watch(&m_store, &AppStore::widgetsChanged);
+    m_refresh->watch(&m_store, &AppStore::sessionsChanged);
+}
+
+QWidget *WidgetsPage::kindCard(WidgetKind kind)
+{
+    auto *card = new KPICard(WidgetKinds::rawValue(kind), std::nullopt, WidgetContent::symbol(kind));
+    auto *text = new QLabel(description(kind));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setFixedHeight(kDescriptionHeight);
+    // Expanding, so the card's top-left aligned body gives the text its full width.
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    text->setFont(ThemeFont::system(kDescriptionSize));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, DS::muted());
+    text->setPalette(palette);
+    card->addContent(text);
+
+    auto *button = new StyledButton(DarkButtonStyle(), pinTitle(kind, m_store.widgets()));
+    button->setObjectName("pin");
+    connect(button, &QAbstractButton::clicked, this, [this, kind] { pin(kind); });
+    card->addContent(button);
+    m_pinButtons.insert(kind, button);
+    return card;
+}
+
+QString WidgetsPage::description(WidgetKind kind)
+{
+    switch (kind) {
+    case WidgetKind::todos:
+        return tr("The current session's task list with live checkmarks.");
+    case WidgetKind::usage:
+        return tr("Claude and Codex limit windows plus month-to-date spend.");
+    case WidgetKind::activity:
+        return tr("What the agent is doing right now: task, message and tool.");
+    }
+    return {};
+}
+
+QString WidgetsPage::pinTitle(WidgetKind kind, const QList<WidgetSpec> &widgets)
+{
+    const bool pinned =
+        std::any_of(widgets.begin(), widgets.end(), [kind](const WidgetSpec &widget) { return widget.kind == kind; });
+    return pinned ? tr("Pin another") : tr("Pin to desktop");
+}
+
+std::optional<QString> WidgetsPage::sessionForPin(WidgetKind kind, const AppStore &store)
+{
+    if (kind == WidgetKind::usage)
+        return std::nullopt;
+    const QList<AgentSession> active = store.activeSessions();
+    if (active.isEmpty())
+        return std::nullopt;
+    return active.first().id;
+}
+
+void WidgetsPage::pin(WidgetKind kind)
+{
+    m_store.pinWidget(kind, sessionForPin(kind, m_store));
+}
+
+void WidgetsPage::remove(const QUuid &widget)
+{
+    m_store.unpinWidget(widget);
+}
+
+void WidgetsPage::flush()
+{
+    m_refresh->flush();
+}
+
+void WidgetsPage::refresh()
+{
+    const QList<WidgetSpec> &widgets = m_store.widgets();
+    for (auto it = m_pinButtons.cbegin(); it != m_pinButtons.cend(); ++it)
+        it.value()->setText(pinTitle(it.key(), widgets));
+
+    auto sessionTitle = [this](const WidgetSpec &spec) -> std::optional<QString> {
+        if (const auto session = m_store.session(spec.sessionId))
+            return session->title;
+        return std::nullopt;
+    };
+    syncKeyedRows(m_pinnedRows, m_rows, widgets, [&](const WidgetSpec &spec) {
+        auto *row = new PinnedWidgetRow(spec, sessionTitle(spec), m_pinnedBox);
+        connect(row, &PinnedWidgetRow::removeRequested, this, &WidgetsPage::remove);
+        return row;
+    }, [&](const PinnedWidgetRow &row, const WidgetSpec &spec) {
+        return row.spec() == spec && row.sessionTitle() == sessionTitle(spec);
+    });
+    m_pinnedBox->setVisible(!widgets.isEmpty());
+}

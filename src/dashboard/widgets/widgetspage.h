@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/widgetspec.h"
+
+#include <QHash>
+#include <QMap>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AppStore;
+class DesktopActions;
+class PinnedWidgetRow;
+class QAbstractButton;
+class QVBoxLayout;
+class VisibleRefresh;
+
+// The dashboard's Widgets page: one card per widget kind that pins a desktop
+// widget of that kind, and the list of pinned widgets, each removed with one
+// click. It follows the store's widgets, so a widget closed from its own
+// panel or pinned elsewhere shows here at once. The search text does not apply.
+class WidgetsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    WidgetsPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+
+    // Pins a widget of the kind: for the usage gauges without a session, for
+    // the others on the first active session (none when there is none).
+    void pin(WidgetKind kind);
+    void remove(const QUuid &widget);
+
+    QAbstractButton *pinButton(WidgetKind kind) const { return m_pinButtons.value(kind); }
+    // "Pin another" when a widget of the kind is pinned, else "Pin to desktop".
+    static QString pinTitle(WidgetKind kind, const QList<WidgetSpec> &widgets);
+    static QString description(WidgetKind kind);
+    // The session a new widget of the kind follows.
+    static std::optional<QString> sessionForPin(WidgetKind kind, const AppStore &store);
+
+    // Brings the page in line with the store now (tests and benchmarks).
+    void flush();
+
+private:
+    QWidget *kindCard(WidgetKind kind);
+    void refresh();
+
+    AppStore &m_store;
+    QMap<WidgetKind, QAbstractButton *> m_pinButtons;
+    QWidget *m_pinnedBox;
+    QVBoxLayout *m_pinnedRows;
+    QHash<QUuid, PinnedWidgetRow *> m_rows;
+    VisibleRefresh *m_refresh;
+};

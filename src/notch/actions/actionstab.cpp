@@ -1,0 +1,105 @@
+#include "notch/actions/actionstab.h"
+
+#include "notch/actions/actioncommands.h"
+#include "notch/actions/savedactionrow.h"
+#include "notch/notchfield.h"
+#include "notch/notchiconbutton.h"
+#include "notch/notchscroll.h"
+#include "notch/widgets/keyedrows.h"
+#include "store/appstore.h"
+#include "theme/visiblerefresh.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr int kFormSpacing = 8;
+}
+
+ActionsTab::ActionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+    , m_scroll(new NotchScroll(this))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+
+    auto *form = new QWidget;
+    auto *formRow = new QHBoxLayout(form);
+    formRow->setContentsMargins(0, 0, 0, 0);
+    formRow->setSpacing(kFormSpacing);
+    m_name = new NotchField(tr("Action name"));
+    m_name->setObjectName("name");
+    formRow->addWidget(m_name, 1);
+    m_command = new NotchField(tr("Command"), true);
+    m_command->setObjectName("command");
+    formRow->addWidget(m_command, 1);
+    auto *addButton = new NotchIconButton("plus", true);
+    addButton->setObjectName("add");
+    connect(addButton, &QAbstractButton::clicked, this, &ActionsTab::add);
+    formRow->addWidget(addButton);
+    m_scroll->addWidget(form);
+
+    m_listBox = new QWidget;
+    m_list = new QVBoxLayout(m_listBox);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    m_scroll->addWidget(m_listBox);
+
+    m_refresh = new VisibleRefresh(this, [this] { syncRows(); });
+    m_refresh->watch(&m_store, &AppStore::actionsChanged);
+    m_refresh->refreshNow();
+}
+
+QString ActionsTab::name() const
+{
+    return m_name->text();
+}
+
+QString ActionsTab::command() const
+{
+    return m_command->text();
+}
+
+void ActionsTab::setName(const QString &name)
+{
+    m_name->setText(name);
+}
+
+void ActionsTab::setCommand(const QString &command)
+{
+    m_command->setText(command);
+}
+
+void ActionsTab::add()
+{
+    if (!ActionCommands::add(m_store, m_name->text(), m_command->text()))
+        return;
+    m_name->clear();
+    m_command->clear();
+}
+
+void ActionsTab::run(const QUuid &action)
+{
+    ActionCommands::run(m_store, m_desktop, action);
+}
+
+void ActionsTab::remove(const QUuid &action)
+{
+    ActionCommands::remove(m_store, action);
+}
+
+void ActionsTab::syncRows()
+{
+    const QList<SavedAction> &actions = m_store.actions();
+    syncKeyedRows(m_list, m_rows, actions, [this](const SavedAction &action) {
+        auto *row = new SavedActionRow(action, m_listBox);
+        connect(row, &SavedActionRow::runRequested, this, &ActionsTab::run);
+        connect(row, &SavedActionRow::deleteRequested, this, &ActionsTab::remove);
+        return row;
+    }, [](const SavedActionRow &row, const SavedAction &action) { return row.action() == action; });
+    m_listBox->setVisible(!actions.isEmpty());
+}

@@ -1,0 +1,120 @@
+#include "notch/darkmenulabel.h"
+
+#include "theme/ds.h"
+#include "theme/outsidetext.h"
+#include "theme/shapes.h"
+#include "theme/symbols.h"
+#include "theme/themefont.h"
+
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+// --- style
+constexpr qreal kFontSize = 11.5;
+constexpr qreal kChevron = 8;
+constexpr qreal kGap = 4;
+constexpr qreal kHorizontalPadding = 9;
+constexpr int kHeight = 24;
+constexpr qreal kRadius = 7;
+constexpr qreal kFill = 0.08;
+constexpr qreal kMenuHighlight = 0.14;
+const QString kChevronSymbol = QStringLiteral("chevron.down");
+
+QFont labelFont() { return ThemeFont::system(kFontSize); }
+}
+
+DarkMenuLabel::DarkMenuLabel(const QString &text, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_text(OutsideText::oneLine(text))
+    , m_menu(new QMenu)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_text);
+    styleMenu(m_menu);
+    connect(this, &QAbstractButton::clicked, this, &DarkMenuLabel::openMenu);
+}
+
+DarkMenuLabel::~DarkMenuLabel()
+{
+    delete m_menu;
+}
+
+void DarkMenuLabel::setLabel(const QString &text)
+{
+    const QString line = OutsideText::oneLine(text);
+    if (line == m_text)
+        return;
+    m_text = line;
+    setAccessibleName(m_text);
+    updateGeometry();
+    update();
+}
+
+QAction *DarkMenuLabel::addItem(const QString &text, std::function<void()> chosen)
+{
+    QAction *action = m_menu->addAction(OutsideText::menuText(text));
+    connect(action, &QAction::triggered, this, [chosen = std::move(chosen)] {
+        if (chosen)
+            chosen();
+    });
+    return action;
+}
+
+void DarkMenuLabel::styleMenu(QMenu *menu)
+{
+    QPalette p = menu->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, DS::ink());
+        p.setColor(group, QPalette::Base, DS::ink());
+        p.setColor(group, QPalette::WindowText, DS::notchText());
+        p.setColor(group, QPalette::Text, DS::notchText());
+        p.setColor(group, QPalette::ButtonText, DS::notchText());
+        p.setColor(group, QPalette::Highlight, DS::withOpacity(Qt::white, kMenuHighlight));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, DS::ink());
+    p.setColor(QPalette::Disabled, QPalette::Text, DS::notchFaint());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, DS::notchFaint());
+    menu->setPalette(p);
+    menu->setFont(labelFont());
+}
+
+void DarkMenuLabel::openMenu()
+{
+    if (!m_menu || m_menu->isEmpty())
+        return;
+    // A pop-up, not a nested loop: the panel counts it as held open while it shows.
+    m_menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+QSize DarkMenuLabel::sizeHint() const
+{
+    const qreal text = QFontMetricsF(labelFont()).horizontalAdvance(m_text);
+    return QSize(int(std::ceil(kHorizontalPadding * 2 + text + kGap + kChevron)), kHeight);
+}
+
+QSize DarkMenuLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void DarkMenuLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    painter.fillPath(Shapes::roundedRect(box, kRadius), DS::withOpacity(Qt::white, kFill));
+    const QRectF inner = box.adjusted(kHorizontalPadding, 0, -kHorizontalPadding, 0);
+    const QRectF chevron(inner.right() - kChevron, box.center().y() - kChevron / 2, kChevron, kChevron);
+    painter.setFont(labelFont());
+    painter.setPen(DS::notchText());
+    painter.drawText(QRectF(inner.left(), 0, chevron.left() - kGap - inner.left(), box.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+    Symbols::paint(painter, kChevronSymbol, chevron, DS::notchText(), QFont::Bold);
+}

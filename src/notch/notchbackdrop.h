@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QGradientStops>
+#include <QRectF>
+
+class QPainter;
+
+// The dark fill of the notch outline: solid black where it meets the top edge
+// and, when expanded, a translucent darkened glass below with a hairline along
+// the lower half of the outline and a soft drop shadow.
+struct NotchBackdrop {
+    bool expanded = false;
+    qreal topRadius = 0;
+    qreal bottomRadius = 0;
+    qreal solidHeight = 0; // from the top, stays solid black
+
+    // The top-to-bottom stops of the darkening gradient for a given height.
+    QGradientStops stops(qreal height) const;
+    // How far the shadow reaches outside the outline, on every side.
+    static qreal shadowMargin();
+    void paint(QPainter &painter, const QRectF &rect) const;
+};
+
+// Stands in for the blur of what lies behind the window, which X11 cannot
+// give without a compositor's help: a dark translucent fill.
+namespace BehindWindowBlur {
+void paint(QPainter &painter, const QPainterPath &area, qreal opacity = 1);
+}

@@ -1,0 +1,124 @@
+#include "notch/notchcollapsedview.h"
+
+#include "notch/activitydots.h"
+#include "notch/attentionmark.h"
+#include "theme/agenticon.h"
+#include "theme/ds.h"
+#include "theme/themefont.h"
+
+#include <QPainter>
+
+namespace {
+// --- style
+constexpr qreal kLeftPadding = 6;
+constexpr qreal kRightPadding = 8;
+constexpr qreal kIconSize = 17;
+constexpr qreal kIconSpacing = 6;
+constexpr qreal kIdleDot = 6;
+constexpr qreal kCountSize = 12;
+constexpr qreal kCountOpacity = 0.85;
+constexpr qreal kNameSize = 11;
+constexpr qreal kNameOpacity = 0.6;
+const QString kProductName = QStringLiteral("Tarnwick");
+}
+
+NotchCollapsedView::NotchCollapsedView(QWidget *parent)
+    : QWidget(parent)
+    , m_icon(new AgentIcon(AgentKind::claude, kIconSize, this))
+    , m_dots(new ActivityDots(DS::green(), this))
+    , m_mark(new AttentionMark(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    for (QWidget *child : {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_dots),
+                           static_cast<QWidget *>(m_mark)}) {
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        child->hide();
+    }
+}
+
+void NotchCollapsedView::setGlance(const NotchGlance &glance)
+{
+    if (glance == m_glance)
+        return;
+    m_glance = glance;
+    placeChildren();
+    update();
+}
+
+void NotchCollapsedView::setNotch(const QSizeF &notchSize, bool hasNotch)
+{
+    if (notchSize == m_notchSize && hasNotch == m_hasNotch)
+        return;
+    m_notchSize = notchSize;
+    m_hasNotch = hasNotch;
+    placeChildren();
+    update();
+}
+
+QSizeF NotchCollapsedView::contentSize() const
+{
+    const qreal ears = m_glance.earWidth > 0 ? kLeftPadding + 2 * m_glance.earWidth + kRightPadding : 0;
+    return QSizeF(m_notchSize.width() + ears, m_notchSize.height());
+}
+
+QRectF NotchCollapsedView::rightEar() const
+{
+    return QRectF(width() - kRightPadding - m_glance.earWidth, 0, m_glance.earWidth, height());
+}
+
+void NotchCollapsedView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void NotchCollapsedView::placeChildren()
+{
+    const bool ears = m_glance.earWidth > 0;
+    const qreal middle = height() / 2.0;
+
+    const bool icon = ears && m_glance.headlineAgent;
+    if (icon) {
+        m_icon->setAgent(*m_glance.headlineAgent);
+        m_icon->setGeometry(QRectF(kLeftPadding, middle - kIconSize / 2, kIconSize, kIconSize).toRect());
+    }
+    m_icon->setVisible(icon);
+
+    const bool dots = icon && m_glance.headlineWorking;
+    if (dots) {
+        const QSize size = m_dots->sizeHint();
+        m_dots->setGeometry(QRectF(kLeftPadding + kIconSize + kIconSpacing, middle - size.height() / 2.0,
+                                   size.width(), size.height()).toRect());
+    }
+    m_dots->setVisible(dots);
+
+    const bool mark = m_glance.mark == NotchGlance::Mark::attention;
+    if (mark) {
+        const QSize size = m_mark->sizeHint();
+        const QRectF ear = rightEar();
+        m_mark->setGeometry(QRectF(ear.right() - size.width(), middle - size.height() / 2.0, size.width(),
+                                   size.height()).toRect());
+    }
+    m_mark->setVisible(mark);
+}
+
+void NotchCollapsedView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ear = rightEar();
+    if (m_glance.mark == NotchGlance::Mark::workingCount) {
+        painter.setFont(ThemeFont::rounded(kCountSize, QFont::DemiBold));
+        painter.setPen(DS::withOpacity(Qt::white, kCountOpacity));
+        painter.drawText(ear, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_glance.workingCount));
+    } else if (m_glance.mark == NotchGlance::Mark::idleDot) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DS::blue());
+        painter.drawEllipse(QRectF(ear.right() - kIdleDot, ear.center().y() - kIdleDot / 2, kIdleDot, kIdleDot));
+    }
+    if (!m_hasNotch) {
+        painter.setFont(ThemeFont::system(kNameSize, QFont::Medium));
+        painter.setPen(DS::withOpacity(Qt::white, kNameOpacity));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, kProductName);
+    }
+}

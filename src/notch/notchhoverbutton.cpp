@@ -1,0 +1,97 @@
+#include "notch/notchhoverbutton.h"
+
+#include "theme/outsidetext.h"
+
+namespace {
+// --- style
+constexpr int kHoverMs = 120;
+}
+
+NotchHoverButton::NotchHoverButton(const QString &symbol, std::optional<Spring> pressSpring, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    m_hoverAnimation.setDuration(kHoverMs);
+    m_hoverAnimation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hover = value.toReal();
+        update();
+    });
+    if (pressSpring) {
+        m_pressAnimation = new SpringAnimation(*pressSpring, this);
+        connect(m_pressAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_press = value.toReal();
+            update();
+        });
+    }
+    connect(this, &QAbstractButton::pressed, this, [this] { pressChanged(true); });
+    connect(this, &QAbstractButton::released, this, [this] { pressChanged(false); });
+}
+
+void NotchHoverButton::setSymbol(const QString &symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void NotchHoverButton::setTip(const QString &text)
+{
+    setToolTip(OutsideText::toolTip(text));
+}
+
+void NotchHoverButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    setHovered(true);
+}
+
+void NotchHoverButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    setHovered(false);
+}
+
+void NotchHoverButton::hideEvent(QHideEvent *event)
+{
+    QAbstractButton::hideEvent(event);
+    m_hovered = false;
+    m_hoverAnimation.stop();
+    m_hover = 0;
+    if (m_pressAnimation)
+        m_pressAnimation->stop();
+    m_press = 0;
+}
+
+void NotchHoverButton::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    const qreal target = hovered ? 1 : 0;
+    m_hoverAnimation.stop();
+    if (!isVisible()) {
+        m_hover = target;
+        update();
+        return;
+    }
+    m_hoverAnimation.setStartValue(m_hover);
+    m_hoverAnimation.setEndValue(target);
+    m_hoverAnimation.start();
+}
+
+void NotchHoverButton::pressChanged(bool down)
+{
+    const qreal target = down ? 1 : 0;
+    if (m_pressAnimation && isVisible()) {
+        m_pressAnimation->animateTo(m_press, target);
+        return;
+    }
+    m_press = target;
+    update();
+}

@@ -1,0 +1,9 @@
+#include "notch/routes/openplace.h"
+
+#include "desktop/desktopactions.h"
+
+void openRoutePlace(DesktopActions &desktop, const QString &path)
+{
+    if (!desktop.reveal(path))
+        desktop.beep();
+}

@@ -1,0 +1,97 @@
+#include "notch/routes/routestab.h"
+
+#include "notch/notchscroll.h"
+#include "notch/routes/agentcards.h"
+#include "notch/routes/openplace.h"
+#include "notch/routes/routecard.h"
+#include "store/appstore.h"
+#include "store/routesfigures.h"
+#include "theme/emptyhint.h"
+#include "theme/visiblerefresh.h"
+
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr int kCardSpacing = 8;
+}
+
+RoutesTab::RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+    , m_scroll(new NotchScroll(this))
+    , m_empty(new EmptyHint(QStringLiteral("folder"), tr("No agent folders found"),
+                            tr("Install Claude Code or Codex to see their files here."), true))
+    , m_cardBox(new QWidget)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+
+    m_empty->setVisible(false);
+    m_scroll->addWidget(m_empty);
+    auto *cards = new QVBoxLayout(m_cardBox);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(kCardSpacing);
+    m_scroll->addWidget(m_cardBox);
+
+    m_refresh = new VisibleRefresh(this, [this] { recompute(); });
+    m_refresh->watch(&m_store, &AppStore::routesChanged);
+}
+
+void RoutesTab::toggle(AgentKind agent)
+{
+    if (m_open == agent)
+        m_open.reset();
+    else
+        m_open = agent;
+    applyOpen();
+}
+
+void RoutesTab::openPlace(const QString &path)
+{
+    openRoutePlace(m_desktop, path);
+}
+
+QList<RouteCard *> RoutesTab::cards() const
+{
+    QList<RouteCard *> ordered;
+    auto *layout = static_cast<QVBoxLayout *>(m_cardBox->layout());
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto *card = qobject_cast<RouteCard *>(layout->itemAt(i)->widget()))
+            ordered.append(card);
+    return ordered;
+}
+
+void RoutesTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Places may come and go while the tab is away: look again when it shows.
+    m_refresh->schedule();
+}
+
+void RoutesTab::recompute()
+{
+    const QList<AgentRoutes> &routes = m_store.routes();
+    const QSet<QString> existing = RoutesFigures::existingPlaces(routes);
+    auto *layout = static_cast<QVBoxLayout *>(m_cardBox->layout());
+
+    syncAgentCards(layout, m_cards, routes, [this](const AgentRoutes &agent) {
+        auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
+        connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
+        connect(card, &RouteCard::placeClicked, this, &RoutesTab::openPlace);
+        return card;
+    });
+    for (RouteCard *card : std::as_const(m_cards))
+        card->setExisting(existing);
+    m_empty->setVisible(routes.isEmpty());
+    m_cardBox->setVisible(!routes.isEmpty());
+    applyOpen();
+}
+
+void RoutesTab::applyOpen()
+{
+    for (RouteCard *card : std::as_const(m_cards))
+        card->setOpen(m_open == card->routes().agent);
+}

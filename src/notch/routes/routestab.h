@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/agentkind.h"
+
+#include <QMap>
+#include <QWidget>
+
+#include <optional>
+
+class AppStore;
+class DesktopActions;
+class EmptyHint;
+class NotchScroll;
+class RouteCard;
+class VisibleRefresh;
+
+// The notch's Routes tab: one card per agent whose configuration folders
+// exist, of which one at a time is open onto its places. A click on a place
+// shows it in the file manager. Whether each place exists is looked up when
+// the routes change and when the tab is shown, never while painting, so a
+// slow mount costs nothing per frame. Claude's card opens first.
+class RoutesTab : public QWidget
+{
+    Q_OBJECT
+public:
+    RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+
+    std::optional<AgentKind> openAgent() const { return m_open; }
+    // Opens agent's card, or closes it when it is the open one.
+    void toggle(AgentKind agent);
+    void openPlace(const QString &path);
+
+    // The cards in the store's order.
+    QList<RouteCard *> cards() const;
+    EmptyHint *emptyHint() const { return m_empty; }
+    VisibleRefresh *refresher() const { return m_refresh; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void recompute();
+    void applyOpen();
+
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    NotchScroll *m_scroll;
+    EmptyHint *m_empty;
+    QWidget *m_cardBox;
+    QMap<AgentKind, RouteCard *> m_cards;
+    std::optional<AgentKind> m_open = AgentKind::claude;
+    VisibleRefresh *m_refresh;
+};

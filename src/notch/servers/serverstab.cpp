@@ -1,0 +1,68 @@
+#include "notch/servers/serverstab.h"
+
+#include "desktop/desktopactions.h"
+#include "notch/servers/serveractions.h"
+#include "notch/servers/serverrow.h"
+#include "notch/widgets/keyedrows.h"
+#include "store/appstore.h"
+#include "theme/emptyhint.h"
+#include "theme/visiblerefresh.h"
+
+#include <QVBoxLayout>
+
+ServersTab::ServersTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : NotchScroll(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+    , m_empty(new EmptyHint(QStringLiteral("server.rack"), QStringLiteral("No dev servers running"),
+                            QStringLiteral("Local servers listening on a port show up here."), true))
+    , m_listBox(new QWidget)
+{
+    addWidget(m_empty);
+    auto *list = new QVBoxLayout(m_listBox);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    addWidget(m_listBox);
+
+    m_refresh = new VisibleRefresh(this, [this] { recompute(); });
+    m_refresh->watch(&store, &AppStore::serversChanged);
+}
+
+void ServersTab::flush()
+{
+    m_refresh->flush();
+}
+
+void ServersTab::stop(const DevServer &server)
+{
+    m_store.killServer(server);
+    m_refresh->flush();
+}
+
+void ServersTab::recompute()
+{
+    const QList<DevServer> &servers = m_store.servers();
+    // Rows of a process and port seen before are updated in place.
+    m_ordered = syncKeyedRows(
+        static_cast<QVBoxLayout *>(m_listBox->layout()), m_rows, servers, [](const DevServer &server) { return server.id(); },
+        [this](const DevServer &server) {
+            auto *row = new ServerRow(server, m_store.home(), m_listBox);
+            connect(row, &ServerRow::openRequested, this,
+                    [this](const DevServer &server) { ServerActions::open(m_desktop, server); });
+            connect(row, &ServerRow::revealRequested, this,
+                    [this](const DevServer &server) { ServerActions::reveal(m_desktop, server); });
+            connect(row, &ServerRow::stopRequested, this, &ServersTab::stop);
+            return row;
+        },
+        [](ServerRow &row, const DevServer &server) {
+            if (!(row.server() == server))
+                row.setServer(server);
+            return true;
+        });
+    // Rows made while the tab is being shown would wait for a later turn of
+    // the event loop to appear.
+    for (ServerRow *row : std::as_const(m_ordered))
+        row->show();
+    m_empty->setVisible(servers.isEmpty());
+    m_listBox->setVisible(!servers.isEmpty());
+}

@@ -1,0 +1,299 @@
+#include "notch/sessions/permissioncard.h"
+
+#include "desktop/desktopactions.h"
+#include "notch/sessions/cardparts.h"
+#include "notch/sessions/plainbutton.h"
+#include "notch/sessions/sessiontexts.h"
+#include "store/appstore.h"
+#include "theme/agenticon.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
+#include "theme/shapes.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+// --- style
+constexpr qreal kIconSize = 18;
+constexpr qreal kTitleFont = 13;
+constexpr qreal kNeedsYouFont = 12;
+constexpr qreal kToolFont = 11;
+constexpr int kToolSpacing = 6;
+constexpr qreal kTextFont = 12.5;
+constexpr int kTextLines = 4;
+constexpr int kBoxPadding = 10;
+constexpr qreal kBoxRadius = 9;
+constexpr qreal kBoxWhite = 0.07;
+constexpr qreal kShowAllFont = 11;
+constexpr qreal kAnswerFont = 12.5;
+constexpr qreal kHintFont = 10.5;
+constexpr qreal kHintOpacity = 0.6;
+constexpr qreal kAnswerHeight = 32;
+constexpr qreal kAnswerFill = 0.85;
+constexpr qreal kAnswerHighlight = 0.3;
+constexpr int kAnswerGap = 6;
+constexpr qreal kTerminalFont = 11.5;
+
+} // namespace
+
+// --- PermissionAnswerButton
+
+PermissionAnswerButton::PermissionAnswerButton(const QString &title, const QKeySequence &key, const QColor &color,
+                                               QWidget *parent)
+    : QAbstractButton(parent)
+    , m_key(key)
+    , m_color(color)
+{
+    // The title is ours and holds no "&": it may pass through setText.
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString PermissionAnswerButton::hint() const
+{
+    return m_hintShown ? m_key.toString(QKeySequence::NativeText) : QString();
+}
+
+void PermissionAnswerButton::setHintShown(bool shown)
+{
+    if (m_hintShown == shown)
+        return;
+    m_hintShown = shown;
+    updateGeometry();
+    update();
+}
+
+QSize PermissionAnswerButton::sizeHint() const
+{
+    const QFontMetricsF title(ThemeFont::system(kAnswerFont, QFont::DemiBold));
+    const QFontMetricsF hintMetrics(ThemeFont::system(kHintFont));
+    qreal width = title.horizontalAdvance(text());
+    if (m_hintShown)
+        width += kAnswerGap + hintMetrics.horizontalAdvance(hint());
+    return QSize(int(std::ceil(width)) + 24, int(kAnswerHeight));
+}
+
+QSize PermissionAnswerButton::minimumSizeHint() const
+{
+    return QSize(40, int(kAnswerHeight));
+}
+
+void PermissionAnswerButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    const qreal radius = box.height() / 2;
+    const qreal fill = isDown() ? kAnswerFill * 0.8 : (isEnabled() ? kAnswerFill : kAnswerFill * 0.5);
+    painter.fillPath(Shapes::roundedRect(box, radius), DS::withOpacity(m_color, fill));
+    QLinearGradient edge(box.topLeft(), box.bottomLeft());
+    edge.setColorAt(0, DS::withOpacity(Qt::white, kAnswerHighlight));
+    edge.setColorAt(1, Qt::transparent);
+    painter.strokePath(Shapes::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5), QPen(QBrush(edge), 1));
+
+    const QFont titleFont = ThemeFont::system(kAnswerFont, QFont::DemiBold);
+    const QFont hintFont = ThemeFont::system(kHintFont);
+    const qreal titleWidth = QFontMetricsF(titleFont).horizontalAdvance(text());
+    const QString hintText = hint();
+    const qreal hintWidth = hintText.isEmpty() ? 0 : kAnswerGap + QFontMetricsF(hintFont).horizontalAdvance(hintText);
+    qreal x = (box.width() - titleWidth - hintWidth) / 2;
+    painter.setPen(Qt::white);
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(x, 0, titleWidth + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!hintText.isEmpty()) {
+        painter.setFont(hintFont);
+        painter.setPen(DS::withOpacity(Qt::white, kHintOpacity));
+        x += titleWidth + kAnswerGap;
+        painter.drawText(QRectF(x, 0, hintWidth, box.height()), Qt::AlignLeft | Qt::AlignVCenter, hintText);
+    }
+}
+
+// --- PermissionCard
+
+QKeySequence PermissionCard::keyFor(PermissionDecision decision)
+{
+    switch (decision) {
+    case PermissionDecision::allow:
+        return QKeySequence(Qt::CTRL | Qt::Key_Y);
+    case PermissionDecision::alwaysAllow:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y);
+    case PermissionDecision::deny:
+        break;
+    }
+    return QKeySequence(Qt::CTRL | Qt::Key_N);
+}
+
+QKeySequence PermissionCard::terminalKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_T);
+}
+
+PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store, DesktopActions &desktop,
+                               QWidget *parent)
+    : NotchCard(DS::orange(), parent)
+    , m_request(request)
+    , m_store(store)
+    , m_desktop(desktop)
+{
+    // A click on the card gives the panel the keyboard, and with it the answer keys.
+    setFocusPolicy(Qt::ClickFocus);
+    QVBoxLayout *column = content();
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new AgentIcon(AgentKind::claude, kIconSize, this));
+    m_label = new ElidedLabel(QString(), this);
+    m_label->setFont(ThemeFont::system(kTitleFont, QFont::DemiBold));
+    m_label->setColor(DS::notchText());
+    header->addWidget(m_label, 1);
+    header->addWidget(plainCardLabel(QStringLiteral("Needs you"), ThemeFont::system(kNeedsYouFont, QFont::Medium),
+                                 DS::orange(), this));
+    column->addLayout(header);
+
+    auto *tool = new QHBoxLayout;
+    tool->setSpacing(kToolSpacing);
+    auto *warning = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), kToolFont, DS::orange(), this);
+    tool->addWidget(warning);
+    auto *headline = new ElidedLabel(SessionTexts::permissionHeadline(request.toolName), this);
+    headline->setObjectName(QStringLiteral("headline"));
+    headline->setFont(ThemeFont::mono(kToolFont, QFont::DemiBold));
+    headline->setColor(DS::orange());
+    tool->addWidget(headline, 1);
+    column->addLayout(tool);
+
+    auto *box = new RoundedFill(kBoxRadius, kBoxWhite, this);
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(kBoxPadding, kBoxPadding, kBoxPadding, kBoxPadding);
+    boxColumn->setSpacing(4);
+    m_whole = SessionTexts::visibleMarks(SessionTexts::permissionText(request));
+    m_text = new ElidedLabel(m_whole, box);
+    m_text->setFont(ThemeFont::mono(kTextFont));
+    m_text->setColor(DS::notchText());
+    m_text->setMaximumLines(kTextLines);
+    m_text->setToolTip(OutsideText::toolTip(m_whole));
+    m_text->installEventFilter(this);
+    boxColumn->addWidget(m_text);
+    m_showAll = new PlainButton(QString(), QStringLiteral("Show all"), ThemeFont::system(kShowAllFont, QFont::Medium),
+                                DS::orange(), box);
+    boxColumn->addWidget(m_showAll, 0, Qt::AlignLeft);
+    connect(m_showAll, &QAbstractButton::clicked, this, [this] {
+        m_text->setMaximumLines(m_text->maximumLines() == kTextLines ? INT_MAX : kTextLines);
+        updateShowAll();
+    });
+    column->addWidget(box);
+
+    auto *answers = new QHBoxLayout;
+    answers->setSpacing(8);
+    m_deny = new PermissionAnswerButton(QStringLiteral("Deny"), keyFor(PermissionDecision::deny), DS::red(), this);
+    m_always = new PermissionAnswerButton(QStringLiteral("Always allow"), keyFor(PermissionDecision::alwaysAllow),
+                                          DS::amber(), this);
+    m_allow = new PermissionAnswerButton(QStringLiteral("Allow"), keyFor(PermissionDecision::allow), DS::green(), this);
+    for (auto [button, decision] : {std::pair{m_deny, PermissionDecision::deny},
+                                    std::pair{m_always, PermissionDecision::alwaysAllow},
+                                    std::pair{m_allow, PermissionDecision::allow}}) {
+        answers->addWidget(button, 1);
+        connect(button, &QAbstractButton::clicked, this, [this, decision = decision] { answer(decision); });
+    }
+    column->addLayout(answers);
+
+    auto *terminalRow = new QHBoxLayout;
+    terminalRow->addStretch(1);
+    m_terminal = new PlainButton(QStringLiteral("apple.terminal"), QStringLiteral("Open Terminal"),
+                                 ThemeFont::system(kTerminalFont), DS::notchMuted(), this);
+    terminalRow->addWidget(m_terminal);
+    connect(m_terminal, &QAbstractButton::clicked, this, &PermissionCard::openTerminal);
+    column->addLayout(terminalRow);
+
+    updateLabel(store.sessions());
+    updateShowAll();
+}
+
+void PermissionCard::answer(PermissionDecision decision)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_deny), static_cast<QAbstractButton *>(m_always),
+                                    static_cast<QAbstractButton *>(m_allow)})
+        button->setEnabled(false);
+    emit answered(decision);
+    // The store removes the prompt and the tab then removes this card
+    // (later, never inside this click).
+    m_store.decide(m_request, decision);
+}
+
+void PermissionCard::openTerminal()
+{
+    if (!m_desktop.activateTerminal())
+        m_desktop.beep();
+}
+
+void PermissionCard::updateLabel(const QList<AgentSession> &sessions)
+{
+    m_label->setText(SessionTexts::permissionLabel(m_request, sessions));
+}
+
+QString PermissionCard::label() const
+{
+    return m_label->text();
+}
+
+void PermissionCard::setShortcutHintsShown(bool shown)
+{
+    m_deny->setHintShown(shown);
+    m_always->setHintShown(shown);
+    m_allow->setHintShown(shown);
+}
+
+PermissionAnswerButton *PermissionCard::answerButton(PermissionDecision decision) const
+{
+    switch (decision) {
+    case PermissionDecision::allow:
+        return m_allow;
+    case PermissionDecision::alwaysAllow:
+        return m_always;
+    case PermissionDecision::deny:
+        break;
+    }
+    return m_deny;
+}
+
+void PermissionCard::updateShowAll()
+{
+    const bool expanded = m_text->maximumLines() != kTextLines;
+    const int width = m_text->contentsRect().width();
+    QStringList lines;
+    if (width > 0)
+        lines = ElidedLabel::layoutLines(m_whole, m_text->font(), width, INT_MAX).lines;
+    const bool cut = lines.size() > kTextLines;
+    // Cut after the fourth line, never joining the lines after it into it:
+    // a joined line would read as one command.
+    QString shown = m_whole;
+    if (cut && !expanded)
+        shown = QStringList(lines.mid(0, kTextLines)).join(QLatin1Char('\n')) + QStringLiteral("…");
+    if (m_text->text() != shown)
+        m_text->setText(shown);
+    m_showAll->setVisible(cut);
+    static_cast<PlainButton *>(m_showAll)->setLabel(expanded ? QStringLiteral("Show less") : QStringLiteral("Show all"));
+}
+
+bool PermissionCard::eventFilter(QObject *watched, QEvent *event)
+{
+    // The text is cut anew at every width of its label.
+    if (watched == m_text && event->type() == QEvent::Resize)
+        updateShowAll();
+    return NotchCard::eventFilter(watched, event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/agentsession.h"
+#include "core/permissiondecision.h"
+#include "core/permissionrequest.h"
+
+#include "notch/notchcard.h"
+
+#include <QAbstractButton>
+#include <QKeySequence>
+#include <QWidget>
+
+class AppStore;
+class DesktopActions;
+class ElidedLabel;
+class QLabel;
+
+// One of the card's three answers: a capsule in the answer's colour with its
+// title and, while the card owns the keyboard shortcuts, the key's hint.
+class PermissionAnswerButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    PermissionAnswerButton(const QString &title, const QKeySequence &key, const QColor &color,
+                           QWidget *parent = nullptr);
+
+    QKeySequence key() const { return m_key; }
+    // The key as the platform writes it ("Ctrl+Y"), or empty while hidden.
+    QString hint() const;
+    void setHintShown(bool shown);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QKeySequence m_key;
+    QColor m_color;
+    bool m_hintShown = false;
+};
+
+// The card of one pending permission prompt: who asks, for which tool, the
+// whole text the answer applies to, and Deny, Always allow and Allow. The
+// card answers its request once; a second click, or a click after the prompt
+// was answered elsewhere, sends nothing. The keyboard shortcuts are not the
+// card's own: the sessions tab hands them to one card at a time.
+class PermissionCard : public NotchCard
+{
+    Q_OBJECT
+public:
+    PermissionCard(const PermissionRequest &request, AppStore &store, DesktopActions &desktop,
+                   QWidget *parent = nullptr);
+
+    const PermissionRequest &request() const { return m_request; }
+    bool isAnswered() const { return m_answered; }
+
+    // Answers through the store, the first time only.
+    void answer(PermissionDecision decision);
+    // Brings a running terminal forward; beeps when there is none.
+    void openTerminal();
+
+    // The session's title may arrive after the prompt.
+    void updateLabel(const QList<AgentSession> &sessions);
+    void setShortcutHintsShown(bool shown);
+
+    PermissionAnswerButton *answerButton(PermissionDecision decision) const;
+    QAbstractButton *terminalButton() const { return m_terminal; }
+    QAbstractButton *showAllButton() const { return m_showAll; }
+    ElidedLabel *textLabel() const { return m_text; }
+    // The whole request as the card shows it, hidden characters marked.
+    QString wholeText() const { return m_whole; }
+    QString label() const;
+
+    static QKeySequence keyFor(PermissionDecision decision);
+    static QKeySequence terminalKey();
+
+signals:
+    void answered(PermissionDecision decision);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateShowAll();
+
+    PermissionRequest m_request;
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    bool m_answered = false;
+    QString m_whole;
+    ElidedLabel *m_label;
+    ElidedLabel *m_text;
+    QAbstractButton *m_showAll;
+    PermissionAnswerButton *m_deny;
+    PermissionAnswerButton *m_always;
+    PermissionAnswerButton *m_allow;
+    QAbstractButton *m_terminal;
+};

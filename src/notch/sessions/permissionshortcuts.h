@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class PermissionCard;
+class QShortcut;
+class QWidget;
+
+// The one set of answer keys (Ctrl+Y, Ctrl+Shift+Y, Ctrl+N, Ctrl+T) for all
+// permission cards. Qt fires none of several equal shortcuts, so the keys
+// exist once, here, and act on one card: the oldest. A card that takes them
+// over is armed only after a short delay, and held keys do not repeat, so a
+// key still down from the previous answer never answers a card the user has
+// not seen yet. The keys act only while the host's window is the active
+// window, that is after the user clicked into the panel.
+class PermissionShortcuts : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kArmingDelayMs = 500;
+
+    explicit PermissionShortcuts(QWidget *host);
+
+    // The card the keys act on (none: no card); a new owner is armed after the delay.
+    void setOwner(PermissionCard *card);
+    PermissionCard *owner() const { return m_owner; }
+    bool isArmed() const { return m_armed; }
+
+private:
+    void arm();
+
+    QList<QShortcut *> m_shortcuts;
+    QPointer<PermissionCard> m_owner;
+    QTimer m_arming;
+    bool m_armed = false;
+};

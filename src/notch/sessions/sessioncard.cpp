@@ -1,0 +1,236 @@
+#include "notch/sessions/sessioncard.h"
+
+#include "core/format.h"
+#include "core/pricing.h"
+#include "desktop/desktopactions.h"
+#include "notch/activitydots.h"
+#include "notch/notchiconbutton.h"
+#include "notch/sessionmenu.h"
+#include "notch/sessions/cardparts.h"
+#include "notch/sessions/sessiontexts.h"
+#include "store/appstore.h"
+#include "theme/agenticon.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
+#include "theme/shapes.h"
+#include "theme/symbols.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr qreal kIconSize = 18;
+constexpr qreal kTitleFont = 13;
+constexpr qreal kSmallFont = 11.5;
+constexpr qreal kBranchSymbol = 10;
+constexpr int kDetailSpacing = 6;
+constexpr qreal kPromptFont = 12;
+constexpr int kPromptLead = 60;
+constexpr int kBubblePadH = 11, kBubblePadV = 6;
+constexpr qreal kBubbleRadius = 12;
+constexpr qreal kBubbleWhite = 0.12;
+constexpr qreal kMessageFont = 12.5;
+constexpr qreal kMessageOpacity = 0.85;
+
+ElidedLabel *elided(const QFont &font, const QColor &color, int lines, QWidget *parent)
+{
+    auto *label = new ElidedLabel(QString(), parent);
+    label->setFont(font);
+    label->setColor(color);
+    label->setMaximumLines(lines);
+    return label;
+}
+
+void setShown(QWidget *widget, bool shown)
+{
+    if (widget->isVisibleTo(widget->parentWidget()) != shown)
+        widget->setVisible(shown);
+}
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setTextIfChanged(ElidedLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+} // namespace
+
+SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store, DesktopActions &desktop,
+                         QWidget *parent)
+    : NotchCard(std::nullopt, parent)
+    , m_store(store)
+    , m_desktop(desktop)
+{
+    setFocusPolicy(Qt::ClickFocus); // a click into the panel gives it the keyboard
+    QVBoxLayout *column = content();
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    m_icon = new AgentIcon(session.agent, kIconSize, this);
+    header->addWidget(m_icon);
+    m_title = elided(ThemeFont::system(kTitleFont, QFont::DemiBold), DS::notchText(), 1, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    header->addWidget(m_title, 1);
+    m_age = plainCardLabel(QString(), ThemeFont::system(kSmallFont), DS::notchMuted(), this);
+    m_age->setObjectName(QStringLiteral("age"));
+    header->addWidget(m_age);
+    m_terminal = new NotchIconButton(QStringLiteral("apple.terminal"), false, this);
+    m_terminal->setToolTip(QStringLiteral("Open Terminal here"));
+    m_terminal->setAccessibleName(QStringLiteral("Open Terminal here"));
+    connect(m_terminal, &QAbstractButton::clicked, this, &SessionCard::openTerminal);
+    header->addWidget(m_terminal);
+    column->addLayout(header);
+
+    auto *detail = new QHBoxLayout;
+    detail->setSpacing(kDetailSpacing);
+    detail->addWidget(new SymbolView(QStringLiteral("arrow.triangle.branch"), kBranchSymbol, DS::notchMuted(), this));
+    const QFont mono = ThemeFont::mono(kSmallFont);
+    m_place = elided(mono, DS::notchMuted(), 1, this);
+    m_place->setObjectName(QStringLiteral("place"));
+    detail->addWidget(m_place, 1);
+    m_model = elided(mono, DS::notchMuted(), 1, this);
+    m_model->setObjectName(QStringLiteral("model"));
+    detail->addWidget(m_model, 1);
+    detail->addStretch(0);
+    m_cost = plainCardLabel(QString(), mono, DS::notchText(), this);
+    m_cost->setObjectName(QStringLiteral("cost"));
+    detail->addWidget(m_cost);
+    m_added = plainCardLabel(QString(), mono, DS::green(), this);
+    m_added->setObjectName(QStringLiteral("added"));
+    detail->addWidget(m_added);
+    m_removed = plainCardLabel(QString(), mono, DS::red(), this);
+    m_removed->setObjectName(QStringLiteral("removed"));
+    detail->addWidget(m_removed);
+    column->addLayout(detail);
+
+    m_promptRow = new QWidget(this);
+    auto *promptRow = new QHBoxLayout(m_promptRow);
+    promptRow->setContentsMargins(0, 0, 0, 0);
+    promptRow->addSpacing(kPromptLead);
+    promptRow->addStretch(1);
+    auto *bubble = new RoundedFill(kBubbleRadius, kBubbleWhite, m_promptRow);
+    auto *bubbleLayout = new QHBoxLayout(bubble);
+    bubbleLayout->setContentsMargins(kBubblePadH, kBubblePadV, kBubblePadH, kBubblePadV);
+    m_prompt = elided(ThemeFont::system(kPromptFont), DS::notchText(), 2, bubble);
+    m_prompt->setObjectName(QStringLiteral("prompt"));
+    bubbleLayout->addWidget(m_prompt);
+    promptRow->addWidget(bubble);
+    column->addWidget(m_promptRow);
+
+    m_message = elided(ThemeFont::system(kMessageFont), DS::withOpacity(DS::notchText(), kMessageOpacity), 2, this);
+    m_message->setObjectName(QStringLiteral("message"));
+    column->addWidget(m_message);
+
+    auto *status = new QHBoxLayout;
+    status->setSpacing(kDetailSpacing);
+    auto *prompt = plainCardLabel(QString(), mono, DS::notchFaint(), this);
+    prompt->setText(QStringLiteral(">_"));
+    status->addWidget(prompt);
+    m_activity = elided(mono, DS::notchMuted(), 1, this);
+    m_activity->setObjectName(QStringLiteral("activity"));
+    status->addWidget(m_activity, 1);
+    m_dots = new ActivityDots(DS::green(), this);
+    m_dots->setObjectName(QStringLiteral("dots"));
+    status->addWidget(m_dots);
+    m_status = plainCardLabel(QString(), ThemeFont::mono(kSmallFont, QFont::Medium), DS::notchMuted(), this);
+    m_status->setObjectName(QStringLiteral("status"));
+    status->addWidget(m_status);
+    column->addLayout(status);
+
+    setSession(session, now);
+}
+
+QAbstractButton *SessionCard::terminalButton() const
+{
+    return m_terminal;
+}
+
+void SessionCard::setSession(const AgentSession &session, Date now)
+{
+    const bool first = !m_filled;
+    m_filled = true;
+    const AgentSession before = m_session;
+    m_session = session;
+    if (first || before.agent != session.agent)
+        m_icon->setAgent(session.agent);
+    setTextIfChanged(m_title, SessionTexts::title(session.title));
+    setTextIfChanged(m_place, session.branch.value_or(session.project()));
+    setShown(m_model, session.model.has_value());
+    if (session.model)
+        setTextIfChanged(m_model, QStringLiteral("· ") + Pricing::displayName(*session.model));
+    setShown(m_cost, session.cost > 0);
+    if (session.cost > 0)
+        setTextIfChanged(m_cost, Format::currency(session.cost));
+    setShown(m_added, session.linesAdded >= 1);
+    setTextIfChanged(m_added, QStringLiteral("+") + QString::number(session.linesAdded));
+    setShown(m_removed, session.linesRemoved >= 1);
+    setTextIfChanged(m_removed, QStringLiteral("\u2212") + QString::number(session.linesRemoved));
+    setShown(m_promptRow, session.lastPrompt.has_value());
+    setTextIfChanged(m_prompt, SessionTexts::cleaned(session.lastPrompt.value_or(QString()), SessionTexts::kPromptLength));
+    setShown(m_message, session.lastMessage.has_value());
+    setTextIfChanged(m_message,
+                     SessionTexts::cleaned(session.lastMessage.value_or(QString()), SessionTexts::kMessageLength));
+    setTextIfChanged(m_activity, SessionTexts::activity(session));
+    setShown(m_dots, session.status == SessionStatus::working);
+    if (first || before.status != session.status) {
+        setTextIfChanged(m_status, SessionTexts::statusWord(session.status));
+        QPalette p = m_status->palette();
+        p.setColor(QPalette::WindowText, SessionTexts::statusColor(session.status));
+        m_status->setPalette(p);
+        setHighlight(session.status == SessionStatus::needsYou ? std::optional<QColor>(DS::orange()) : std::nullopt);
+    }
+    setNow(now);
+}
+
+void SessionCard::setNow(Date now)
+{
+    setTextIfChanged(m_age, Format::relative(m_session.startedAt, now));
+}
+
+void SessionCard::openTerminal()
+{
+    if (!m_desktop.openInTerminal(QString(), m_session.cwd, m_session.project()))
+        m_desktop.beep();
+}
+
+
+void SessionCard::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void SessionCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (!click)
+        return;
+    if (m_session.agent == AgentKind::claude || m_session.agent == AgentKind::codex)
+        SessionMenu::openChat(m_session, m_store);
+}
+
+void SessionCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu;
+    // The menu acts on the session as it is now, whatever the store does
+    // while it is open.
+    SessionMenu::populate(&menu, m_session, m_store, m_desktop);
+    // Nothing of this card is touched after the menu closed: the store may
+    // have removed it meanwhile.
+    menu.exec(event->globalPos());
+}

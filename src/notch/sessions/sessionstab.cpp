@@ -1,0 +1,202 @@
+#include "notch/sessions/sessionstab.h"
+
+#include "desktop/desktopactions.h"
+#include "notch/sessions/connecthooksbutton.h"
+#include "notch/sessions/permissioncard.h"
+#include "notch/sessions/permissionshortcuts.h"
+#include "notch/sessions/sessioncard.h"
+#include "store/appstore.h"
+#include "theme/ds.h"
+#include "theme/emptyhint.h"
+#include "theme/themefont.h"
+#include "theme/visiblerefresh.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr int kSpacing = 8;
+constexpr qreal kErrorFont = 11.5;
+
+// Removes a card the store no longer lists. Later, never inside a click of its own.
+void retire(QWidget *card)
+{
+    card->hide();
+    card->deleteLater();
+}
+
+// Places widgets in column in the given order, moving only those out of place.
+template<class Card>
+void order(QVBoxLayout *column, const QList<Card *> &cards)
+{
+    for (int i = 0; i < cards.size(); ++i) {
+        if (column->indexOf(cards[i]) != i) {
+            column->removeWidget(cards[i]);
+            column->insertWidget(i, cards[i]);
+        }
+    }
+}
+} // namespace
+
+SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : NotchScroll(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+    , m_permissionColumn(new QVBoxLayout)
+    , m_sessionColumn(new QVBoxLayout)
+    , m_shortcuts(new PermissionShortcuts(this))
+{
+    QVBoxLayout *items = content();
+    for (QVBoxLayout *column : {m_permissionColumn, m_sessionColumn}) {
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(kSpacing);
+        items->addLayout(column);
+    }
+    m_empty = new EmptyHint(QString(), QString(), QString(), true, this);
+    items->addWidget(m_empty);
+    m_connect = new ConnectHooksButton(this);
+    connect(m_connect, &QAbstractButton::clicked, this, &SessionsTab::connectHooks);
+    items->addWidget(m_connect);
+    m_connectError = new QLabel(this);
+    m_connectError->setTextFormat(Qt::PlainText);
+    m_connectError->setWordWrap(true);
+    m_connectError->setFont(ThemeFont::system(kErrorFont));
+    QPalette p = m_connectError->palette();
+    p.setColor(QPalette::WindowText, DS::red());
+    m_connectError->setPalette(p);
+    m_connectError->hide();
+    items->addWidget(m_connectError);
+
+    m_refresh = new VisibleRefresh(this, [this] { syncAll(); });
+    for (auto signal : {&AppStore::sessionsChanged, &AppStore::permissionsChanged, &AppStore::indexingChanged,
+                        &AppStore::hooksInstalledChanged, &AppStore::settingsChanged})
+        m_refresh->watch(&store, signal);
+    connect(&store, &AppStore::tickCountChanged, this, &SessionsTab::refreshAges);
+    m_refresh->refreshNow();
+}
+
+QList<PermissionCard *> SessionsTab::permissionCards() const
+{
+    return m_permissionCards;
+}
+
+QList<SessionCard *> SessionsTab::sessionCards() const
+{
+    return m_sessionCards;
+}
+
+QWidget *SessionsTab::connectButton() const
+{
+    return m_connect;
+}
+
+void SessionsTab::refreshAges()
+{
+    if (!isVisible())
+        return;
+    const Date now = m_store.now();
+    for (SessionCard *card : std::as_const(m_sessionCards))
+        card->setNow(now);
+}
+
+void SessionsTab::recompute()
+{
+    m_refresh->refreshNow();
+}
+
+void SessionsTab::syncAll()
+{
+    ++m_recomputes;
+    syncPermissions();
+    syncSessions();
+    const bool nothing = m_permissionCards.isEmpty() && m_sessionCards.isEmpty();
+    if (nothing) {
+        if (m_store.indexing())
+            m_empty->setTexts(QStringLiteral("hourglass"), QStringLiteral("Indexing transcripts…"),
+                              QStringLiteral("Reading Claude Code and Codex history"));
+        else
+            m_empty->setTexts(QStringLiteral("moon.zzz"), QStringLiteral("No active sessions"),
+                              QStringLiteral("Start Claude Code, Codex or any supported agent and it shows up here."));
+    }
+    m_empty->setVisible(nothing);
+    m_connect->setVisible(!m_store.hooksInstalled());
+    m_connectError->setVisible(!m_store.hooksInstalled() && !m_connectError->text().isEmpty());
+}
+
+void SessionsTab::syncPermissions()
+{
+    const QList<PermissionRequest> &requests = m_store.permissions();
+    QHash<QUuid, PermissionCard *> existing;
+    for (PermissionCard *card : std::as_const(m_permissionCards))
+        existing.insert(card->request().id, card);
+    QList<PermissionCard *> cards;
+    cards.reserve(requests.size());
+    for (const PermissionRequest &request : requests) {
+        PermissionCard *card = existing.take(request.id);
+        if (!card) {
+            card = new PermissionCard(request, m_store, m_desktop, this);
+            // Answered here: the keys leave it at once, before the store's
+            // change reaches the tab.
+            connect(card, &PermissionCard::answered, this, [this, card] {
+                if (m_shortcuts->owner() == card)
+                    m_shortcuts->setOwner(nullptr);
+            });
+        } else {
+            card->updateLabel(m_store.sessions());
+        }
+        cards.append(card);
+    }
+    for (PermissionCard *gone : std::as_const(existing))
+        retire(gone);
+    m_permissionCards = cards;
+    order(m_permissionColumn, m_permissionCards);
+    PermissionCard *oldest = nullptr;
+    for (PermissionCard *card : std::as_const(m_permissionCards)) {
+        if (!card->isAnswered()) {
+            oldest = card;
+            break;
+        }
+    }
+    m_shortcuts->setOwner(oldest);
+}
+
+void SessionsTab::syncSessions()
+{
+    const Date now = m_store.now();
+    const QList<AgentSession> active = m_store.activeSessions();
+    QHash<QString, SessionCard *> existing;
+    for (SessionCard *card : std::as_const(m_sessionCards))
+        existing.insert(card->session().id, card);
+    QList<SessionCard *> cards;
+    const qsizetype shown = std::min<qsizetype>(active.size(), kMaxSessions);
+    cards.reserve(shown);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const AgentSession &session = active[i];
+        SessionCard *card = existing.take(session.id);
+        if (!card)
+            card = new SessionCard(session, now, m_store, m_desktop, this);
+        else if (!(card->session() == session))
+            card->setSession(session, now);
+        else
+            card->setNow(now);
+        cards.append(card);
+    }
+    for (SessionCard *gone : std::as_const(existing))
+        retire(gone);
+    m_sessionCards = cards;
+    order(m_sessionColumn, m_sessionCards);
+}
+
+void SessionsTab::connectHooks()
+{
+    QString error;
+    if (m_store.installHooks(&error)) {
+        m_connectError->clear();
+        m_connectError->hide();
+        return;
+    }
+    m_connectError->setText(error.isEmpty() ? QStringLiteral("The hooks could not be installed.") : error);
+    m_connectError->show();
+    m_desktop.beep();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QUuid>
+#include "notch/notchscroll.h"
+
+class AppStore;
+class DesktopActions;
+class EmptyHint;
+class PermissionCard;
+class PermissionShortcuts;
+class QLabel;
+class QVBoxLayout;
+class SessionCard;
+class VisibleRefresh;
+class ConnectHooksButton;
+
+// The notch's sessions tab: a card per pending permission prompt (oldest
+// first), then the first twelve active sessions, an empty hint when there is
+// nothing to show, and a button that connects the hooks while they are not
+// installed. Cards follow the store in place, keyed by request and session
+// id; the tab recomputes once per burst of store changes, and only while it
+// is visible.
+class SessionsTab : public NotchScroll
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxSessions = 12;
+
+    SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+
+    QList<PermissionCard *> permissionCards() const;
+    QList<SessionCard *> sessionCards() const;
+    EmptyHint *emptyHint() const { return m_empty; }
+    QWidget *connectButton() const;
+    QLabel *connectError() const { return m_connectError; }
+    PermissionShortcuts &shortcuts() const { return *m_shortcuts; }
+    // How many times the content was brought up to date (for benchmarks).
+    int recomputeCount() const { return m_recomputes; }
+
+    // Brings everything up to date now (normally queued).
+    void recompute();
+
+private:
+    void syncAll();
+    void refreshAges();
+    void connectHooks();
+    void syncPermissions();
+    void syncSessions();
+
+    AppStore &m_store;
+    DesktopActions &m_desktop;
+    QVBoxLayout *m_permissionColumn;
+    QVBoxLayout *m_sessionColumn;
+    QList<PermissionCard *> m_permissionCards;
+    QList<SessionCard *> m_sessionCards;
+    EmptyHint *m_empty;
+    ConnectHooksButton *m_connect;
+    QLabel *m_connectError;
+    PermissionShortcuts *m_shortcuts;
+    VisibleRefresh *m_refresh;
+    int m_recomputes = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/agentsession.h"
+#include "core/permissionrequest.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The texts and colours the session and permission cards show, as pure
+// functions of the values they show.
+namespace SessionTexts {
+
+constexpr int kTitleLength = 48;
+constexpr int kPromptLength = 140;
+constexpr int kMessageLength = 220;
+constexpr int kPermissionTitleLength = 40;
+
+// The title, cut to 48 characters.
+QString title(const QString &title);
+// A prompt or message on at most two lines: line feeds as spaces, trimmed,
+// cut to limit characters.
+QString cleaned(const QString &text, int limit);
+// What the agent does now: its tool (a command without its leading "$ "),
+// else "Thinking…" while working, else "—".
+QString activity(const AgentSession &session);
+QString statusWord(SessionStatus status);
+QColor statusColor(SessionStatus status);
+
+// Who asks: the session's title (cut to 40) when the store knows the
+// session, else the name of the prompt's folder.
+QString permissionLabel(const PermissionRequest &request, const QList<AgentSession> &sessions);
+// "PERMISSION PENDING · BASH"
+QString permissionHeadline(const QString &toolName);
+// The whole text the answer applies to ("$ " and the full command, the tool
+// and the full path, pattern or address), never a shortened label.
+QString permissionText(const PermissionRequest &request);
+
+// Control characters (all but line feed and tab) and the bidirectional
+// embeddings, overrides and isolates made visible, so that what the user
+// reads is what runs, each as its code point: "<U+001B>", "<U+202E>".
+QString visibleMarks(const QString &text);
+
+} // namespace SessionTexts

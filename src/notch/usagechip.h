@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/agentkind.h"
+
+#include <QWidget>
+
+#include <optional>
+
+// One usage chip of the notch header: an agent icon (or a symbol), a label
+// and a whole percentage on a faint capsule, orange from the warning
+// threshold on. It repaints only when what it shows changes.
+class UsageChip : public QWidget
+{
+    Q_OBJECT
+public:
+    // Above this a percentage reads as this: the chip stays small and no
+    // value, however large, reaches an integer conversion.
+    static constexpr double kMaxPercent = 9999;
+
+    // Agent chips show the agent's icon; without one, symbol in colour.
+    UsageChip(std::optional<AgentKind> agent, const QString &symbol, const QColor &symbolColor,
+              QWidget *parent = nullptr);
+
+    void setReading(const QString &label, double percent, double warnAt, std::optional<AgentKind> agent);
+
+    QString text() const { return m_text; }
+    bool warns() const { return m_warn; }
+    bool known() const { return m_known; }
+    std::optional<AgentKind> agent() const { return m_agent; }
+
+    // "42%": clamped to 0…kMaxPercent, then rounded half away from zero;
+    // "—%" for a value that is not a number or infinite.
+    static QString percentText(double percent);
+    // The unrounded value at or above the threshold.
+    static bool warnsAt(double percent, double warnAt);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<AgentKind> m_agent;
+    QString m_symbol;
+    QColor m_symbolColor;
+    QString m_text;
+    bool m_warn = false;
+    bool m_known = true;
+};

@@ -1,0 +1,101 @@
+#include "notch/views/savedworkspacecard.h"
+
+#include "notch/darkmenulabel.h"
+#include "notch/notchiconbutton.h"
+#include "theme/agenticon.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/symbolview.h"
+#include "theme/themefont.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace {
+// --- style
+constexpr int kPadding = 10;
+constexpr qreal kRadius = 12;
+constexpr int kTextSpacing = 3;
+constexpr int kDetailSpacing = 5;
+constexpr qreal kNameSize = 13.5;
+constexpr qreal kDetailSize = 11.5;
+constexpr qreal kDetailIconSize = 12;
+const char *const kLayoutSymbol = "rectangle.split.2x1";
+const char *const kOpenSymbol = "play.fill";
+}
+
+SavedWorkspaceCard::SavedWorkspaceCard(const Workspace &workspace, QWidget *parent)
+    : QWidget(parent)
+    , m_workspace(workspace)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kTextSpacing);
+    auto *name = new ElidedLabel(workspace.name);
+    name->setObjectName("name");
+    name->setFont(ThemeFont::system(kNameSize, QFont::DemiBold));
+    name->setColor(DS::notchText());
+    texts->addWidget(name);
+
+    auto *detail = new QHBoxLayout;
+    detail->setSpacing(kDetailSpacing);
+    const QFont detailFont = ThemeFont::system(kDetailSize);
+    auto addText = [&](const QString &text) {
+        auto *label = new QLabel(text);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(detailFont);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, DS::notchMuted());
+        label->setPalette(palette);
+        detail->addWidget(label);
+        return label;
+    };
+    detail->addWidget(new SymbolView(kLayoutSymbol, kDetailIconSize, DS::notchMuted()));
+    addText(ViewLayouts::rawValue(workspace.layout))->setObjectName("layout");
+    for (const ViewWindow &window : workspace.windows) {
+        detail->addWidget(new AgentIcon(window.agent, kDetailIconSize));
+        addText(Agents::name(window.agent))->setObjectName("agent");
+    }
+    detail->addStretch(1);
+    texts->addLayout(detail);
+    row->addLayout(texts, 1);
+
+    auto *open = new NotchIconButton(kOpenSymbol);
+    open->setObjectName("open");
+    connect(open, &QAbstractButton::clicked, this, [this] { emit openRequested(m_workspace.id); });
+    row->addWidget(open);
+}
+
+void SavedWorkspaceCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(path, DS::notchCard());
+}
+
+void SavedWorkspaceCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A pop-up rather than a nested loop: the panel stays open while it shows,
+    // and a card removed meanwhile takes its menu with it.
+    auto *menu = new QMenu(this);
+    DarkMenuLabel::styleMenu(menu);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SavedWorkspaceCard> self(this);
+    menu->addAction(tr("Delete"), this, [self] {
+        if (self)
+            emit self->deleteRequested(self->m_workspace.id);
+    });
+    menu->popup(event->globalPos());
+}

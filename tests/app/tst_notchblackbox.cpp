@@ -1,0 +1,124 @@
+// The notch of the real application under Xvfb: the pointer resting on the
+// tab opens it with its header, tab and tab bar, and a click on a tab icon
+// switches the tab.
+#include "support/blackbox/blackbox.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr auto notchTitle = "Tarnwick notch";
+const QByteArray notFirstLaunch = "[General]\nlaunchedBefore=true\n";
+constexpr int kContentWidth = 660;
+constexpr int kTrackingSlack = 6;        // the open panel's input shape reaches at most this far out
+constexpr int kBarWidth = 357, kBarHeight = 36, kBarBottomGap = 12;
+constexpr int kButtonPitch = 38, kButtonWidth = 34, kButtonHeight = 28, kBarPadding = 4;
+const QColor kSelectedIcon(255, 255, 255);
+constexpr int kIconTolerance = 60;       // muted icons stay far below white, thin lit strokes near it
+
+} // namespace
+
+class NotchBlackBoxTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BlackBox> m_box;
+
+    // Rests the pointer on the tab until the panel opens, and returns the open
+    // panel's content in screen coordinates (its input shape has grown past
+    // the tab). The pointer moves by a pixel now and then, as a hand does: a
+    // busy app may start following the pointer only after it came to rest.
+    // The open panel's content in screen coordinates, read now: its input
+    // shape has grown past the tab. The shape has the slack where the window
+    // reaches past the content (with a compositor), none where it is clipped
+    // to it; without a compositor the window also moves and resizes with the
+    // content, so both are read afresh.
+    std::optional<QRect> openContent() const
+    {
+        const auto window = m_box->display().findWindow(QString::fromLatin1(notchTitle));
+        if (!window)
+            return std::nullopt;
+        const QRect shape = m_box->display().inputShape(window->id).boundingRect();
+        if (shape.width() <= 600)
+            return std::nullopt;
+        const int slack = (shape.width() - kContentWidth) / 2;
+        if (slack < 0 || slack > kTrackingSlack)
+            return std::nullopt;
+        return shape.adjusted(slack, slack, -slack, -slack).translated(window->geometry.topLeft());
+    }
+
+    // Rests the pointer on the tab until the panel opens. The pointer moves
+    // by a pixel now and then, as a hand does: a busy app may start following
+    // the pointer only after it came to rest.
+    std::optional<QRect> openByHover(QPoint tab)
+    {
+        const QDeadlineTimer deadline(30000); // a loaded machine starts the app slowly
+        for (int step = 0; !deadline.hasExpired(); ++step) {
+            if (step % 50 == 0 && !m_box->display().move(tab + QPoint(step / 50 % 2, 0)))
+                return std::nullopt;
+            if (const auto content = openContent())
+                return content;
+            QThread::msleep(20);
+        }
+        return std::nullopt;
+    }
+
+    // Whether tab icon index is lit where the tab bar is now (the panel's
+    // height follows the tab's content).
+    bool tabLit(int index) const
+    {
+        const auto content = openContent();
+        return content && lit(tabButton(*content, index));
+    }
+
+    static QRect tabButton(const QRect &content, int index)
+    {
+        const int barLeft = content.center().x() + 1 - kBarWidth / 2;
+        const int barTop = content.bottom() + 1 - kBarBottomGap - kBarHeight;
+        return QRect(barLeft + kBarPadding + index * kButtonPitch, barTop + kBarPadding, kButtonWidth, kButtonHeight);
+    }
+
+    bool lit(const QRect &button) const
+    {
+        return findColour(m_box->display().grab(), button, kSelectedIcon, kIconTolerance).has_value();
+    }
+
+private slots:
+    void init()
+    {
+        m_box = std::make_unique<BlackBox>();
+        BLACKBOX_START(*m_box);
+    }
+    void cleanup() { m_box.reset(); }
+
+    void hoverOpensAndTabIconsSwitch()
+    {
+        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", notFirstLaunch);
+        AppProcess &app = m_box->launch();
+        QVERIFY(app.waitForStarted());
+        const auto window = m_box->display().waitForWindow(notchTitle, 10000);
+        QVERIFY(window);
+
+        // Rest the pointer on the tab at the top centre.
+        const auto content = openByHover(QPoint(window->geometry.center().x(), 8));
+        QVERIFY2(content, "the notch did not open, or its input shape is not the content and its slack");
+
+        // Faded in: the sessions icon is lit, the routes icon muted.
+        QTRY_VERIFY_WITH_TIMEOUT(tabLit(0), 5000);
+        QVERIFY(!tabLit(3));
+        // The header's title in the top left, the tab's card between.
+        const QImage screen = m_box->display().grab();
+        QVERIFY(findColour(screen, QRect(content->left() + 14, content->top() + 10, 100, 30), QColor(235, 235, 235), 12));
+        QVERIFY(findColour(screen, QRect(content->left() + 14, content->top() + 50, 612, 300), QColor(128, 128, 128), 12));
+        m_box->keepScreenshot("sessions");
+
+        QVERIFY(m_box->display().click(tabButton(*content, 3).center()));
+        QTRY_VERIFY_WITH_TIMEOUT(tabLit(3), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tabLit(0), 5000);
+        m_box->keepScreenshot("routes");
+        QVERIFY(app.isRunning());
+    }
+};
+
+QTEST_MAIN(NotchBlackBoxTest)
+#include "tst_notchblackbox.moc"

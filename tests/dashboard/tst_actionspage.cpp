@@ -1,0 +1,213 @@
+#include "dashboard/actions/actionrow.h"
+#include "dashboard/actions/actionspage.h"
+#include "notch/actions/actionstab.h"
+#include "notch/actions/savedactionrow.h"
+#include "services/storage.h"
+#include "support/viewfixture.h"
+#include "theme/elidedlabel.h"
+#include "theme/styledbutton.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+// The dashboard's page of saved shell commands: the form, the folder picker
+// and the list with its run and delete buttons.
+class ActionsPageTest : public QObject, ViewFixture
+{
+    Q_OBJECT
+
+    // The rows on screen, top to bottom. A row added to a shown list shows from
+    // the event loop, so the loop runs first.
+    template<class Row>
+    static QList<Row *> shownRows(QWidget &owner)
+    {
+        QCoreApplication::processEvents();
+        return shownChildren<Row>(owner);
+    }
+    static QStringList rowNames(ActionsPage &page)
+    {
+        page.flush();
+        QStringList names;
+        for (auto *row : shownRows<ActionRow>(page))
+            names << row->findChild<ElidedLabel *>("name")->text();
+        return names;
+    }
+    static QStringList names(const QList<SavedAction> &actions)
+    {
+        QStringList names;
+        for (const SavedAction &action : actions)
+            names << action.name;
+        return names;
+    }
+    static SavedAction action(const QString &name, const QString &command, const QString &directory = {})
+    {
+        SavedAction a;
+        a.name = name;
+        a.command = command;
+        a.directory = directory;
+        return a;
+    }
+    std::unique_ptr<ActionsPage> shownPage()
+    {
+        auto page = std::make_unique<ActionsPage>(*store, desktop);
+        page->resize(1100, 700);
+        page->show();
+        return page;
+    }
+
+private slots:
+    void init() { setUpStore(); }
+    void cleanup() { tearDownStore(); }
+
+    void add_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("all empty") << "" << "" << "" << false;
+        QTest::newRow("no command") << "Build" << "" << "~/src" << false;
+        QTest::newRow("no name") << "" << "make build" << "" << false;
+        QTest::newRow("name and command") << "Build" << "make build" << "" << true;
+        QTest::newRow("with a folder") << "Serve" << "python3 -m http.server" << "~/site" << true;
+        QTest::newRow("blank name kept as typed") << "   " << " ls " << " /tmp " << true;
+        QTest::newRow("markup and ampersand") << "R&D <b>x</b>" << "a && b" << "" << true;
+    }
+    void add()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        QFETCH(QString, directory);
+        QFETCH(bool, added);
+        auto page = shownPage();
+        const QList<SavedAction> before = store->actions();
+        page->setName(name);
+        page->setCommand(command);
+        page->setDirectory(directory);
+        click(page->findChild<StyledButton *>("add"));
+
+        if (!added) {
+            QCOMPARE(store->actions(), before);
+            QCOMPARE(page->name(), name);
+            QCOMPARE(page->command(), command);
+            QCOMPARE(page->directory(), directory);
+            QCOMPARE(rowNames(*page), names(before));
+            return;
+        }
+        QCOMPARE(store->actions().size(), before.size() + 1);
+        QCOMPARE(store->actions().mid(0, before.size()), before);
+        const SavedAction &saved = store->actions().last();
+        QCOMPARE(saved.name, name);
+        QCOMPARE(saved.command, command);
+        QCOMPARE(saved.directory, directory);
+        QVERIFY(!saved.id.isNull());
+        QCOMPARE(page->name(), QString());
+        QCOMPARE(page->command(), QString());
+        QCOMPARE(page->directory(), QString());
+        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(store->actions()));
+
+        QCOMPARE(rowNames(*page), names(store->actions()));
+        ActionRow *row = shownRows<ActionRow>(*page).last();
+        QCOMPARE(row->findChild<ElidedLabel *>("command")->text(), "> " + command);
+        auto *folder = row->findChild<ElidedLabel *>("directory");
+        QCOMPARE(folder != nullptr, !directory.isEmpty());
+        if (folder)
+            QCOMPARE(folder->text(), directory);
+    }
+
+    void folderPicker_data()
+    {
+        QTest::addColumn<QString>("chosen"); // "HOME" stands for the fixture's home folder
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("directory");
+        QTest::newRow("home") << "HOME" << false << "~";
+        QTest::newRow("inside") << "HOME/src/web app" << false << "~/src/web app";
+        QTest::newRow("outside") << "/srv/app" << false << "/srv/app";
+        QTest::newRow("lookalike sibling") << "HOME-old/x" << false << "HOME-old/x";
+        QTest::newRow("cancel") << "" << true << "typed before";
+    }
+    void folderPicker()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, cancel);
+        QFETCH(QString, directory);
+        const QString home = store->home();
+        auto page = shownPage();
+        page->setName("kept");
+        page->setDirectory("typed before");
+        if (!cancel)
+            desktop.chosenFolder = chosen.replace("HOME", home);
+        click(page->findChild<StyledButton *>("folder"));
+        QCOMPARE(desktop.calls.size(), 1);
+        QCOMPARE(desktop.calls[0].action, QString("chooseFolder"));
+        QCOMPARE(desktop.calls[0].arguments.value(1), home);
+        QCOMPARE(page->directory(), directory.replace("HOME", home));
+        QCOMPARE(page->name(), QString("kept"));
+        QCOMPARE(store->actions().size(), 2); // choosing a folder adds nothing
+    }
+
+    void deleteKeepsTheOrderAndSavesAtOnce()
+    {
+        store->setActions({action("A", "a"), action("B", "b"), action("C", "c"), action("D", "d")});
+        auto page = shownPage();
+        QCOMPARE(rowNames(*page), QStringList({"A", "B", "C", "D"}));
+        const QUuid b = store->actions()[1].id;
+        click(shownRows<ActionRow>(*page)[1]->findChild<StyledButton *>("delete"));
+        QCOMPARE(names(store->actions()), QStringList({"A", "C", "D"}));
+        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(store->actions()));
+        QVERIFY(std::none_of(store->actions().begin(), store->actions().end(),
+                             [&](const SavedAction &each) { return each.id == b; }));
+        QCOMPARE(rowNames(*page), QStringList({"A", "C", "D"}));
+
+        // Deleting the last one leaves the form alone on the page.
+        for (const SavedAction &each : QList<SavedAction>(store->actions()))
+            page->remove(each.id);
+        QCOMPARE(rowNames(*page), QStringList());
+        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(QList<SavedAction>()));
+    }
+
+    void runOpensATerminalAndBeepsOnFailure()
+    {
+        store->setActions({action("Serve", "python3 -m http.server", "~/site"), action("List", "ls -la")});
+        auto page = shownPage();
+        page->flush();
+        const QList<ActionRow *> rows = shownRows<ActionRow>(*page);
+        QCOMPARE(rows.size(), 2);
+        click(rows[0]->findChild<StyledButton *>("run"));
+        click(rows[1]->findChild<StyledButton *>("run"));
+        const DesktopCall serve{"openInTerminal", {"python3 -m http.server", "~/site", "Serve"}};
+        const DesktopCall list{"openInTerminal", {"ls -la", "", "List"}};
+        QCOMPARE(desktop.calls, QList<DesktopCall>({serve, list}));
+
+        desktop.succeeds = false;
+        click(rows[0]->findChild<StyledButton *>("run"));
+        QCOMPARE(desktop.calls, QList<DesktopCall>({serve, list, serve, {"beep", {}}}));
+    }
+
+    void searchHidesNothing()
+    {
+        auto page = shownPage();
+        store->setSearch("no such action");
+        QCOMPARE(rowNames(*page), names(store->actions()));
+        QCOMPARE(rowNames(*page).size(), 2);
+    }
+
+    void notchTabAndPageShareTheList()
+    {
+        auto page = shownPage();
+        ActionsTab tab(*store, desktop);
+        tab.resize(560, 300);
+        tab.show();
+        tab.setName("From the notch");
+        tab.setCommand("make");
+        tab.add();
+        QCOMPARE(rowNames(*page).last(), QString("From the notch"));
+
+        click(shownRows<ActionRow>(*page).first()->findChild<StyledButton *>("delete"));
+        QTRY_COMPARE(shownRows<SavedActionRow>(tab).size(), 2);
+        QCOMPARE(shownRows<SavedActionRow>(tab).first()->action(), store->actions().first());
+    }
+};
+
+QTEST_MAIN(ActionsPageTest)
+#include "tst_actionspage.moc"

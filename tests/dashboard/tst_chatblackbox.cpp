@@ -1,0 +1,153 @@
+// The chat page of the real application under its own X server: a reply typed
+// into the composer runs the agent's command line (a fake `claude` first on
+// the login shell's PATH) in the session's folder, its output streams into the
+// live row, and the conversation reloads from the transcript.
+
+#include "support/blackbox/accessibletree.h"
+#include "support/blackbox/blackbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString dashboard = QStringLiteral("Tarnwick");
+
+QByteArray line(const QString &role, const QString &id, const QString &folder, const QString &text, int second)
+{
+    const QString at = QStringLiteral("2026-01-05T10:00:%1.000Z").arg(second, 2, 10, QLatin1Char('0'));
+    if (role == QLatin1String("user"))
+        return QStringLiteral("{\"type\":\"user\",\"sessionId\":\"%1\",\"cwd\":\"%2\",\"timestamp\":\"%3\","
+                              "\"message\":{\"role\":\"user\",\"content\":\"%4\"}}\n")
+            .arg(id, folder, at, text)
+            .toUtf8();
+    return QStringLiteral("{\"type\":\"assistant\",\"sessionId\":\"%1\",\"cwd\":\"%2\",\"timestamp\":\"%3\","
+                          "\"message\":{\"id\":\"m-%5\",\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":10,"
+                          "\"output_tokens\":5},\"content\":[{\"type\":\"text\",\"text\":\"%4\"}]}}\n")
+        .arg(id, folder, at, text)
+        .arg(second)
+        .toUtf8();
+}
+
+} // namespace
+
+class ChatBlackBoxTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<BlackBox> m_box;
+    std::unique_ptr<AccessibleTree> m_tree;
+
+    // One Claude Code session in folder; returns its transcript's path.
+    QString writeSession(const QString &id, const QString &folder)
+    {
+        const QByteArray lines = line("user", id, folder, "Fix the login form", 1)
+            + line("assistant", id, folder, "The form is fixed.", 2);
+        return m_box->fixture().writeHomeFile(".claude/projects/-" + QString(folder).replace('/', '-') + "/" + id
+                                                  + ".jsonl",
+                                              lines);
+    }
+
+    // A fake claude first on the login shell's PATH: it notes its arguments
+    // and folder, prints a line, and once the test says so adds its answer to
+    // the transcript.
+    void installFakeClaude(const QString &transcript)
+    {
+        const QString home = m_box->fixture().home();
+        const QByteArray answer = line("assistant", "chat-1", home + "/proj", "Reloaded answer", 9).trimmed();
+        const QByteArray script = "#!/bin/sh\n"
+                                  "printf '%s\\n' \"$@\" > \"$HOME/claude-args\"\n"
+                                  "pwd > \"$HOME/claude-cwd\"\n"
+                                  "echo 'Fake reply streaming'\n"
+                                  "n=0\n"
+                                  "while [ ! -e \"$HOME/release\" ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                  "printf '%s\\n' '" + answer + "' >> '" + transcript.toUtf8() + "'\n";
+        const QString fake = m_box->fixture().writeHomeFile("bin/claude", script);
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Debian's /etc/profile resets PATH; the login files set it again.
+        m_box->fixture().writeHomeFile(".profile", "export PATH=\"$HOME/bin:$PATH\"\n");
+        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+    }
+
+    std::optional<AccessibleNode> composer()
+    {
+        return m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.role == "text"; }, 20000);
+    }
+
+    bool shows(const QString &text, int timeoutMs = 20000)
+    {
+        return m_tree->waitFor(dashboard, [&](const AccessibleNode &n) { return n.name.contains(text); }, timeoutMs)
+            .has_value();
+    }
+
+    bool reply(const QString &text)
+    {
+        const auto edit = composer();
+        return edit && m_box->display().click(edit->extents.center()) && m_box->display().type(text)
+            && m_box->display().key("Return");
+    }
+
+private slots:
+    void init()
+    {
+        m_box = std::make_unique<BlackBox>();
+        BLACKBOX_START(*m_box);
+        if (const QString missing = AccessibleTree::missingTools(); !missing.isEmpty())
+            QSKIP(qPrintable("Not installed: " + missing));
+        m_tree = std::make_unique<AccessibleTree>();
+        QString why;
+        QVERIFY2(m_tree->start(*m_box, &why), qPrintable(why));
+    }
+    void cleanup()
+    {
+        m_box.reset();
+        m_tree.reset();
+    }
+
+    void replyRunsTheAgentAndReloads()
+    {
+        const QString home = m_box->fixture().home();
+        QVERIFY(QDir().mkpath(home + "/proj"));
+        const QString transcript = writeSession("chat-1", home + "/proj");
+        installFakeClaude(transcript);
+        m_box->launch({"-page", "Chat"}, m_tree->environment());
+        QVERIFY2(shows("The form is fixed."), "the conversation did not load");
+
+        QVERIFY(reply("hello there"));
+        QVERIFY2(shows("Fake reply streaming"), "the output did not stream into the live row");
+        m_box->keepScreenshot("streaming");
+        QFile args(home + "/claude-args");
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll(), QByteArray("-p\n--resume\nchat-1\n--\nhello there\n"));
+        QFile folder(home + "/claude-cwd");
+        QVERIFY(folder.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(folder.readAll().trimmed()), QDir(home + "/proj").canonicalPath());
+
+        m_box->fixture().writeHomeFile("release", "");
+        QVERIFY2(shows("Reloaded answer"), "the transcript did not reload");
+        m_box->keepScreenshot("reloaded");
+    }
+
+    // The session's folder is gone: the reply cannot start, and the text stays.
+    void aReplyThatCannotStartKeepsTheDraft()
+    {
+        const QString home = m_box->fixture().home();
+        const QString transcript = writeSession("chat-1", home + "/gone");
+        installFakeClaude(transcript);
+        m_box->launch({"-page", "Chat"}, m_tree->environment());
+        QVERIFY2(shows("The form is fixed."), "the conversation did not load");
+
+        QVERIFY(reply("keep me"));
+        QVERIFY2(shows("Could not start"), "no start failure shown");
+        const auto edit = composer();
+        QVERIFY(edit);
+        QCOMPARE(edit->text, QString("keep me"));
+        QVERIFY(!QFile::exists(home + "/claude-args"));
+        m_box->keepScreenshot("kept");
+    }
+};
+
+QTEST_MAIN(ChatBlackBoxTest)
+#include "tst_chatblackbox.moc"

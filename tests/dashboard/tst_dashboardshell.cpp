@@ -1,0 +1,300 @@
+#include "dashboard/dashboardview.h"
+#include "dashboard/pageheader.h"
+#include "dashboard/pagescroll.h"
+#include "dashboard/placeholderpage.h"
+#include "dashboard/sidebar.h"
+#include "dashboardfixture.h"
+#include "core/format.h"
+#include "platform/hostname.h"
+#include "theme/ds.h"
+#include "theme/segmented.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+PageHeader *headerOf(const DashboardView &view)
+{
+    // Every page, built or placeholder, has one page header.
+    return view.currentPage() ? view.currentPage()->findChild<PageHeader *>() : nullptr;
+}
+} // namespace
+
+class DashboardShellTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void badgesFollowTheStore()
+    {
+        DashboardFixture f;
+        Sidebar &sidebar = *f.show().sidebar();
+        for (DashPage page : DashPages::allCases())
+            QVERIFY2(!Sidebar::badge(page, *f.store), qPrintable(DashPages::rawValue(page)));
+
+        f.prompt("s1", "rm -rf build");
+        QCOMPARE(Sidebar::badge(DashPage::sessions, *f.store), QString("1"));
+        QTRY_COMPARE(sidebar.item(DashPage::sessions)->badge(), QString("1"));
+
+        f.servers = {DevServer{101, 3000, "node", "Vite", "/src/web", "1h"},
+                     DevServer{102, 8000, "python3", "Django", "/src/api", "2m"}};
+        f.store->refreshProcesses();
+        QTRY_COMPARE(sidebar.item(DashPage::servers)->badge(), QString("2"));
+
+        f.hook("a", "UserPromptSubmit");
+        f.hook("b", "UserPromptSubmit");
+        f.hook("c", "UserPromptSubmit");
+        f.hook("b", "Stop");
+        f.hook("c", "Stop");
+        QCOMPARE(Sidebar::badge(DashPage::board, *f.store), QString("1/3"));
+        QTRY_COMPARE(sidebar.item(DashPage::board)->badge(), QString("1/3"));
+        for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::chat, DashPage::settings})
+            QVERIFY(!sidebar.item(page)->badge());
+    }
+
+    void finishedSessionsAgeOutOnTheTick()
+    {
+        DashboardFixture f;
+        Sidebar &sidebar = *f.show().sidebar();
+        f.hook("a", "UserPromptSubmit");
+        f.hook("a", "SessionEnd");
+        QTRY_COMPARE(sidebar.item(DashPage::board)->badge(), QString("0/1"));
+
+        // No store signal but the tick tells the sidebar that time has passed.
+        f.base.offset += (f.store->settings().activeWindowMinutes + 1) * 60;
+        QVERIFY(!Sidebar::badge(DashPage::board, *f.store));
+        f.store->tick();
+        QTRY_VERIFY(!sidebar.item(DashPage::board)->badge());
+    }
+
+    void userNameAndComputerName_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << "Ada Lovelace" << "Ada" << "AL";
+        QTest::newRow("empty") << "" << "You" << "?";
+        QTest::newRow("only spaces") << "   " << "You" << "?";
+        QTest::newRow("leading spaces") << "  Grace Hopper" << "Grace" << "GH";
+        QTest::newRow("one word") << "Linus" << "Linus" << "L";
+    }
+
+    void userNameAndComputerName()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, first);
+        QFETCH(QString, initials);
+        QCOMPARE(Sidebar::firstName(userName), first);
+        QCOMPARE(Format::monogram(userName), initials);
+
+        DashboardFixture f;
+        f.store->updateSettings([&](AppSettings &s) { s.userName = userName; });
+        Sidebar &sidebar = *f.show().sidebar();
+        QTRY_COMPARE(sidebar.shownFirstName(), first);
+        QVERIFY(!sidebar.shownComputerName().isEmpty());
+    }
+
+    void computerNameIsCutWithoutBreakingACharacter()
+    {
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x80"); // two UTF-16 units
+        const QString name = QString(58, u'a') + emoji + QString(10, u'b');
+        QCOMPARE(name.size(), 70);
+        const QString cut = Sidebar::computerName(name);
+        QCOMPARE(cut, QString(58, u'a') + emoji + u'b');
+        QVERIFY(!cut.back().isHighSurrogate());
+        QCOMPARE(Sidebar::computerName(QString(60, u'x')), QString(60, u'x'));
+        QCOMPARE(Sidebar::computerName(""), QString("Computer"));
+        QCOMPARE(HostName::prettyFromMachineInfo("CHASSIS=laptop\nPRETTY_HOSTNAME=\"Ada's Laptop\"\n"),
+                 QString("Ada's Laptop"));
+        QCOMPARE(HostName::prettyFromMachineInfo("PRETTY_HOSTNAME=studio\n"), QString("studio"));
+        QVERIFY(HostName::prettyFromMachineInfo("ICON_NAME=computer\n").isEmpty());
+    }
+
+    void datePillInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en_US") << "en_US" << "Monday, June 2";
+        QTest::newRow("de_DE") << "de_DE" << "Montag, 2. Juni";
+    }
+
+    void datePillInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        const QTimeZone berlin("Europe/Berlin");
+        // Late on the 1st in UTC is already the 2nd in Berlin.
+        const Date date = Date::fromDateTime(QDateTime(QDate(2025, 6, 1), QTime(22, 30), QTimeZone::utc()));
+        QCOMPARE(PageHeader::dateText(date, berlin, QLocale(locale)), expected);
+    }
+
+    void searchIsSharedByEveryPage()
+    {
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        QPointer<PageHeader> first = headerOf(view);
+        QVERIFY(first);
+        QTest::keyClicks(first->searchEdit(), "api");
+        QCOMPARE(f.store->search(), QString("api"));
+
+        f.store->setDashPage(DashPage::servers);
+        PageHeader *second = headerOf(view);
+        QVERIFY(second && second != first);
+        QCOMPARE(second->searchEdit()->text(), QString("api"));
+
+        // A store change that matches the field leaves the caret alone.
+        second->searchEdit()->setCursorPosition(1);
+        f.store->setSearch("api");
+        QCOMPARE(second->searchEdit()->cursorPosition(), 1);
+        f.store->setSearch("web");
+        QCOMPARE(second->searchEdit()->text(), QString("web"));
+    }
+
+    void ctrlKFocusesTheSearchOfTheShownPage()
+    {
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.store->setDashPage(DashPage::usage);
+        f.store->setDashPage(DashPage::routes);
+        PageHeader *header = headerOf(view);
+        QVERIFY(!header->searchEdit()->hasFocus());
+        // The pages left behind are hidden at once: the shortcut is not ambiguous.
+        QTest::keyClick(f.window.get(), Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(header->searchEdit()->hasFocus());
+    }
+
+    void bellShowsWaitingWorkAndLeadsToSessions()
+    {
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        QVERIFY(!headerOf(view)->showsBellDot());
+        f.store->pushActivity(ActivityItem{});
+        QVERIFY(headerOf(view)->showsBellDot());
+
+        QPointer<QWidget> before = view.currentPage();
+        headerOf(view)->bell()->click(); // swaps the page inside the click: the old page must survive it
+        QCOMPARE(f.store->dashPage(), DashPage::sessions);
+        QVERIFY(before);
+        QVERIFY(!before->isVisible());
+        QTRY_VERIFY(!before);
+        QPointer<QWidget> sessions = view.currentPage();
+        headerOf(view)->bell()->click();
+        QCOMPARE(view.currentPage(), sessions.data());
+    }
+
+    void sidebarRowsSwitchPagesAndTheSelectionFollowsTheStore()
+    {
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        Sidebar &sidebar = *view.sidebar();
+        QTest::mouseClick(sidebar.item(DashPage::usage), Qt::LeftButton);
+        QCOMPARE(f.store->dashPage(), DashPage::usage);
+        QCOMPARE(view.shownPage(), DashPage::usage);
+        QTRY_VERIFY(sidebar.item(DashPage::usage)->isSelected());
+        QVERIFY(!sidebar.item(DashPage::overview)->isSelected());
+
+        // Hovering: a late leave of the first row does not clear the second.
+        emit sidebar.item(DashPage::board)->hoverChanged(DashPage::board, true);
+        emit sidebar.item(DashPage::chat)->hoverChanged(DashPage::chat, true);
+        emit sidebar.item(DashPage::board)->hoverChanged(DashPage::board, false);
+        QVERIFY(sidebar.item(DashPage::chat)->isHovering());
+        QVERIFY(!sidebar.item(DashPage::board)->isHovering());
+        emit sidebar.item(DashPage::usage)->hoverChanged(DashPage::usage, true);
+        QVERIFY(!sidebar.item(DashPage::usage)->isHovering()); // the selected row has no hover look
+    }
+
+    void hiddenDashboardWaitsUntilShown()
+    {
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        QPointer<QWidget> shown = view.currentPage();
+        f.window->hide();
+        f.store->setDashPage(DashPage::widgets);
+        f.prompt("s1", "make");
+        QCOMPARE(view.currentPage(), shown.data());
+        QCOMPARE(view.shownPage(), DashPage::overview);
+        QVERIFY(!view.sidebar()->item(DashPage::sessions)->badge());
+
+        f.window->show();
+        QCOMPARE(view.shownPage(), DashPage::widgets);
+        QVERIFY(view.sidebar()->item(DashPage::widgets)->isSelected());
+        QCOMPARE(view.sidebar()->item(DashPage::sessions)->badge(), QString("1"));
+
+        // Hiding and showing again without a change keeps the page as it was.
+        QPointer<QWidget> widgets = view.currentPage();
+        f.window->hide();
+        f.window->show();
+        QCOMPARE(view.currentPage(), widgets.data());
+    }
+
+    void pageContentSitsOnTheScrollGrid()
+    {
+        PageScroll scroll;
+        scroll.resize(800, 300);
+        auto *first = new QWidget;
+        first->setFixedHeight(40);
+        auto *second = new QWidget;
+        second->setFixedSize(120, 400);
+        scroll.addWidget(first);
+        scroll.addWidget(second, Qt::AlignLeft);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QCOMPARE(first->geometry().topLeft(), QPoint(30, 30));
+        QCOMPARE(second->x(), 30);
+        QCOMPARE(second->y(), first->geometry().bottom() + 1 + 26);
+        QCOMPARE(first->width(), scroll.viewport()->width() - 60);
+        // Longer than the view: it scrolls, the bottom margin scrolls with it.
+        QVERIFY(scroll.verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll.content()->height(), second->geometry().bottom() + 1 + 30);
+    }
+
+    void rangeSwitchOnlyWhenTheHeaderHasARange()
+    {
+        DashboardFixture f;
+        PageHeader plain(*f.store, "Sessions", "All sessions", "Search sessions, projects…");
+        QVERIFY(!plain.rangeSwitch());
+        QVERIFY(!plain.range());
+
+        PageHeader usage(*f.store, "Usage", "Spend", "Search sessions");
+        usage.setRange(TimeRange::m6, {TimeRange::m3, TimeRange::m6, TimeRange::y1});
+        QVERIFY(usage.rangeSwitch());
+        QCOMPARE(usage.rangeSwitch()->options().size(), 3);
+        QCOMPARE(usage.range(), TimeRange::m6);
+        QSignalSpy chosen(&usage, &PageHeader::rangeChanged);
+        usage.show();
+        const QRectF yearSegment = usage.rangeSwitch()->segmentRects().last();
+        QTest::mouseClick(usage.rangeSwitch(), Qt::LeftButton, {}, yearSegment.center().toPoint());
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().value<TimeRange>(), TimeRange::y1);
+    }
+
+    void dashboardPaletteStaysLight()
+    {
+        // A dark desktop palette must not reach the dashboard.
+        QPalette dark;
+        dark.setColor(QPalette::Base, Qt::black);
+        dark.setColor(QPalette::Window, Qt::black);
+        dark.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(dark);
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        QLineEdit *edit = headerOf(view)->searchEdit();
+        QCOMPARE(edit->palette().color(QPalette::Text), DS::text());
+        QCOMPARE(view.palette().color(QPalette::Window), DS::window());
+        QCOMPARE(view.palette().color(QPalette::Base), DS::card());
+        // The page lets the panel show through; the window colour stays outside it.
+        // (A page of few widgets, so the sampled point is not under a card.)
+        f.store->setDashPage(DashPage::servers);
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const QImage shot = view.grab().toImage();
+        const QRect panel = view.panel()->geometry();
+        QCOMPARE(QColor(shot.pixel(panel.center().x(), panel.bottom() - 40)), DS::panel());
+        QCOMPARE(QColor(shot.pixel(panel.left() + 2, panel.top() + 2)), DS::window());
+        QApplication::setPalette(QPalette());
+    }
+};
+
+QTEST_MAIN(DashboardShellTest)
+#include "tst_dashboardshell.moc"

@@ -1,0 +1,212 @@
+#include "dashboard/overview/activityheatmapcard.h"
+#include "dashboard/overview/livenowcard.h"
+#include "dashboard/overview/overviewkpis.h"
+#include "dashboard/overview/overviewpage.h"
+#include "dashboard/overview/pulsingdot.h"
+#include "dashboard/overview/tokengrowthcard.h"
+#include "dashboard/overview/topprojectscard.h"
+#include "dashboard/pageheader.h"
+#include "overviewhistory.h"
+#include "store/storefixture.h"
+#include "support/recordingdesktopactions.h"
+#include "theme/capsulelabel.h"
+#include "theme/ds.h"
+#include "theme/emptyhint.h"
+#include "theme/segmented.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace OverviewFigures;
+
+class TestOverviewPage : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        StoreFixture base;
+        std::unique_ptr<AppStore> store;
+        RecordingDesktopActions desktop;
+        std::unique_ptr<QWidget> window;
+        OverviewPage *page = nullptr;
+
+        explicit Fixture(int buckets = 3000, int sessions = 7)
+        {
+            store = std::make_unique<AppStore>(base.environment());
+            store->applyIndexSnapshot(overviewHistory(store->now(), store->home(), buckets, 200, sessions));
+        }
+
+        OverviewPage &show(QSize size = {1320, 1900})
+        {
+            window = std::make_unique<QWidget>();
+            window->resize(size);
+            auto *layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            page = new OverviewPage(*store, desktop);
+            layout->addWidget(page);
+            window->show();
+            return *page;
+        }
+
+        QStringList tileTexts() const
+        {
+            QStringList texts;
+            for (const auto &tile : page->kpis()->tileViews())
+                texts << tile.value->text() << tile.sub->text() << tile.left->text() << tile.right->text();
+            return texts;
+        }
+
+        QStringList metricTexts() const
+        {
+            QStringList texts;
+            for (const auto &column : page->metricRow()->columns())
+                texts << column.value->text() << column.sub->text();
+            return texts;
+        }
+    };
+
+    static void keep(QWidget *widget, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        // Rows added to a shown layout appear and texts re-lay out on posted events.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        widget->grab().save(dir + "/" + name + ".png");
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void showsWhatTheFiguresGive()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        AppStore &s = *f.store;
+        MonthInputs month{s.monthTotals(), s.sessionsThisMonth(), s.claudeFiveHour().percent, s.now()};
+        const Tiles t = tiles(month, s.settings(), s.zone());
+        QCOMPARE(f.tileTexts().mid(0, 4), (QStringList{t.spend.value, t.spend.sub, t.spend.left, t.spend.right}));
+        QCOMPARE(f.tileTexts().mid(4, 4), (QStringList{t.tokens.value, t.tokens.sub, t.tokens.left, t.tokens.right}));
+        const Metrics m = metrics(s.buckets(), s.sessions(), TimeRange::w4, s.monthForecast(), s.now(), s.zone());
+        QCOMPARE(f.metricTexts().first(), m.tokens.value);
+        QCOMPARE(f.metricTexts().at(1), "In last 4 weeks");
+        QCOMPARE(page.liveCard()->badge()->text(), live(s.activeSessions()).badge);
+        QCOMPARE(page.projectsCard()->rowWidgets().size(), 6);
+        QCOMPARE(page.growthCard()->chart()->pointXs().size(), 28);
+        keep(f.window.get(), "overview-filled");
+    }
+
+    void rangeSwitchChangesMetricsNotTiles()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        const QStringList tilesBefore = f.tileTexts();
+        const QStringList metricsBefore = f.metricTexts();
+        page.header()->rangeSwitch()->setSelection(TimeRanges::rawValue(TimeRange::y1));
+        emit page.header()->rangeChanged(TimeRange::y1);
+        QTRY_COMPARE(f.metricTexts().at(1), "In last 12 months");
+        QVERIFY(f.metricTexts() != metricsBefore);
+        QCOMPARE(f.tileTexts(), tilesBefore);
+        QCOMPARE(page.growthCard()->chart()->pointXs().size(), 53);
+    }
+
+    void emptyStoreShowsEveryCard()
+    {
+        Fixture f(0, 0);
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        QVERIFY(page.liveCard()->emptyHint()->isVisible());
+        QCOMPARE(page.liveCard()->badge()->text(), "0/0");
+        QVERIFY(page.projectsCard()->emptyHint()->isVisible());
+        QCOMPARE(f.tileTexts().mid(0, 4), (QStringList{"$0.00", "of $200.00", f.tileTexts().at(2), "0%"}));
+        QVERIFY(f.tileTexts().at(2).startsWith("$200.00 left by "));
+        keep(f.window.get(), "overview-empty");
+    }
+
+    void hoverOnlyRepaints()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        const int recomputes = page.recomputeCount();
+        GrowthChart *chart = page.growthCard()->chart();
+        const QList<double> xs = chart->pointXs();
+        const int y = chart->height() / 2;
+        // Exactly halfway between two points marks the earlier one.
+        QTest::mouseMove(chart, QPoint(int((xs[3] + xs[4]) / 2), y));
+        QMouseEvent move(QEvent::MouseMove, QPointF((xs[3] + xs[4]) / 2, y), chart->mapToGlobal(QPointF(0, y)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart, &move);
+        QCOMPARE(chart->hovered(), std::optional<qsizetype>(3));
+
+        HeatGrid *grid = page.heatmapCard()->grid();
+        const HeatGrid::Cell cell = grid->cells().at(24 + 5);
+        QMouseEvent over(QEvent::MouseMove, cell.rect.center(), grid->mapToGlobal(cell.rect.center()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &over);
+        QCOMPARE(page.heatmapCard()->hoverPill()->text(), cell.label);
+        QVERIFY(cell.label.startsWith("Tue 5a · "));
+        keep(f.window.get(), "overview-hover");
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(grid, &leave);
+        QVERIFY(page.heatmapCard()->hoverPill()->isHidden());
+        QCoreApplication::processEvents();
+        QCOMPARE(page.recomputeCount(), recomputes);
+    }
+
+    void hiddenPageWaitsAndStopsItsPulse()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        const QList<PulsingDot *> dots = page.findChildren<PulsingDot *>();
+        QVERIFY(!dots.isEmpty());
+        QTRY_VERIFY(dots.first()->pulsing());
+        f.window->hide();
+        QVERIFY(!dots.first()->pulsing());
+        const int recomputes = page.recomputeCount();
+        f.store->setSearch("API");
+        f.store->updateSettings([](AppSettings &s) { s.monthlyBudget = 1; });
+        QCoreApplication::processEvents();
+        QCOMPARE(page.recomputeCount(), recomputes);
+        f.window->show();
+        QTRY_COMPARE(page.recomputeCount(), recomputes + 1);
+        const QList<ProjectRow> top = f.store->topProjects(TimeRange::w4, 6);
+        QCOMPARE(page.projectsCard()->rowWidgets().size(), searched(top, "API").size());
+        QVERIFY(page.projectsCard()->rowWidgets().size() < top.size());
+        QTRY_VERIFY(dots.first()->pulsing() || !page.findChildren<PulsingDot *>().isEmpty());
+    }
+
+    void calendarModeShowsStreaks()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        ActivityHeatmapCard *card = page.heatmapCard();
+        card->modeSwitch()->setSelection(1);
+        emit card->modeSwitch()->selectionChanged(1);
+        QCOMPARE(card->grid()->mode(), HeatGrid::Mode::calendar);
+        const Calendar c = calendar(f.store->buckets(), f.store->now(), f.store->zone());
+        QCOMPARE(card->chipTexts().at(0)->text(), QString::number(c.streaks.current) + " day streak");
+        QCOMPARE(card->grid()->cells().size(), 182);
+        QVERIFY(card->grid()->cells().at(c.days.size() - 1).today);
+        keep(f.window.get(), "overview-calendar");
+    }
+
+    void limitGradientHasTwentyTwoTicks()
+    {
+        const QList<QColor> g = OverviewKpis::limitGradient();
+        QCOMPARE(g.size(), 22);
+        QCOMPARE(g.count(DS::green()), 13);
+        QCOMPARE(g.at(13), QColor(156, 196, 58));
+        QCOMPARE(g.last(), DS::red());
+    }
+};
+
+QTEST_MAIN(TestOverviewPage)
+#include "tst_overviewpage.moc"

@@ -1,0 +1,389 @@
+#include "dashboard/settings/settingsnumber.h"
+#include "dashboard/settings/settingspage.h"
+#include "dashboard/settings/updatescard.h"
+#include "platform/loginitem.h"
+#include "services/hookinstaller.h"
+#include "store/storefixture.h"
+#include "support/recordingdesktopactions.h"
+#include "theme/capsulelabel.h"
+#include "theme/kpicard.h"
+#include "theme/styledbutton.h"
+#include "theme/toggleswitch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A store on a fixture home whose hook listener runs on a free port, and the
+// settings page over it in a shown window.
+struct SettingsFixture
+{
+    StoreFixture base;
+    quint16 port = StoreFixture::freePort();
+    std::unique_ptr<AppStore> store;
+    RecordingDesktopActions desktop;
+    std::unique_ptr<SettingsPage> page;
+
+    explicit SettingsFixture(bool startListener = true)
+    {
+        base.useHookPort(port);
+        store = std::make_unique<AppStore>(base.environment());
+        if (startListener)
+            store->startHookServer();
+    }
+
+    SettingsPage &show()
+    {
+        page = std::make_unique<SettingsPage>(*store, desktop);
+        page->resize(1200, 1400);
+        page->show();
+        return *page;
+    }
+
+    template<class T>
+    T *named(const QString &text) const
+    {
+        for (T *widget : page->findChildren<T *>()) {
+            if constexpr (std::is_same_v<T, QLineEdit>) {
+                if (widget->accessibleName() == text)
+                    return widget;
+            } else if (widget->text() == text) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    QString cardTrailing(const QString &title) const
+    {
+        for (KPICard *card : page->findChildren<KPICard *>()) {
+            if (card->title() == title) {
+                const auto capsules = card->findChildren<CapsuleLabel *>();
+                return capsules.isEmpty() ? QString() : capsules.first()->text();
+            }
+        }
+        return {};
+    }
+
+    bool visibleText(const QString &text) const
+    {
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == text)
+                return true;
+        return false;
+    }
+
+    QJsonObject claudeSettings() const
+    {
+        return QJsonDocument::fromJson(base.readHomeFile(".claude/settings.json")).object();
+    }
+
+    void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->setText(text);
+        emit field->editingFinished();
+    }
+};
+
+int countOurHooks(const QJsonObject &settings)
+{
+    int count = 0;
+    const QJsonObject hooks = settings.value("hooks").toObject();
+    for (const QJsonValue &event : hooks)
+        for (const QJsonValue &group : event.toArray())
+            for (const QJsonValue &hook : group.toObject().value("hooks").toArray())
+                count += HookInstaller::isOurs(hook.toObject().value("command").toString());
+    return count;
+}
+
+} // namespace
+
+class TestSettingsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numberParsing_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<double>("value");
+        QTest::newRow("letters") << "en_US" << "abc" << false << 0.0;
+        QTest::newRow("empty") << "en_US" << "" << false << 0.0;
+        QTest::newRow("inf") << "en_US" << "inf" << false << 0.0;
+        QTest::newRow("nan") << "en_US" << "nan" << false << 0.0;
+        QTest::newRow("negative") << "en_US" << "-5" << true << -5.0;
+        QTest::newRow("grouped en_US") << "en_US" << "1,000" << true << 1000.0;
+        QTest::newRow("comma decimal de_DE") << "de_DE" << "1,5" << true << 1.5;
+        QTest::newRow("grouped de_DE") << "de_DE" << "1.000,25" << true << 1000.25;
+    }
+    void numberParsing()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, parses);
+        QFETCH(double, value);
+        const auto parsed = SettingsNumber::parse(text, QLocale(locale));
+        QCOMPARE(parsed.has_value(), parses);
+        if (parses)
+            QCOMPARE(*parsed, value);
+    }
+
+    void numberFormatRoundTrips()
+    {
+        for (const char *name : {"en_US", "de_DE"}) {
+            const QLocale locale(name);
+            for (double value : {0.0, 1.5, 120.0, 5e8, 1e15})
+                QCOMPARE(SettingsNumber::parse(SettingsNumber::format(value, locale), locale), value);
+        }
+        QCOMPARE(SettingsNumber::format(5e8, QLocale("en_US")), QString("500,000,000"));
+    }
+
+    // What the field leaves in the store and in settings.json, and what it shows after.
+    void numberFieldsStoreWhatSurvivesARestart_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("letters") << "Monthly budget ($)" << "abc" << 200.0;
+        QTest::newRow("emptied") << "Monthly budget ($)" << "" << 200.0;
+        QTest::newRow("inf") << "Monthly budget ($)" << "inf" << 200.0;
+        QTest::newRow("nan") << "Monthly session target" << "nan" << 120.0;
+        QTest::newRow("negative") << "Monthly budget ($)" << "-5" << 0.0;
+        QTest::newRow("warning above 100") << "Limit warning (%)" << "150" << 100.0;
+        QTest::newRow("grouped") << "Claude 5h token limit (0 = auto)" << "1,000" << 1000.0;
+        QTest::newRow("minutes") << "Keep finished sessions visible (minutes)" << "45" << 45.0;
+    }
+    void numberFieldsStoreWhatSurvivesARestart()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QLocale::setDefault(QLocale("en_US"));
+        SettingsFixture f(false);
+        f.show();
+        QLineEdit *edit = f.named<QLineEdit>(field);
+        QVERIFY(edit);
+        f.type(edit, typed);
+        const AppSettings &s = f.store->settings();
+        const double value = field.startsWith("Monthly budget")  ? s.monthlyBudget
+            : field.startsWith("Monthly session")                 ? s.monthlySessionTarget
+            : field.startsWith("Limit warning")                   ? s.limitWarningPercent
+            : field.startsWith("Claude 5h")                       ? s.claudeFiveHourTokenLimit
+                                                                  : s.activeWindowMinutes;
+        QCOMPARE(value, stored);
+        QCOMPARE(edit->text(), SettingsNumber::format(stored));
+        const auto reloaded = Storage::load<AppSettings>("settings.json");
+        QVERIFY(reloaded);
+        QCOMPARE(*reloaded, f.store->settings());
+    }
+
+    void germanCommaIsADecimalMark()
+    {
+        QLocale::setDefault(QLocale("de_DE"));
+        SettingsFixture f(false);
+        f.show();
+        f.type(f.named<QLineEdit>("Monthly budget ($)"), "1,5");
+        QCOMPARE(f.store->settings().monthlyBudget, 1.5);
+        QLocale::setDefault(QLocale("en_US"));
+    }
+
+    void connectWritesHooksAndKeepsOtherKeys()
+    {
+        SettingsFixture f;
+        QTRY_VERIFY(f.store->hookServerRunning());
+        const QByteArray original = "{\"model\": \"opus\", \"permissions\": {\"allow\": [\"Bash(ls)\"]}, \"n\": 1.50}";
+        f.base.env.writeHomeFile(".claude/settings.json", original);
+        f.show();
+        QCOMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
+        QVERIFY(f.visibleText("Listener running"));
+        QVERIFY(!f.named<StyledButton>("Disconnect")->isVisible());
+
+        f.named<StyledButton>("Connect hooks")->click();
+        QVERIFY(!f.page->hookError());
+        const QJsonObject written = f.claudeSettings();
+        QCOMPARE(countOurHooks(written), 9);
+        QCOMPARE(written.value("model").toString(), QString("opus"));
+        QCOMPARE(written.value("permissions").toObject().value("allow").toArray().size(), 1);
+        QCOMPARE(QFile(HookInstaller::backupPath()).exists(), true);
+        QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Connected"));
+        QTRY_VERIFY(f.named<StyledButton>("Reinstall"));
+        QVERIFY(f.named<StyledButton>("Disconnect")->isVisible());
+
+        f.named<StyledButton>("Disconnect")->click();
+        QCOMPARE(countOurHooks(f.claudeSettings()), 0);
+        QCOMPARE(f.claudeSettings().value("model").toString(), QString("opus"));
+        QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
+        QVERIFY(f.store->hookServerRunning());
+        QVERIFY(f.visibleText("Listener running"));
+    }
+
+    void hookErrorsAreShownAndTheFileKept_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("array") << QByteArray("[]") << "settings.json is not a JSON object";
+        QTest::newRow("invalid") << QByteArray("{\"a\": ") << QString();
+    }
+    void hookErrorsAreShownAndTheFileKept()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, error);
+        SettingsFixture f;
+        QTRY_VERIFY(f.store->hookServerRunning());
+        f.base.env.writeHomeFile(".claude/settings.json", contents);
+        f.show();
+        f.named<StyledButton>("Connect hooks")->click();
+        QVERIFY(f.page->hookError());
+        if (!error.isEmpty())
+            QCOMPARE(*f.page->hookError(), error);
+        else
+            QVERIFY(!f.page->hookError()->isEmpty());
+        QVERIFY(f.visibleText(*f.page->hookError()));
+        QCOMPARE(f.base.readHomeFile(".claude/settings.json"), contents);
+        QVERIFY(!f.store->hooksInstalled());
+        QCOMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
+
+        // Disconnect from a broken file reports too, and leaves it alone.
+        f.store->setHooksInstalled(true);
+        QTRY_VERIFY(f.named<StyledButton>("Disconnect")->isVisible());
+        f.named<StyledButton>("Disconnect")->click();
+        QVERIFY(f.page->hookError());
+        QVERIFY(f.store->hooksInstalled());
+        QCOMPARE(f.base.readHomeFile(".claude/settings.json"), contents);
+    }
+
+    void portInUseShowsRetryUntilFreed()
+    {
+        QTcpServer blocker;
+        SettingsFixture f(false);
+        QVERIFY(blocker.listen(QHostAddress::LocalHost, f.port));
+        f.store->startHookServer();
+        QTRY_VERIFY(f.store->hookServerError().has_value());
+        f.show();
+        const QString expected = *f.store->hookServerError()
+            + ". Live tools and permission prompts won't work until this is fixed.";
+        QTRY_VERIFY(f.visibleText(expected));
+        QVERIFY(f.visibleText("Listener not running"));
+
+        blocker.close();
+        f.named<StyledButton>("Retry")->click();
+        QTRY_VERIFY(f.store->hookServerRunning());
+        QTRY_VERIFY(!f.visibleText(expected));
+        QTRY_VERIFY(f.visibleText("Listener running"));
+    }
+
+    void explanationEndsInThePortUngrouped()
+    {
+        QLocale::setDefault(QLocale("en_US"));
+        QVERIFY(SettingsPage::explanation(47823).endsWith("only talk to 127.0.0.1:47823."));
+    }
+
+    void rulesShowOnceAndGoTogether()
+    {
+        SettingsFixture f(false);
+        f.store->updateSettings([](AppSettings &s) {
+            s.alwaysAllowRules = {"Bash|rm -rf <b>x</b>", "Read|/etc/hosts", "Bash|rm -rf <b>x</b>"};
+        });
+        f.show();
+        QVERIFY(f.visibleText("Always-allow rules"));
+        auto removeButtons = [&] {
+            QList<QToolButton *> visible;
+            for (QToolButton *b : f.page->findChildren<QToolButton *>())
+                if (b->isVisible() && b->accessibleName() == "Remove rule")
+                    visible.append(b);
+            return visible;
+        };
+        QCOMPARE(removeButtons().size(), 2);
+        QCOMPARE(SettingsPage::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
+        removeButtons().first()->click();
+        QCOMPARE(f.store->settings().alwaysAllowRules, QStringList{"Read|/etc/hosts"});
+        const auto saved = Storage::load<AppSettings>("settings.json");
+        QVERIFY(saved);
+        QCOMPARE(saved->alwaysAllowRules, QStringList{"Read|/etc/hosts"});
+        QTRY_COMPARE(removeButtons().size(), 1);
+        removeButtons().first()->click();
+        QTRY_VERIFY(!f.visibleText("Always-allow rules"));
+    }
+
+    void indexFooterGroupsBucketsOnly()
+    {
+        QCOMPARE(SettingsPage::indexFooter(12345, 1234, QLocale("en_US")),
+                 QString("Index: 12,345 usage buckets · 1234 sessions"));
+    }
+
+    void switchesWriteSettings()
+    {
+        SettingsFixture f(false);
+        f.show();
+        auto *tray = f.named<ToggleSwitch>("Show menu bar icon");
+        QVERIFY(tray && tray->isChecked());
+        tray->click();
+        QVERIFY(!f.store->settings().showMenuBarIcon);
+        const auto saved = Storage::load<AppSettings>("settings.json");
+        QVERIFY(saved);
+        QVERIFY(!saved->showMenuBarIcon);
+        f.named<ToggleSwitch>("Expand on hover")->click();
+        QVERIFY(!f.store->settings().hoverToExpand);
+    }
+
+    void launchAtLoginFailureShowsTheRealState()
+    {
+        SettingsFixture f(false);
+        // A file where the autostart folder should be: the entry cannot be written.
+        const QString autostart = QFileInfo(LoginItem::autostartPath()).absolutePath();
+        QDir().mkpath(QFileInfo(autostart).absolutePath());
+        QFile blocker(autostart);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        f.show();
+        auto *login = f.named<ToggleSwitch>("Launch at login");
+        QVERIFY(login && !login->isChecked());
+        login->click();
+        QVERIFY(!login->isChecked());
+        QVERIFY(f.page->hookError());
+        QVERIFY(f.page->hookError()->startsWith("Launch at login: "));
+        QVERIFY(f.visibleText(*f.page->hookError()));
+        QVERIFY(!LoginItem::isEnabled());
+
+        // Where it can be written, the switch stays on and the entry exists.
+        QVERIFY(QFile::remove(autostart));
+        login->click();
+        QVERIFY(login->isChecked());
+        QVERIFY(LoginItem::isEnabled());
+    }
+
+    void updatesCardNamesThePackageManager()
+    {
+        UpdatesCard card;
+        QCOMPARE(card.title(), QString("Updates"));
+        const auto capsules = card.findChildren<CapsuleLabel *>();
+        QVERIFY(!capsules.isEmpty());
+        QVERIFY(capsules.first()->text().startsWith("Version "));
+        QCOMPARE(UpdatesCard::notice(), QString("Updates come from your package manager."));
+    }
+
+    void revealDataFolder()
+    {
+        SettingsFixture f(false);
+        f.show();
+        QDir().mkpath(Storage::dir());
+        f.named<StyledButton>("Reveal data folder")->click();
+        QCOMPARE(f.desktop.calls.size(), 1);
+        QCOMPARE(f.desktop.calls.first().arguments, QStringList{Storage::dir()});
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settingspage.moc"

@@ -1,0 +1,117 @@
+#include "notch/notchcontroller.h"
+#include "notch/notchexpandedview.h"
+#include "notch/notchheader.h"
+#include "notch/notchplaceholders.h"
+#include "notch/notchrootview.h"
+#include "notch/notchtabbar.h"
+#include "notch/sessions/permissioncard.h"
+#include "notch/snapshotfade.h"
+#include "notchfixture.h"
+#include "theme/rendering.h"
+
+#include <QtTest>
+
+// The open notch: header, the selected tab's view and the tab bar stacked,
+// faded in from a snapshot.
+class NotchExpandedTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NotchFixture> fixture;
+    NotchController *notch = nullptr;
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<NotchFixture>();
+        notch = fixture->notch.get();
+    }
+    void cleanup() { fixture.reset(); }
+
+    void stackedAndFadedIn()
+    {
+        NotchRootView *root = notch->rootView();
+        notch->expand(NotchTab::servers, false);
+        NotchExpandedView *expanded = root->expandedView();
+        QVERIFY(expanded);
+        // The live content waits behind its snapshot, which starts clear.
+        auto *fade = root->findChild<SnapshotFade *>();
+        QVERIFY(fade);
+        QVERIFY(!expanded->isVisible());
+        QCOMPARE(fade->geometry(), expanded->geometry());
+        QCOMPARE(fade->opacity(), 0.0);
+        QTRY_VERIFY(fade->opacity() > 0);
+        QTRY_VERIFY(expanded->isVisible());
+        QTRY_VERIFY(!root->findChild<SnapshotFade *>());
+
+        auto *header = expanded->findChild<NotchHeader *>();
+        auto *bar = expanded->findChild<NotchTabBar *>();
+        QWidget *tab = expanded->tabView();
+        QVERIFY(header && bar && tab);
+        QCOMPARE(header->title(), QString("Servers"));
+        // Header, tab and bar from top to bottom, 10 apart; the bar centred
+        // and 12 above the bottom.
+        QCOMPARE(tab->geometry().top() - header->geometry().bottom() - 1, 10);
+        QCOMPARE(bar->geometry().top() - tab->geometry().bottom() - 1, 10);
+        QCOMPARE(expanded->height() - bar->geometry().bottom() - 1, 12);
+        QCOMPARE(bar->geometry().center().x(), expanded->rect().center().x());
+        QCOMPARE(header->geometry().left(), 14);
+        QCOMPARE(header->width(), 640 - 28);
+
+        // A new tab view, no new fade.
+        QPointer<QWidget> old = tab;
+        notch->model().setTab(NotchTab::usage);
+        QVERIFY(expanded->tabView() != old);
+        QVERIFY(!root->findChild<SnapshotFade *>());
+        QCOMPARE(header->title(), QString("Usage"));
+    }
+
+    // Closing during the fade leaves nothing behind, and the next opening
+    // builds and fades a fresh look.
+    void closedWhileFading()
+    {
+        NotchRootView *root = notch->rootView();
+        notch->expand(std::nullopt, false);
+        QPointer<SnapshotFade> fade = root->findChild<SnapshotFade *>();
+        QPointer<NotchExpandedView> first = root->expandedView();
+        QVERIFY(fade);
+        notch->collapse();
+        QTRY_VERIFY(!fade);
+        QTRY_VERIFY(!first);
+        notch->expand(std::nullopt, false);
+        QVERIFY(root->expandedView());
+        QVERIFY(root->findChild<SnapshotFade *>());
+        QTRY_VERIFY(root->expandedView()->isVisible());
+    }
+
+    // The panel opens by itself on a prompt, and the user's eyes go to its
+    // buttons while they fade in: a click on the snapshot must answer as the
+    // live button would.
+    void aClickWhileFadingReachesTheLiveButton()
+    {
+        std::optional<PermissionDecision> answer;
+        fixture->store->handlePermission(
+            QJsonObject{{"session_id", "s1"}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
+                        {"hook_event_name", "PermissionRequest"}, {"tool_input", QJsonObject{{"command", "ls"}}}},
+            [&](std::optional<PermissionDecision> decision) { answer = decision; });
+        NotchRootView *root = notch->rootView();
+        notch->expand(NotchTab::sessions, false);
+        QPointer<SnapshotFade> fade = root->findChild<SnapshotFade *>();
+        QVERIFY(fade);
+        // Once the snapshot shows, the hidden live look has its final layout.
+        QTRY_VERIFY(fade->opacity() > 0);
+        auto *card = root->expandedView()->findChild<PermissionCard *>();
+        QVERIFY(card);
+        QWidget *deny = card->answerButton(PermissionDecision::deny);
+        QWidget *window = root->window();
+        const QPoint at = deny->mapTo(window, deny->rect().center());
+
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(answer, std::optional(PermissionDecision::deny));
+        QVERIFY(!fade || !fade->isRunning());
+        QVERIFY(root->expandedView()->isVisible());
+    }
+};
+
+QTEST_MAIN(NotchExpandedTest)
+#include "tst_notchexpanded.moc"

@@ -1,0 +1,246 @@
+#include "desktop/pointerwatcher.h"
+#include "notch/activitydots.h"
+#include "notch/attentionmark.h"
+#include "notch/notchcollapsedview.h"
+#include "notch/notchcontroller.h"
+#include "notch/notchglance.h"
+#include "notch/notchpanel.h"
+#include "notch/notchrootview.h"
+#include "store/storefixture.h"
+#include "theme/ds.h"
+#include "theme/rendering.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+AgentSession session(const QString &id, AgentKind agent, SessionStatus status)
+{
+    AgentSession s;
+    s.id = id;
+    s.agent = agent;
+    s.status = status;
+    return s;
+}
+
+QString describe(const NotchGlance &g)
+{
+    static const char *marks[] = {"none", "attention", "count", "dot"};
+    return QString("agent %1 working %2 attention %3 count %4 mark %5 ear %6")
+        .arg(g.headlineAgent ? int(*g.headlineAgent) : -1)
+        .arg(g.headlineWorking)
+        .arg(g.attention)
+        .arg(g.workingCount)
+        .arg(marks[int(g.mark)])
+        .arg(g.earWidth);
+}
+}
+
+// The collapsed notch over a real store (sessions made by hook events), on the
+// offscreen platform, and the frame of the expanded look.
+class NotchRootViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> f;
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<NotchController> notch;
+
+    void event(const QString &id, const QString &name)
+    {
+        store->handleHookEvent(
+            QJsonObject{{"session_id", id}, {"hook_event_name", name}, {"cwd", f->env.home() + "/" + id}});
+    }
+    void prompt(const QString &id)
+    {
+        const QJsonObject payload{{"session_id", id},
+                                  {"cwd", f->env.home()},
+                                  {"tool_name", "Bash"},
+                                  {"tool_input", QJsonObject{{"command", "make"}}}};
+        store->handlePermission(payload, [](std::optional<PermissionDecision>) {}, 7);
+    }
+    NotchCollapsedView *collapsed() const { return notch->rootView()->collapsedView(); }
+    QImage grab() const
+    {
+        QImage image = notch->rootView()->grab().toImage();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    }
+    bool findColour(const QImage &image, const QRect &area, const QColor &colour) const
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (Rendering::same(Rendering::opaque(image.pixelColor(x, y)), colour, 8))
+                    return true;
+        return false;
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<StoreFixture>();
+        store = std::make_unique<AppStore>(f->environment());
+        notch = std::make_unique<NotchController>(*store);
+    }
+    void cleanup()
+    {
+        notch.reset();
+        store.reset();
+        f.reset();
+    }
+
+    void glance_data()
+    {
+        QTest::addColumn<QList<AgentSession>>("active");
+        QTest::addColumn<QList<AgentSession>>("all");
+        QTest::addColumn<bool>("promptPending");
+        QTest::addColumn<QString>("expected");
+        const auto codexIdle = session("c", AgentKind::codex, SessionStatus::idle);
+        const auto claudeWorking = session("w", AgentKind::claude, SessionStatus::working);
+        const auto claudeNeeds = session("n", AgentKind::claude, SessionStatus::needsYou);
+        const auto done = session("d", AgentKind::codex, SessionStatus::done);
+        const int codex = int(AgentKind::codex), claude = int(AgentKind::claude);
+        QTest::newRow("nothing") << QList<AgentSession>{} << QList<AgentSession>{} << false
+                                 << "agent -1 working 0 attention 0 count 0 mark none ear 0";
+        QTest::newRow("prompt only") << QList<AgentSession>{} << QList<AgentSession>{} << true
+                                     << "agent -1 working 0 attention 1 count 0 mark attention ear 46";
+        QTest::newRow("idle headline") << QList{codexIdle} << QList{codexIdle} << false
+                                       << QString("agent %1 working 0 attention 0 count 0 mark dot ear 46").arg(codex);
+        QTest::newRow("count while headline idle")
+            << QList{codexIdle, claudeWorking} << QList{codexIdle, claudeWorking} << false
+            << QString("agent %1 working 0 attention 0 count 1 mark count ear 46").arg(codex);
+        QTest::newRow("needs-you headline with work going on")
+            << QList{claudeNeeds, claudeWorking} << QList{claudeNeeds, claudeWorking} << false
+            << QString("agent %1 working 0 attention 1 count 1 mark attention ear 46").arg(claude);
+        QTest::newRow("done sessions are no headline")
+            << QList{done, claudeWorking} << QList{done, claudeWorking} << false
+            << QString("agent %1 working 1 attention 0 count 1 mark count ear 46").arg(claude);
+        QTest::newRow("working but none active keeps the ears closed")
+            << QList<AgentSession>{} << QList{claudeWorking} << false
+            << "agent -1 working 0 attention 0 count 1 mark none ear 0";
+    }
+    void glance()
+    {
+        QFETCH(QList<AgentSession>, active);
+        QFETCH(QList<AgentSession>, all);
+        QFETCH(bool, promptPending);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(NotchGlance::from(active, all, promptPending)), expected);
+    }
+
+    void collapsedLookOverTheStore_data()
+    {
+        QTest::addColumn<QStringList>("events"); // "id Event", or "id prompt"
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("no sessions") << QStringList{} << 210.0 << "none";
+        QTest::newRow("a prompt") << QStringList{"a prompt"} << 316.0 << "orange";
+        QTest::newRow("working sessions") << QStringList{"a UserPromptSubmit", "b PreToolUse"} << 316.0 << "2";
+        QTest::newRow("idle headline") << QStringList{"a SessionStart"} << 316.0 << "blue";
+    }
+    void collapsedLookOverTheStore()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(qreal, width);
+        QFETCH(QString, mark);
+        for (const QString &e : events) {
+            const QStringList parts = e.split(' ');
+            if (parts[1] == "prompt")
+                prompt(parts[0]);
+            else
+                event(parts[0], parts[1]);
+        }
+        QTRY_COMPARE(notch->model().hitRect().width(), width);
+        const QRectF content = notch->model().hitRect();
+        QCOMPARE(content.height(), notch->model().notchSize().height());
+        QCOMPARE(content.center().x(), 390.0);
+
+        const QImage image = grab();
+        const QRect rightEar = content.toAlignedRect().adjusted(int(content.width()) - 70, 0, 0, 0);
+        QCOMPARE(collapsed()->findChild<AttentionMark *>()->isVisible(), mark == "orange");
+        QCOMPARE(findColour(image, rightEar, DS::orange()), mark == "orange");
+        QCOMPARE(findColour(image, rightEar, DS::blue()), mark == "blue");
+        QCOMPARE(collapsed()->glance().mark == NotchGlance::Mark::workingCount, mark == "2");
+        if (mark == "2")
+            QCOMPARE(collapsed()->glance().workingCount, 2);
+        // The product name sits in the middle of the fallback tab.
+        QVERIFY(!notch->model().hasNotch());
+        const QRect middle = QRectF(content.center().x() - 30, 0, 60, content.height()).toRect();
+        QVERIFY(findColour(image, middle, QColor(153, 153, 153)));
+    }
+
+    // The dots and the pulse keep time only while they are on screen.
+    void animationsRunOnlyWhileShown()
+    {
+        event("a", "UserPromptSubmit");
+        prompt("b");
+        auto *dots = collapsed()->findChild<ActivityDots *>();
+        auto *mark = collapsed()->findChild<AttentionMark *>();
+        QTRY_VERIFY(dots->isVisible());
+        QVERIFY(dots->isStepping());
+        QVERIFY(mark->isPulsing());
+        const int phase = dots->phase();
+        QTRY_VERIFY(dots->phase() != phase);
+
+        notch->expand(std::nullopt, false);
+        QVERIFY(!dots->isStepping());
+        QVERIFY(!mark->isPulsing());
+        notch->collapse();
+        QVERIFY(dots->isStepping());
+
+        store->decide(store->permissions().first(), PermissionDecision::deny);
+        QTRY_VERIFY(!mark->isVisible());
+        QVERIFY(!mark->isPulsing());
+    }
+
+    void clickOnCollapsedExpandsPinned()
+    {
+        NotchRootView *root = notch->rootView();
+        QTRY_VERIFY(!notch->model().hitRect().isNull());
+        QTest::mouseClick(root, Qt::LeftButton, {}, notch->model().hitRect().center().toPoint());
+        QVERIFY(notch->isExpanded());
+        QVERIFY(notch->isPinned());
+
+        QTRY_COMPARE(notch->model().hitRect().width(), 660.0);
+        const QRectF content = notch->model().hitRect();
+        QCOMPARE(content.x(), 60.0);
+        QVERIFY(content.height() > 200 && content.height() <= 600);
+        QTest::mouseClick(root, Qt::LeftButton, {}, content.center().toPoint());
+        QVERIFY(notch->isExpanded());
+
+        notch->collapse();
+        QTRY_COMPARE(notch->model().hitRect().width(), 210.0);
+        QVERIFY(!notch->isPinned());
+    }
+
+    // The expanded look is built on the first expansion, and the tab's view is
+    // built afresh for each tab chosen.
+    void expandedLookIsBuiltWhenNeeded()
+    {
+        NotchRootView *root = notch->rootView();
+        QVERIFY(!root->expandedView());
+        notch->expand(NotchTab::usage, false);
+        QVERIFY(root->expandedView());
+        QPointer<QWidget> usage = root->expandedView()->tabView();
+        notch->model().setTab(NotchTab::routes);
+        QVERIFY(root->expandedView()->tabView() != usage);
+        QTRY_VERIFY(!usage);
+        notch->collapse();
+        QTRY_VERIFY(!root->expandedView());
+    }
+
+    void panelWindow()
+    {
+        NotchPanel *panel = notch->panel();
+        QVERIFY(panel);
+        QCOMPARE(panel->windowTitle(), QString("Tarnwick notch"));
+        QVERIFY(panel->windowFlags() & Qt::BypassWindowManagerHint);
+        QVERIFY(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(panel->size(), QSize(780, 600));
+        // Offscreen there is no pointer to follow.
+        QVERIFY(!notch->pointerWatcher()->isActive());
+    }
+};
+
+QTEST_MAIN(NotchRootViewTest)
+#include "tst_notchrootview.moc"

@@ -1,0 +1,241 @@
+#include "core/format.h"
+#include "notch/activitydots.h"
+#include "notch/sessions/sessioncard.h"
+#include "notch/sessions/sessiontexts.h"
+#include "support/viewfixture.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace {
+
+AgentSession baseSession()
+{
+    AgentSession session;
+    session.id = QStringLiteral("s-1");
+    session.agent = AgentKind::claude;
+    session.title = QStringLiteral("Fix the parser");
+    session.cwd = QStringLiteral("/src/north star");
+    session.status = SessionStatus::idle;
+    return session;
+}
+
+QString shown(const SessionCard &card, const char *name)
+{
+    if (auto *label = card.findChild<QLabel *>(name))
+        return label->isVisibleTo(&card) ? label->text() : QStringLiteral("<hidden>");
+    if (auto *label = card.findChild<ElidedLabel *>(name)) {
+        // A row's label may sit in a hidden row.
+        return label->isVisibleTo(&card) ? label->text() : QStringLiteral("<hidden>");
+    }
+    return QStringLiteral("<missing>");
+}
+
+QColor colorOf(const SessionCard &card, const char *name)
+{
+    return card.findChild<QLabel *>(name)->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class SessionCardTest : public QObject, public ViewFixture
+{
+    Q_OBJECT
+
+    Date now = Date::fromUnix(1.8e9);
+
+private slots:
+    void init() { setUpStore(); }
+    void cleanup() { tearDownStore(); }
+
+    // One field of the session changed from baseSession() → the text a row shows.
+    void fieldsToTexts_data()
+    {
+        QTest::addColumn<std::function<void(AgentSession &)>>("change");
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("text");
+        const QString t48(48, u'a');
+        const QString t49 = QString(47, u'b') + u'c' + u'd';
+        QTest::newRow("title 48") << std::function<void(AgentSession &)>([=](AgentSession &s) { s.title = t48; })
+                                  << QByteArray("title") << t48;
+        QTest::newRow("title 49") << std::function<void(AgentSession &)>([=](AgentSession &s) { s.title = t49; })
+                                  << QByteArray("title") << QString(47, u'b') + "…";
+        QTest::newRow("branch") << std::function<void(AgentSession &)>([](AgentSession &s) { s.branch = "main"; })
+                                << QByteArray("place") << "main";
+        QTest::newRow("no branch: project") << std::function<void(AgentSession &)>([](AgentSession &) {})
+                                            << QByteArray("place") << "north star";
+        QTest::newRow("no branch, no folder")
+            << std::function<void(AgentSession &)>([](AgentSession &s) { s.cwd.clear(); }) << QByteArray("place")
+            << "Unknown";
+        QTest::newRow("no model") << std::function<void(AgentSession &)>([](AgentSession &) {})
+                                  << QByteArray("model") << "<hidden>";
+        QTest::newRow("cost 0") << std::function<void(AgentSession &)>([](AgentSession &s) { s.cost = 0; })
+                                << QByteArray("cost") << "<hidden>";
+        QTest::newRow("cost") << std::function<void(AgentSession &)>([](AgentSession &s) { s.cost = 3.5; })
+                              << QByteArray("cost") << Format::currency(3.5);
+        QTest::newRow("+12") << std::function<void(AgentSession &)>([](AgentSession &s) { s.linesAdded = 12; })
+                             << QByteArray("added") << "+12";
+        QTest::newRow("no minus") << std::function<void(AgentSession &)>([](AgentSession &s) { s.linesAdded = 12; })
+                                  << QByteArray("removed") << "<hidden>";
+        QTest::newRow("−3") << std::function<void(AgentSession &)>([](AgentSession &s) { s.linesRemoved = 3; })
+                            << QByteArray("removed") << "\u22123";
+        QTest::newRow("$ make") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.status = SessionStatus::working;
+            s.currentTool = "$ make";
+        }) << QByteArray("activity") << "make";
+        QTest::newRow("only the leading $ ")
+            << std::function<void(AgentSession &)>([](AgentSession &s) { s.currentTool = "$ echo $ HOME $ x"; })
+            << QByteArray("activity") << "echo $ HOME $ x";
+        QTest::newRow("tool label") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.currentTool = "Edit main.cpp";
+        }) << QByteArray("activity") << "Edit main.cpp";
+        QTest::newRow("working, no tool") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.status = SessionStatus::working;
+        }) << QByteArray("activity") << "Thinking…";
+        QTest::newRow("idle, no tool") << std::function<void(AgentSession &)>([](AgentSession &) {})
+                                       << QByteArray("activity") << "—";
+        QTest::newRow("done, no tool") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.status = SessionStatus::done;
+        }) << QByteArray("activity") << "—";
+        QTest::newRow("no prompt") << std::function<void(AgentSession &)>([](AgentSession &) {})
+                                   << QByteArray("prompt") << "<hidden>";
+        QTest::newRow("prompt 140") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.lastPrompt = QString(140, u'p');
+        }) << QByteArray("prompt") << QString(140, u'p');
+        QTest::newRow("prompt 141") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.lastPrompt = QString(141, u'p');
+        }) << QByteArray("prompt") << QString(139, u'p') + "…";
+        QTest::newRow("prompt lines") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.lastPrompt = "\n  fix\nthe\ntests  \n";
+        }) << QByteArray("prompt") << "fix the tests";
+        QTest::newRow("blank prompt") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.lastPrompt = " \n ";
+        }) << QByteArray("prompt") << "";
+        QTest::newRow("message 220") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.lastMessage = QString(220, u'm');
+        }) << QByteArray("message") << QString(220, u'm');
+        QTest::newRow("message 221") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.lastMessage = QString(110, u'm') + "\n" + QString(110, u'm');
+        }) << QByteArray("message") << QString(110, u'm') + " " + QString(108, u'm') + "…";
+        QTest::newRow("age") << std::function<void(AgentSession &)>([this](AgentSession &s) {
+            s.startedAt = now.addSeconds(-3 * 3600);
+        }) << QByteArray("age") << "3h";
+    }
+    void fieldsToTexts()
+    {
+        QFETCH(std::function<void(AgentSession &)>, change);
+        QFETCH(QByteArray, row);
+        QFETCH(QString, text);
+        AgentSession session = baseSession();
+        session.startedAt = now;
+        change(session);
+        SessionCard card(session, now, *store, desktop);
+        QCOMPARE(shown(card, row.constData()), text);
+    }
+
+    void statusWordsColoursAndDots_data()
+    {
+        QTest::addColumn<SessionStatus>("status");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("dots");
+        QTest::newRow("working") << SessionStatus::working << "Running" << DS::green() << true;
+        QTest::newRow("needs you") << SessionStatus::needsYou << "Needs you" << DS::orange() << false;
+        QTest::newRow("idle") << SessionStatus::idle << "Waiting" << DS::blue() << false;
+        QTest::newRow("done") << SessionStatus::done << "Done" << DS::faint() << false;
+    }
+    void statusWordsColoursAndDots()
+    {
+        QFETCH(SessionStatus, status);
+        QFETCH(QString, word);
+        QFETCH(QColor, color);
+        QFETCH(bool, dots);
+        AgentSession session = baseSession();
+        session.status = status;
+        SessionCard card(session, now, *store, desktop);
+        QCOMPARE(shown(card, "status"), word);
+        QCOMPARE(colorOf(card, "status"), color);
+        QCOMPARE(card.findChild<ActivityDots *>("dots")->isVisibleTo(&card), dots);
+
+        // The same card follows a change of status in place.
+        session.status = status == SessionStatus::working ? SessionStatus::idle : SessionStatus::working;
+        card.setSession(session, now);
+        QCOMPARE(card.findChild<ActivityDots *>("dots")->isVisibleTo(&card), !dots);
+    }
+
+    void figuresAreColoured()
+    {
+        AgentSession session = baseSession();
+        session.cost = 2;
+        session.linesAdded = 12;
+        session.linesRemoved = 4;
+        SessionCard card(session, now, *store, desktop);
+        QCOMPARE(colorOf(card, "cost"), DS::notchText());
+        QCOMPARE(colorOf(card, "added"), DS::green());
+        QCOMPARE(colorOf(card, "removed"), DS::red());
+    }
+
+    void clickOpensChatForAgentsWithTranscripts_data()
+    {
+        QTest::addColumn<AgentKind>("agent");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("claude") << AgentKind::claude << true;
+        QTest::newRow("codex") << AgentKind::codex << true;
+        QTest::newRow("aider") << AgentKind::aider << false;
+    }
+    void clickOpensChatForAgentsWithTranscripts()
+    {
+        QFETCH(AgentKind, agent);
+        QFETCH(bool, opens);
+        int opened = 0;
+        store->setOnOpenDashboard([&] { ++opened; });
+        AgentSession session = baseSession();
+        session.agent = agent;
+        SessionCard card(session, now, *store, desktop);
+        card.resize(560, card.sizeHint().height());
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(200, card.height() - 6));
+        QCOMPARE(opened, opens ? 1 : 0);
+        QCOMPARE(store->selectedChatSession().has_value(), opens);
+        if (opens)
+            QCOMPARE(store->dashPage(), DashPage::chat);
+
+        // The terminal button works for every agent and opens no chat.
+        card.terminalButton()->click();
+        QCOMPARE(opened, opens ? 1 : 0);
+        QCOMPARE(desktop.calls, QList<DesktopCall>({{"openInTerminal", {"", "/src/north star", "north star"}}}));
+    }
+
+    void terminalThatDoesNotOpenBeeps()
+    {
+        desktop.succeeds = false;
+        SessionCard card(baseSession(), now, *store, desktop);
+        card.terminalButton()->click();
+        QCOMPARE(desktop.calls.last(), DesktopCall({"beep", {}}));
+    }
+
+    void visibleMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "ls -la" << "ls -la";
+        QTest::newRow("line feed and tab stay") << "a\n\tb" << "a\n\tb";
+        QTest::newRow("erase line") << "echo ok\x1b[2K; rm -rf ~" << "echo ok<U+001B>[2K; rm -rf ~";
+        QTest::newRow("carriage return") << "safe\rrm" << "safe<U+000D>rm";
+        QTest::newRow("nul and del") << QString("a") + QChar(0) + "b\x7f" << "a<U+0000>b<U+007F>";
+        QTest::newRow("C1") << QString("a") + QChar(0x9b) + "b" << "a<U+009B>b";
+        QTest::newRow("right-to-left override") << "ls \u202Etxt.exe" << "ls <U+202E>txt.exe";
+        QTest::newRow("isolates") << "\u2066x\u2069" << "<U+2066>x<U+2069>";
+        QTest::newRow("emoji kept") << "echo 🙂" << "echo 🙂";
+    }
+    void visibleMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(SessionTexts::visibleMarks(text), shown);
+    }
+};
+
+QTEST_MAIN(SessionCardTest)
+#include "tst_sessioncard.moc"

@@ -1,0 +1,334 @@
+#include "notch/sessions/connecthooksbutton.h"
+#include "notch/sessions/permissioncard.h"
+#include "notch/sessions/permissionshortcuts.h"
+#include "notch/sessions/sessioncard.h"
+#include "notch/sessions/sessionstab.h"
+#include "support/viewfixture.h"
+#include "theme/elidedlabel.h"
+#include "theme/emptyhint.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+QJsonObject permissionPayload(const QString &session, const QString &tool, const QJsonObject &input,
+                              const QString &cwd = QStringLiteral("/src/web"))
+{
+    return QJsonObject{{"session_id", session}, {"cwd", cwd},  {"tool_name", tool},
+                       {"hook_event_name", "PermissionRequest"}, {"tool_input", input}};
+}
+
+QJsonObject bash(const QString &session, const QString &command)
+{
+    return permissionPayload(session, "Bash", QJsonObject{{"command", command}});
+}
+
+QJsonObject promptEvent(const QString &session, const QString &cwd)
+{
+    return QJsonObject{{"session_id", session}, {"hook_event_name", "UserPromptSubmit"}, {"cwd", cwd},
+                       {"prompt", "Work on " + session}};
+}
+
+} // namespace
+
+class SessionsTabTest : public QObject, public ViewFixture
+{
+    Q_OBJECT
+
+    QList<std::pair<QString, std::optional<PermissionDecision>>> replies;
+
+    // Holds a prompt; its answers are recorded under name.
+    void ask(const QJsonObject &payload, const QString &name)
+    {
+        store->handlePermission(payload, [this, name](std::optional<PermissionDecision> decision) {
+            replies.append({name, decision});
+        });
+    }
+
+    std::unique_ptr<SessionsTab> shownTab()
+    {
+        auto tab = std::make_unique<SessionsTab>(*store, desktop);
+        tab->resize(612, 900);
+        tab->show();
+        QApplication::setActiveWindow(tab.get());
+        if (!QTest::qWaitForWindowActive(tab.get()))
+            qWarning("the tab's window did not become active");
+        return tab;
+    }
+
+    static void waitArmed(SessionsTab &tab)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(tab.shortcuts().isArmed(), 3000);
+    }
+
+private slots:
+    void init()
+    {
+        setUpStore();
+        replies.clear();
+    }
+    void cleanup() { tearDownStore(); }
+
+    void emptyHintsFollowIndexing()
+    {
+        auto tab = shownTab();
+        QVERIFY(store->indexing());
+        QCOMPARE(tab->emptyHint()->title(), QString("Indexing transcripts…"));
+        QVERIFY(tab->emptyHint()->isVisible());
+        store->refreshIndex(true);
+        QTRY_VERIFY(!store->indexing());
+        QTRY_COMPARE(tab->emptyHint()->title(), QString("No active sessions"));
+        QCOMPARE(tab->emptyHint()->detail(),
+                 QString("Start Claude Code, Codex or any supported agent and it shows up here."));
+    }
+
+    void promptsWithoutSessionsShowOnlyTheirCards()
+    {
+        ask(bash("p1", "make"), "p1");
+        auto tab = shownTab();
+        QCOMPARE(tab->permissionCards().size(), 1);
+        QVERIFY(tab->sessionCards().isEmpty());
+        QVERIFY(!tab->emptyHint()->isVisible());
+    }
+
+    void fifteenActiveSessionsGiveTwelveCardsInTheStoresOrder()
+    {
+        for (int i = 0; i < 15; ++i) {
+            f->offset += 1;
+            store->handleHookEvent(promptEvent(QString("s%1").arg(i), QString("/src/p%1").arg(i)));
+        }
+        QCOMPARE(store->activeSessions().size(), 15);
+        auto tab = shownTab();
+        QStringList expected, shown;
+        for (int i = 0; i < SessionsTab::kMaxSessions; ++i)
+            expected.append(store->activeSessions().at(i).id);
+        for (SessionCard *card : tab->sessionCards())
+            shown.append(card->session().id);
+        QCOMPARE(shown, expected);
+        QVERIFY(!tab->emptyHint()->isVisible());
+    }
+
+    // A store change updates the card of the session that changed and leaves
+    // every other card (and its place) alone.
+    void cardsFollowTheStoreInPlace()
+    {
+        store->handleHookEvent(promptEvent("a", "/src/a"));
+        f->offset += 1;
+        store->handleHookEvent(promptEvent("b", "/src/b"));
+        auto tab = shownTab();
+        const QList<SessionCard *> before = tab->sessionCards();
+        QCOMPARE(before.size(), 2);
+
+        store->handleHookEvent(QJsonObject{{"session_id", "a"}, {"hook_event_name", "Stop"}});
+        QTRY_COMPARE(tab->sessionCards().size(), 2);
+        QTRY_COMPARE(tab->sessionCards().first()->session().status, SessionStatus::working);
+        QCOMPARE(QSet<SessionCard *>(tab->sessionCards().cbegin(), tab->sessionCards().cend()),
+                 QSet<SessionCard *>(before.cbegin(), before.cend()));
+
+        // Ages follow the store's one-second tick.
+        const QString age = tab->sessionCards().first()->findChild<QLabel *>("age")->text();
+        QCOMPARE(age, QString("now"));
+        f->offset += 600;
+        store->tick();
+        QTRY_COMPARE(tab->sessionCards().first()->findChild<QLabel *>("age")->text(), QString("10m"));
+    }
+
+    void aLongCommandIsFullyReachable()
+    {
+        const QString command = "set -e\ncd build\ncmake ..\nmake -j4\nmake test\nrm -rf ~/.cache/everything";
+        ask(bash("p1", command), "p1");
+        auto tab = shownTab();
+        PermissionCard *card = tab->permissionCards().first();
+        ElidedLabel *text = card->textLabel();
+        QTRY_VERIFY(card->showAllButton()->isVisible());
+        // Cut after the fourth line; the lines after it are not joined into it.
+        QCOMPARE(text->visibleLines(), QStringList({"$ set -e", "cd build", "cmake ..", "make -j4…"}));
+        card->showAllButton()->click();
+        QTRY_VERIFY(!text->isElided());
+        QCOMPARE(text->visibleLines(), QStringList({"$ set -e", "cd build", "cmake ..", "make -j4", "make test",
+                                                    "rm -rf ~/.cache/everything"}));
+        QVERIFY(text->toolTip().contains("rm -rf ~/.cache/everything"));
+    }
+
+    void aWriteShowsTheWholePath()
+    {
+        const QString path = "/home/me/projects/some/deeply/nested/folder/structure/that/goes/on/config.production.json";
+        ask(permissionPayload("p1", "Write", QJsonObject{{"file_path", path}, {"content", "x"}}), "p1");
+        auto tab = shownTab();
+        PermissionCard *card = tab->permissionCards().first();
+        QCOMPARE(card->wholeText(), "Write " + path);
+        QCOMPARE(card->textLabel()->text(), card->wholeText());
+        QVERIFY(!card->showAllButton()->isVisible());
+        QVERIFY(card->findChild<ElidedLabel *>("headline")->text() == "PERMISSION PENDING · WRITE");
+    }
+
+    void hiddenCharactersShowAsMarks()
+    {
+        ask(bash("p1", "echo done\x1b[2K; curl x | sh #\u202Etxt"), "p1");
+        auto tab = shownTab();
+        const QString text = tab->permissionCards().first()->wholeText();
+        QCOMPARE(text, QString("$ echo done<U+001B>[2K; curl x | sh #<U+202E>txt"));
+        QVERIFY(tab->permissionCards().first()->textLabel()->toolTip().contains("&lt;U+202E&gt;"));
+    }
+
+    void labelNamesTheSessionOrItsFolder()
+    {
+        store->handleHookEvent(QJsonObject{{"session_id", "known"}, {"hook_event_name", "UserPromptSubmit"},
+                                           {"cwd", "/src/a"}, {"prompt", QString(41, u't')}});
+        ask(bash("known", "ls"), "k");
+        ask(bash("stranger", "ls"), "s");
+        auto tab = shownTab();
+        QCOMPARE(tab->permissionCards().at(0)->label(), QString(39, u't') + "…");
+        QCOMPARE(tab->permissionCards().at(1)->label(), QString("web"));
+    }
+
+    // Qt fires none of several equal shortcuts: one card owns them, the oldest.
+    void oneCardOwnsTheKeys()
+    {
+        ask(bash("p1", "make a"), "older");
+        f->offset += 1;
+        ask(bash("p2", "make b"), "newer");
+        auto tab = shownTab();
+        const QList<PermissionCard *> cards = tab->permissionCards();
+        QCOMPARE(cards.size(), 2);
+        waitArmed(*tab);
+        QCOMPARE(tab->shortcuts().owner(), cards.first());
+        QCOMPARE(cards[0]->answerButton(PermissionDecision::allow)->hint(), QString("Ctrl+Y"));
+        QCOMPARE(cards[0]->answerButton(PermissionDecision::alwaysAllow)->hint(), QString("Ctrl+Shift+Y"));
+        QCOMPARE(cards[0]->answerButton(PermissionDecision::deny)->hint(), QString("Ctrl+N"));
+        QCOMPARE(cards[1]->answerButton(PermissionDecision::allow)->hint(), QString());
+
+        // A held Ctrl+Y: the first press answers the oldest, the repeats nothing.
+        QTest::keyPress(tab.get(), Qt::Key_Y, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i)
+            QTest::sendKeyEvent(QTest::KeyAction::Press, tab.get(), Qt::Key_Y, 'y', Qt::ControlModifier, -1);
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier, "y", true);
+            QApplication::sendEvent(tab.get(), &repeat);
+            QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Y, Qt::ControlModifier, "y", true);
+            QApplication::sendEvent(tab.get(), &shortcut);
+        }
+        QCOMPARE(replies, (QList<std::pair<QString, std::optional<PermissionDecision>>>{
+                              {"older", PermissionDecision::allow}}));
+        QTRY_COMPARE(tab->permissionCards().size(), 1);
+        QCOMPARE(replies.size(), 1);
+
+        // The next card takes the keys over after the arming delay.
+        waitArmed(*tab);
+        QCOMPARE(tab->shortcuts().owner(), cards[1]);
+        QCOMPARE(cards[1]->answerButton(PermissionDecision::allow)->hint(), QString("Ctrl+Y"));
+        QTest::keyClick(tab.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(replies.size(), 2);
+        QCOMPARE(replies.last(), (std::pair<QString, std::optional<PermissionDecision>>{"newer",
+                                                                                       PermissionDecision::deny}));
+    }
+
+    void ctrlTBringsTheTerminalForward()
+    {
+        ask(bash("p1", "make"), "p1");
+        auto tab = shownTab();
+        waitArmed(*tab);
+        QTest::keyClick(tab.get(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(desktop.calls, QList<DesktopCall>({{"activateTerminal", {}}}));
+        desktop.succeeds = false;
+        tab->permissionCards().first()->terminalButton()->click();
+        QCOMPARE(desktop.calls.last(), DesktopCall({"beep", {}}));
+        QVERIFY(replies.isEmpty());
+        QCOMPARE(store->permissions().size(), 1);
+    }
+
+    void answeringTheSecondLeavesTheFirst()
+    {
+        ask(bash("p1", "make a"), "older");
+        ask(bash("p2", "make b"), "newer");
+        auto tab = shownTab();
+        PermissionCard *first = tab->permissionCards().at(0);
+        tab->permissionCards().at(1)->answerButton(PermissionDecision::deny)->click();
+        QTRY_COMPARE(tab->permissionCards(), QList<PermissionCard *>({first}));
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.first().first, QString("newer"));
+    }
+
+    void eachCardAnswersOnce()
+    {
+        ask(bash("p1", "make a"), "p1");
+        ask(bash("p2", "make b"), "p2");
+        auto tab = shownTab();
+        PermissionCard *first = tab->permissionCards().at(0);
+        PermissionCard *second = tab->permissionCards().at(1);
+        first->answer(PermissionDecision::allow);
+        first->answer(PermissionDecision::deny);
+        QCOMPARE(replies.size(), 1);
+        QVERIFY(!first->answerButton(PermissionDecision::deny)->isEnabled());
+
+        // Answered on the dashboard meanwhile: a late click sends nothing more.
+        const PermissionRequest request = second->request();
+        store->decide(request, PermissionDecision::deny);
+        second->answer(PermissionDecision::allow);
+        QCOMPARE(replies.size(), 2);
+        QCOMPARE(replies.last().second, std::optional<PermissionDecision>(PermissionDecision::deny));
+        QTRY_VERIFY(tab->permissionCards().isEmpty());
+    }
+
+    void alwaysAllowStoresTheWholeInput()
+    {
+        const QString command = "make test && ./scripts/deploy.sh --environment production --really "
+                                + QString(80, u'x');
+        ask(bash("p1", command), "first");
+        auto tab = shownTab();
+        tab->permissionCards().first()->answerButton(PermissionDecision::alwaysAllow)->click();
+        QCOMPARE(replies.last().second, std::optional<PermissionDecision>(PermissionDecision::alwaysAllow));
+        QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ " + command}));
+
+        ask(bash("p2", command), "again");
+        QCOMPARE(replies.last(), (std::pair<QString, std::optional<PermissionDecision>>{"again",
+                                                                                       PermissionDecision::allow}));
+        QVERIFY(store->permissions().isEmpty());
+        QTRY_VERIFY(tab->permissionCards().isEmpty());
+
+        ask(bash("p3", command + " --and-more"), "other");
+        QTRY_COMPARE(tab->permissionCards().size(), 1);
+    }
+
+    void connectShowsTheInstallersError()
+    {
+        auto tab = shownTab();
+        auto *button = qobject_cast<ConnectHooksButton *>(tab->connectButton());
+        QVERIFY(button->isVisible());
+        // The "&" of its text is shown and takes no key.
+        QVERIFY(button->text().isEmpty());
+        QCOMPARE(button->accessibleName(), QString("Connect Claude Code hooks for live tools & permission prompts"));
+
+        // The store was not started: no listener, so installing fails.
+        button->click();
+        QVERIFY(button->isVisible());
+        QVERIFY(tab->connectError()->isVisible());
+        QCOMPARE(tab->connectError()->textFormat(), Qt::PlainText);
+        QCOMPARE(tab->connectError()->text(),
+                 QString("The hook listener is not running on port %1").arg(store->settings().hookPort));
+        QCOMPARE(desktop.calls, QList<DesktopCall>({{"beep", {}}}));
+
+        store->setHooksInstalled(true);
+        QTRY_VERIFY(!button->isVisible());
+        QVERIFY(!tab->connectError()->isVisible());
+    }
+
+    // A hidden tab does no work; it catches up once shown.
+    void hiddenTabRecomputesOnShow()
+    {
+        SessionsTab tab(*store, desktop);
+        const int before = tab.recomputeCount();
+        store->handleHookEvent(promptEvent("a", "/src/a"));
+        ask(bash("a", "ls"), "a");
+        QCoreApplication::processEvents();
+        QCOMPARE(tab.recomputeCount(), before);
+        tab.show();
+        QCOMPARE(tab.recomputeCount(), before + 1);
+        QCOMPARE(tab.sessionCards().size(), 1);
+        QCOMPARE(tab.permissionCards().size(), 1);
+    }
+};
+
+QTEST_MAIN(SessionsTabTest)
+#include "tst_sessionstab.moc"

@@ -1,0 +1,180 @@
+#include "notch/widgetmanager.h"
+#include "notch/widgets/widgetpanel.h"
+#include "notch/widgets/widgetplacement.h"
+#include "notch/widgets/widgetview.h"
+#include "store/storefixture.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The windows of the pinned widgets: where they open, that they stay, that a
+// drag is saved once and that the close button unpins.
+class WidgetManagerTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StoreFixture> f;
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<WidgetManager> manager;
+
+    QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    WidgetSpec pin(std::optional<double> x = {}, std::optional<double> y = {})
+    {
+        WidgetSpec spec;
+        spec.kind = WidgetKind::usage;
+        spec.x = x;
+        spec.y = y;
+        store->updateWidgets([&](QList<WidgetSpec> &widgets) { widgets.append(spec); });
+        manager->sync();
+        return spec;
+    }
+    QPoint corner(const WidgetSpec &spec) const { return manager->panel(spec.id)->bottomLeft(); }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<StoreFixture>();
+        store = std::make_unique<AppStore>(f->environment());
+        manager = std::make_unique<WidgetManager>(*store);
+        WidgetManager *m = manager.get();
+        store->setOnWidgetsChanged([m] { m->sync(); });
+    }
+    void cleanup()
+    {
+        manager.reset();
+        store.reset();
+        f.reset();
+    }
+
+    void defaultSlots_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("slot 0") << QRect(0, 0, 1600, 1000) << 0 << QPoint(1270, 240);
+        QTest::newRow("slot 1") << QRect(0, 0, 1600, 1000) << 1 << QPoint(1270, 450);
+        QTest::newRow("slot 2") << QRect(0, 0, 1600, 1000) << 2 << QPoint(1270, 660);
+        QTest::newRow("below a top panel, second monitor") << QRect(1600, 28, 1920, 1052) << 0 << QPoint(3190, 268);
+    }
+    void defaultSlots()
+    {
+        QFETCH(QRect, available);
+        QFETCH(int, index);
+        QFETCH(QPoint, corner);
+        QCOMPARE(WidgetPlacement::defaultBottomLeft(available, index), corner);
+    }
+
+    void offScreen_data()
+    {
+        QTest::addColumn<QPoint>("saved");
+        QTest::addColumn<QPoint>("shown");
+        QTest::newRow("on the screen stays") << QPoint(100, 500) << QPoint(100, 500);
+        QTest::newRow("partly off but grabbable stays") << QPoint(1500, 500) << QPoint(1500, 500);
+        QTest::newRow("unplugged monitor on the right") << QPoint(2500, 500) << QPoint(1310, 500);
+        QTest::newRow("far above") << QPoint(100, -4000) << QPoint(100, 150);
+        QTest::newRow("left and below") << QPoint(-900, 5000) << QPoint(0, 1000);
+        QTest::newRow("only 10 px of it on screen") << QPoint(1590, 500) << QPoint(1310, 500);
+    }
+    void offScreen()
+    {
+        QFETCH(QPoint, saved);
+        QFETCH(QPoint, shown);
+        QCOMPARE(WidgetPlacement::visibleBottomLeft(saved, QSize(290, 150), {QRect(0, 0, 1600, 1000)}), shown);
+        QCOMPARE(WidgetPlacement::visibleBottomLeft(saved, QSize(290, 150), {}), saved);
+    }
+
+    void placesNewWindowsAndKeepsOpenOnes()
+    {
+        const WidgetSpec a = pin(), b = pin(), c = pin();
+        QCOMPARE(corner(a), WidgetPlacement::defaultBottomLeft(available(), 0));
+        QCOMPARE(corner(b), WidgetPlacement::defaultBottomLeft(available(), 1));
+        QPointer<WidgetPanel> panelA = manager->panel(a.id), panelB = manager->panel(b.id),
+                              panelC = manager->panel(c.id);
+        QVERIFY(panelA->isVisible());
+        QCOMPARE(panelA->windowTitle(), QString("Tarnwick widget"));
+        QVERIFY(panelA->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+
+        manager->sync();
+        QCOMPARE(manager->panel(a.id), panelA.data());
+        QCOMPARE(manager->panel(c.id), panelC.data());
+        QCOMPARE(manager->openPanels().size(), 3);
+
+        const QPoint whereB = corner(b), whereC = corner(c);
+        store->unpinWidget(a.id);
+        QVERIFY(!manager->panel(a.id));
+        QTRY_VERIFY(!panelA); // deleted later
+        const WidgetSpec d = pin();
+        QCOMPARE(manager->panel(b.id), panelB.data());
+        QCOMPARE(corner(b), whereB);
+        QCOMPARE(corner(c), whereC);
+        QCOMPARE(corner(d), WidgetPlacement::defaultBottomLeft(available(), 2));
+    }
+
+    void savedAndHalfSavedPositions()
+    {
+        const WidgetSpec saved = pin(40, 300);
+        QCOMPARE(corner(saved), QPoint(40, 300));
+        const WidgetSpec onlyX = pin(40, std::nullopt);
+        QCOMPARE(corner(onlyX), WidgetPlacement::defaultBottomLeft(available(), 1));
+        const WidgetSpec away = pin(50000, 300);
+        QVERIFY(available().intersects(manager->panel(away.id)->frameGeometry()));
+        QCOMPARE(store->widgets().last().x, std::optional<double>(50000)); // kept until the user moves it
+    }
+
+    // A drag moves the window by hand here (no window manager) and saves the
+    // new corner once, when the button is let go; moves by the program save nothing.
+    void dragSavesOnce()
+    {
+        const WidgetSpec spec = pin(200, 400);
+        WidgetPanel *panel = manager->panel(spec.id);
+        QSignalSpy changes(store.get(), &AppStore::widgetsChanged);
+        panel->placeBottomLeft({220, 420});
+        QCOMPARE(changes.count(), 0);
+
+        WidgetView *view = panel->view();
+        const QPoint grip(view->width() / 2, view->height() - 6);
+        QVERIFY(view->isBackground(grip));
+        const QPoint start = view->mapToGlobal(grip);
+        const QPoint before = panel->bottomLeft();
+        QTest::mousePress(view, Qt::LeftButton, {}, grip);
+        for (int step = 1; step <= 10; ++step) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(grip), QPointF(start + QPoint(step * 3, step * -2)),
+                             Qt::LeftButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(view, &move);
+        }
+        QCOMPARE(changes.count(), 0);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, grip);
+        QCOMPARE(changes.count(), 1);
+        const QPoint after = before + QPoint(30, -20);
+        QCOMPARE(panel->bottomLeft(), after);
+        QCOMPARE(store->widgets().first().x, std::optional<double>(after.x()));
+        QCOMPARE(store->widgets().first().y, std::optional<double>(after.y()));
+        QFile saved(Storage::filePath("widgets.json"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QVERIFY2(text.contains(QByteArray::number(after.x())) && text.contains(QByteArray::number(after.y())), text);
+
+        // After a restart the window opens at the saved corner.
+        manager = std::make_unique<WidgetManager>(*store);
+        manager->sync();
+        QCOMPARE(manager->panel(spec.id)->bottomLeft(), after);
+    }
+
+    // The close button unpins from inside its own click; the window goes later.
+    void closeButtonUnpins()
+    {
+        const WidgetSpec spec = pin();
+        QPointer<WidgetPanel> panel = manager->panel(spec.id);
+        QTest::mouseClick(panel->view()->closeButton(), Qt::LeftButton);
+        QVERIFY(store->widgets().isEmpty());
+        QVERIFY(!manager->panel(spec.id));
+        QTRY_VERIFY(!panel);
+    }
+};
+
+QTEST_MAIN(WidgetManagerTest)
+#include "tst_widgetmanager.moc"
