@@ -2,6 +2,7 @@
 
 #include "desktop/x11overlay.h"
 #include "notch/notchgeometry.h"
+#include "theme/darktooltips.h"
 
 NotchPanel::NotchPanel(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint
@@ -22,6 +23,7 @@ NotchPanel::NotchPanel(QWidget *parent)
     }
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    DarkToolTips::apply(this);
     resize(int(NotchGeometry::kPanelWidth), int(NotchGeometry::kPanelHeight));
 }
 

@@ -2,6 +2,7 @@
 
 #include "desktop/x11overlay.h"
 #include "notch/widgets/widgetview.h"
+#include "theme/darktooltips.h"
 
 #include <QMouseEvent>
 #include <QPainterPath>
@@ -31,6 +32,7 @@ WidgetPanel::WidgetPanel(AppStore &store, const WidgetSpec &spec, QWidget *paren
         setAutoFillBackground(true);
     }
 
+    DarkToolTips::apply(this);
     m_view = new WidgetView(store, spec, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
