@@ -13,4 +13,7 @@ QFont system(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // The rounded design has no counterpart in Inter: the same family.
 QFont rounded(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 QFont mono(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// A font's size in logical pixels, whether it was set in pixels or in points
+// (the fonts above are set in points, so QFont::pixelSize() is -1 for them).
+qreal pixelSize(const QFont &font);
 }

@@ -6,9 +6,12 @@
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
+#include "theme/themefont.h"
 
 #include <QApplication>
 #include <QLabel>
+
+#include <cmath>
 
 namespace {
 
@@ -149,6 +152,33 @@ private slots:
         QCOMPARE(text->visibleLines(), QStringList({"$ set -e", "cd build", "cmake ..", "make -j4", "make test",
                                                     "rm -rf ~/.cache/everything"}));
         QVERIFY(text->toolTip().contains("rm -rf ~/.cache/everything"));
+    }
+
+    // "Open Terminal" shows its symbol, then a clear gap, then the text.
+    void theTerminalButtonShowsItsSymbol()
+    {
+        ask(bash("p1", "make"), "p1");
+        auto tab = shownTab();
+        QAbstractButton *button = tab->permissionCards().first()->terminalButton();
+        // Drawn on nothing, so every pixel with some alpha is the button's ink.
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const qreal side = ThemeFont::pixelSize(button->font()) * 1.1;
+        QVERIFY(side > 8);
+        const auto inked = [&](int x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 30)
+                    return true;
+            }
+            return false;
+        };
+        int symbolColumns = 0;
+        for (int x = 0; x < int(side); ++x)
+            symbolColumns += inked(x);
+        QVERIFY2(symbolColumns >= side / 2, qPrintable(QString::number(symbolColumns)));
+        for (int x = int(std::ceil(side)) + 2; x < int(side) + 5; ++x)
+            QVERIFY2(!inked(x), qPrintable(QString("ink in the gap at x=%1").arg(x)));
     }
 
     void aWriteShowsTheWholePath()

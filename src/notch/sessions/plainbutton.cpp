@@ -2,6 +2,7 @@
 
 #include "theme/ds.h"
 #include "theme/symbols.h"
+#include "theme/themefont.h"
 
 #include <QPainter>
 
@@ -42,7 +43,7 @@ QSize PlainButton::sizeHint() const
     const QFontMetricsF metrics(font());
     qreal width = metrics.horizontalAdvance(m_label);
     if (!m_symbol.isEmpty())
-        width += font().pixelSize() * kSymbolScale + kGap;
+        width += ThemeFont::pixelSize(font()) * kSymbolScale + kGap;
     return QSize(int(std::ceil(width)) + 2, int(std::ceil(metrics.height())) + 4);
 }
 
@@ -58,7 +59,7 @@ void PlainButton::paintEvent(QPaintEvent *)
     const QColor color = DS::withOpacity(m_color, m_hovered || isDown() ? kHoverOpacity : kRestOpacity);
     qreal x = 1;
     if (!m_symbol.isEmpty()) {
-        const qreal side = font().pixelSize() * kSymbolScale;
+        const qreal side = ThemeFont::pixelSize(font()) * kSymbolScale;
         Symbols::paint(painter, m_symbol, QRectF(x, (height() - side) / 2, side, side), color);
         x += side + kGap;
     }
