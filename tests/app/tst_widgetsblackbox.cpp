@@ -6,6 +6,7 @@
 #include "core/widgetspec.h"
 #include "services/storage.h"
 #include "support/blackbox/blackbox.h"
+#include "theme/ds.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -18,6 +19,15 @@ QPoint closeButton(const QRect &window) { return {window.right() - 14 - 8, windo
 // The card's bottom padding: background, where a press drags.
 QPoint grip(const QRect &window) { return {window.center().x(), window.bottom() - 5}; }
 QPoint bottomLeft(const QRect &window) { return {window.left(), window.bottom() + 1}; }
+// The card's bottom padding, clear of the rounded corners.
+QRect bottomPadding(const QRect &window) { return {window.left() + 16, window.bottom() - 9, window.width() - 32, 6}; }
+// The card's fill as it shows without a compositor: on the black window.
+QColor cardFill()
+{
+    const qreal alpha = DS::notchCard().alphaF();
+    return QColor::fromRgbF(float(DS::notchCard().redF() * alpha), float(DS::notchCard().greenF() * alpha),
+                            float(DS::notchCard().blueF() * alpha));
+}
 }
 
 class WidgetsBlackBoxTest : public QObject
@@ -93,8 +103,12 @@ private slots:
                                        .arg(bottomLeft(shown[0].geometry).x()).arg(bottomLeft(shown[0].geometry).y())
                                        .arg(bottomLeft(shown[1].geometry).x()).arg(bottomLeft(shown[1].geometry).y())));
         QCOMPARE(first->geometry.width(), 290);
-        for (const XWindow &w : shown)
+        for (const XWindow &w : shown) {
             QVERIFY2(kScreen.contains(w.geometry), qPrintable(QString::number(w.geometry.x())));
+            // Mapped is not painted: the screenshot waits for each card's fill.
+            QVERIFY2(m_box->display().waitForColour(bottomPadding(w.geometry), cardFill(), 2),
+                     qPrintable(QString("widget at %1,%2 not painted").arg(w.geometry.x()).arg(w.geometry.y())));
+        }
         m_box->keepScreenshot("two-widgets");
 
         // Drag the usage widget 500 left and 300 down.
