@@ -19,6 +19,9 @@ private slots:
     void searchAndSelectAll();
     void doubleClickOpensChat();
     void cellsOfARow();
+    void columnWidths_data();
+    void columnWidths();
+    void titlesGetTheRoomOfANarrowTable();
 };
 
 void TestSessionsTable::emptyStoreShowsHint()
@@ -145,6 +148,71 @@ void TestSessionsTable::cellsOfARow()
     QVERIFY(!pill.isNull());
     const QColor centre = pill.toImage().pixelColor(3, pill.height() / 2);
     QVERIFY2(qAbs(centre.red() - DS::orangeSoft().red()) < 8, qPrintable(centre.name()));
+}
+
+void TestSessionsTable::columnWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("session");
+    QTest::addColumn<int>("date");
+    QTest::addColumn<int>("status");
+    // The design's widths while the title has room; below that the others give way.
+    QTest::newRow("wide") << 1400 << 612 << 150 << 110;
+    QTest::newRow("just roomy") << 1088 << 300 << 150 << 110;
+    QTest::newRow("dashboard default") << 942 << 294 << 112 << 96;
+    QTest::newRow("narrow") << 700 << 52 << 112 << 96;
+    QTest::newRow("narrower than the fixed columns") << 400 << 0 << 112 << 96;
+}
+
+void TestSessionsTable::columnWidths()
+{
+    QFETCH(int, width);
+    QFETCH(int, session);
+    QFETCH(int, date);
+    QFETCH(int, status);
+    const auto widths = SessionsTable::columnWidths(width);
+    QCOMPARE(widths[SessionsTableModel::Session], session);
+    QCOMPARE(widths[SessionsTableModel::Date], date);
+    QCOMPARE(widths[SessionsTableModel::Status], status);
+    int sum = 0;
+    for (int w : widths) {
+        QVERIFY(w >= 0);
+        sum += w;
+    }
+    if (session > 0)
+        QCOMPARE(sum, width);
+    // A column never grows past the design's width.
+    const auto wide = SessionsTable::columnWidths(100000);
+    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c) {
+        if (c != SessionsTableModel::Session)
+            QVERIFY2(widths[c] <= wide[c], qPrintable(QString::number(c)));
+    }
+}
+
+// In the dashboard's default size the title is more than a few words, and the
+// header's captions stay over the view's columns.
+void TestSessionsTable::titlesGetTheRoomOfANarrowTable()
+{
+    SessionsFixture f;
+    f.addClaude("s1", "/src/api", 10, "Rename the config loader and update every call site in the services", 1);
+    f.refresh();
+    SessionsTable table(*f.store, f.desktop, "All sessions");
+    table.resize(978, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTableView *view = table.view();
+    QTRY_COMPARE(table.model()->rowCount(), 1);
+    QTRY_COMPARE(view->columnWidth(SessionsTableModel::Session),
+                 SessionsTable::columnWidths(view->viewport()->width())[SessionsTableModel::Session]);
+    QVERIFY2(view->columnWidth(SessionsTableModel::Session) >= 280,
+             qPrintable(QString::number(view->columnWidth(SessionsTableModel::Session))));
+    QCOMPARE(table.header()->width(), view->viewport()->width());
+    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c) {
+        const QRect cell = view->visualRect(table.model()->index(0, c));
+        const QRectF caption = table.header()->columnRect(c);
+        QCOMPARE(int(caption.left()), cell.left());
+        QCOMPARE(int(caption.width()), cell.width());
+    }
 }
 
 QTEST_MAIN(TestSessionsTable)

@@ -22,11 +22,20 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 // Column widths (the "Session" column takes what is left); the first and last
 // also hold the row's side margin.
 constexpr int kWidths[SessionsTableModel::ColumnCount] = {36 + SessionsRowDelegate::kSideMargin, 150, 0, 100, 130, 90,
                                                           96, 110, 56 + SessionsRowDelegate::kSideMargin};
+// The widths the fixed columns give up to when the title is short of room:
+// each still shows its usual cell whole (a date, eight id digits, a model
+// name, a figure, the widest pill, the menu button) with a gap before it.
+constexpr int kCompactWidths[SessionsTableModel::ColumnCount] = {
+    36 + SessionsRowDelegate::kSideMargin, 112, 0, 82, 108, 66, 84, 96, 44 + SessionsRowDelegate::kSideMargin};
+// Below this the other columns hand their spare room to the title.
+constexpr int kRoomyTitle = 300;
 constexpr qreal kHeaderRadius = 8;
 constexpr qreal kHeaderFont = 13.5;
 constexpr qreal kChevron = 9;
@@ -64,14 +73,9 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(SessionsRowDelegate::kRowHeight);
     m_view->horizontalHeader()->setMinimumSectionSize(0);
-    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c) {
-        if (c == SessionsTableModel::Session) {
-            m_view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
-        } else {
-            m_view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
-            m_view->setColumnWidth(c, kWidths[c]);
-        }
-    }
+    // Widths follow the view's width (see columnWidths), set on each resize.
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->viewport()->installEventFilter(this);
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     m_view->setPalette(palette);
@@ -106,6 +110,45 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
             m_refresh->schedule();
     });
     m_refresh->refreshNow();
+}
+
+std::array<int, SessionsTableModel::ColumnCount> SessionsTable::columnWidths(int width)
+{
+    std::array<int, SessionsTableModel::ColumnCount> widths;
+    int fixed = 0, spare = 0;
+    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c) {
+        widths[c] = kWidths[c];
+        fixed += kWidths[c];
+        spare += kWidths[c] - kCompactWidths[c];
+    }
+    // What the title lacks, taken from every column in proportion to its spare room.
+    const int wanted = std::clamp(kRoomyTitle - (width - fixed), 0, spare);
+    int given = 0;
+    for (int c = 0; c < SessionsTableModel::ColumnCount && wanted > 0; ++c) {
+        const int share = (kWidths[c] - kCompactWidths[c]) * wanted / spare;
+        widths[c] -= share;
+        given += share;
+    }
+    // Rounding leaves a few pixels: the date column gives them too.
+    widths[SessionsTableModel::Date] -= wanted - given;
+    widths[SessionsTableModel::Session] = std::max(0, width - (fixed - wanted));
+    return widths;
+}
+
+void SessionsTable::fitColumns()
+{
+    const auto widths = columnWidths(m_view->viewport()->width());
+    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c) {
+        if (m_view->columnWidth(c) != widths[c])
+            m_view->setColumnWidth(c, widths[c]);
+    }
+}
+
+bool SessionsTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return KPICard::eventFilter(watched, event);
 }
 
 QStringList SessionsTable::rowIds() const
@@ -215,15 +258,12 @@ QSize SessionsTableHeader::minimumSizeHint() const
 
 QRectF SessionsTableHeader::columnRect(int column) const
 {
-    // The view stretches "Session" across the same width as this header.
+    // The view is as wide as this header and lays its columns out the same way.
+    const auto widths = SessionsTable::columnWidths(width());
     qreal x = 0;
-    qreal fixed = 0;
-    for (int c = 0; c < SessionsTableModel::ColumnCount; ++c)
-        fixed += kWidths[c];
-    const qreal session = qMax<qreal>(0, width() - fixed);
     for (int c = 0; c < column; ++c)
-        x += c == SessionsTableModel::Session ? session : kWidths[c];
-    return QRectF(x, 0, column == SessionsTableModel::Session ? session : kWidths[column], height());
+        x += widths[c];
+    return QRectF(x, 0, widths[column], height());
 }
 
 void SessionsTableHeader::paintEvent(QPaintEvent *)

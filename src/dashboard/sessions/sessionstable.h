@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/agentkind.h"
+#include "dashboard/sessions/sessionstablemodel.h"
 #include "store/sessionsfigures.h"
 #include "theme/kpicard.h"
 
 #include <QSet>
+
+#include <array>
 
 #include <optional>
 
@@ -15,7 +18,6 @@ class QTableView;
 class SessionsRowDelegate;
 class SessionsTableHeader;
 class VisibleRefresh;
-class SessionsTableModel;
 
 // The card that lists the store's sessions: narrowed by an optional agent and
 // the dashboard's search, sorted by date or spend, optionally cut to a number
@@ -49,7 +51,17 @@ public:
     // Recomputes now when a change is waiting (tests, benchmarks).
     void flush();
 
+    // The columns' widths in a view this wide: the design's widths, "Session"
+    // taking the rest; when that rest is narrow, the other columns give up
+    // their spare room (down to what their cells need) so titles are not cut
+    // to a few words.
+    static std::array<int, SessionsTableModel::ColumnCount> columnWidths(int width);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitColumns();
     void recompute();
     void showMenu(int row);
 
