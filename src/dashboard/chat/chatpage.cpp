@@ -44,7 +44,7 @@ constexpr int kProgressPadding = 40;
 constexpr int kLiveSpacing = 8;
 constexpr qreal kLiveSize = 14;
 // Bubbles are made for about this long per event-loop turn, so a long conversation never stalls a frame.
-constexpr qint64 kBuildSliceNs = 4'000'000;
+constexpr qint64 kBuildSliceNs = 3'000'000;
 
 // Bubbles of entries that are still shown are kept when a transcript is read again (with new entry ids).
 QString bubbleKey(const ChatEntry &entry)
