@@ -1,6 +1,7 @@
 // The chat page opening a 50 MB Claude Code transcript: the read runs on the
-// index thread, so the GUI thread stays free while it runs, and the first
-// bubbles show soon after the page.
+// index thread and the bubbles are made a few at a time, newest first, so the
+// GUI thread never stalls a frame, the first bubbles show soon after the page
+// and the whole conversation follows.
 
 #include "benchcontext.h"
 
@@ -8,6 +9,7 @@
 #include "dashboard/chat/chatpage.h"
 #include "store/appstore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 namespace {
 constexpr double firstBubblesBudgetMs = 300;
 constexpr double stallBudgetMs = 16;
+constexpr double allBubblesBudgetMs = 3000;
 constexpr qint64 transcriptBytes = 50LL * 1024 * 1024;
 const QString sessionId = QStringLiteral("chat-bench");
 
@@ -54,6 +57,78 @@ bool writeTranscript(const QString &path)
     }
     return true;
 }
+struct OpeningTimes
+{
+    double firstBubblesMs = 0; // from showing the page to the first bubble painted
+    double allBubblesMs = 0;   // to every bubble made and laid out
+    double worstStallMs = 0;   // the longest the GUI thread went without serving a 1 ms timer
+};
+
+// Notes the first paint of a bubble.
+class BubblePaints : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint
+            && (watched->objectName() == QLatin1String("assistantText")
+                || watched->objectName() == QLatin1String("userBubble")))
+            painted = true;
+        return false;
+    }
+};
+
+// Shows a chat page on the selected conversation until its bubbles are all on
+// screen, serving a 1 ms timer all the while (the read, the bubbles being made
+// and laid out, their frames).
+OpeningTimes openConversation(BenchContext &bench)
+{
+    OpeningTimes times;
+    auto *window = new QWidget;
+    window->resize(bench.window.size());
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *page = new ChatPage(bench.store, bench.desktop);
+    layout->addWidget(page);
+    QElapsedTimer clock;
+    bool loaded = false;
+    QObject::connect(page, &ChatPage::entriesLoaded, window, [&] { loaded = true; });
+    BubblePaints paints;
+    qApp->installEventFilter(&paints);
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double gap = double(sinceTick.nsecsElapsed()) / 1e6;
+        times.worstStallMs = std::max(times.worstStallMs, gap);
+        sinceTick.restart();
+    });
+    clock.start();
+    window->show();
+    sinceTick.start();
+    ticker.start();
+    const QDeadlineTimer deadline(60000);
+    while (!paints.painted && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    times.firstBubblesMs = double(clock.nsecsElapsed()) / 1e6;
+    while ((!loaded || page->buildingBubbles()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The last bubbles' layout and frame.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    times.allBubblesMs = double(clock.nsecsElapsed()) / 1e6;
+    ticker.stop();
+    qApp->removeEventFilter(&paints);
+    if (deadline.hasExpired())
+        std::printf("chat: the conversation did not open within a minute\n");
+    delete window;
+    BenchContext::settle();
+    return times;
+}
+
 } // namespace
 
 void chatPhases(BenchContext &bench)
@@ -78,34 +153,18 @@ void chatPhases(BenchContext &bench)
     store.applyIndexSnapshot(snapshot);
     store.setSelectedChatSession(sessionId);
 
-    // The longest time the GUI thread went without serving a 1 ms timer.
-    double worstStall = 0;
-    bench.measure(QStringLiteral("chat: 50 MB transcript, first bubbles"), firstBubblesBudgetMs, [&] {
-        auto *window = new QWidget;
-        window->resize(bench.window.size());
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new ChatPage(store, bench.desktop);
-        layout->addWidget(page);
-        bool loaded = false;
-        QObject::connect(page, &ChatPage::entriesLoaded, window, [&] { loaded = true; });
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            worstStall = std::max(worstStall, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        window->show();
-        sinceTick.start();
-        ticker.start();
-        const QDeadlineTimer deadline(60000);
-        while (!loaded && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        ticker.stop();
-        BenchContext::settle(); // the bubbles' first frame
-        delete window;
-    });
-    std::printf("%-48s worst %8.3f ms   budget %6.2f ms   %s\n", "chat: longest GUI-thread stall while reading",
-                worstStall, stallBudgetMs, worstStall <= stallBudgetMs ? "ok" : "OVER");
+    QList<double> firstBubbles;
+    QList<double> allBubbles;
+    QList<double> stalls;
+    for (int run = 0; run <= bench.repeats; ++run) {
+        const OpeningTimes times = openConversation(bench);
+        if (run == 0)
+            continue; // warm-up
+        firstBubbles.append(times.firstBubblesMs);
+        allBubbles.append(times.allBubblesMs);
+        stalls.append(times.worstStallMs);
+    }
+    bench.report(QStringLiteral("chat: 50 MB transcript, first bubbles painted"), firstBubblesBudgetMs, firstBubbles);
+    bench.report(QStringLiteral("chat: 50 MB transcript, longest GUI stall"), stallBudgetMs, stalls);
+    bench.report(QStringLiteral("chat: 50 MB transcript, all bubbles laid out"), allBubblesBudgetMs, allBubbles);
 }

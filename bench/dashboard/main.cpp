@@ -92,6 +92,11 @@ void BenchContext::measure(const QString &phase, double budgetMs, const std::fun
         run();
         times.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    report(phase, budgetMs, std::move(times));
+}
+
+void BenchContext::report(const QString &phase, double budgetMs, QList<double> times)
+{
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     const bool ok = median <= budgetMs;

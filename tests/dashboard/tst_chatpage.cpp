@@ -5,10 +5,16 @@
 #include "dashboard/chat/chatcomposer.h"
 #include "dashboard/chat/chatpage.h"
 #include "dashboard/chat/chatsidebar.h"
+#include "dashboard/chat/chattext.h"
 #include "theme/emptyhint.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+
+#include <cmath>
 
 namespace {
 
@@ -33,6 +39,41 @@ QStringList texts(const QList<ChatEntry> &entries)
     return out;
 }
 
+// The texts of the conversation's bubbles on show, top to bottom.
+QStringList bubbleTexts(const ChatPage &page)
+{
+    QStringList out;
+    QLayout *column = page.messageList()->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget *widget = column->itemAt(i)->widget();
+        if (!widget || widget->isHidden())
+            continue;
+        auto *text = qobject_cast<ChatText *>(widget);
+        if (!text)
+            text = widget->findChild<ChatText *>();
+        if (text)
+            out.append(text->text());
+    }
+    return out;
+}
+
+QList<QWidget *> bubbleWidgets(const ChatPage &page)
+{
+    QList<QWidget *> out;
+    QLayout *column = page.messageList()->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget *widget = column->itemAt(i)->widget();
+        if (widget && (qobject_cast<ChatText *>(widget) || widget->findChild<ChatText *>()))
+            out.append(widget);
+    }
+    return out;
+}
+
+std::unique_ptr<QWidget> bubble(ChatEntry::Role role, const QString &text, DesktopActions &desktop)
+{
+    return std::unique_ptr<QWidget>(ChatBubbles::make({QUuid::createUuid(), role, text, {}}, desktop));
+}
+
 } // namespace
 
 class TestChatPage : public QObject
@@ -44,6 +85,9 @@ private slots:
     void sendEchoesAndStreams();
     void failedStartKeepsDraft();
     void bubbles();
+    void userBubbleWidth();
+    void linksAndSelection();
+    void longConversationComesNewestFirst();
 };
 
 void TestChatPage::noSessionsShowsHint()
@@ -153,28 +197,136 @@ void TestChatPage::bubbles()
 {
     RecordingDesktopActions desktop;
     auto userText = [&](const QString &text) {
-        std::unique_ptr<QWidget> bubble(ChatBubbles::make({QUuid::createUuid(), ChatEntry::Role::user, text, {}}, desktop));
-        return bubble->findChild<QLabel *>()->text();
+        return bubble(ChatEntry::Role::user, text, desktop)->findChild<ChatText *>("userBubble")->text();
     };
     QCOMPARE(userText(QString(2000, 'x')).size(), 2000);
     QCOMPARE(userText(QString(2001, 'x')), QString(1999, 'x') + "…");
-    QCOMPARE(userText("<b>bold</b>"), "<b>bold</b>"); // shown as typed: a plain-text label
+    QCOMPARE(userText("<b>bold</b>\n&amp;"), "<b>bold</b>\n&amp;"); // shown as typed
 
-    std::unique_ptr<QWidget> tools(ChatBubbles::make({QUuid::createUuid(), ChatEntry::Role::tools, "3", {}}, desktop));
-    QCOMPARE(tools->findChild<QLabel *>()->text(), "TOOLS 3");
+    std::unique_ptr<QWidget> tools = bubble(ChatEntry::Role::tools, "3", desktop);
+    QCOMPARE(tools->findChild<QLabel *>("toolsText")->text(), "TOOLS 3");
 
-    std::unique_ptr<QWidget> answer(ChatBubbles::make(
-        {QUuid::createUuid(), ChatEntry::Role::assistant, "**b** [x](https://a.example) [f](file:///etc/passwd)", {}},
-        desktop));
-    auto *label = qobject_cast<QLabel *>(answer.get());
-    QVERIFY(label);
-    QVERIFY(label->text().contains("<b>b</b>"));
-    QVERIFY(!label->text().contains("file:"));
-    QVERIFY(!label->openExternalLinks());
-    emit label->linkActivated("https://a.example");
-    emit label->linkActivated("file:///etc/passwd");
+    std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, "**b** <i>tag</i> [f](file:///etc/passwd)", desktop);
+    auto *text = qobject_cast<ChatText *>(answer.get());
+    QVERIFY(text);
+    QCOMPARE(text->objectName(), "assistantText");
+    QCOMPARE(text->text(), "b <i>tag</i> f"); // markup of the text itself stays literal
+    QCOMPARE(text->accessibleName(), text->text());
+    QVERIFY(ChatBubbles::assistantHtml("**b**").contains("<b>b</b>"));
+}
+
+// A user bubble is as wide as its text, up to a line of reading, at the row's trailing edge.
+void TestChatPage::userBubbleWidth()
+{
+    RecordingDesktopActions desktop;
+    struct Case
+    {
+        QString text;
+        bool wraps;
+    };
+    const QList<Case> cases{{"Fix it", false}, {"short\nand a longer second line", false},
+                            {QString("word ").repeated(200), true}, {QString(300, 'x'), true}};
+    for (const Case &c : cases) {
+        std::unique_ptr<QWidget> row = bubble(ChatEntry::Role::user, c.text, desktop);
+        row->resize(1000, row->heightForWidth(1000));
+        row->show();
+        row->layout()->activate();
+        auto *text = row->findChild<ChatText *>("userBubble");
+        const QFontMetricsF metrics(text->font());
+        qreal widest = 0;
+        for (const QString &line : c.text.split('\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const int chrome = 2 * 13 + 2;
+        if (c.wraps) {
+            QCOMPARE(text->width(), 560);
+            QVERIFY2(text->heightForWidth(560) > 2 * metrics.lineSpacing(), qPrintable(c.text));
+        } else {
+            QVERIFY2(text->width() >= std::ceil(widest) + chrome && text->width() <= std::ceil(widest) + chrome + 2,
+                     qPrintable(c.text));
+            // No line wraps: one text line a line of the message.
+            const int lines = c.text.count('\n') + 1;
+            QVERIFY2(text->height() < (lines + 1) * metrics.lineSpacing() + 18,
+                     qPrintable(c.text));
+        }
+        QCOMPARE(text->geometry().right(), row->width() - 1);
+    }
+}
+
+void TestChatPage::linksAndSelection()
+{
+    RecordingDesktopActions desktop;
+    std::unique_ptr<QWidget> answer =
+        bubble(ChatEntry::Role::assistant, "[x](https://a.example) then [f](file:///etc/passwd) <b>end</b>", desktop);
+    auto *text = qobject_cast<ChatText *>(answer.get());
+    text->resize(600, text->heightForWidth(600));
+    text->show();
+    const QPoint onLink(3, text->height() / 2);
+    QCOMPARE(text->linkAt(onLink), "https://a.example");
+
+    // A click on the web link opens it on the desktop; a drag from it selects instead.
+    QTest::mouseClick(text, Qt::LeftButton, {}, onLink);
+    QCOMPARE(desktop.calls, (QList<DesktopCall>{{"openUrl", {"https://a.example"}}}));
+    QTest::mousePress(text, Qt::LeftButton, {}, onLink);
+    QTest::mouseMove(text, QPoint(120, onLink.y()));
+    QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(120, onLink.y()));
     QCOMPARE(desktop.calls.size(), 1);
-    QCOMPARE(desktop.calls.first().action, "openUrl");
+    QVERIFY(text->hasSelectedText());
+    QVERIFY(text->text().startsWith(text->selectedText()));
+
+    // A file address is no link, and a link that is not web or mail is never opened.
+    QVERIFY(text->linkAt(QPoint(text->width() - 2, onLink.y())).isEmpty());
+    emit text->linkActivated("file:///etc/passwd");
+    QCOMPARE(desktop.calls.size(), 1);
+
+    // Everything selected and copied is the plain text as shown, markup of the text included.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(desktop.calls.last(), (DesktopCall{"copyText", {"x then f <b>end</b>"}}));
+
+    std::unique_ptr<QWidget> row = bubble(ChatEntry::Role::user, "first line\n<i>second</i>", desktop);
+    auto *user = row->findChild<ChatText *>("userBubble");
+    user->selectAll();
+    QTest::keyClick(user, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(desktop.calls.last(), (DesktopCall{"copyText", {"first line\n<i>second</i>"}}));
+}
+
+// The newest bubbles come first, at the bottom; older ones fill in above
+// over the next turns, in order; a reread transcript keeps the bubbles.
+void TestChatPage::longConversationComesNewestFirst()
+{
+    SessionsFixture f;
+    f.addClaude("long", "/w/long", 10, "Start", 260);
+    f.refresh();
+    ChatPage page(*f.store, f.desktop);
+    QSignalSpy built(&page, &ChatPage::bubblesBuilt);
+    page.resize(1000, 700);
+    page.show();
+    QTRY_VERIFY(!page.loading());
+    QCOMPARE(page.entries().size(), 261);
+    QStringList expected;
+    for (int i = 60; i < 260; ++i)
+        expected.append(QString("Reply %1").arg(i));
+    const QStringList first = bubbleTexts(page);
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(first, expected.mid(expected.size() - first.size()));
+
+    QTRY_COMPARE(built.size(), 1);
+    QCOMPARE(bubbleTexts(page), expected);
+    auto *scroll = qobject_cast<QScrollArea *>(page.messageList()->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    const QList<QWidget *> widgets = bubbleWidgets(page);
+    f.addClaude("long", "/w/long", 5, "More", 0);
+    page.load();
+    QTRY_COMPARE(page.entries().size(), 262);
+    QTRY_COMPARE(built.size(), 2);
+    QCOMPARE(bubbleTexts(page), expected.mid(1) + QStringList{"More"});
+    QCOMPARE(bubbleWidgets(page).mid(0, 199), widgets.mid(1));
+    QTRY_COMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(TestChatPage)

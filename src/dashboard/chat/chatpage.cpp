@@ -19,10 +19,13 @@
 #include "theme/visiblerefresh.h"
 #include "theme/slimscrollbar.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMultiHash>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -40,6 +43,14 @@ constexpr int kListSpacing = 14;
 constexpr int kProgressPadding = 40;
 constexpr int kLiveSpacing = 8;
 constexpr qreal kLiveSize = 14;
+// Bubbles are made for about this long per event-loop turn, so a long conversation never stalls a frame.
+constexpr qint64 kBuildSliceNs = 3'000'000;
+
+// Bubbles of entries that are still shown are kept when a transcript is read again (with new entry ids).
+QString bubbleKey(const ChatEntry &entry)
+{
+    return QString::number(int(entry.role)) + u':' + entry.text;
+}
 
 class Line : public QWidget
 {
@@ -100,6 +111,10 @@ ChatPage::ChatPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     });
     connect(&store, &AppStore::transcriptVersionChanged, this, &ChatPage::scheduleLoad);
     connect(m_composer, &ChatComposer::sendRequested, this, &ChatPage::send);
+
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &ChatPage::buildSlice);
 }
 
 ChatPage::~ChatPage() = default;
@@ -166,9 +181,17 @@ QWidget *ChatPage::buildConversation()
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        if (m_scrollPending)
-            scrollToBottom();
+    // The view keeps its distance from the end of the conversation while
+    // bubbles are added above it and laid out, until the user scrolls.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (m_keepFromBottom)
+            moveView(maximum - m_fromBottom);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        m_fromBottom = bar->maximum() - value;
+        if (!m_movingView && !buildingBubbles())
+            m_keepFromBottom = false;
     });
 
     m_composer = new ChatComposer;
@@ -326,34 +349,99 @@ void ChatPage::send()
 void ChatPage::rebuildMessages()
 {
     m_progress->setVisible(m_loading && m_entries.isEmpty());
-    for (QWidget *bubble : std::as_const(m_bubbles)) {
-        bubble->hide();
-        bubble->deleteLater();
+    QMultiHash<QString, QWidget *> spare;
+    for (const Bubble &bubble : std::as_const(m_bubbles)) {
+        if (bubble.widget)
+            spare.insert(bubbleKey(bubble.entry), bubble.widget);
     }
-    m_bubbles.clear();
+    QList<Bubble> shown;
     const qsizetype first = qMax<qsizetype>(0, m_entries.size() - SessionsFigures::kShownEntries);
-    int at = 1; // after the progress indicator
-    m_messages->setUpdatesEnabled(false);
+    shown.reserve(m_entries.size() - first);
     for (qsizetype i = first; i < m_entries.size(); ++i) {
-        QWidget *bubble = ChatBubbles::make(m_entries.at(i), m_desktop);
-        m_messageColumn->insertWidget(at++, bubble);
-        m_bubbles.append(bubble);
+        Bubble bubble{m_entries.at(i)};
+        if (const auto kept = spare.find(bubbleKey(bubble.entry)); kept != spare.end()) {
+            bubble.widget = *kept;
+            spare.erase(kept);
+        }
+        shown.append(bubble);
     }
+    m_messages->setUpdatesEnabled(false);
+    for (QWidget *gone : std::as_const(spare)) {
+        m_messageColumn->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    // The kept bubbles in their entries' order, after the progress indicator.
+    int at = 1;
+    for (const Bubble &bubble : std::as_const(shown)) {
+        if (!bubble.widget)
+            continue;
+        if (m_messageColumn->indexOf(bubble.widget) != at) {
+            m_messageColumn->removeWidget(bubble.widget);
+            m_messageColumn->insertWidget(at, bubble.widget);
+        }
+        ++at;
+    }
+    m_bubbles = std::move(shown);
+    m_nextToBuild = m_bubbles.size() - 1;
+    m_keepFromBottom = true;
     m_messages->setUpdatesEnabled(true);
     refreshLive();
     if (m_entries.size() != m_shownCount) {
         m_shownCount = m_entries.size();
         scrollToBottom();
     }
+    // The newest bubbles come with the next frame, older ones over the following turns.
+    m_buildTimer->stop();
+    buildSlice();
+    if (buildingBubbles())
+        m_buildTimer->start();
+}
+
+void ChatPage::buildSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Each text is laid out here, at the column's width, once.
+    const int width = m_scroll->viewport()->width() - 2 * kListPadding;
+    const bool primeLayout = m_scroll->isVisible() && width > 0;
+    QList<QWidget *> made;
+    while (m_nextToBuild >= 0 && clock.nsecsElapsed() < kBuildSliceNs) {
+        Bubble &bubble = m_bubbles[m_nextToBuild];
+        if (!bubble.widget) {
+            int at = 1; // after the progress indicator and the older bubbles made so far
+            for (qsizetype i = 0; i < m_nextToBuild; ++i)
+                at += m_bubbles.at(i).widget ? 1 : 0;
+            bubble.widget = ChatBubbles::make(bubble.entry, m_desktop);
+            bubble.widget->hide();
+            if (primeLayout && bubble.widget->hasHeightForWidth())
+                bubble.widget->heightForWidth(width);
+            m_messageColumn->insertWidget(at, bubble.widget);
+            made.append(bubble.widget);
+        }
+        --m_nextToBuild;
+    }
+    // Showing a widget lays its parent out again: once for the slice.
+    m_messageColumn->setEnabled(false);
+    for (QWidget *widget : std::as_const(made))
+        widget->show();
+    m_messageColumn->setEnabled(true);
+    m_messageColumn->invalidate();
+    if (buildingBubbles())
+        return;
+    m_buildTimer->stop();
+    emit bubblesBuilt();
 }
 
 void ChatPage::scrollToBottom()
 {
-    m_scrollPending = true;
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QTimer::singleShot(0, this, [this] {
-        m_scrollPending = false;
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
-    });
+    m_fromBottom = 0;
+    m_keepFromBottom = true;
+    moveView(m_scroll->verticalScrollBar()->maximum());
+}
+
+void ChatPage::moveView(int value)
+{
+    const QScopedValueRollback moving(m_movingView, true);
+    m_scroll->verticalScrollBar()->setValue(value);
 }

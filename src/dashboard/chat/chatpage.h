@@ -18,6 +18,7 @@ class EmptyHint;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class QTimer;
 class QVBoxLayout;
 class Spinner;
 class StatusPill;
@@ -51,11 +52,15 @@ public:
     bool liveRowShown() const;
     bool spinnerShown() const;
     bool showsEmptyHint() const;
+    // Whether older bubbles are still being made (a few each event-loop turn, newest first).
+    bool buildingBubbles() const { return m_nextToBuild >= 0; }
     StyledButton *resumeButton() const { return m_resume; }
 
 signals:
     // After a read has been applied (tests and benchmarks).
     void entriesLoaded();
+    // After the last bubble of the shown entries has been made.
+    void bubblesBuilt();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,8 +70,10 @@ private:
     void refresh();
     void scheduleLoad();
     void rebuildMessages();
+    void buildSlice();
     void refreshLive();
     void scrollToBottom();
+    void moveView(int value);
     QWidget *buildConversation();
 
     AppStore &m_store;
@@ -76,7 +83,6 @@ private:
     quint64 m_loadSerial = 0;
     bool m_loadQueued = false;
     VisibleRefresh *m_refresh;
-    bool m_scrollPending = false;
     qsizetype m_shownCount = -1;
     std::optional<AgentSession> m_shown;
 
@@ -94,7 +100,17 @@ private:
     QWidget *m_messages;
     QVBoxLayout *m_messageColumn;
     QWidget *m_progress;
-    QList<QWidget *> m_bubbles;
+    struct Bubble
+    {
+        ChatEntry entry;
+        QWidget *widget = nullptr; // made later, newest first
+    };
+    QList<Bubble> m_bubbles; // of the shown entries, oldest first
+    qsizetype m_nextToBuild = -1; // the newest entry without a widget yet
+    QTimer *m_buildTimer;
+    int m_fromBottom = 0; // how far the view is above the end of the conversation
+    bool m_keepFromBottom = false; // from a new conversation until the user scrolls
+    bool m_movingView = false;
     QWidget *m_liveRow;
     Spinner *m_liveSpinner;
     QLabel *m_liveText;

@@ -1,0 +1,324 @@
+#include "dashboard/chat/chattext.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextOption>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+constexpr int kReadingChars = 80;
+constexpr int kNarrowestChars = 8;
+
+// Screen readers read the text as a label's.
+QAccessibleInterface *accessibleChatText(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ChatText") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StaticText);
+    return nullptr;
+}
+
+} // namespace
+
+ChatText::ChatText(const QString &text, Format format, QWidget *parent) : QWidget(parent)
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleChatText);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+
+    m_document.setUndoRedoEnabled(false);
+    m_document.setDocumentMargin(0);
+    QTextOption option = m_document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document.setDefaultTextOption(option);
+    m_document.setDefaultFont(font());
+    if (format == Format::html)
+        m_document.setHtml(text);
+    else
+        m_document.setPlainText(text);
+    m_selection = QTextCursor(&m_document);
+
+    setAccessibleName(this->text());
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true); // the pointer turns into a hand over links
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    fontChanged();
+}
+
+void ChatText::setBubble(const Bubble &bubble)
+{
+    m_bubble = bubble;
+    m_heights.clear();
+    m_lastHeight = -1;
+    updateGeometry();
+    update();
+}
+
+void ChatText::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void ChatText::setMaximumTextWidth(int width)
+{
+    m_maxTextWidth = width;
+    updateGeometry();
+}
+
+QString ChatText::text() const
+{
+    return m_document.toPlainText();
+}
+
+QString ChatText::selectedText() const
+{
+    return m_selection.selection().toPlainText();
+}
+
+bool ChatText::hasSelectedText() const
+{
+    return m_selection.hasSelection();
+}
+
+void ChatText::selectAll()
+{
+    m_selection.select(QTextCursor::Document);
+    update();
+}
+
+int ChatText::chromeWidth() const
+{
+    return m_bubble.padding.left() + m_bubble.padding.right() + (m_bubble.border.isValid() ? 2 : 0);
+}
+
+int ChatText::chromeHeight() const
+{
+    return m_bubble.padding.top() + m_bubble.padding.bottom() + (m_bubble.border.isValid() ? 2 : 0);
+}
+
+QPoint ChatText::textOrigin() const
+{
+    const int border = m_bubble.border.isValid() ? 1 : 0;
+    return {m_bubble.padding.left() + border, m_bubble.padding.top() + border};
+}
+
+void ChatText::layOut(qreal textWidth) const
+{
+    textWidth = qMax<qreal>(1, textWidth);
+    if (textWidth == m_laidOutWidth)
+        return;
+    m_document.setTextWidth(textWidth);
+    m_laidOutWidth = textWidth;
+}
+
+QSize ChatText::sizeHint() const
+{
+    // Without a widest width, about a line of reading.
+    const int widest = m_maxTextWidth == QWIDGETSIZE_MAX ? QFontMetrics(font()).averageCharWidth() * kReadingChars
+                                                         : m_maxTextWidth;
+    const int textWidth = qMin(int(std::ceil(m_naturalWidth)) + 1, widest - chromeWidth());
+    const int width = textWidth + chromeWidth();
+    // Layouts size wrapped text by heightForWidth: the hint's height is the
+    // latest one known (or a line) rather than the cost of another layout.
+    const int height = m_heights.value(width, m_lastHeight >= 0 ? m_lastHeight
+                                                                : QFontMetrics(font()).lineSpacing() + chromeHeight());
+    return {width, height};
+}
+
+QSize ChatText::minimumSizeHint() const
+{
+    const int width = qMin(sizeHint().width(), chromeWidth() + QFontMetrics(font()).averageCharWidth() * kNarrowestChars);
+    return {width, QFontMetrics(font()).lineSpacing() + chromeHeight()};
+}
+
+bool ChatText::hasHeightForWidth() const
+{
+    return true;
+}
+
+int ChatText::heightForWidth(int width) const
+{
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    layOut(width - chromeWidth());
+    const int height = int(std::ceil(m_document.size().height())) + chromeHeight();
+    m_heights.insert(width, height);
+    m_lastHeight = height;
+    return height;
+}
+
+void ChatText::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (m_bubble.background.isValid() || m_bubble.border.isValid()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(m_bubble.border.isValid() ? QPen(m_bubble.border, 1) : QPen(Qt::NoPen));
+        painter.setBrush(m_bubble.background.isValid() ? QBrush(m_bubble.background) : QBrush(Qt::NoBrush));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_bubble.radius, m_bubble.radius);
+    }
+    layOut(width() - chromeWidth());
+    const QPoint origin = textOrigin();
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
+    context.clip = QRectF(event->rect().translated(-origin));
+    if (m_selection.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_selection;
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        selection.format.setBackground(palette().brush(group, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    m_document.documentLayout()->draw(&painter, context);
+}
+
+int ChatText::cursorPosition(const QPoint &point) const
+{
+    layOut(width() - chromeWidth());
+    return m_document.documentLayout()->hitTest(point - textOrigin(), Qt::FuzzyHit);
+}
+
+QString ChatText::linkAt(const QPoint &point) const
+{
+    layOut(width() - chromeWidth());
+    return m_document.documentLayout()->anchorAt(point - textOrigin());
+}
+
+void ChatText::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedLink = linkAt(event->position().toPoint());
+    m_pressedAt = event->position().toPoint();
+    m_selecting = true;
+    const int at = cursorPosition(m_pressedAt);
+    if (at >= 0) {
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_selection.setPosition(at, QTextCursor::KeepAnchor);
+        else
+            m_selection.setPosition(at);
+    }
+    update();
+}
+
+void ChatText::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        if ((point - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
+            m_pressedLink.clear(); // a drag selects, it does not follow the link
+        const int at = cursorPosition(point);
+        if (at >= 0 && at != m_selection.position()) {
+            m_selection.setPosition(at, QTextCursor::KeepAnchor);
+            update();
+        }
+        return;
+    }
+    setCursor(linkAt(point).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+}
+
+void ChatText::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_selecting = false;
+    const QString link = std::exchange(m_pressedLink, QString());
+    if (!link.isEmpty() && !m_selection.hasSelection() && linkAt(event->position().toPoint()) == link)
+        emit linkActivated(link);
+}
+
+void ChatText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int at = cursorPosition(event->position().toPoint());
+    if (at < 0)
+        return;
+    m_selection.setPosition(at);
+    m_selection.select(QTextCursor::WordUnderCursor);
+    m_pressedLink.clear();
+    update();
+}
+
+void ChatText::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        copySelection();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ChatText::focusOutEvent(QFocusEvent *event)
+{
+    // The selection stays while a menu is open or another window is active.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason
+        && m_selection.hasSelection()) {
+        m_selection.clearSelection();
+    }
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void ChatText::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(QStringLiteral("Copy"), this, &ChatText::copySelection);
+    copy->setEnabled(m_selection.hasSelection());
+    menu->addAction(QStringLiteral("Select All"), this, &ChatText::selectAll);
+    menu->popup(event->globalPos());
+}
+
+void ChatText::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        fontChanged();
+    QWidget::changeEvent(event);
+}
+
+void ChatText::copySelection()
+{
+    if (m_selection.hasSelection())
+        emit copyRequested(selectedText());
+}
+
+void ChatText::fontChanged()
+{
+    m_document.setDefaultFont(font());
+    m_laidOutWidth = -1;
+    m_heights.clear();
+    m_lastHeight = -1;
+    // The widest line, in the font's fractional advances.
+    const QFontMetricsF metrics(font());
+    qreal widest = 0;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        for (const QString &line : block.text().split(QChar::LineSeparator))
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+    }
+    m_naturalWidth = widest;
+    updateGeometry();
+    update();
+}

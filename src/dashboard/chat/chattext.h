@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+
+// One text of a conversation, painted from a document that is laid out once
+// per width: a wrapped label re-lays its text out on every height query, and
+// a long conversation asks many. Plain text shows exactly as typed; rich text
+// is the inline-Markdown HTML of an answer. The text can be selected with the
+// mouse (double click: a word) or Ctrl+A and copied with Ctrl+C or the
+// context menu; a click on a link only reports it (linkActivated).
+class ChatText : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Format { plain, html };
+    // The look of a bubble around the text; none by default.
+    struct Bubble
+    {
+        QColor background;
+        QColor border;
+        int radius = 0;
+        QMargins padding;
+    };
+
+    ChatText(const QString &text, Format format, QWidget *parent = nullptr);
+
+    void setBubble(const Bubble &bubble);
+    // The text colour; the palette's window text when not set.
+    void setColor(const QColor &color);
+    // The widest the widget asks to be (its text's width when narrower).
+    void setMaximumTextWidth(int width);
+
+    // What the widget shows, as plain text.
+    QString text() const;
+    QString selectedText() const;
+    bool hasSelectedText() const;
+    void selectAll();
+    // The link address under a point of the widget, empty when none.
+    QString linkAt(const QPoint &point) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+signals:
+    void linkActivated(const QString &link);
+    // The selection made with Ctrl+C or the context menu's Copy, as plain text.
+    void copyRequested(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    int chromeWidth() const;
+    int chromeHeight() const;
+    QPoint textOrigin() const;
+    // Lays the document out for a text width unless it already is.
+    void layOut(qreal textWidth) const;
+    int cursorPosition(const QPoint &point) const;
+    void copySelection();
+    void fontChanged();
+
+    Bubble m_bubble;
+    QColor m_color;
+    int m_maxTextWidth = QWIDGETSIZE_MAX;
+    mutable QTextDocument m_document;
+    mutable qreal m_laidOutWidth = -1;
+    qreal m_naturalWidth = 0;
+    mutable QHash<int, int> m_heights; // heightForWidth by width
+    mutable int m_lastHeight = -1;
+    QTextCursor m_selection;
+    QString m_pressedLink;
+    QPoint m_pressedAt;
+    bool m_selecting = false;
+};
