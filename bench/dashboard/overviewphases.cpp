@@ -34,19 +34,14 @@ void figures(AppStore &store, TimeRange range)
     using namespace OverviewFigures;
     const Date now = store.now();
     const QTimeZone &zone = store.zone();
-    const QList<UsageBucket> &buckets = store.buckets();
     const QList<AgentSession> active = store.activeSessions();
-    MonthInputs month{Analytics::monthTotals(buckets, now, zone), Analytics::sessionsThisMonth(store.sessions(), now, zone),
+    const PageUsage usage = pageUsage(store.buckets(), store.sessions(), active, range, 6, now, zone);
+    MonthInputs month{usage.month, Analytics::sessionsThisMonth(store.sessions(), now, zone),
                       store.claudeFiveHour().percent, now};
     tiles(month, store.settings(), zone);
-    metrics(buckets, store.sessions(), range, Analytics::monthForecast(buckets, now, zone), now, zone);
-    hourOfWeek(buckets, Analytics::rangeStart(TimeRange::w4, 0, now, zone), now, zone);
-    calendar(buckets, now, zone);
+    metrics(usage.period, usage.sessions, store.sessions(), range, Analytics::monthForecast(usage.month.cost, now, zone));
     live(active);
-    Analytics::totals(buckets, range, now, zone);
-    growthSeries(buckets, range, now, zone);
-    classCosts(buckets, Analytics::rangeStart(range, 0, now, zone), now);
-    searched(Analytics::topProjects(buckets, store.sessions(), active, range, 6, now, zone), store.search());
+    searched(usage.topProjects, store.search());
     recentFeed(store.activity(), store.sessions());
 }
 
@@ -75,6 +70,7 @@ void breakdown(AppStore &store, TimeRange range)
     time("class costs", [&] { classCosts(buckets, Analytics::rangeStart(range, 0, now, zone), now); });
     time("top projects", [&] { Analytics::topProjects(buckets, store.sessions(), {}, range, 6, now, zone); });
     time("forecast", [&] { Analytics::monthForecast(buckets, now, zone); });
+    time("all of them in one pass", [&] { pageUsage(buckets, store.sessions(), {}, range, 6, now, zone); });
 }
 
 void move(QWidget *widget, QPointF at)

@@ -84,6 +84,44 @@ QRectF badgeRect(const QRectF &row, const QString &text)
 }
 
 // The user's monogram with the green status dot on its bottom-trailing corner.
+// The product's name and a full stop in a fainter colour, painted: a rich-text
+// label would build a text document for two coloured runs.
+class BrandMark : public QWidget
+{
+public:
+    explicit BrandMark(QWidget *parent) : QWidget(parent)
+    {
+        QFont brandFont = ThemeFont::rounded(Style::brandSize, QFont::Bold);
+        brandFont.setLetterSpacing(QFont::AbsoluteSpacing, Style::brandTracking);
+        setFont(brandFont);
+        setAccessibleName(name());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSizeF(metrics.horizontalAdvance(name() + dot()), metrics.height()).toSize() + QSize(1, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QFontMetricsF metrics(font());
+        const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+        painter.setPen(DS::text());
+        painter.drawText(QPointF(0, baseline), name());
+        painter.setPen(DS::faint());
+        painter.drawText(QPointF(metrics.horizontalAdvance(name()), baseline), dot());
+    }
+
+private:
+    static QString name() { return QStringLiteral("Tarnwick"); }
+    static QString dot() { return QStringLiteral("."); }
+};
+
 class MonogramWithDot : public QWidget
 {
 public:
@@ -263,13 +301,7 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *brand = new QLabel(this);
-    brand->setTextFormat(Qt::RichText);
-    brand->setText(QStringLiteral("<span style=\"color:%1\">Tarnwick</span><span style=\"color:%2\">.</span>")
-                       .arg(DS::text().name(), DS::faint().name()));
-    QFont brandFont = ThemeFont::rounded(Style::brandSize, QFont::Bold);
-    brandFont.setLetterSpacing(QFont::AbsoluteSpacing, Style::brandTracking);
-    brand->setFont(brandFont);
+    auto *brand = new BrandMark(this);
     auto *brandRow = new QVBoxLayout;
     brandRow->setContentsMargins(Style::brandMargins);
     brandRow->addWidget(brand);

@@ -1,5 +1,7 @@
 #include "store/analytics.h"
 
+#include "store/usagetally.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -57,11 +59,6 @@ QDate firstDayOfMonth(Date now, const QTimeZone &zone)
     return QDate(today.year(), today.month(), 1);
 }
 
-bool inPeriod(Date hour, Date from, Date to)
-{
-    return from <= hour && hour < to;
-}
-
 void add(Totals &totals, const UsageBucket &bucket)
 {
     totals.add(bucket);
@@ -69,12 +66,10 @@ void add(Totals &totals, const UsageBucket &bucket)
 
 Totals totalsBetween(const QList<UsageBucket> &buckets, Date from, Date to)
 {
-    Totals sums;
-    for (const UsageBucket &bucket : buckets) {
-        if (inPeriod(bucket.hour, from, to))
-            add(sums, bucket);
-    }
-    return sums;
+    Tally::Span span(from, to);
+    for (const UsageBucket &bucket : buckets)
+        span.add(bucket);
+    return span.totals();
 }
 
 // One point per local day from `firstDay` on, dated the day's first instant,
@@ -82,61 +77,11 @@ Totals totalsBetween(const QList<UsageBucket> &buckets, Date from, Date to)
 QList<DayPoint> perDay(const QList<UsageBucket> &buckets, QDate firstDay, qsizetype dayCount, Date end,
                        const QTimeZone &zone)
 {
-    const DaySpans days(firstDay, dayCount, zone);
-    QList<DayPoint> points;
-    points.reserve(days.count());
-    for (qsizetype i = 0; i < days.count(); ++i)
-        points.append(DayPoint{days.start(i), 0, 0});
-    DayPoint *point = points.data();
-    for (const UsageBucket &bucket : buckets) {
-        if (!(bucket.hour < end))
-            continue;
-        const qsizetype day = days.indexOf(bucket.hour);
-        if (day < 0)
-            continue;
-        point[day].tokens += Analytics::tokens(bucket);
-        point[day].cost += bucket.cost;
-    }
-    return points;
+    Tally::Days days(DaySpans(firstDay, dayCount, zone), end);
+    for (const UsageBucket &bucket : buckets)
+        days.add(bucket);
+    return days.points();
 }
-
-// Dense numbers for the texts of a field, in order of first appearance. Buckets
-// mostly share the storage of their texts (one project or session string per
-// transcript), so a small cache keyed by the storage address answers most lookups
-// before the text is hashed. Texts are not modified while an index is in use.
-template<int CacheBits>
-class TextIndex
-{
-public:
-    qsizetype indexOf(const QString &text)
-    {
-        // Fibonacci hashing spreads neighbouring heap addresses over the slots.
-        const auto address = quint64(quintptr(text.constData()));
-        Slot &slot = m_cache[(address * 0x9E3779B97F4A7C15ULL) >> (64 - CacheBits)];
-        if (slot.data == text.constData() && slot.size == text.size())
-            return slot.index;
-        auto found = m_index.constFind(text);
-        if (found == m_index.cend()) {
-            found = m_index.insert(text, m_texts.size());
-            m_texts.append(text);
-        }
-        slot = Slot{text.constData(), text.size(), found.value()};
-        return found.value();
-    }
-
-    const QStringList &texts() const { return m_texts; }
-
-private:
-    struct Slot
-    {
-        const QChar *data = nullptr;
-        qsizetype size = -1;
-        qsizetype index = -1;
-    };
-    std::vector<Slot> m_cache = std::vector<Slot>(std::size_t(1) << CacheBits);
-    QHash<QString, qsizetype> m_index;
-    QStringList m_texts;
-};
 
 // The distinct values of one text field, deduplicated and ordered by their
 // canonically composed form, so "é" written precomposed or decomposed is one name.
@@ -200,6 +145,87 @@ qsizetype DaySpans::indexOf(Date instant) const
     return day;
 }
 
+DaySpans DaySpans::mid(qsizetype first, qsizetype dayCount) const
+{
+    DaySpans days;
+    days.m_starts = m_starts.mid(first, dayCount + 1);
+    return days;
+}
+
+namespace Tally {
+
+Period::Period(TimeRange range, Date now, const QTimeZone &zone)
+    : m_currentStart(Analytics::rangeStart(range, 0, now, zone))
+    , m_previousStart(Analytics::rangeStart(range, 1, now, zone))
+    , m_now(now)
+{
+}
+
+Days::Days(const DaySpans &days, Date end)
+    : m_days(days), m_end(end)
+{
+    m_points.reserve(days.count());
+    for (qsizetype i = 0; i < days.count(); ++i)
+        m_points.append(DayPoint{days.start(i), 0, 0});
+}
+
+Projects::Projects(Date start, Date end, const QList<AgentSession> &activeSessions)
+    : m_start(start), m_end(end)
+{
+    for (const AgentSession &session : activeSessions)
+        m_activeNames.insert(session.project());
+}
+
+void Projects::count(const UsageBucket &bucket)
+{
+    const qsizetype row = m_names.indexOf(bucket.project);
+    if (row == m_rows.size()) {
+        m_rows.append(ProjectRow{bucket.project, QString(), bucket.agent, 0, 0, 0,
+                                 m_activeNames.contains(bucket.project)});
+    }
+    ProjectRow &project = m_rows[row];
+    project.tokens += Analytics::tokens(bucket);
+    project.cost += bucket.cost;
+
+    const qsizetype session = m_sessionIds.indexOf(bucket.sessionId);
+    if (session == m_lastRowOfSession.size())
+        m_lastRowOfSession.append(-1);
+    if (m_lastRowOfSession[session] != row) {
+        m_lastRowOfSession[session] = row;
+        if (!m_rowSessions.contains(quint64(row) << 32 | quint64(session))) {
+            m_rowSessions.insert(quint64(row) << 32 | quint64(session));
+            ++project.sessions;
+        }
+    }
+}
+
+QList<ProjectRow> Projects::top(const QList<AgentSession> &sessions, int limit) const
+{
+    if (limit <= 0)
+        return {};
+    QList<ProjectRow> rows = m_rows;
+    QHash<QString, qsizetype> rowOf;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rowOf.insert(rows[i].name, i);
+    qsizetype withoutPath = rows.size();
+    for (auto session = sessions.cbegin(); session != sessions.cend() && withoutPath > 0; ++session) {
+        const auto found = rowOf.constFind(session->project());
+        if (found != rowOf.cend() && rows[found.value()].path.isEmpty()) {
+            rows[found.value()].path = session->cwd;
+            if (!session->cwd.isEmpty())
+                --withoutPath;
+        }
+    }
+
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ProjectRow &a, const ProjectRow &b) { return a.cost > b.cost; });
+    if (rows.size() > limit)
+        rows.resize(limit);
+    return rows;
+}
+
+} // namespace Tally
+
 namespace Analytics {
 
 QDate localDate(Date instant, const QTimeZone &zone)
@@ -233,16 +259,10 @@ Totals totals(const QList<UsageBucket> &buckets)
 
 PeriodTotals totals(const QList<UsageBucket> &buckets, TimeRange range, Date now, const QTimeZone &zone)
 {
-    const Date currentStart = rangeStart(range, 0, now, zone);
-    const Date previousStart = rangeStart(range, 1, now, zone);
-    PeriodTotals result;
-    for (const UsageBucket &bucket : buckets) {
-        if (inPeriod(bucket.hour, currentStart, now))
-            add(result.current, bucket);
-        else if (inPeriod(bucket.hour, previousStart, currentStart))
-            add(result.previous, bucket);
-    }
-    return result;
+    Tally::Period period(range, now, zone);
+    for (const UsageBucket &bucket : buckets)
+        period.add(bucket);
+    return period.totals();
 }
 
 QList<DayPoint> daily(const QList<UsageBucket> &buckets, TimeRange range, Date now, const QTimeZone &zone)
@@ -312,64 +332,10 @@ QList<ProjectRow> topProjects(const QList<UsageBucket> &buckets, const QList<Age
 {
     if (limit <= 0)
         return {};
-
-    const Date start = rangeStart(range, 0, now, zone);
-
-    QSet<QString> activeNames;
-    for (const AgentSession &session : activeSessions)
-        activeNames.insert(session.project());
-
-    // Row i belongs to project number i of `names`. A project's sessions are
-    // counted as distinct (row, session number) pairs; a session nearly always
-    // stays in one project, so the row it was last counted in settles most buckets.
-    TextIndex<8> names;
-    TextIndex<12> sessionIds;
-    QList<ProjectRow> rows;
-    QList<qsizetype> lastRowOfSession;
-    QSet<quint64> rowSessions;
-
-    for (const UsageBucket &bucket : buckets) {
-        if (!inPeriod(bucket.hour, start, now) || bucket.project.isEmpty())
-            continue;
-        const qsizetype row = names.indexOf(bucket.project);
-        if (row == rows.size()) {
-            rows.append(ProjectRow{bucket.project, QString(), bucket.agent, 0, 0, 0,
-                                   activeNames.contains(bucket.project)});
-        }
-        ProjectRow &project = rows[row];
-        project.tokens += tokens(bucket);
-        project.cost += bucket.cost;
-
-        const qsizetype session = sessionIds.indexOf(bucket.sessionId);
-        if (session == lastRowOfSession.size())
-            lastRowOfSession.append(-1);
-        if (lastRowOfSession[session] != row) {
-            lastRowOfSession[session] = row;
-            if (!rowSessions.contains(quint64(row) << 32 | quint64(session))) {
-                rowSessions.insert(quint64(row) << 32 | quint64(session));
-                ++project.sessions;
-            }
-        }
-    }
-
-    QHash<QString, qsizetype> rowOf;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        rowOf.insert(rows[i].name, i);
-    qsizetype withoutPath = rows.size();
-    for (auto session = sessions.cbegin(); session != sessions.cend() && withoutPath > 0; ++session) {
-        const auto found = rowOf.constFind(session->project());
-        if (found != rowOf.cend() && rows[found.value()].path.isEmpty()) {
-            rows[found.value()].path = session->cwd;
-            if (!session->cwd.isEmpty())
-                --withoutPath;
-        }
-    }
-
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ProjectRow &a, const ProjectRow &b) { return a.cost > b.cost; });
-    if (rows.size() > limit)
-        rows.resize(limit);
-    return rows;
+    Tally::Projects projects(rangeStart(range, 0, now, zone), now, activeSessions);
+    for (const UsageBucket &bucket : buckets)
+        projects.add(bucket);
+    return projects.top(sessions, limit);
 }
 
 QStringList models(const QList<UsageBucket> &buckets)

@@ -86,8 +86,11 @@ public:
     Date start(qsizetype day) const { return m_starts.at(day); }
     // The day that holds the instant; -1 before the first day or from the end of the last.
     qsizetype indexOf(Date instant) const;
+    // dayCount of the days from day `first` on, the same spans without a zone lookup.
+    DaySpans mid(qsizetype first, qsizetype dayCount) const;
 
 private:
+    DaySpans() = default;
     QList<Date> m_starts;
 };
 

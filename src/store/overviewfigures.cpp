@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/pricing.h"
+#include "store/usagetally.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,10 +18,7 @@ namespace {
 
 constexpr double kInt64Limit = 9.2e18; // just inside the 64-bit range
 
-bool inPeriod(Date hour, Date from, Date to)
-{
-    return from <= hour && hour < to;
-}
+using Tally::inPeriod;
 
 QString decimal(qint64 value)
 {
@@ -59,26 +57,137 @@ QString percentText(double progress)
 
 namespace {
 
-// Distinct texts, counted cheaply: the buckets of one session share the
-// storage of its id, so a text seen at the same address is not hashed again.
+// Distinct texts, counted cheaply: the buckets of one session come one after
+// another, so a text equal to the last one (mostly sharing its storage) is not
+// hashed again.
 class DistinctTexts
 {
 public:
     void insert(const QString &text)
     {
-        if (text.constData() == m_lastData && text.size() == m_lastSize)
+        if (m_any && ((text.constData() == m_last.constData() && text.size() == m_last.size()) || text == m_last))
             return;
-        m_lastData = text.constData();
-        m_lastSize = text.size();
+        m_any = true;
+        m_last = text;
         m_texts.insert(text);
     }
     qint64 size() const { return m_texts.size(); }
 
 private:
     QSet<QString> m_texts;
+    QString m_last;
+    bool m_any = false;
+};
+
+// Distinct session ids of the current period and of the one before it.
+class SessionTally
+{
+public:
+    explicit SessionTally(const Tally::Period &period)
+        : m_currentStart(period.currentStart()), m_previousStart(period.previousStart()), m_now(period.now())
+    {
+    }
+    void add(const UsageBucket &bucket)
+    {
+        if (inPeriod(bucket.hour, m_currentStart, m_now))
+            m_current.insert(bucket.sessionId);
+        else if (inPeriod(bucket.hour, m_previousStart, m_currentStart))
+            m_previous.insert(bucket.sessionId);
+    }
+    PeriodSessions counts() const { return {m_current.size(), m_previous.size()}; }
+
+private:
+    Date m_currentStart;
+    Date m_previousStart;
+    Date m_now;
+    DistinctTexts m_current;
+    DistinctTexts m_previous;
+};
+
+// Tokens per local weekday and hour of the buckets in [from, to).
+class HourTally
+{
+public:
+    HourTally(Date from, Date to, const QTimeZone &zone) : m_from(from), m_to(to), m_zone(zone) {}
+    void add(const UsageBucket &bucket)
+    {
+        if (!inPeriod(bucket.hour, m_from, m_to))
+            return;
+        // Buckets sit on whole UTC hours, so a four-week span has a few hundred
+        // distinct stamps: each is converted to its local cell once.
+        auto found = m_cells.constFind(bucket.hour.sinceReference);
+        if (found == m_cells.cend())
+            found = m_cells.insert(bucket.hour.sinceReference, hourOfWeekCell(bucket.hour, m_zone));
+        m_grid.totals[found->first][found->second] += Analytics::tokens(bucket);
+    }
+    HourOfWeek grid() const
+    {
+        HourOfWeek grid = m_grid;
+        for (const auto &row : grid.totals)
+            grid.max = std::max(grid.max, *std::max_element(row.cbegin(), row.cend()));
+        return grid;
+    }
+
+private:
+    Date m_from;
+    Date m_to;
+    const QTimeZone &m_zone;
+    QHash<double, std::pair<int, int>> m_cells;
+    HourOfWeek m_grid;
+};
+
+// Each token class of the buckets in [from, to) priced by its model's rate.
+class ClassTally
+{
+public:
+    ClassTally(Date from, Date to) : m_from(from), m_to(to) {}
+    void add(const UsageBucket &bucket)
+    {
+        if (!inPeriod(bucket.hour, m_from, m_to))
+            return;
+        // Buckets of one model mostly share the storage of its name, so the last
+        // name's rate answers most lookups before the name is compared.
+        if (bucket.model.constData() != m_lastData || bucket.model.size() != m_lastSize) {
+            auto found = m_rates.constFind(bucket.model);
+            if (found == m_rates.cend())
+                found = m_rates.insert(bucket.model, Pricing::rate(bucket.model));
+            m_rate = found.value();
+            m_lastData = bucket.model.constData();
+            m_lastSize = bucket.model.size();
+        }
+        m_costs.output += double(bucket.output) * m_rate.output / 1'000'000;
+        m_costs.input += double(bucket.input) * m_rate.input / 1'000'000;
+        m_costs.cacheWrite += double(bucket.cacheWrite) * m_rate.cacheWrite / 1'000'000;
+        m_costs.cacheRead += double(bucket.cacheRead) * m_rate.cacheRead / 1'000'000;
+    }
+    const ClassCosts &costs() const { return m_costs; }
+
+private:
+    Date m_from;
+    Date m_to;
+    ClassCosts m_costs;
+    QHash<QString, Pricing::Rate> m_rates;
     const QChar *m_lastData = nullptr;
     qsizetype m_lastSize = -1;
+    Pricing::Rate m_rate;
 };
+
+// The calendar's first day and today, before its days are counted.
+Calendar calendarFrame(Date now, const QTimeZone &zone)
+{
+    Calendar c;
+    c.today = Analytics::localDate(now, zone);
+    c.firstDay = c.today.addDays(-(c.today.dayOfWeek() - 1) - 175);
+    return c;
+}
+
+void finishCalendar(Calendar &c, const QList<DayPoint> &days)
+{
+    c.days = days;
+    for (const DayPoint &day : c.days)
+        c.max = std::max(c.max, day.tokens);
+    c.streaks = streaks(c.days);
+}
 
 } // namespace
 
@@ -171,18 +280,20 @@ QString mixPeriodWords(TimeRange range)
 Metrics metrics(const QList<UsageBucket> &buckets, const QList<AgentSession> &sessions, TimeRange range,
                 double monthForecast, Date now, const QTimeZone &zone)
 {
-    const PeriodTotals period = Analytics::totals(buckets, range, now, zone);
-    const Date currentStart = Analytics::rangeStart(range, 0, now, zone);
-    const Date previousStart = Analytics::rangeStart(range, 1, now, zone);
-    DistinctTexts current, previous;
+    Tally::Period period(range, now, zone);
+    SessionTally ids(period);
     for (const UsageBucket &bucket : buckets) {
-        if (inPeriod(bucket.hour, currentStart, now))
-            current.insert(bucket.sessionId);
-        else if (inPeriod(bucket.hour, previousStart, currentStart))
-            previous.insert(bucket.sessionId);
+        period.add(bucket);
+        ids.add(bucket);
     }
-    const qint64 currentSessions = current.size();
-    const qint64 previousSessions = previous.size();
+    return metrics(period.totals(), ids.counts(), sessions, range, monthForecast);
+}
+
+Metrics metrics(const PeriodTotals &period, const PeriodSessions &periodSessions, const QList<AgentSession> &sessions,
+                TimeRange range, double monthForecast)
+{
+    const qint64 currentSessions = periodSessions.current;
+    const qint64 previousSessions = periodSessions.previous;
     const double currentAvg = currentSessions ? period.current.cost / double(currentSessions) : 0;
     const double previousAvg = previousSessions ? period.previous.cost / double(previousSessions) : 0;
     const qint64 working = std::count_if(sessions.cbegin(), sessions.cend(), [](const AgentSession &s) {
@@ -280,30 +391,10 @@ std::optional<qsizetype> nearest(const QList<double> &xs, double x)
 
 ClassCosts classCosts(const QList<UsageBucket> &buckets, Date from, Date to)
 {
-    ClassCosts costs;
-    // Buckets of one model mostly share the storage of its name, so the last
-    // name's rate answers most lookups before the name is compared.
-    QHash<QString, Pricing::Rate> rates;
-    const QChar *lastData = nullptr;
-    qsizetype lastSize = -1;
-    Pricing::Rate rate;
-    for (const UsageBucket &bucket : buckets) {
-        if (!inPeriod(bucket.hour, from, to))
-            continue;
-        if (bucket.model.constData() != lastData || bucket.model.size() != lastSize) {
-            auto found = rates.constFind(bucket.model);
-            if (found == rates.cend())
-                found = rates.insert(bucket.model, Pricing::rate(bucket.model));
-            rate = found.value();
-            lastData = bucket.model.constData();
-            lastSize = bucket.model.size();
-        }
-        costs.output += double(bucket.output) * rate.output / 1'000'000;
-        costs.input += double(bucket.input) * rate.input / 1'000'000;
-        costs.cacheWrite += double(bucket.cacheWrite) * rate.cacheWrite / 1'000'000;
-        costs.cacheRead += double(bucket.cacheRead) * rate.cacheRead / 1'000'000;
-    }
-    return costs;
+    ClassTally costs(from, to);
+    for (const UsageBucket &bucket : buckets)
+        costs.add(bucket);
+    return costs.costs();
 }
 
 int level(qint64 value, qint64 max)
@@ -335,21 +426,10 @@ std::pair<int, int> hourOfWeekCell(Date instant, const QTimeZone &zone)
 
 HourOfWeek hourOfWeek(const QList<UsageBucket> &buckets, Date from, Date to, const QTimeZone &zone)
 {
-    HourOfWeek grid;
-    // Buckets sit on whole UTC hours, so a four-week span has a few hundred
-    // distinct stamps: each is converted to its local cell once.
-    QHash<double, std::pair<int, int>> cells;
-    for (const UsageBucket &bucket : buckets) {
-        if (!inPeriod(bucket.hour, from, to))
-            continue;
-        auto found = cells.constFind(bucket.hour.sinceReference);
-        if (found == cells.cend())
-            found = cells.insert(bucket.hour.sinceReference, hourOfWeekCell(bucket.hour, zone));
-        grid.totals[found->first][found->second] += Analytics::tokens(bucket);
-    }
-    for (const auto &row : grid.totals)
-        grid.max = std::max(grid.max, *std::max_element(row.cbegin(), row.cend()));
-    return grid;
+    HourTally hours(from, to, zone);
+    for (const UsageBucket &bucket : buckets)
+        hours.add(bucket);
+    return hours.grid();
 }
 
 Streaks streaks(const QList<DayPoint> &days)
@@ -383,14 +463,53 @@ Streaks streaks(const QList<DayPoint> &days)
 
 Calendar calendar(const QList<UsageBucket> &buckets, Date now, const QTimeZone &zone)
 {
-    Calendar c;
-    c.today = Analytics::localDate(now, zone);
-    c.firstDay = c.today.addDays(-(c.today.dayOfWeek() - 1) - 175);
-    c.days = Analytics::perDay(buckets, c.firstDay, c.firstDay.daysTo(c.today) + 1, now, zone);
-    for (const DayPoint &day : c.days)
-        c.max = std::max(c.max, day.tokens);
-    c.streaks = streaks(c.days);
+    Calendar c = calendarFrame(now, zone);
+    finishCalendar(c, Analytics::perDay(buckets, c.firstDay, c.firstDay.daysTo(c.today) + 1, now, zone));
     return c;
+}
+
+PageUsage pageUsage(const QList<UsageBucket> &buckets, const QList<AgentSession> &sessions,
+                    const QList<AgentSession> &activeSessions, TimeRange range, int projectLimit, Date now,
+                    const QTimeZone &zone)
+{
+    PageUsage usage;
+    usage.calendar = calendarFrame(now, zone);
+    const QDate today = usage.calendar.today;
+    const QDate calendarFirst = usage.calendar.firstDay;
+    const QDate growthFirst = today.addDays(1 - TimeRanges::days(range));
+    // The calendar and the growth series share their days' boundaries, which
+    // cost a zone lookup each, so both are cut from one run of days.
+    const QDate first = std::min(calendarFirst, growthFirst);
+    const DaySpans days(first, first.daysTo(today) + 1, zone);
+
+    Tally::Span month(Analytics::monthStart(now, zone), now);
+    Tally::Period period(range, now, zone);
+    SessionTally ids(period);
+    HourTally hours(Analytics::rangeStart(TimeRange::w4, 0, now, zone), now, zone);
+    Tally::Days calendarDays(days.mid(first.daysTo(calendarFirst), calendarFirst.daysTo(today) + 1), now);
+    Tally::Days growthDays(days.mid(first.daysTo(growthFirst), TimeRanges::days(range)), now);
+    ClassTally classes(period.currentStart(), now);
+    Tally::Projects projects(period.currentStart(), now, activeSessions);
+    for (const UsageBucket &bucket : buckets) {
+        month.add(bucket);
+        period.add(bucket);
+        ids.add(bucket);
+        hours.add(bucket);
+        calendarDays.add(bucket);
+        growthDays.add(bucket);
+        classes.add(bucket);
+        projects.add(bucket);
+    }
+
+    usage.month = month.totals();
+    usage.period = period.totals();
+    usage.sessions = ids.counts();
+    usage.hourOfWeek = hours.grid();
+    finishCalendar(usage.calendar, calendarDays.points());
+    usage.growth = range == TimeRange::y1 ? weekly(growthDays.points()) : growthDays.points();
+    usage.classCosts = classes.costs();
+    usage.topProjects = projects.top(sessions, projectLimit);
+    return usage;
 }
 
 QString shownFolder(const QString &path, const QString &home)

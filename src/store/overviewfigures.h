@@ -91,8 +91,18 @@ struct Metrics
 // "last 7 days", "last 4 weeks", "last 3 months", "last 6 months", "last 12 months".
 QString rangePhrase(TimeRange range);
 
+// Distinct session ids of the current period and of the one before it.
+struct PeriodSessions
+{
+    qint64 current = 0;
+    qint64 previous = 0;
+};
+
 Metrics metrics(const QList<UsageBucket> &buckets, const QList<AgentSession> &sessions, TimeRange range,
                 double monthForecast, Date now, const QTimeZone &zone);
+// The same from the period's sums and session counts.
+Metrics metrics(const PeriodTotals &period, const PeriodSessions &periodSessions, const QList<AgentSession> &sessions,
+                TimeRange range, double monthForecast);
 
 // --- token growth
 
@@ -185,5 +195,24 @@ struct Live
     QString badge;            // "working/total"
 };
 Live live(const QList<AgentSession> &activeSessions);
+
+// --- one recompute of the page
+
+// Every figure of the page that sums buckets, from one walk over them; each
+// equals what its own function above gives for the same range, now and zone.
+struct PageUsage
+{
+    Totals month;                  // Analytics::monthTotals
+    PeriodTotals period;           // Analytics::totals over the range
+    PeriodSessions sessions;       // of the same two periods
+    HourOfWeek hourOfWeek;         // of the last four weeks
+    Calendar calendar;
+    QList<DayPoint> growth;        // growthSeries
+    ClassCosts classCosts;         // of the current period
+    QList<ProjectRow> topProjects; // Analytics::topProjects with projectLimit rows
+};
+PageUsage pageUsage(const QList<UsageBucket> &buckets, const QList<AgentSession> &sessions,
+                    const QList<AgentSession> &activeSessions, TimeRange range, int projectLimit, Date now,
+                    const QTimeZone &zone);
 
 } // namespace OverviewFigures

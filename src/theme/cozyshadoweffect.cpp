@@ -38,17 +38,45 @@ QRectF CozyShadowEffect::boundingRectFor(const QRectF &rect) const
     return rect.adjusted(-kBlur - grow, -kBlur - grow, kBlur + grow, kBlur + kOffsetY + grow);
 }
 
+namespace {
+// Shadows drawn so far, shared by every card: a page built again, or cards of
+// one size side by side, reuse the image instead of painting it again.
+struct ShadowKey
+{
+    QSizeF card;
+    qreal radius;
+    qreal ratio;
+    bool operator==(const ShadowKey &) const = default;
+};
+
+QImage paintedShadow(const ShadowKey &key)
+{
+    static QList<std::pair<ShadowKey, QImage>> painted;
+    for (const auto &[known, image] : std::as_const(painted)) {
+        if (known == key)
+            return image;
+    }
+    const QRectF area = QRectF(QPointF(), key.card).adjusted(-kBlur, -kBlur, kBlur, kBlur + kOffsetY);
+    QImage shadow((area.size() * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(key.ratio);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    painter.translate(-area.topLeft());
+    paintSoftShadow(painter, QRectF(QPointF(), key.card), key.radius, kBlur, kOffsetY, kOpacity, kLayers);
+    painter.end();
+    constexpr qsizetype kKept = 48; // a few pages' worth of card sizes
+    if (painted.size() >= kKept)
+        painted.removeFirst();
+    painted.append({key, shadow});
+    return shadow;
+}
+} // namespace
+
 const QImage &CozyShadowEffect::shadowFor(QSizeF card, qreal devicePixelRatio)
 {
     if (!m_shadow.isNull() && m_shadowCard == card && qFuzzyCompare(m_shadow.devicePixelRatio(), devicePixelRatio))
         return m_shadow;
-    const QRectF area = QRectF(QPointF(), card).adjusted(-kBlur, -kBlur, kBlur, kBlur + kOffsetY);
-    m_shadow = QImage((area.size() * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_shadow.setDevicePixelRatio(devicePixelRatio);
-    m_shadow.fill(Qt::transparent);
-    QPainter painter(&m_shadow);
-    painter.translate(-area.topLeft());
-    paintSoftShadow(painter, QRectF(QPointF(), card), m_radius, kBlur, kOffsetY, kOpacity, kLayers);
+    m_shadow = paintedShadow(ShadowKey{card, m_radius, devicePixelRatio});
     m_shadowCard = card;
     return m_shadow;
 }

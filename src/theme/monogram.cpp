@@ -17,6 +17,14 @@ Monogram::Monogram(const QString &text, const QColor &color, qreal size, QWidget
 
 QString Monogram::initials() const { return Format::monogram(m_text); }
 
+void Monogram::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
 QSize Monogram::sizeHint() const
 {
     const int side = int(std::ceil(m_size));

@@ -12,6 +12,7 @@ public:
     Monogram(const QString &text, const QColor &color, qreal size, QWidget *parent = nullptr);
 
     QString initials() const;
+    void setText(const QString &text);
     QSize sizeHint() const override;
     static void paint(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color);
 

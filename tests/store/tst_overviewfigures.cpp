@@ -2,6 +2,7 @@
 
 #include "core/pricing.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace OverviewFigures;
@@ -38,6 +39,39 @@ AgentSession session(const QString &id, SessionStatus status, Date updated, cons
     s.cwd = "/home/u/" + id;
     s.cost = cost;
     return s;
+}
+
+
+bool same(const Totals &a, const Totals &b)
+{
+    return a.input == b.input && a.output == b.output && a.cacheRead == b.cacheRead && a.cacheWrite == b.cacheWrite
+        && a.cost == b.cost;
+}
+
+// Two years of random whole-hour buckets up to a day past now: several projects
+// (and none), sessions that change project, four models and both agents.
+QList<UsageBucket> history(Date now, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QStringList projects{"web", "api", "", "docs", "cli", "infra", "site", "tools"};
+    const QStringList models{"claude-opus-4-5", "claude-sonnet-4-5", "gpt-5-codex", "unknown-model"};
+    const double lastHour = std::floor(now.unix() / 3600) * 3600 + 24 * 3600;
+    QList<UsageBucket> buckets;
+    for (int i = 0; i < 6000; ++i) {
+        UsageBucket b;
+        b.hour = Date::fromUnix(lastHour - 3600.0 * random.bounded(2 * 366 * 24));
+        b.agent = random.bounded(3) ? AgentKind::claude : AgentKind::codex;
+        b.model = models[random.bounded(models.size())];
+        b.project = projects[random.bounded(projects.size())];
+        b.sessionId = QStringLiteral("s%1").arg(random.bounded(400));
+        b.input = random.bounded(5000);
+        b.output = random.bounded(3000);
+        b.cacheRead = random.bounded(90000);
+        b.cacheWrite = random.bounded(7000);
+        b.cost = random.generateDouble() * 3;
+        buckets.append(b);
+    }
+    return buckets;
 }
 
 } // namespace
@@ -466,6 +500,87 @@ private slots:
 
         const QList<AgentSession> tie{session("n", SessionStatus::needsYou, now), session("w", SessionStatus::working, now)};
         QCOMPARE(live(tie).rows.first().id, "n");
+    }
+
+    // The page's one walk over the buckets gives, to the last bit, what each
+    // figure's own function gives, across zones with odd days and every range.
+    void pageUsageEqualsTheFiguresOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::newRow("utc") << QByteArray("UTC") << QDateTime(QDate(2025, 5, 20), QTime(12, 30), QTimeZone::utc());
+        QTest::newRow("new york, spring forward")
+            << QByteArray("America/New_York") << QDateTime(QDate(2025, 3, 9), QTime(16, 5), QTimeZone::utc());
+        QTest::newRow("havana, midnight twice")
+            << QByteArray("America/Havana") << QDateTime(QDate(2024, 11, 4), QTime(3, 0), QTimeZone::utc());
+        QTest::newRow("apia, a skipped day")
+            << QByteArray("Pacific/Apia") << QDateTime(QDate(2012, 1, 20), QTime(9, 0), QTimeZone::utc());
+    }
+
+    void pageUsageEqualsTheFiguresOneByOne()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        const QTimeZone tz(zone);
+        const Date at = Date::fromDateTime(now);
+        const QList<UsageBucket> buckets = history(at, 7);
+        QList<AgentSession> sessions{session("s1", SessionStatus::working, at), session("s2", SessionStatus::idle, at)};
+        sessions[0].cwd = "/work/api";
+        sessions[1].cwd = "/work/docs";
+        const QList<AgentSession> active{sessions[0]};
+
+        for (TimeRange range : TimeRanges::allCases()) {
+            const QString row = TimeRanges::rawValue(range);
+            const PageUsage usage = pageUsage(buckets, sessions, active, range, 6, at, tz);
+
+            QVERIFY2(same(usage.month, Analytics::monthTotals(buckets, at, tz)), qPrintable(row));
+            const PeriodTotals period = Analytics::totals(buckets, range, at, tz);
+            QVERIFY2(same(usage.period.current, period.current) && same(usage.period.previous, period.previous),
+                     qPrintable(row));
+            const Date current = Analytics::rangeStart(range, 0, at, tz);
+            QCOMPARE(usage.sessions.current, distinctSessions(buckets, current, at));
+            QCOMPARE(usage.sessions.previous, distinctSessions(buckets, Analytics::rangeStart(range, 1, at, tz), current));
+
+            const HourOfWeek hours = hourOfWeek(buckets, Analytics::rangeStart(TimeRange::w4, 0, at, tz), at, tz);
+            QCOMPARE(usage.hourOfWeek.totals, hours.totals);
+            QCOMPARE(usage.hourOfWeek.max, hours.max);
+
+            const Calendar calendar = OverviewFigures::calendar(buckets, at, tz);
+            QCOMPARE(usage.calendar.firstDay, calendar.firstDay);
+            QCOMPARE(usage.calendar.today, calendar.today);
+            QVERIFY2(usage.calendar.days == calendar.days, qPrintable(row));
+            QCOMPARE(usage.calendar.max, calendar.max);
+            QCOMPARE(usage.calendar.streaks.current, calendar.streaks.current);
+            QCOMPARE(usage.calendar.streaks.best, calendar.streaks.best);
+            QCOMPARE(usage.calendar.streaks.active, calendar.streaks.active);
+
+            QVERIFY2(usage.growth == growthSeries(buckets, range, at, tz), qPrintable(row));
+
+            const ClassCosts costs = classCosts(buckets, current, at);
+            QVERIFY2(usage.classCosts.input == costs.input && usage.classCosts.output == costs.output
+                         && usage.classCosts.cacheRead == costs.cacheRead
+                         && usage.classCosts.cacheWrite == costs.cacheWrite,
+                     qPrintable(row));
+
+            const QList<ProjectRow> top = Analytics::topProjects(buckets, sessions, active, range, 6, at, tz);
+            QCOMPARE(usage.topProjects.size(), top.size());
+            for (qsizetype i = 0; i < top.size(); ++i) {
+                const ProjectRow &a = usage.topProjects[i], &b = top[i];
+                QVERIFY2(a.name == b.name && a.path == b.path && a.agent == b.agent && a.sessions == b.sessions
+                             && a.tokens == b.tokens && a.cost == b.cost && a.active == b.active,
+                         qPrintable(row + " " + b.name));
+            }
+
+            // The metrics from the walk's sums read as those from the buckets.
+            const Metrics fromUsage = metrics(usage.period, usage.sessions, sessions, range, 3.5);
+            const Metrics fromBuckets = metrics(buckets, sessions, range, 3.5, at, tz);
+            for (const auto member : {&Metrics::tokens, &Metrics::cacheHit, &Metrics::sessions, &Metrics::avgCost,
+                                      &Metrics::forecast}) {
+                QCOMPARE((fromUsage.*member).value, (fromBuckets.*member).value);
+                QCOMPARE((fromUsage.*member).sub, (fromBuckets.*member).sub);
+                QVERIFY((fromUsage.*member).delta == (fromBuckets.*member).delta);
+            }
+        }
     }
 };
 

@@ -22,6 +22,8 @@ namespace {
 constexpr int kRowSpacing = 18;
 constexpr int kRightCardWidth = 420;
 
+constexpr int kTopProjects = 6; // rows of the top projects card
+
 QWidget *cardRow(QWidget *left, QWidget *right, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -94,28 +96,24 @@ void OverviewPage::applyFigures()
     ++m_recomputes;
     const Date now = m_store.now();
     const QTimeZone &zone = m_store.zone();
-    const QList<UsageBucket> &buckets = m_store.buckets();
+    const QList<AgentSession> &sessions = m_store.sessions();
     const QList<AgentSession> activeSessions = m_store.activeSessions();
+    const PageUsage usage =
+        pageUsage(m_store.buckets(), sessions, activeSessions, m_range, kTopProjects, now, zone);
 
     MonthInputs month;
-    month.month = Analytics::monthTotals(buckets, now, zone);
-    month.sessionsThisMonth = Analytics::sessionsThisMonth(m_store.sessions(), now, zone);
+    month.month = usage.month;
+    month.sessionsThisMonth = Analytics::sessionsThisMonth(sessions, now, zone);
     month.fiveHourPercent = m_store.claudeFiveHour().percent;
     month.now = now;
     m_kpis->setTiles(tiles(month, m_store.settings(), zone));
-    const double forecast = Analytics::monthForecast(buckets, now, zone);
-    m_metrics->setMetrics(metrics(buckets, m_store.sessions(), m_range, forecast, now, zone));
+    const double forecast = Analytics::monthForecast(usage.month.cost, now, zone);
+    m_metrics->setMetrics(metrics(usage.period, usage.sessions, sessions, m_range, forecast));
 
-    const Date fourWeeks = Analytics::rangeStart(TimeRange::w4, 0, now, zone);
-    m_heatmap->setFigures(hourOfWeek(buckets, fourWeeks, now, zone), calendar(buckets, now, zone), zone);
+    m_heatmap->setFigures(usage.hourOfWeek, usage.calendar, zone);
     m_live->setFigures(live(activeSessions), now);
-
-    const PeriodTotals period = Analytics::totals(buckets, m_range, now, zone);
-    m_growth->setFigures(growthSeries(buckets, m_range, now, zone), period, m_range, zone);
-    m_mix->setFigures(period.current, classCosts(buckets, Analytics::rangeStart(m_range, 0, now, zone), now), m_range);
-
-    const QList<ProjectRow> top =
-        Analytics::topProjects(buckets, m_store.sessions(), activeSessions, m_range, 6, now, zone);
-    m_projects->setRows(searched(top, m_store.search()), m_store.indexing());
-    m_activity->setFeed(recentFeed(m_store.activity(), m_store.sessions()), now);
+    m_growth->setFigures(usage.growth, usage.period, m_range, zone);
+    m_mix->setFigures(usage.period.current, usage.classCosts, m_range);
+    m_projects->setRows(searched(usage.topProjects, m_store.search()), m_store.indexing());
+    m_activity->setFeed(recentFeed(m_store.activity(), sessions), now);
 }

@@ -86,12 +86,13 @@ private:
     std::function<void()> m_action;
 };
 
-// One project row; its context menu reveals the project's folder.
+// One project row, updated in place while it shows the same project; its
+// context menu reveals the project's folder.
 class ProjectRowWidget : public QWidget
 {
 public:
-    ProjectRowWidget(const ProjectRow &row, const QString &home, DesktopActions &desktop, QWidget *parent)
-        : QWidget(parent), m_path(row.path), m_desktop(desktop)
+    ProjectRowWidget(DesktopActions &desktop, QWidget *parent)
+        : QWidget(parent), m_desktop(desktop)
     {
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(kRowPadH, kRowPadV, kRowPadH, kRowPadV);
@@ -99,17 +100,18 @@ public:
 
         auto *project = new QHBoxLayout;
         project->setSpacing(12);
-        project->addWidget(new Monogram(row.name, DS::ink(), kMonogram, this));
+        m_monogram = new Monogram({}, DS::ink(), kMonogram, this);
+        project->addWidget(m_monogram);
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
-        auto *name = new ElidedLabel(row.name, this);
-        name->setFont(ThemeFont::system(15));
-        name->setColor(DS::text());
-        auto *folder = new ElidedLabel(OverviewFigures::shownFolder(row.path, home), this);
-        folder->setFont(ThemeFont::system(13));
-        folder->setColor(DS::muted());
-        names->addWidget(name);
-        names->addWidget(folder);
+        m_name = new ElidedLabel({}, this);
+        m_name->setFont(ThemeFont::system(15));
+        m_name->setColor(DS::text());
+        m_folder = new ElidedLabel({}, this);
+        m_folder->setFont(ThemeFont::system(13));
+        m_folder->setColor(DS::muted());
+        names->addWidget(m_name);
+        names->addWidget(m_folder);
         project->addLayout(names, 1);
         line->addLayout(project, 1);
 
@@ -117,26 +119,48 @@ public:
         auto *agentLayout = new QHBoxLayout(agent);
         agentLayout->setContentsMargins(0, 0, 0, 0);
         agentLayout->setSpacing(6);
-        agentLayout->addWidget(new AgentIcon(row.agent, 16, agent));
-        agentLayout->addWidget(OverviewParts::label(Agents::name(row.agent), ThemeFont::system(14), DS::text(), agent));
+        m_agentIcon = new AgentIcon(AgentKind::claude, 16, agent);
+        agentLayout->addWidget(m_agentIcon);
+        m_agentName = OverviewParts::label({}, ThemeFont::system(14), DS::text(), agent);
+        agentLayout->addWidget(m_agentName);
         agentLayout->addStretch(1);
         line->addWidget(fixed(agent, kColAgent));
 
-        QLabel *sessions = OverviewParts::label(QString::number(row.sessions), ThemeFont::system(14), DS::text(), this);
-        sessions->setAlignment(Qt::AlignCenter);
-        line->addWidget(fixed(sessions, kColSessions));
+        m_sessions = OverviewParts::label({}, ThemeFont::system(14), DS::text(), this);
+        m_sessions->setAlignment(Qt::AlignCenter);
+        line->addWidget(fixed(m_sessions, kColSessions));
 
         auto *status = new QWidget(this);
         auto *statusLayout = new QHBoxLayout(status);
         statusLayout->setContentsMargins(0, 0, 0, 0);
-        statusLayout->addWidget(row.active ? new StatusPill("● Active", DS::green(), DS::greenSoft(), status)
-                                           : new StatusPill("Idle", DS::muted(), DS::withOpacity(DS::track(), 0.7), status),
-                                0, Qt::AlignCenter);
+        m_status = new StatusPill({}, DS::muted(), std::nullopt, status);
+        statusLayout->addWidget(m_status, 0, Qt::AlignCenter);
         line->addWidget(fixed(status, kColStatus));
 
-        QLabel *spend = OverviewParts::label(Format::currency(row.cost), ThemeFont::rounded(14, QFont::DemiBold), DS::text(), this);
-        spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(fixed(spend, kColSpend));
+        m_spend = OverviewParts::label({}, ThemeFont::rounded(14, QFont::DemiBold), DS::text(), this);
+        m_spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(fixed(m_spend, kColSpend));
+    }
+
+    QString name() const { return m_name->text(); }
+
+    void setRow(const ProjectRow &row, const QString &home)
+    {
+        m_path = row.path;
+        m_monogram->setText(row.name);
+        m_name->setText(row.name);
+        m_folder->setText(OverviewFigures::shownFolder(row.path, home));
+        m_agentIcon->setAgent(row.agent);
+        m_agentName->setText(Agents::name(row.agent));
+        m_sessions->setText(QString::number(row.sessions));
+        if (row.active) {
+            m_status->setText(QStringLiteral("● Active"));
+            m_status->setColor(DS::green(), DS::greenSoft());
+        } else {
+            m_status->setText(QStringLiteral("Idle"));
+            m_status->setColor(DS::muted(), DS::withOpacity(DS::track(), 0.7));
+        }
+        m_spend->setText(Format::currency(row.cost));
         setToolTip(OutsideText::toolTip(row.name));
     }
 
@@ -156,6 +180,14 @@ protected:
 private:
     QString m_path;
     DesktopActions &m_desktop;
+    Monogram *m_monogram;
+    ElidedLabel *m_name;
+    ElidedLabel *m_folder;
+    AgentIcon *m_agentIcon;
+    QLabel *m_agentName;
+    QLabel *m_sessions;
+    StatusPill *m_status;
+    QLabel *m_spend;
 };
 } // namespace
 
@@ -204,12 +236,34 @@ void TopProjectsCard::setRows(const QList<ProjectRow> &rows, bool indexing)
     m_empty->setTexts("folder", indexing ? "Indexing…" : "No usage in this range",
                       "Projects appear once agents run in them.");
     m_empty->setVisible(rows.isEmpty());
-    for (QWidget *row : std::as_const(m_rowWidgets))
-        row->deleteLater();
-    m_rowWidgets.clear();
-    for (const ProjectRow &row : rows) {
-        auto *widget = new ProjectRowWidget(row, m_store.home(), m_desktop, m_rows->parentWidget());
-        m_rows->addWidget(widget);
-        m_rowWidgets.append(widget);
+    // A project keeps its row; rows of projects that left are reused for the
+    // new ones, so a range switch builds no widgets.
+    QList<ProjectRowWidget *> spare;
+    for (QWidget *widget : std::as_const(m_rowWidgets))
+        spare.append(static_cast<ProjectRowWidget *>(widget));
+    QList<ProjectRowWidget *> shown(rows.size(), nullptr);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto same = std::find_if(spare.begin(), spare.end(),
+                                       [&](ProjectRowWidget *widget) { return widget->name() == rows[i].name; });
+        if (same != spare.end()) {
+            shown[i] = *same;
+            spare.erase(same);
+        }
     }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!shown[i])
+            shown[i] = spare.isEmpty() ? new ProjectRowWidget(m_desktop, m_rows->parentWidget()) : spare.takeFirst();
+        shown[i]->setRow(rows[i], m_store.home());
+        if (m_rows->indexOf(shown[i]) != i) {
+            m_rows->removeWidget(shown[i]);
+            m_rows->insertWidget(int(i), shown[i]);
+        }
+    }
+    for (ProjectRowWidget *widget : std::as_const(spare)) {
+        m_rows->removeWidget(widget);
+        widget->deleteLater();
+    }
+    m_rowWidgets.clear();
+    for (ProjectRowWidget *widget : std::as_const(shown))
+        m_rowWidgets.append(widget);
 }
