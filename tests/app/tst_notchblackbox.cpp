@@ -78,6 +78,26 @@ class NotchBlackBoxTest : public QObject
         return QRect(barLeft + kBarPadding + index * kButtonPitch, barTop + kBarPadding, kButtonWidth, kButtonHeight);
     }
 
+    // Clicks tab icon index where the tab bar is now, until it is lit. The
+    // panel's height follows the tab's content, which changes when the first
+    // index snapshot arrives, so the bar's place is read afresh each time.
+    bool clickTab(int index)
+    {
+        const QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            const auto content = openContent();
+            if (content && !m_box->display().click(tabButton(*content, index).center()))
+                return false;
+            const QDeadlineTimer settle(2000);
+            while (!settle.hasExpired()) {
+                if (tabLit(index))
+                    return true;
+                QThread::msleep(20);
+            }
+        }
+        return false;
+    }
+
     bool lit(const QRect &button) const
     {
         return findColour(m_box->display().grab(), button, kSelectedIcon, kIconTolerance).has_value();
@@ -112,8 +132,7 @@ private slots:
         QVERIFY(findColour(screen, QRect(content->left() + 14, content->top() + 50, 612, 300), QColor(128, 128, 128), 12));
         m_box->keepScreenshot("sessions");
 
-        QVERIFY(m_box->display().click(tabButton(*content, 3).center()));
-        QTRY_VERIFY_WITH_TIMEOUT(tabLit(3), 5000);
+        QVERIFY(clickTab(3));
         QTRY_VERIFY_WITH_TIMEOUT(!tabLit(0), 5000);
         m_box->keepScreenshot("routes");
         QVERIFY(app.isRunning());
