@@ -23,6 +23,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -126,17 +127,27 @@ int main(int argc, char **argv)
     }
     runFor(500); // the panel maps and paints collapsed
 
-    const QPoint panel = notch.panel()->geometry().topLeft();
+    // The frame the hit area is measured in; without a compositor the window
+    // itself covers only the tab, and the root view sits at the frame's origin.
+    const QPoint panel = root->mapToGlobal(QPoint(0, 0));
     const QPoint onTab = panel + notch.model().hitRect().center().toPoint();
     const QPoint near = onTab + QPoint(0, 60);
     const QPoint far = panel + QPoint(5, 590);
+    // A warp is no movement a device reports, and a pointer watcher at rest
+    // waits for one: the last pixel goes through the XTEST device.
+    const auto moveLikeAHand = [](QPoint to) {
+        QCursor::setPos(to - QPoint(1, 0));
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove_relative"), QStringLiteral("--sync"), QStringLiteral("--"),
+                           QStringLiteral("1"), QStringLiteral("0")});
+    };
     std::vector<double> total, afterDetection;
     for (int i = 0; i < rounds; ++i) {
         notch.collapse();
         if (realPointer) {
-            QCursor::setPos(far);
+            moveLikeAHand(far);
             runFor(150);
-            QCursor::setPos(near); // approaching: the watcher speeds up
+            moveLikeAHand(near); // approaching: the watcher speeds up
             runFor(150);
         } else {
             notch.pointerMoved(far);
@@ -146,7 +157,7 @@ int main(int argc, char **argv)
         detected.reset();
         const qint64 start = clock.elapsed();
         if (realPointer) {
-            QCursor::setPos(onTab);
+            moveLikeAHand(onTab); // the clock runs from before: starting xdotool counts against the figure
         } else {
             notch.pointerMoved(onTab);
             detected = start;
@@ -154,7 +165,7 @@ int main(int argc, char **argv)
         while (!watch.frame && clock.elapsed() - start < 2000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (!watch.frame || !detected) {
-            std::fprintf(stderr, "round %d: the panel did not open\n", i);
+            std::fprintf(stderr, "round %d: the panel did not open (frame %d, pointer seen %d)\n", i, int(bool(watch.frame)), int(bool(detected)));
             return 1;
         }
         total.push_back(double(*watch.frame - start));
