@@ -4,6 +4,7 @@
 #include "store/appstore.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
+#include "theme/elidedlabel.h"
 #include "theme/segmented.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
@@ -64,7 +65,8 @@ class DatePill : public QWidget
 public:
     explicit DatePill(QWidget *parent) : QWidget(parent)
     {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // In a narrow window the date is cut before the header's controls move.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
     QString text() const { return m_text; }
@@ -73,8 +75,18 @@ public:
         if (text == m_text)
             return;
         m_text = text;
+        setAccessibleName(text);
         updateGeometry();
         update();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSizeF(metrics.horizontalAdvance(QStringLiteral("…")) + Style::pillPadding.left()
+                          + Style::pillPadding.right(),
+                      sizeHint().height())
+            .toSize();
     }
 
     QSize sizeHint() const override
@@ -94,8 +106,9 @@ protected:
         painter.fillPath(Shapes::capsule(rect()), DS::card());
         strokeInside(painter, rect(), 1, DS::border());
         painter.setPen(DS::muted());
-        painter.drawText(QRectF(rect()).marginsRemoved(Style::pillPadding), Qt::AlignCenter | Qt::TextSingleLine,
-                         m_text);
+        const QRectF box = QRectF(rect()).marginsRemoved(Style::pillPadding);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
+                         QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, box.width() + 0.5));
     }
 
 private:
@@ -232,12 +245,9 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
     titleRow->addWidget(m_datePill);
     titleRow->addStretch(1);
     titleBlock->addLayout(titleRow);
-    auto *subtitleLabel = new QLabel(subtitle, this);
-    subtitleLabel->setTextFormat(Qt::PlainText);
+    auto *subtitleLabel = new ElidedLabel(subtitle, this);
     subtitleLabel->setFont(ThemeFont::system(Style::subtitleSize));
-    QPalette muted = subtitleLabel->palette();
-    muted.setColor(QPalette::WindowText, DS::muted());
-    subtitleLabel->setPalette(muted);
+    subtitleLabel->setColor(DS::muted());
     subtitleLabel->setVisible(!subtitle.isEmpty());
     titleBlock->addWidget(subtitleLabel);
     m_row->addLayout(titleBlock);

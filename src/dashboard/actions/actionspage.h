@@ -7,6 +7,7 @@
 class ActionRow;
 class AppStore;
 class DesktopActions;
+class ElidedLabel;
 class QVBoxLayout;
 class TextField;
 class VisibleRefresh;
@@ -34,7 +35,11 @@ public:
     // Asks for a folder; the chosen one fills the folder field ("~" for the
     // home folder and what lies inside it). Cancelling changes nothing.
     void chooseFolder();
+    // Runs the action in a new terminal window; when none opens, beeps and
+    // says why in the page's error line (a later run that works clears it).
     void run(const QUuid &action);
+    // The error line's text; empty while it is hidden.
+    QString error() const;
     void remove(const QUuid &action);
 
     // Brings the list in line with the store now (tests and benchmarks).
@@ -42,12 +47,14 @@ public:
 
 private:
     void syncRows();
+    void setError(const QString &error);
 
     AppStore &m_store;
     DesktopActions &m_desktop;
     TextField *m_name;
     TextField *m_command;
     TextField *m_directory;
+    ElidedLabel *m_error;
     QWidget *m_listBox;
     QVBoxLayout *m_list;
     QHash<QUuid, ActionRow *> m_rows;

@@ -7,7 +7,11 @@
 #include <QWidget>
 
 class CapsuleLabel;
+class ElidedLabel;
+class FigureLabel;
 class KPICard;
+class KPIFooter;
+class KPIValue;
 class QLabel;
 class TickBar;
 
@@ -26,10 +30,12 @@ public:
     struct TileView
     {
         KPICard *card = nullptr;
-        QLabel *value = nullptr;
-        QLabel *sub = nullptr;
+        KPIValue *headline = nullptr;
+        FigureLabel *value = nullptr;
+        ElidedLabel *sub = nullptr;
         TickBar *bar = nullptr;
-        QLabel *left = nullptr;
+        KPIFooter *footer = nullptr;
+        ElidedLabel *left = nullptr;
         CapsuleLabel *right = nullptr;
     };
     const QList<TileView> &tileViews() const { return m_tiles; }
@@ -38,6 +44,7 @@ private:
     TileView addTile(const QString &title, const QString &trailing, const QString &icon, bool hero,
                      const QColor &barColor, std::optional<QList<QColor>> gradient);
     void show(TileView &view, const OverviewFigures::Tile &tile);
+    void updateMinimumWidth();
 
     QList<TileView> m_tiles;
 };
@@ -55,7 +62,7 @@ public:
     {
         QLabel *value = nullptr;
         DeltaLabel *delta = nullptr;
-        QLabel *sub = nullptr;
+        ElidedLabel *sub = nullptr;
     };
     const QList<Column> &columns() const { return m_columns; }
 

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr int kRowSpacing = 18;
 constexpr int kRightCardWidth = 420;
 
@@ -32,8 +32,9 @@ QWidget *cardRow(QWidget *left, QWidget *right, QWidget *parent)
     layout->setSpacing(kRowSpacing);
     left->setMinimumWidth(0);
     right->setFixedWidth(kRightCardWidth);
-    layout->addWidget(left, 1);
-    layout->addWidget(right, 0);
+    // Each card keeps its own height, both aligned at the top.
+    layout->addWidget(left, 1, Qt::AlignTop);
+    layout->addWidget(right, 0, Qt::AlignTop);
     return row;
 }
 } // namespace

@@ -413,6 +413,12 @@ bool XvfbDisplay::drag(QPoint from, QPoint to, int steps) const
     return xdotool({"mouseup", "1"}) && moved;
 }
 
+bool XvfbDisplay::resize(quint32 window, QSize size) const
+{
+    return xdotool({"windowsize", "--sync", QString::number(window), QString::number(size.width()),
+                    QString::number(size.height())});
+}
+
 bool XvfbDisplay::focus(quint32 window) const
 {
     return xdotool({"windowfocus", "--sync", QString::number(window)});

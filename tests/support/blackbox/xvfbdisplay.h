@@ -103,6 +103,8 @@ public:
     // Presses the left button at from, moves to `to` in steps, lets go there.
     bool drag(QPoint from, QPoint to, int steps = 10) const;
     bool focus(quint32 window) const;
+    // Gives a window this size (its top-left corner stays).
+    bool resize(quint32 window, QSize size) const;
     bool type(const QString &text) const;
     bool key(const QString &keys) const;
 
