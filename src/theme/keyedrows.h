@@ -1,18 +1,19 @@
 #pragma once
 
+#include "theme/contextmenu.h"
+
 #include <QBoxLayout>
 #include <QList>
 #include <QUuid>
 #include <QWidget>
 
-#include <type_traits>
-
 // Keyed rows: a list view's row widgets, one per item and keyed by
 // keyOf(item) in a QHash or QMap, brought in line with the items. Rows of
 // unchanged items stay (with whatever is under the pointer), rows of changed
-// or removed items go later (a click inside one may still be on the stack),
-// new ones are made by make(item). same(row, item) tells whether a row still
-// shows its item. An item whose key came earlier in the list is skipped.
+// or removed items go later (a click inside one may still be on the stack, or
+// a menu opened on it), new ones are made by make(item). same(row, item)
+// tells whether a row still shows its item. An item whose key came earlier in
+// the list is skipped.
 namespace KeyedRows {
 
 template <typename Map, typename Item, typename KeyOf, typename Make, typename Same>
@@ -23,8 +24,7 @@ QList<typename Map::mapped_type> sync(QBoxLayout *layout, Map &rows, const QList
     const auto retire = [layout](RowPointer row) {
         if (layout)
             layout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
+        ContextMenu::retire(row);
     };
     Map kept;
     QList<RowPointer> ordered;
