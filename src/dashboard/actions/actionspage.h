@@ -1,8 +1,9 @@
 #pragma once
 
+#include "dashboard/pageframe.h"
+
 #include <QHash>
 #include <QUuid>
-#include <QWidget>
 
 class ActionRow;
 class AppStore;
@@ -10,13 +11,12 @@ class DesktopActions;
 class ElidedLabel;
 class QVBoxLayout;
 class TextField;
-class VisibleRefresh;
 
 // The dashboard's page of saved shell commands: a form that adds one (name,
 // command and an optional folder) and the list of every saved action, each
 // run in a new terminal window or deleted with one click. The form starts
 // empty each time the page is built; the search text does not apply here.
-class ActionsPage : public QWidget
+class ActionsPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -42,11 +42,10 @@ public:
     QString error() const;
     void remove(const QUuid &action);
 
-    // Brings the list in line with the store now (tests and benchmarks).
-    void flush();
+protected:
+    void refresh() override;
 
 private:
-    void syncRows();
     void setError(const QString &error);
 
     AppStore &m_store;
@@ -58,5 +57,4 @@ private:
     QWidget *m_listBox;
     QVBoxLayout *m_list;
     QHash<QUuid, ActionRow *> m_rows;
-    VisibleRefresh *m_refresh;
 };
