@@ -32,6 +32,7 @@ constexpr qreal subtitleSize = 14.5;
 constexpr qreal pillTextSize = 11.5;
 constexpr QMarginsF pillPadding{10, 4, 10, 4};
 constexpr int searchWidth = 290;
+constexpr int searchMinimumWidth = 200;
 constexpr int searchHeight = 38;
 constexpr int searchPadding = 14;
 constexpr int searchSpacing = 8;
@@ -122,7 +123,12 @@ class SearchField : public QWidget
 public:
     SearchField(const QString &prompt, QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(Style::searchWidth, Style::searchHeight);
+        // 290 wide; in a narrow window it gives up some width before the
+        // header's buttons would leave the page.
+        setFixedHeight(Style::searchHeight);
+        setMinimumWidth(Style::searchMinimumWidth);
+        setMaximumWidth(Style::searchWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(Style::searchPadding, 0, Style::searchPadding, 0);
         row->setSpacing(Style::searchSpacing);
@@ -148,6 +154,8 @@ public:
     }
 
     QLineEdit *edit() const { return m_edit; }
+    QSize sizeHint() const override { return {Style::searchWidth, Style::searchHeight}; }
+    QSize minimumSizeHint() const override { return {Style::searchMinimumWidth, Style::searchHeight}; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

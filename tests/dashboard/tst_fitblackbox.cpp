@@ -79,7 +79,12 @@ QStringList faults(const QList<AccessibleNode> &nodes, const QRect &window, cons
     for (const AccessibleNode &node : nodes) {
         if (!node.showing || node.extents.width() <= 0 || node.extents.height() <= 0)
             continue;
-        if (!checkedRoles.contains(node.role))
+        // A text cut to fit says so: its description is what shows, the
+        // start of its name and "…" (a field's placeholder is no such text).
+        const QString &shown = node.description;
+        if (shown.endsWith(QChar(0x2026)) && shown != node.name && node.name.startsWith(shown.chopped(1)))
+            found << QStringLiteral("%1 \"%2\" is cut to \"%3\"").arg(node.role, node.name, shown);
+        if (!checkedRoles.contains(node.role) && !required.contains(node.name))
             continue;
         seen << node.name;
         if (node.extents.left() < window.left() || node.extents.right() > window.right())
@@ -89,8 +94,6 @@ QStringList faults(const QList<AccessibleNode> &nodes, const QRect &window, cons
                          .arg(node.extents.right())
                          .arg(window.left())
                          .arg(window.right());
-        if (!node.description.isEmpty() && node.description.endsWith(QChar(0x2026)))
-            found << QStringLiteral("%1 \"%2\" is cut to \"%3\"").arg(node.role, node.name, node.description);
     }
     for (const QString &name : required)
         if (!seen.contains(name))
@@ -155,7 +158,7 @@ private slots:
         QVERIFY(app.waitForStarted());
         const auto window = m_box->display().waitForWindow(dashboard, 20000);
         QVERIFY(window);
-        QVERIFY(m_box->display().resize(window->id, size));
+        QVERIFY(m_box->display().place(window->id, QRect(QPoint(0, 0), size)));
         QRect frame;
         QDeadlineTimer sized(10000);
         do {

@@ -25,6 +25,7 @@ constexpr int kBarPad = 12;
 constexpr int kTicks = 22;
 constexpr int kMetricPadV = 20;
 constexpr int kMetricPadH = 20;
+constexpr int kMetricPadNarrow = 12;   // in a window too narrow for the full padding
 constexpr qreal kMetricRadius = 22;
 constexpr qreal kMetricValueSize = 25;
 constexpr qreal kMetricTextSize = 13.5;
@@ -156,6 +157,7 @@ void OverviewKpis::setTiles(const OverviewFigures::Tiles &tiles)
 OverviewMetricRow::OverviewMetricRow(QWidget *parent) : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(0, kMetricPadV, 0, kMetricPadV);
     row->setSpacing(0);
     const struct
@@ -182,6 +184,7 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(kMetricPadH, 0, kMetricPadH, 0);
     layout->setSpacing(kMetricSpacing);
+    m_columnLayouts.append(layout);
 
     // In a narrow window the label and the sub line are cut; the figure stays.
     auto *top = new QHBoxLayout;
@@ -219,6 +222,31 @@ void OverviewMetricRow::setMetrics(const OverviewFigures::Metrics &metrics)
             m_columns[i].delta->setValue(*all[i]->delta);
         m_columns[i].sub->setText(all[i]->sub);
     }
+}
+
+int OverviewMetricRow::padding() const
+{
+    return m_columnLayouts.isEmpty() ? kMetricPadH : m_columnLayouts.first()->contentsMargins().left();
+}
+
+QSize OverviewMetricRow::minimumSizeHint() const
+{
+    // As narrow as the columns get with the narrow padding.
+    QSize size = QWidget::minimumSizeHint();
+    size.rwidth() -= int(m_columnLayouts.size()) * 2 * (padding() - kMetricPadNarrow);
+    return size;
+}
+
+void OverviewMetricRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int wide = QWidget::minimumSizeHint().width()
+        + int(m_columnLayouts.size()) * 2 * (kMetricPadH - padding());
+    const int pad = width() >= wide ? kMetricPadH : kMetricPadNarrow;
+    if (pad == padding())
+        return;
+    for (QVBoxLayout *layout : std::as_const(m_columnLayouts))
+        layout->setContentsMargins(pad, 0, pad, 0);
 }
 
 void OverviewMetricRow::paintEvent(QPaintEvent *)

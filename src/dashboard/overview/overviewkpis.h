@@ -13,6 +13,7 @@ class KPICard;
 class KPIFooter;
 class KPIValue;
 class QLabel;
+class QVBoxLayout;
 class TickBar;
 
 // The four month tiles of the overview: spend (the dark hero tile), tokens,
@@ -65,11 +66,15 @@ public:
         ElidedLabel *sub = nullptr;
     };
     const QList<Column> &columns() const { return m_columns; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int padding() const;
+    QList<QVBoxLayout *> m_columnLayouts;
     Column addColumn(const QString &icon, const QString &label, const QString &suffix, bool invert, bool hasDelta);
     QList<Column> m_columns;
 };
