@@ -72,7 +72,8 @@ const QStringList checkedRoles{"push button", "toggle button", "check box",     
 
 // What is wrong with the page as the tree shows it, in window: controls
 // reaching past its left or right edge, texts cut, required controls missing.
-QStringList faults(const QList<AccessibleNode> &nodes, const QRect &window, const QStringList &required)
+QStringList faults(const QList<AccessibleNode> &nodes, const QRect &window, const QStringList &required,
+                   bool checkCuts)
 {
     QStringList found;
     QStringList seen;
@@ -82,7 +83,7 @@ QStringList faults(const QList<AccessibleNode> &nodes, const QRect &window, cons
         // A text cut to fit says so: its description is what shows, the
         // start of its name and "…" (a field's placeholder is no such text).
         const QString &shown = node.description;
-        if (shown.endsWith(QChar(0x2026)) && shown != node.name && node.name.startsWith(shown.chopped(1)))
+        if (checkCuts && shown.endsWith(QChar(0x2026)) && shown != node.name && node.name.startsWith(shown.chopped(1)))
             found << QStringLiteral("%1 \"%2\" is cut to \"%3\"").arg(node.role, node.name, shown);
         if (!checkedRoles.contains(node.role) && !required.contains(node.name))
             continue;
@@ -184,7 +185,8 @@ private slots:
             QStringList found;
             QDeadlineTimer deadline(15000);
             do {
-                found = faults(m_tree->nodes(dashboard), frame, requiredControls.value(page));
+                // The chat's rows and header are checked for cut texts by the chat's own tests.
+                found = faults(m_tree->nodes(dashboard), frame, requiredControls.value(page), page != "Chat");
                 if (found.isEmpty())
                     break;
                 QTest::qWait(300);
