@@ -3,8 +3,14 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
+#include <QPointer>
 #include <QSysInfo>
+#include <QThreadPool>
+
+#include <optional>
 
 namespace {
 constexpr int dbusTimeoutMs = 300;
@@ -54,6 +60,32 @@ QString pretty()
     if (name.isEmpty())
         name = QSysInfo::machineHostName().trimmed();
     return name;
+}
+
+void lookUp(QObject *context, std::function<void(const QString &)> done)
+{
+    static QMutex mutex;
+    static std::optional<QString> known;
+    {
+        QMutexLocker lock(&mutex);
+        if (known) {
+            done(*known);
+            return;
+        }
+    }
+    QThreadPool::globalInstance()->start([guard = QPointer<QObject>(context), done = std::move(done)] {
+        const QString name = pretty();
+        {
+            QMutexLocker lock(&mutex);
+            known = name;
+        }
+        // Handed to the application object, which outlives every context; the
+        // guard is read on the application's thread only.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, done, name] {
+            if (guard)
+                done(name);
+        }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace HostName

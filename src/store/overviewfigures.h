@@ -6,6 +6,7 @@
 #include "core/date.h"
 #include "core/usagebucket.h"
 #include "store/analytics.h"
+#include "store/limitwindows.h"
 #include "store/timerange.h"
 
 #include <QDate>
@@ -210,6 +211,7 @@ struct PageUsage
     QList<DayPoint> growth;        // growthSeries
     ClassCosts classCosts;         // of the current period
     QList<ProjectRow> topProjects; // Analytics::topProjects with projectLimit rows
+    LimitWindows::FiveHourTally claudeFiveHour; // every bucket, for the five-hour gauge
 };
 PageUsage pageUsage(const QList<UsageBucket> &buckets, const QList<AgentSession> &sessions,
                     const QList<AgentSession> &activeSessions, TimeRange range, int projectLimit, Date now,
