@@ -363,9 +363,12 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
     m_firstName->setTextFormat(Qt::PlainText);
     m_firstName->setFont(ThemeFont::system(Style::firstNameSize, QFont::Medium));
     names->addWidget(m_firstName);
-    // Asked once per run: the system bus may take its time to answer.
-    static const QString hostName = computerName(HostName::pretty());
-    m_computerName = new ElidedLabel(hostName, card);
+    // The system bus may take its time to answer, or never answer: the name
+    // is asked on a worker thread and filled in when it comes.
+    m_computerName = new ElidedLabel(QString(), card);
+    HostName::lookUp(m_computerName, [label = m_computerName](const QString &name) {
+        label->setText(computerName(name));
+    });
     m_computerName->setFont(ThemeFont::system(Style::computerNameSize));
     m_computerName->setColor(DS::muted());
     names->addWidget(m_computerName);

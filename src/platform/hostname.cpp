@@ -8,9 +8,9 @@
 #include <QMutex>
 #include <QPointer>
 #include <QSysInfo>
-#include <QThreadPool>
 
 #include <optional>
+#include <thread>
 
 namespace {
 constexpr int dbusTimeoutMs = 300;
@@ -73,7 +73,9 @@ void lookUp(QObject *context, std::function<void(const QString &)> done)
             return;
         }
     }
-    QThreadPool::globalInstance()->start([guard = QPointer<QObject>(context), done = std::move(done)] {
+    // A thread of its own that nobody waits for: a bus that never answers
+    // holds neither a shared pool nor the application's exit.
+    std::thread([guard = QPointer<QObject>(context), done = std::move(done)] {
         const QString name = pretty();
         {
             QMutexLocker lock(&mutex);
@@ -81,11 +83,13 @@ void lookUp(QObject *context, std::function<void(const QString &)> done)
         }
         // Handed to the application object, which outlives every context; the
         // guard is read on the application's thread only.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, done, name] {
-            if (guard)
-                done(name);
-        }, Qt::QueuedConnection);
-    });
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, [guard, done, name] {
+                if (guard)
+                    done(name);
+            }, Qt::QueuedConnection);
+        }
+    }).detach();
 }
 
 } // namespace HostName

@@ -103,9 +103,10 @@ private slots:
         QCOMPARE(argsOf(), (Args{{200, "node server.js"}, {201, "bash"}, {202, "sh -c vite"}}));
 
         // Each becomes another program where it stands (exec); a new process comes, time passes.
-        writeFile(root.filePath("200/cmdline"), QByteArray("node\0other.js\0"));
-        writeFile(root.filePath("201/cmdline"), QByteArray("gemini\0"));
-        writeFile(root.filePath("202/cmdline"), QByteArray("node\0vite\0"));
+        const auto cmdline = [](QByteArray args) { return args.replace(' ', '\0') + '\0'; };
+        writeFile(root.filePath("200/cmdline"), cmdline("node other.js"));
+        writeFile(root.filePath("201/cmdline"), cmdline("gemini"));
+        writeFile(root.filePath("202/cmdline"), cmdline("node vite"));
         writeProcess(root.path(), 203, pts0, 998, "aider");
         writeFile(root.filePath("uptime"), "1060.00 4000.00\n");
         QCOMPARE(argsOf(), (Args{{200, "node server.js"}, {201, "gemini"}, {202, "node vite"}, {203, "aider"}}));
