@@ -3,6 +3,7 @@
 #include "core/textutil.h"
 #include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
+#include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
@@ -55,8 +56,12 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_deny = new StyledButton(SoftButtonStyle(), QStringLiteral("Deny"));
     m_always = new StyledButton(SoftButtonStyle(), QStringLiteral("Always allow"));
     m_allow = new StyledButton(DarkButtonStyle(), QStringLiteral("Allow"));
-    for (StyledButton *button : {m_deny, m_always, m_allow})
+    // A row that moves up into the place of an answered one takes no click meant for that one.
+    m_guard = new ArmingGuard(this);
+    for (StyledButton *button : {m_deny, m_always, m_allow}) {
         row->addWidget(button, 0, Qt::AlignVCenter);
+        m_guard->guard(button);
+    }
     connect(m_deny, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::deny); });
     connect(m_always, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
     connect(m_allow, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::allow); });

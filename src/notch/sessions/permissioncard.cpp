@@ -6,6 +6,7 @@
 #include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
+#include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
@@ -195,6 +196,9 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     });
     column->addWidget(box);
 
+    // A card that slides into the place of an answered one takes no click
+    // meant for that one.
+    m_guard = new ArmingGuard(this);
     auto *answers = new QHBoxLayout;
     answers->setSpacing(8);
     m_deny = new PermissionAnswerButton(QStringLiteral("Deny"), keyFor(PermissionDecision::deny), DS::red(), this);
@@ -205,6 +209,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
                                     std::pair{m_always, PermissionDecision::alwaysAllow},
                                     std::pair{m_allow, PermissionDecision::allow}}) {
         answers->addWidget(button, 1);
+        m_guard->guard(button);
         connect(button, &QAbstractButton::clicked, this, [this, decision = decision] { answer(decision); });
     }
     column->addLayout(answers);
