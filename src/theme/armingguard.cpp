@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QWidget>
 
 ArmingGuard::ArmingGuard(QWidget *watched)
@@ -80,8 +81,9 @@ bool ArmingGuard::eventFilter(QObject *watched, QEvent *event)
             m_seen = false;
         break;
     case QEvent::Move:
-        // Moved under the pointer while the user sees it.
-        if (watched == m_watched && m_seen && m_watched->isVisible())
+        // Moved up, into the place of one that left, while the user sees it.
+        if (watched == m_watched && m_seen && m_watched->isVisible()
+            && static_cast<QMoveEvent *>(event)->pos().y() < static_cast<QMoveEvent *>(event)->oldPos().y())
             disarm();
         break;
     default:

@@ -8,7 +8,7 @@
 class QWidget;
 
 // Keeps one gesture from answering two prompts. When the card (or row) it
-// watches moves while on screen, into the place of one just answered say,
+// watches moves up while on screen, into the place of one just answered,
 // presses on its guarded buttons are ignored until the pointer has moved and
 // the arming time has passed: the second click of a double click lands on
 // nothing. A press the guard lets through clicks on its own release, as

@@ -1,49 +1,14 @@
 #include "store/storefixture.h"
 
-#include <QTcpSocket>
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/apphooks.h"
 #include "theme/ds.h"
 
 namespace {
 
-const QByteArray allowBody =
-    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}";
-const QByteArray denyBody = "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\","
-                            "\"decision\":{\"behavior\":\"deny\",\"message\":\"Denied from Tarnwick\"}}}";
-
-QByteArray bashPrompt(const QString &command)
-{
-    QJsonObject payload{{"session_id", "bb-1"}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
-                        {"hook_event_name", "PermissionRequest"}, {"tool_input", QJsonObject{{"command", command}}}};
-    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
-}
-
-// A hook's request sent at once (the test's waits do not run an event loop);
-// its answer is read while polled.
-class WaitingHook
-{
-public:
-    WaitingHook(quint16 port, const QByteArray &body, const QString &token)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
-        m_socket.write("POST /hook/permission HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token.toUtf8()
-                       + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                       + "\r\n\r\n" + body);
-        m_socket.waitForBytesWritten(5000);
-    }
-    bool answered()
-    {
-        m_socket.waitForReadyRead(10);
-        m_answer += m_socket.readAll();
-        return m_answer.contains("\r\n\r\n") && m_answer.endsWith("}");
-    }
-    QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_answer;
-};
+using WaitingHook = AppHooks::WaitingHook;
+const QByteArray allowBody = AppHooks::allowBody;
+const QByteArray denyBody = AppHooks::denyBody;
 
 // An answer button's fill as it shows on the dark card.
 QColor answerColour(const QColor &colour)
@@ -66,12 +31,11 @@ class SessionsBlackBoxTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<BlackBox> m_box;
-    quint16 m_port = 0;
-    QString m_token;
+    std::unique_ptr<AppHooks> m_hooks;
 
     std::unique_ptr<WaitingHook> ask(const QString &command)
     {
-        return std::make_unique<WaitingHook>(m_port, bashPrompt(command), m_token);
+        return m_hooks->ask(AppHooks::bashPrompt("bb-1", command));
     }
 
     // The panel's area once the card shows its answer row; the point is the
@@ -128,35 +92,16 @@ private slots:
     {
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
-        m_port = StoreFixture::freePort();
-        // Every key, or the app would take the defaults (and the usual port).
-        const QByteArray settings =
-            "{\"monthlyBudget\":100,\"monthlyTokenTarget\":0,\"monthlySessionTarget\":0,\"claudeFiveHourTokenLimit\":0,"
-            "\"claudeWeeklyTokenLimit\":0,\"limitWarningPercent\":80,\"hoverToExpand\":true,\"expandOnPermission\":true,"
-            "\"notifyOnPermission\":false,\"notifyOnFinish\":false,\"showMenuBarIcon\":true,\"activeWindowMinutes\":60,"
-            "\"hookPort\":" + QByteArray::number(m_port) + ",\"alwaysAllowRules\":[],\"userName\":\"Dev\"}";
-        m_box->fixture().writeHomeFile("../data/Tarnwick/settings.json", settings);
-        // Not the first launch: no dashboard window over the notch.
-        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
         AppProcess &app = m_box->launch();
         QVERIFY(app.waitForStarted());
-        const QString tokenPath = m_box->fixture().configHome() + "/Tarnwick/hook-token";
-        const auto readToken = [&] {
-            QFile file(tokenPath);
-            m_token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
-            return !m_token.isEmpty();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(readToken(), 10000);
-        // The listener answers health checks once it runs.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, m_port);
-                return probe.waitForConnected(200);
-            }(),
-            10000);
+        QVERIFY(m_hooks->waitForListener());
     }
-    void cleanup() { m_box.reset(); }
+    void cleanup()
+    {
+        m_hooks.reset();
+        m_box.reset();
+    }
 
     void allowByClickAnswersTheWaitingHook()
     {

@@ -45,6 +45,7 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     texts->addWidget(m_headline);
     m_summary = new ElidedLabel(SessionTexts::visibleMarks(request.summary));
     m_summary->setMaximumLines(kSummaryLines);
+    m_summary->setWrap(ElidedLabel::Wrap::command);
     m_summary->setFont(ThemeFont::mono(kSummarySize));
     m_summary->setColor(DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

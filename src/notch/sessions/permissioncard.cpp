@@ -185,6 +185,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_text->setFont(ThemeFont::mono(kTextFont));
     m_text->setColor(DS::notchText());
     m_text->setMaximumLines(kTextLines);
+    m_text->setWrap(ElidedLabel::Wrap::command);
     m_text->setToolTip(OutsideText::toolTip(m_whole));
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
@@ -283,7 +284,7 @@ void PermissionCard::updateShowAll()
     const int width = m_text->contentsRect().width();
     QStringList lines;
     if (width > 0)
-        lines = ElidedLabel::layoutLines(m_whole, m_text->font(), width, INT_MAX).lines;
+        lines = ElidedLabel::layoutLines(m_whole, m_text->font(), width, INT_MAX, m_text->wrap()).lines;
     const bool cut = lines.size() > kTextLines;
     // Cut after the fourth line, never joining the lines after it into it:
     // a joined line would read as one command.
