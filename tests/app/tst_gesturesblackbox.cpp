@@ -15,7 +15,6 @@
 
 namespace {
 
-using WaitingHook = AppHooks::WaitingHook;
 
 // An answer button's fill as it shows on the dark card.
 QColor answerColour(const QColor &colour)
@@ -70,9 +69,9 @@ class GesturesBlackBoxTest : public QObject
     // Two prompts, the first asked first; both cards on screen.
     std::pair<std::unique_ptr<WaitingHook>, std::unique_ptr<WaitingHook>> twoPrompts(const QString &round)
     {
-        auto first = m_hooks->ask(AppHooks::bashPrompt("first-" + round, "rm -rf build/" + round));
+        auto first = m_hooks->ask(bashPrompt("rm -rf build/" + round, "first-" + round));
         const auto allow = firstAllow();
-        auto second = m_hooks->ask(AppHooks::bashPrompt("second-" + round, "make deploy-" + round));
+        auto second = m_hooks->ask(bashPrompt("make deploy-" + round, "second-" + round));
         if (!allow)
             return {};
         // The second card's Allow shows below the first one's.

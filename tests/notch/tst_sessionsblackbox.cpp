@@ -1,14 +1,16 @@
 #include "store/storefixture.h"
 
+#include <QTcpSocket>
 #include "support/blackbox/blackbox.h"
-#include "support/blackbox/apphooks.h"
+#include "support/blackbox/waitinghook.h"
 #include "theme/ds.h"
 
 namespace {
 
-using WaitingHook = AppHooks::WaitingHook;
-const QByteArray allowBody = AppHooks::allowBody;
-const QByteArray denyBody = AppHooks::denyBody;
+const QByteArray allowBody =
+    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}";
+const QByteArray denyBody = "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\","
+                            "\"decision\":{\"behavior\":\"deny\",\"message\":\"Denied from Tarnwick\"}}}";
 
 // An answer button's fill as it shows on the dark card.
 QColor answerColour(const QColor &colour)
@@ -31,11 +33,12 @@ class SessionsBlackBoxTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<BlackBox> m_box;
-    std::unique_ptr<AppHooks> m_hooks;
+    quint16 m_port = 0;
+    QString m_token;
 
     std::unique_ptr<WaitingHook> ask(const QString &command)
     {
-        return m_hooks->ask(AppHooks::bashPrompt("bb-1", command));
+        return std::make_unique<WaitingHook>(m_port, bashPrompt(command), m_token);
     }
 
     // The panel's area once the card shows its answer row; the point is the
@@ -92,16 +95,35 @@ private slots:
     {
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
-        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
+        m_port = StoreFixture::freePort();
+        // Every key, or the app would take the defaults (and the usual port).
+        const QByteArray settings =
+            "{\"monthlyBudget\":100,\"monthlyTokenTarget\":0,\"monthlySessionTarget\":0,\"claudeFiveHourTokenLimit\":0,"
+            "\"claudeWeeklyTokenLimit\":0,\"limitWarningPercent\":80,\"hoverToExpand\":true,\"expandOnPermission\":true,"
+            "\"notifyOnPermission\":false,\"notifyOnFinish\":false,\"showMenuBarIcon\":true,\"activeWindowMinutes\":60,"
+            "\"hookPort\":" + QByteArray::number(m_port) + ",\"alwaysAllowRules\":[],\"userName\":\"Dev\"}";
+        m_box->fixture().writeHomeFile("../data/Tarnwick/settings.json", settings);
+        // Not the first launch: no dashboard window over the notch.
+        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
         AppProcess &app = m_box->launch();
         QVERIFY(app.waitForStarted());
-        QVERIFY(m_hooks->waitForListener());
+        const QString tokenPath = m_box->fixture().configHome() + "/Tarnwick/hook-token";
+        const auto readToken = [&] {
+            QFile file(tokenPath);
+            m_token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+            return !m_token.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readToken(), 10000);
+        // The listener answers health checks once it runs.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, m_port);
+                return probe.waitForConnected(200);
+            }(),
+            10000);
     }
-    void cleanup()
-    {
-        m_hooks.reset();
-        m_box.reset();
-    }
+    void cleanup() { m_box.reset(); }
 
     void allowByClickAnswersTheWaitingHook()
     {

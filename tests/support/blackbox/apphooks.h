@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/waitinghook.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -14,38 +15,11 @@
 //     AppHooks hooks(m_box->fixture(), port);   // before launch: the app listens on port
 //     m_box->launch();
 //     QVERIFY(hooks.waitForListener());
-//     auto prompt = hooks.ask(AppHooks::bashPrompt("s1", "make"));
+//     auto prompt = hooks.ask(bashPrompt("make", "s1"));
 //     QTRY_VERIFY(prompt->answered());
 class AppHooks
 {
 public:
-    // A hook's permission request sent at once (the test's waits do not run
-    // an event loop); its answer is read while polled.
-    class WaitingHook
-    {
-    public:
-        WaitingHook(quint16 port, const QByteArray &body, const QString &token)
-        {
-            m_socket.connectToHost(QHostAddress::LocalHost, port);
-            m_socket.waitForConnected(5000);
-            m_socket.write("POST /hook/permission HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token.toUtf8()
-                           + "\r\nContent-Type: application/json\r\nContent-Length: "
-                           + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            m_socket.waitForBytesWritten(5000);
-        }
-        bool answered()
-        {
-            m_socket.waitForReadyRead(10);
-            m_answer += m_socket.readAll();
-            return m_answer.contains("\r\n\r\n") && m_answer.endsWith("}");
-        }
-        QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
-
-    private:
-        QTcpSocket m_socket;
-        QByteArray m_answer;
-    };
-
     static inline const QByteArray allowBody =
         "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}";
     static inline const QByteArray denyBody = "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\","
@@ -110,13 +84,6 @@ public:
         while (!reply.contains("\r\n\r\n") && !deadline.hasExpired() && socket.waitForReadyRead(100))
             reply += socket.readAll();
         return reply.startsWith("HTTP/1.1 2");
-    }
-
-    static QByteArray bashPrompt(const QString &session, const QString &command, const QString &cwd = "/src/web")
-    {
-        QJsonObject payload{{"session_id", session}, {"cwd", cwd}, {"tool_name", "Bash"},
-                            {"hook_event_name", "PermissionRequest"}, {"tool_input", QJsonObject{{"command", command}}}};
-        return QJsonDocument(payload).toJson(QJsonDocument::Compact);
     }
 
     QString token() const { return m_token; }
