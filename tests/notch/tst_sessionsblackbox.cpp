@@ -1,7 +1,7 @@
 #include "store/storefixture.h"
 
-#include <QTcpSocket>
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/waitinghook.h"
 #include "theme/ds.h"
 
 namespace {
@@ -11,50 +11,7 @@ const QByteArray allowBody =
 const QByteArray denyBody = "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\","
                             "\"decision\":{\"behavior\":\"deny\",\"message\":\"Denied from Tarnwick\"}}}";
 
-QByteArray bashPrompt(const QString &command)
-{
-    QJsonObject payload{{"session_id", "bb-1"}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
-                        {"hook_event_name", "PermissionRequest"}, {"tool_input", QJsonObject{{"command", command}}}};
-    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
-}
-
-// A hook's request sent at once (the test's waits do not run an event loop);
-// its answer is read while polled.
-class WaitingHook
-{
-public:
-    WaitingHook(quint16 port, const QByteArray &body, const QString &token)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
-        m_socket.write("POST /hook/permission HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token.toUtf8()
-                       + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                       + "\r\n\r\n" + body);
-        m_socket.waitForBytesWritten(5000);
-    }
-    bool answered()
-    {
-        m_socket.waitForReadyRead(10);
-        m_answer += m_socket.readAll();
-        return m_answer.contains("\r\n\r\n") && m_answer.endsWith("}");
-    }
-    QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_answer;
-};
-
-// An answer button's fill as it shows on the dark card.
-QColor answerColour(const QColor &colour)
-{
-    const QColor under(16, 16, 16);
-    const auto mix = [](int a, int b) { return int(0.85 * a + 0.15 * b); };
-    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()),
-                  mix(colour.blue(), under.blue()));
-}
-
-constexpr int kTolerance = 26;
+constexpr int kTolerance = kAnswerTolerance;
 
 } // namespace
 
@@ -128,33 +85,12 @@ private slots:
     {
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
-        m_port = StoreFixture::freePort();
-        // Every key, or the app would take the defaults (and the usual port).
-        const QByteArray settings =
-            "{\"monthlyBudget\":100,\"monthlyTokenTarget\":0,\"monthlySessionTarget\":0,\"claudeFiveHourTokenLimit\":0,"
-            "\"claudeWeeklyTokenLimit\":0,\"limitWarningPercent\":80,\"hoverToExpand\":true,\"expandOnPermission\":true,"
-            "\"notifyOnPermission\":false,\"notifyOnFinish\":false,\"showMenuBarIcon\":true,\"activeWindowMinutes\":60,"
-            "\"hookPort\":" + QByteArray::number(m_port) + ",\"alwaysAllowRules\":[],\"userName\":\"Dev\"}";
-        m_box->fixture().writeHomeFile("../data/Tarnwick/settings.json", settings);
-        // Not the first launch: no dashboard window over the notch.
-        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+        m_port = freeHookPort();
+        writeHookSettings(*m_box, m_port);
         AppProcess &app = m_box->launch();
         QVERIFY(app.waitForStarted());
-        const QString tokenPath = m_box->fixture().configHome() + "/Tarnwick/hook-token";
-        const auto readToken = [&] {
-            QFile file(tokenPath);
-            m_token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
-            return !m_token.isEmpty();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(readToken(), 10000);
-        // The listener answers health checks once it runs.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, m_port);
-                return probe.waitForConnected(200);
-            }(),
-            10000);
+        m_token = waitForHookListener(*m_box, m_port);
+        QVERIFY2(!m_token.isEmpty(), "the hook listener did not start");
     }
     void cleanup() { m_box.reset(); }
 
