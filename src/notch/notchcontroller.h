@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/desktopactions.h"
 #include "notch/notchhover.h"
 #include "notch/notchmodel.h"
 #include "notch/notchtab.h"
@@ -29,7 +30,7 @@ class NotchController : public QObject
 {
     Q_OBJECT
 public:
-    explicit NotchController(AppStore &store, NotchViewFactory factory = NotchViewFactory::standard(),
+    explicit NotchController(AppStore &store, NotchViewFactory factory = NotchViewFactory::standard(DesktopActions::system()),
                              QObject *parent = nullptr);
     ~NotchController() override;
 
@@ -37,6 +38,9 @@ public:
     void collapse();
     // Re-measures the screen and places the panel again (screen changes).
     void reposition();
+    // Puts the open panel above every other window again (one of ours that
+    // was just mapped, such as a desktop widget); a closed panel stays.
+    void raiseIfOpen();
 
     bool isExpanded() const { return m_model.expanded(); }
     bool isPinned() const { return m_model.pinned(); }

@@ -2,6 +2,7 @@
 
 #include "dashboard/chat/chatbubbles.h"
 #include "store/sessionsfigures.h"
+#include "theme/contextmenu.h"
 #include "theme/slimscrollbar.h"
 #include "theme/spinner.h"
 #include "theme/themefont.h"
@@ -137,8 +138,7 @@ void ChatMessageList::setEntries(const QList<ChatEntry> &entries, bool toEnd)
     m_messages->setUpdatesEnabled(false);
     for (QWidget *gone : std::as_const(spare)) {
         m_column->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
+        ContextMenu::retire(gone);
     }
     // The kept bubbles in their entries' order, after the progress indicator.
     int at = 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notch/widgets/widgetpanel.h"
+#include "widgets/widgetpanel.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,6 +26,11 @@ public:
 
     WidgetPanel *panel(const QUuid &id) const { return m_panels.value(id); }
     QList<QUuid> openPanels() const { return m_panels.keys(); }
+
+signals:
+    // A widget's window came onto the screen (or back), possibly above the
+    // open notch panel, which stays above the widgets.
+    void panelShown();
 
 private:
     void open(const QUuid &id, int index);

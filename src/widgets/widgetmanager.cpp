@@ -1,8 +1,8 @@
-#include "notch/widgetmanager.h"
+#include "widgets/widgetmanager.h"
 
-#include "notch/widgets/widgetpanel.h"
-#include "notch/widgets/widgetplacement.h"
 #include "store/appstore.h"
+#include "widgets/widgetpanel.h"
+#include "widgets/widgetplacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -73,6 +73,7 @@ void WidgetManager::open(const QUuid &id, int index)
     }
 
     connect(panel, &WidgetPanel::dragFinished, this, [this, id](QPoint corner) { saveDrag(id, corner); });
+    connect(panel, &WidgetPanel::exposed, this, &WidgetManager::panelShown);
     m_panels.insert(id, panel);
     panel->show();
     panel->raise();
