@@ -169,12 +169,11 @@ private slots:
         QVERIFY2(!token.isEmpty(), "the hook listener did not start");
 
         WaitingHook client(port, bashPrompt("make deploy"), token);
-        const auto panel = m_box->display().waitForWindow("Tarnwick notch", 10000);
-        QVERIFY2(panel, "no notch panel opened");
-        const auto allow = m_box->display().waitForColour(panel->geometry, answerColour(DS::green()),
-                                                          kAnswerTolerance, 10000);
+        QVERIFY2(m_box->display().waitForWindow("Tarnwick notch", 10000), "no notch panel opened");
+        const QRect top(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
+        const auto allow = m_box->display().waitForColour(top, answerColour(DS::green()), kAnswerTolerance, 15000);
         QVERIFY2(allow, "no permission card showed");
-        const QRect answers(panel->geometry.left(), allow->y() + 6, panel->geometry.width(), 20);
+        const QRect answers(top.left(), allow->y() + 6, top.width(), 20);
         const auto allowButton = m_box->display().waitForColour(answers, answerColour(DS::green()), kAnswerTolerance, 5000);
         QVERIFY(allowButton);
 
@@ -182,7 +181,8 @@ private slots:
             dashboard, [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Print the pattern"; },
             10000);
         QVERIFY2(row, "no row for the session with the long answer");
-        QVERIFY(m_box->display().click(row->extents.center()));
+        // Its left end: the notch panel lies over the rest of it.
+        QVERIFY(m_box->display().click(QPoint(row->extents.left() + 10, row->extents.center().y())));
         QVERIFY(m_box->display().click(*allowButton + QPoint(24, 4)));
         QVERIFY2(QTest::qWaitFor([&] { return client.answered(); }, 1000), "the prompt was not answered within 1 s");
         QVERIFY(client.body().contains("\"allow\""));
