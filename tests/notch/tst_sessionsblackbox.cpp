@@ -1,4 +1,4 @@
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/waitinghook.h"

@@ -8,13 +8,13 @@
 #include "dashboard/sessions/colourdot.h"
 #include "desktop/desktopactions.h"
 #include "notch/sessionmenu.h"
-#include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
 #include "theme/outsidetext.h"
+#include "theme/statuslook.h"
 #include "theme/statuspill.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
@@ -221,8 +221,9 @@ void ChatPage::refresh()
         m_project->setText(session.project());
         m_title->setText(session.title);
         m_title->setToolTip(OutsideText::toolTip(TextUtil::truncated(session.title, kTitleTipChars)));
-        m_status->setText(SessionsFigures::statusWord(session.status));
-        m_status->setColor(SessionTexts::statusColor(session.status));
+        const StatusLook look = StatusLook::of(session.status);
+        m_status->setText(look.word);
+        m_status->setColor(look.color);
         m_resume->setVisible(session.agent == AgentKind::claude);
     } else {
         m_stack->setCurrentIndex(0);
