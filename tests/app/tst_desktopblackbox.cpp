@@ -327,6 +327,32 @@ private slots:
                      qPrintable(QString("round %1: still open %2 ms after leaving").arg(round).arg(clock.elapsed())));
         }
     }
+
+    // The Actions tab's "Action name" field, typed into: a dark well with
+    // the typed text standing out from it (no white box), under openbox.
+    void typedTextFieldIsReadable()
+    {
+        QString why;
+        QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        launch({"-expandNotch", "YES", "-notchTab", "Actions"});
+        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        const auto content = waitForOpen(20000);
+        QVERIFY(content);
+        // The field row under the header: "Action name" on the left half.
+        const QRect field(content->left() + 16, content->top() + 57, 280, 24);
+        QVERIFY(m_box->display().click(field.center()));
+        QVERIFY(m_box->display().type("deploy staging"));
+        QVERIFY(holdsWithin(5000, [&] {
+            const QImage screen = m_box->display().grab();
+            const QColor well = screen.pixelColor(field.right() - 10, field.center().y());
+            int light = 0;
+            for (int x = field.left() + 8; x < field.left() + 120; ++x)
+                for (int y = field.top() + 4; y < field.bottom() - 4; ++y)
+                    light += screen.pixelColor(x, y).lightness() > well.lightness() + 100;
+            return well.lightness() < 40 && light > 20;
+        }));
+        m_box->keepScreenshot("typed");
+    }
 };
 
 QTEST_MAIN(DesktopBlackBoxTest)
