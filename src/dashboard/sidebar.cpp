@@ -23,6 +23,10 @@
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 namespace Style {
@@ -40,6 +44,8 @@ constexpr int itemSpacingInRow = 11;
 constexpr qreal itemRadius = 14;
 constexpr qreal hoverFillOpacity = 0.5;
 constexpr qreal hoverShift = 2;
+constexpr int hoverMs = 150;
+constexpr Spring selectSpring{0.3, 0.8};
 constexpr qreal selectedShadowOpacity = 0.06;
 constexpr qreal selectedShadowBlur = 8;
 constexpr qreal selectedShadowOffset = 3;
@@ -170,19 +176,16 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         for (const SidebarItem *item : std::as_const(items)) {
-            if (!item->isSelected() && !item->isHovering())
+            const qreal selected = std::clamp(item->selectedAmount(), 0.0, 1.0), hover = item->hoverAmount();
+            if (selected <= 0 && hover <= 0)
                 continue;
             QRectF row = QRectF(item->geometry());
-            if (item->isHovering())
-                row.translate(Style::hoverShift, 0);
+            row.translate(Style::hoverShift * hover, 0);
             const QPainterPath shape = Shapes::roundedRect(row, Style::itemRadius);
-            if (item->isSelected()) {
+            if (selected > 0)
                 paintSoftShadow(painter, row, Style::itemRadius, Style::selectedShadowBlur,
-                                Style::selectedShadowOffset, Style::selectedShadowOpacity);
-                painter.fillPath(shape, DS::card());
-            } else {
-                painter.fillPath(shape, DS::withOpacity(DS::card(), Style::hoverFillOpacity));
-            }
+                                Style::selectedShadowOffset, Style::selectedShadowOpacity * selected);
+            painter.fillPath(shape, DS::withOpacity(DS::card(), std::max(selected, Style::hoverFillOpacity * hover)));
         }
     }
 };
@@ -197,13 +200,36 @@ SidebarItem::SidebarItem(DashPage page, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    const auto repaint = [this] {
+        update();
+        if (parentWidget())
+            parentWidget()->update(geometry().adjusted(-12, -12, 12, 12));
+    };
+    m_selectMotion = new SpringAnimation(Style::selectSpring, this);
+    connect(m_selectMotion, &QVariantAnimation::valueChanged, this, [this, repaint](const QVariant &value) {
+        m_selectedAmount = value.toReal();
+        repaint();
+    });
+    m_hoverMotion = new QVariantAnimation(this);
+    m_hoverMotion->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverMotion, &QVariantAnimation::valueChanged, this, [this, repaint](const QVariant &value) {
+        m_hoverAmount = value.toReal();
+        repaint();
+    });
 }
 
-void SidebarItem::setSelected(bool selected)
+void SidebarItem::setSelected(bool selected, bool animated)
 {
     if (selected == m_selected)
         return;
     m_selected = selected;
+    const qreal target = selected ? 1 : 0;
+    if (animated && isVisible()) {
+        m_selectMotion->animateTo(m_selectedAmount, target);
+    } else {
+        m_selectMotion->stop();
+        m_selectedAmount = target;
+    }
     update();
     if (parentWidget())
         parentWidget()->update();
@@ -214,6 +240,16 @@ void SidebarItem::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    const qreal target = hovering ? 1 : 0;
+    m_hoverMotion->stop();
+    if (isVisible()) {
+        m_hoverMotion->setStartValue(m_hoverAmount);
+        m_hoverMotion->setEndValue(target);
+        m_hoverMotion->setDuration(int(Style::hoverMs * Motion::slowdown()));
+        m_hoverMotion->start();
+    } else {
+        m_hoverAmount = target;
+    }
     update();
     if (parentWidget())
         parentWidget()->update();
@@ -236,20 +272,25 @@ void SidebarItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovering)
-        painter.translate(Style::hoverShift, 0);
+    painter.translate(Style::hoverShift * m_hoverAmount, 0);
     const QRectF row = rect();
+    const qreal selected = std::clamp(m_selectedAmount, 0.0, 1.0);
+    const auto blend = [selected](const QColor &from, const QColor &to) {
+        return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * selected,
+                                from.greenF() + (to.greenF() - from.greenF()) * selected,
+                                from.blueF() + (to.blueF() - from.blueF()) * selected,
+                                from.alphaF() + (to.alphaF() - from.alphaF()) * selected);
+    };
 
     const QRectF tile(Style::itemLeftInset, (row.height() - Style::tileSide) / 2, Style::tileSide, Style::tileSide);
-    if (m_selected)
-        painter.fillPath(Shapes::roundedRect(tile, Style::tileRadius), DS::ink());
+    if (selected > 0)
+        painter.fillPath(Shapes::roundedRect(tile, Style::tileRadius), DS::withOpacity(DS::ink(), selected));
     QString symbol = DashPages::symbol(m_page);
     if (m_page == DashPage::overview && m_selected)
         symbol = QStringLiteral("house.fill");
     const QRectF icon(tile.center() - QPointF(Style::iconSize / 2, Style::iconSize / 2),
                       QSizeF(Style::iconSize, Style::iconSize));
-    Symbols::paint(painter, symbol, icon, m_selected ? QColor(Qt::white) : DS::muted(),
-                   m_selected ? QFont::DemiBold : QFont::Normal);
+    Symbols::paint(painter, symbol, icon, blend(DS::muted(), Qt::white), m_selected ? QFont::DemiBold : QFont::Normal);
 
     qreal titleRight = row.right() - Style::itemRightInset;
     if (m_badge) {
@@ -263,7 +304,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     }
     const qreal titleLeft = tile.right() + Style::itemSpacingInRow;
     painter.setFont(titleFont(m_selected));
-    painter.setPen(m_selected ? DS::text() : DS::muted());
+    painter.setPen(blend(DS::muted(), DS::text()));
     painter.drawText(QRectF(titleLeft, 0, titleRight - titleLeft, row.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
@@ -329,9 +370,12 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
             m_items.insert(page, item);
             m_list->items.append(item);
             groupColumn->addWidget(item);
-            connect(item, &QAbstractButton::clicked, &store, [&store, page] {
-                if (store.dashPage() != page)
-                    store.setDashPage(page);
+            connect(item, &QAbstractButton::clicked, this, [this, &store, page] {
+                if (store.dashPage() == page)
+                    return;
+                m_selectionChosen = true;
+                emit pageChosen(page);
+                store.setDashPage(page);
             });
             connect(item, &SidebarItem::hoverChanged, this, [this](DashPage page, bool entered) {
                 // A late leave of one row never clears the hover of the next.
@@ -464,8 +508,9 @@ QString Sidebar::shownComputerName() const
 void Sidebar::refresh()
 {
     const DashPage current = m_store.dashPage();
+    const bool chosen = std::exchange(m_selectionChosen, false);
     for (SidebarItem *item : std::as_const(m_list->items)) {
-        item->setSelected(item->page() == current);
+        item->setSelected(item->page() == current, chosen);
         if (item->isSelected())
             item->setHovering(false);
         item->setBadge(badge(item->page(), m_store));

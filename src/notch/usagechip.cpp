@@ -2,6 +2,7 @@
 
 #include "theme/agenticon.h"
 #include "theme/ds.h"
+#include "theme/rollingtext.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -34,6 +35,7 @@ UsageChip::UsageChip(std::optional<AgentKind> agent, const QString &symbol, cons
     , m_agent(agent)
     , m_symbol(symbol)
     , m_symbolColor(symbolColor)
+    , m_figures(new RollingText(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -62,6 +64,7 @@ void UsageChip::setReading(const QString &label, double percent, double warnAt, 
         return;
     const bool wider = text.size() != m_text.size() || agent.has_value() != m_agent.has_value();
     m_text = text;
+    m_figures->setText(text);
     m_warn = warn;
     m_known = known;
     m_agent = agent;
@@ -99,5 +102,5 @@ void UsageChip::paintEvent(QPaintEvent *)
     x += kGap;
     painter.setFont(chipFont());
     painter.setPen(m_warn ? DS::orange() : DS::notchMuted());
-    painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    m_figures->paint(painter, QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft);
 }

@@ -8,12 +8,14 @@
 
 class QAbstractButton;
 class QLabel;
+class RevealBox;
 class RouteTile;
 class SymbolView;
 
 // One agent's card in the notch routes tab: a header with the agent, its
 // MCP server count and a chevron, which opens and closes the card, and,
-// while open, a grid of six columns with one tile per configuration place.
+// while open, a grid of six columns with one tile per configuration place,
+// which opens and closes over an ease-out.
 class RouteCard : public QWidget
 {
     Q_OBJECT
@@ -44,5 +46,6 @@ private:
     QLabel *m_count;
     SymbolView *m_chevron;
     QWidget *m_grid;
+    RevealBox *m_reveal;
     QList<RouteTile *> m_tiles;
 };

@@ -1,0 +1,182 @@
+#include "support/blackbox/blackbox.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr auto notchTitle = "Tarnwick notch";
+const QByteArray notFirstLaunch = "[General]\nlaunchedBefore=true\n";
+// The opening runs this many times slower, so that its frames can be caught.
+constexpr int kSlowdown = 12;
+
+// A compositing manager owns the display's _NET_WM_CM_S0 selection.
+bool compositorRunning(const QString &display)
+{
+    xcb_connection_t *c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return false;
+    }
+    const QByteArray name = "_NET_WM_CM_S0";
+    bool owned = false;
+    if (auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr)) {
+        if (atom->atom != XCB_ATOM_NONE) {
+            if (auto *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr)) {
+                owned = owner->owner != XCB_WINDOW_NONE;
+                std::free(owner);
+            }
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
+bool dark(QRgb pixel)
+{
+    return qRed(pixel) < 70 && qGreen(pixel) < 70 && qBlue(pixel) < 70;
+}
+bool light(QRgb pixel)
+{
+    return qGray(pixel) > 200;
+}
+
+// The dark panel hanging from the top of the screen, measured down the
+// middle column and across its upper part.
+struct Measured {
+    int height = 0;
+    int width = 0;
+    int left = 0;
+};
+Measured measure(const QImage &screen)
+{
+    Measured m;
+    const int x = screen.width() / 2;
+    while (m.height < screen.height() && dark(screen.pixel(x, m.height)))
+        ++m.height;
+    if (m.height < 4)
+        return m;
+    const int y = std::min(m.height / 2, m.height - 2);
+    int left = x, right = x;
+    while (left > 0 && dark(screen.pixel(left - 1, y)))
+        --left;
+    while (right + 1 < screen.width() && dark(screen.pixel(right + 1, y)))
+        ++right;
+    m.left = left;
+    m.width = right - left + 1;
+    return m;
+}
+
+} // namespace
+
+// The notch opening as it shows on screen, slowed down and caught about a
+// third of the way: partly open, drawn with its outline (rounded lower
+// corners, white desktop around it), with and without a compositor.
+class MotionBlackBoxTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BlackBox> m_box;
+
+private slots:
+    void init()
+    {
+        m_box = std::make_unique<BlackBox>();
+        BLACKBOX_START(*m_box);
+        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", notFirstLaunch);
+    }
+    void cleanup() { m_box.reset(); }
+
+    void openingCaughtMidway_data()
+    {
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("no compositor") << false;
+        QTest::newRow("picom") << true;
+    }
+    void openingCaughtMidway()
+    {
+        QFETCH(bool, compositor);
+        XvfbDisplay &display = m_box->display();
+        if (compositor) {
+            if (QStandardPaths::findExecutable("picom").isEmpty())
+                QSKIP("picom is not installed");
+            m_box->launchProgram("picom", {"--backend", "xrender", "--no-fading-openclose"});
+            QVERIFY(QTest::qWaitFor([&] { return compositorRunning(display.name()); }, 10000));
+        }
+        QProcessEnvironment environment;
+        environment.insert("TARNWICK_SLOW_MOTION", QString::number(kSlowdown));
+        m_box->launch({}, environment);
+        const auto window = display.waitForWindow(notchTitle, 20000);
+        QVERIFY(window);
+        const QRect top(0, 0, display.screen().width, 640);
+        QVERIFY(QTest::qWaitFor([&] { return measure(display.grab(top)).height >= 20; }, 10000));
+        const Measured closed = measure(display.grab(top));
+
+        // Resting on the tab opens the panel; every frame of the slowed
+        // opening is grabbed until it no longer grows.
+        QVERIFY(display.move(QPoint(display.screen().width / 2, closed.height / 2)));
+        struct Frame {
+            QImage image;
+            Measured size;
+        };
+        std::vector<Frame> frames;
+        QElapsedTimer clock;
+        clock.start();
+        int still = 0;
+        while (clock.elapsed() < 30000 && still < 15) {
+            QImage image = display.grab(top);
+            const Measured size = measure(image);
+            still = !frames.empty() && size.height == frames.back().size.height && size.height > closed.height + 50
+                ? still + 1
+                : 0;
+            frames.push_back({std::move(image), size});
+        }
+        const Measured open = frames.back().size;
+        QVERIFY2(open.height > closed.height + 150, qPrintable(QString::number(open.height)));
+
+        // The frame nearest a third of the way.
+        const int third = closed.height + (open.height - closed.height) / 3;
+        const Frame *caught = nullptr;
+        for (const Frame &frame : frames)
+            if (!caught || std::abs(frame.size.height - third) < std::abs(caught->size.height - third))
+                caught = &frame;
+        const QString path = BlackBox::artifactsFolder() + QStringLiteral("/opening-third-%1.png")
+                                                               .arg(compositor ? "picom" : "plain");
+        QDir().mkpath(BlackBox::artifactsFolder());
+        caught->image.save(path);
+        qInfo("third of the opening: %s (%d of %d px high)", qPrintable(path), caught->size.height, open.height);
+        QVERIFY2(caught->size.height > closed.height + 20 && caught->size.height < open.height - 20,
+                 qPrintable(QString::number(caught->size.height)));
+
+        // Partly open: narrower than open, wider than the tab; centred.
+        const Measured &m = caught->size;
+        QVERIFY2(m.width > closed.width && m.width < open.width, qPrintable(QString::number(m.width)));
+        QVERIFY(std::abs(m.left + m.width / 2 - display.screen().width / 2) <= 2);
+        // Drawn as the outline, not as a rectangle: the lower corners are
+        // rounded (the desktop shows in them), the middle of the lower edge is
+        // dark, and below it lies the desktop.
+        const QImage &image = caught->image;
+        const int bottom = m.height - 1;
+        QVERIFY(dark(image.pixel(image.width() / 2, bottom)));
+        QVERIFY(!dark(image.pixel(m.left + 1, bottom)));
+        QVERIFY(!dark(image.pixel(m.left + m.width - 2, bottom)));
+        QVERIFY(!dark(image.pixel(image.width() / 2, bottom + 45)));
+        // The top edge flares out with the ears: wider at the very top.
+        QVERIFY(measure(image).width <= m.width);
+        int topWidth = 0;
+        for (int x = 0; x < image.width(); ++x)
+            topWidth += dark(image.pixel(x, 0)) ? 1 : 0;
+        QVERIFY2(topWidth > m.width, qPrintable(QString("%1 vs %2").arg(topWidth).arg(m.width)));
+    }
+};
+
+QTEST_MAIN(MotionBlackBoxTest)
+#include "tst_motionblackbox.moc"
