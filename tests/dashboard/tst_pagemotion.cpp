@@ -69,6 +69,25 @@ private slots:
         QCOMPARE(sidebar.item(DashPage::servers)->selectedAmount(), 0.0);
     }
 
+    // The hover look eases in and out; hidden, it changes at once.
+    void hoverEases()
+    {
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        SidebarItem *item = view.sidebar()->item(DashPage::board);
+        item->setHovering(true);
+        QCOMPARE(item->hoverAmount(), 0.0);
+        QTRY_VERIFY(item->hoverAmount() > 0 && item->hoverAmount() < 1);
+        QTRY_COMPARE(item->hoverAmount(), 1.0);
+        item->setHovering(false);
+        QVERIFY(item->hoverAmount() > 0.9);
+        QTRY_COMPARE(item->hoverAmount(), 0.0);
+
+        f.window->hide();
+        item->setHovering(true);
+        QCOMPARE(item->hoverAmount(), 1.0);
+    }
+
     // Changes made elsewhere, the same page again, or a hidden window: no fade.
     void otherChangesSwapAtOnce()
     {

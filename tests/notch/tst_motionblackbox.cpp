@@ -49,8 +49,26 @@ bool light(QRgb pixel)
     return qGray(pixel) > 200;
 }
 
-// The dark panel hanging from the top of the screen, measured down the
-// middle column and across its upper part.
+// The dark panel hanging from the top of the screen: how far down its rows
+// are mostly dark (its content, text and icons, leaves most of a row dark),
+// and where the dark run of a row starts and ends.
+struct Run {
+    int left = -1;
+    int right = -1;
+    int width() const { return left < 0 ? 0 : right - left + 1; }
+};
+Run darkRun(const QImage &screen, int y)
+{
+    Run run;
+    for (int x = 0; x < screen.width(); ++x) {
+        if (dark(screen.pixel(x, y))) {
+            if (run.left < 0)
+                run.left = x;
+            run.right = x;
+        }
+    }
+    return run;
+}
 struct Measured {
     int height = 0;
     int width = 0;
@@ -59,19 +77,19 @@ struct Measured {
 Measured measure(const QImage &screen)
 {
     Measured m;
-    const int x = screen.width() / 2;
-    while (m.height < screen.height() && dark(screen.pixel(x, m.height)))
+    const auto panelRow = [&](int y) {
+        int count = 0;
+        for (int x = screen.width() / 2 - 90; x < screen.width() / 2 + 90; ++x)
+            count += dark(screen.pixel(x, y)) ? 1 : 0;
+        return count >= 120;
+    };
+    while (m.height < screen.height() && panelRow(m.height))
         ++m.height;
     if (m.height < 4)
         return m;
-    const int y = std::min(m.height / 2, m.height - 2);
-    int left = x, right = x;
-    while (left > 0 && dark(screen.pixel(left - 1, y)))
-        --left;
-    while (right + 1 < screen.width() && dark(screen.pixel(right + 1, y)))
-        ++right;
-    m.left = left;
-    m.width = right - left + 1;
+    const Run middle = darkRun(screen, m.height / 2);
+    m.left = middle.left;
+    m.width = middle.width();
     return m;
 }
 
@@ -164,17 +182,15 @@ private slots:
         // rounded (the desktop shows in them), the middle of the lower edge is
         // dark, and below it lies the desktop.
         const QImage &image = caught->image;
-        const int bottom = m.height - 1;
-        QVERIFY(dark(image.pixel(image.width() / 2, bottom)));
-        QVERIFY(!dark(image.pixel(m.left + 1, bottom)));
-        QVERIFY(!dark(image.pixel(m.left + m.width - 2, bottom)));
-        QVERIFY(!dark(image.pixel(image.width() / 2, bottom + 45)));
+        const Run lowest = darkRun(image, m.height - 1);
+        QVERIFY2(lowest.left >= m.left + 4 && lowest.right <= m.left + m.width - 5,
+                 qPrintable(QString("lowest row %1..%2, middle row %3 wide from %4")
+                                .arg(lowest.left).arg(lowest.right).arg(m.width).arg(m.left)));
+        for (int y = m.height + 40; y < m.height + 60; ++y)
+            QCOMPARE(darkRun(image, y).width(), 0);
         // The top edge flares out with the ears: wider at the very top.
-        QVERIFY(measure(image).width <= m.width);
-        int topWidth = 0;
-        for (int x = 0; x < image.width(); ++x)
-            topWidth += dark(image.pixel(x, 0)) ? 1 : 0;
-        QVERIFY2(topWidth > m.width, qPrintable(QString("%1 vs %2").arg(topWidth).arg(m.width)));
+        const Run top = darkRun(image, 0);
+        QVERIFY2(top.width() >= m.width + 10, qPrintable(QString("%1 vs %2").arg(top.width()).arg(m.width)));
     }
 };
 
