@@ -1,17 +1,14 @@
 #include "dashboard/actions/actionspage.h"
 
+#include "commands/actioncommands.h"
 #include "dashboard/actions/actionrow.h"
-#include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
 #include "desktop/folderchoice.h"
-#include "notch/actions/actioncommands.h"
-#include "notch/widgets/keyedrows.h"
 #include "store/appstore.h"
+#include "theme/keyedrows.h"
 #include "theme/panelcard.h"
 #include "theme/styledbutton.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
-#include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -26,17 +23,10 @@ constexpr qreal kCommandSize = 13;
 }
 
 ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent)
+    : PageFrame(DashPage::actions, store, parent)
     , m_store(store)
     , m_desktop(desktop)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    layout->addWidget(scroll);
-    scroll->addWidget(new PageHeader(store, QStringLiteral("Actions"),
-                                     QStringLiteral("Saved shell commands, one click away."),
-                                     QStringLiteral("Search sessions, projects…"), scroll));
 
     auto *form = new PanelCard(kFormPadding);
     auto *formRow = new QWidget;
@@ -62,16 +52,15 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     connect(addButton, &QAbstractButton::clicked, this, &ActionsPage::add);
     row->addWidget(addButton, 0, Qt::AlignVCenter);
     form->addContent(formRow);
-    scroll->addWidget(form);
+    addSection(form);
 
     m_listBox = new QWidget;
     m_list = new QVBoxLayout(m_listBox);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
-    scroll->addWidget(m_listBox);
+    addSection(m_listBox);
 
-    m_refresh = new VisibleRefresh(this, [this] { syncRows(); });
-    m_refresh->watch(&m_store, &AppStore::actionsChanged);
+    watch(&m_store, &AppStore::actionsChanged);
 }
 
 QString ActionsPage::name() const
@@ -131,12 +120,7 @@ void ActionsPage::remove(const QUuid &action)
     ActionCommands::remove(m_store, action);
 }
 
-void ActionsPage::flush()
-{
-    m_refresh->flush();
-}
-
-void ActionsPage::syncRows()
+void ActionsPage::refresh()
 {
     const QList<SavedAction> &actions = m_store.actions();
     syncKeyedRows(m_list, m_rows, actions, [this](const SavedAction &action) {

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "dashboard/pageframe.h"
+
 #include <QHash>
 #include <QUuid>
-#include <QWidget>
 
 class ActionRow;
 class AppStore;
 class DesktopActions;
 class QVBoxLayout;
 class TextField;
-class VisibleRefresh;
 
 // The dashboard's page of saved shell commands: a form that adds one (name,
 // command and an optional folder) and the list of every saved action, each
 // run in a new terminal window or deleted with one click. The form starts
 // empty each time the page is built; the search text does not apply here.
-class ActionsPage : public QWidget
+class ActionsPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -37,12 +37,10 @@ public:
     void run(const QUuid &action);
     void remove(const QUuid &action);
 
-    // Brings the list in line with the store now (tests and benchmarks).
-    void flush();
+protected:
+    void refresh() override;
 
 private:
-    void syncRows();
-
     AppStore &m_store;
     DesktopActions &m_desktop;
     TextField *m_name;
@@ -51,5 +49,4 @@ private:
     QWidget *m_listBox;
     QVBoxLayout *m_list;
     QHash<QUuid, ActionRow *> m_rows;
-    VisibleRefresh *m_refresh;
 };
