@@ -134,6 +134,11 @@ DashboardView::DashboardView(AppStore &store, DesktopActions &desktop, QWidget *
     connect(&store, &AppStore::dashPageChanged, this, &DashboardView::pageChanged);
 }
 
+PageCrossFade *DashboardView::pageFade() const
+{
+    return m_fade;
+}
+
 void DashboardView::pageChanged()
 {
     const bool animate = std::exchange(m_animateNextChange, false);
@@ -145,6 +150,8 @@ void DashboardView::pageChanged()
         delete before; // pictured in the new fade
     }
     showStorePage();
+    if (m_fade)
+        m_fade->raise(); // above the page just put in
 }
 
 void DashboardView::showEvent(QShowEvent *event)

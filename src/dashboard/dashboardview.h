@@ -32,7 +32,7 @@ public:
     Sidebar *sidebar() const { return m_sidebar; }
     PagePanel *panel() const { return m_panel; }
     // The fade of the page before, while one runs.
-    PageCrossFade *pageFade() const { return m_fade; }
+    PageCrossFade *pageFade() const;
 
     static constexpr Spring kPageSpring{0.3, 0.8};
 

@@ -2,6 +2,7 @@
 
 #include "theme/spring.h"
 
+#include <algorithm>
 #include <cmath>
 
 RevealBox::RevealBox(QWidget *content, int gapAbove, int durationMs, QWidget *parent)
@@ -15,17 +16,18 @@ RevealBox::RevealBox(QWidget *content, int gapAbove, int durationMs, QWidget *pa
     m_motion.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_motion, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setOpenness(value.toReal()); });
+    connect(&m_motion, &QAbstractAnimation::finished, this, [this] { setOpenness(m_open ? 1 : 0); });
     QWidget::setVisible(false);
 }
 
-void RevealBox::setOpen(bool open)
+void RevealBox::setOpen(bool open, bool animated)
 {
     if (open == m_open)
         return;
     m_open = open;
     const qreal target = open ? 1 : 0;
     const QWidget *host = parentWidget();
-    if (!host || !host->isVisible()) {
+    if (!animated || !host || !host->isVisible() || m_openness == target) {
         m_motion.stop();
         setOpenness(target);
         return;
@@ -48,9 +50,14 @@ void RevealBox::setOpenness(qreal openness)
     updateGeometry();
 }
 
+int RevealBox::contentHeight() const
+{
+    return std::max(m_content->sizeHint().height(), m_content->minimumHeight());
+}
+
 int RevealBox::fullHeight() const
 {
-    return m_gap + m_content->sizeHint().height();
+    return m_gap + contentHeight();
 }
 
 QSize RevealBox::sizeHint() const
@@ -66,5 +73,5 @@ QSize RevealBox::minimumSizeHint() const
 void RevealBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_content->setGeometry(0, m_gap, width(), m_content->sizeHint().height());
+    m_content->setGeometry(0, m_gap, width(), contentHeight());
 }

@@ -14,7 +14,8 @@ public:
     RevealBox(QWidget *content, int gapAbove, int durationMs, QWidget *parent = nullptr);
 
     bool isOpen() const { return m_open; }
-    void setOpen(bool open);
+    // Animated only when asked and the box's parent is visible.
+    void setOpen(bool open, bool animated = true);
     // How much of the way open it is now, 0 to 1.
     qreal openness() const { return m_openness; }
     QVariantAnimation &motion() { return m_motion; }
@@ -27,6 +28,7 @@ protected:
 
 private:
     void setOpenness(qreal openness);
+    int contentHeight() const;
     int fullHeight() const;
 
     QWidget *m_content;

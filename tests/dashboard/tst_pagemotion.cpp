@@ -97,6 +97,7 @@ private slots:
         f.store->setDashPage(DashPage::usage);
         QCOMPARE(view.shownPage(), DashPage::usage);
         QVERIFY(!view.pageFade());
+        QTRY_VERIFY(sidebar.item(DashPage::usage)->isSelected());
         QCOMPARE(sidebar.item(DashPage::usage)->selectedAmount(), 1.0);
         QCOMPARE(sidebar.item(DashPage::overview)->selectedAmount(), 0.0);
 

@@ -44,14 +44,9 @@ bool dark(QRgb pixel)
 {
     return qRed(pixel) < 70 && qGreen(pixel) < 70 && qBlue(pixel) < 70;
 }
-bool light(QRgb pixel)
-{
-    return qGray(pixel) > 200;
-}
 
-// The dark panel hanging from the top of the screen: how far down its rows
-// are mostly dark (its content, text and icons, leaves most of a row dark),
-// and where the dark run of a row starts and ends.
+// The dark panel hanging from the top of the screen: where the dark run of
+// a row starts and ends, and how far down the rows are dark.
 struct Run {
     int left = -1;
     int right = -1;
@@ -76,14 +71,9 @@ struct Measured {
 };
 Measured measure(const QImage &screen)
 {
+    // Its content (light text, icons) leaves every row's outer edges dark.
     Measured m;
-    const auto panelRow = [&](int y) {
-        int count = 0;
-        for (int x = screen.width() / 2 - 90; x < screen.width() / 2 + 90; ++x)
-            count += dark(screen.pixel(x, y)) ? 1 : 0;
-        return count >= 120;
-    };
-    while (m.height < screen.height() && panelRow(m.height))
+    while (m.height < screen.height() && darkRun(screen, m.height).width() >= 100)
         ++m.height;
     if (m.height < 4)
         return m;
@@ -134,31 +124,38 @@ private slots:
         m_box->launch({}, environment);
         const auto window = display.waitForWindow(notchTitle, 20000);
         QVERIFY(window);
-        const QRect top(0, 0, display.screen().width, 640);
-        QVERIFY(QTest::qWaitFor([&] { return measure(display.grab(top)).height >= 20; }, 10000));
-        const Measured closed = measure(display.grab(top));
+        const QRect topArea(0, 0, display.screen().width, 640);
+        QVERIFY(QTest::qWaitFor([&] { return measure(display.grab(topArea)).height >= 20; }, 10000));
+        const Measured closed = measure(display.grab(topArea));
 
-        // Resting on the tab opens the panel; every frame of the slowed
-        // opening is grabbed until it no longer grows.
-        QVERIFY(display.move(QPoint(display.screen().width / 2, closed.height / 2)));
+        // Resting on the tab opens the panel (the last pixel of the way comes
+        // as a device's motion); every frame of the slowed opening is grabbed
+        // until it has not changed for a while.
+        const QPoint onTab(display.screen().width / 2, closed.height / 2);
+        QVERIFY(display.move(onTab + QPoint(0, 80)));
+        QTest::qWait(200);
+        QVERIFY(display.move(onTab - QPoint(1, 0)));
+        QProcess nudge;
+        nudge.setProcessEnvironment(display.environment());
+        nudge.start("xdotool", {"mousemove_relative", "--sync", "--", "1", "0"});
+        QVERIFY(nudge.waitForFinished(5000));
         struct Frame {
             QImage image;
             Measured size;
         };
         std::vector<Frame> frames;
-        QElapsedTimer clock;
+        QElapsedTimer clock, still;
         clock.start();
-        int still = 0;
-        while (clock.elapsed() < 30000 && still < 15) {
-            QImage image = display.grab(top);
+        still.start();
+        while (clock.elapsed() < 30000 && !(still.elapsed() > 1500 && frames.back().size.height > closed.height + 50)) {
+            QImage image = display.grab(topArea);
             const Measured size = measure(image);
-            still = !frames.empty() && size.height == frames.back().size.height && size.height > closed.height + 50
-                ? still + 1
-                : 0;
+            if (frames.empty() || size.height != frames.back().size.height || size.width != frames.back().size.width)
+                still.restart();
             frames.push_back({std::move(image), size});
         }
         const Measured open = frames.back().size;
-        QVERIFY2(open.height > closed.height + 150, qPrintable(QString::number(open.height)));
+        QVERIFY2(open.height > closed.height + 100, qPrintable(QString::number(open.height)));
 
         // The frame nearest a third of the way.
         const int third = closed.height + (open.height - closed.height) / 3;

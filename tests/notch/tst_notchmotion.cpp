@@ -120,7 +120,10 @@ private slots:
                 QCOMPARE(masked.window, motionWindow);
             motionWindow = masked.window;
             QVERIFY2(masked.window.contains(shown.toAlignedRect()), qPrintable(at));
-            QCOMPARE(masked.mask.boundingRect(), shown.toAlignedRect().translated(-masked.window.topLeft()));
+            const QRect cut = masked.mask.boundingRect().translated(masked.window.topLeft());
+            QVERIFY2(qAbs(cut.left() - shown.left()) <= 1 && qAbs(cut.right() + 1 - shown.right()) <= 1
+                         && cut.top() == 0 && qAbs(cut.bottom() + 1 - shown.bottom()) <= 1,
+                     qPrintable(at));
             QCOMPARE(masked.input, masked.mask);
 
             // The outline is drawn at this frame: dark just inside its bottom

@@ -104,13 +104,13 @@ RouteCard::RouteCard(const AgentRoutes &routes, const QString &home, QWidget *pa
     column->addWidget(m_reveal);
 }
 
-void RouteCard::setOpen(bool open)
+void RouteCard::setOpen(bool open, bool animated)
 {
     if (open == m_open)
         return;
     m_open = open;
     m_chevron->setSymbol(open ? kOpenChevron : kClosedChevron);
-    m_reveal->setOpen(open && !m_tiles.isEmpty());
+    m_reveal->setOpen(open && !m_tiles.isEmpty(), animated);
 }
 
 void RouteCard::setExisting(const QSet<QString> &existing)

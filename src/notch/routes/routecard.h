@@ -24,7 +24,8 @@ public:
 
     const AgentRoutes &routes() const { return m_routes; }
     bool isOpen() const { return m_open; }
-    void setOpen(bool open);
+    // A click opens or closes the card over an ease-out; other changes show at once.
+    void setOpen(bool open, bool animated = false);
     // Dims the tiles whose path is not in existing.
     void setExisting(const QSet<QString> &existing);
 
