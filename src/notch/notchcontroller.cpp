@@ -70,6 +70,10 @@ void NotchController::buildPanel()
     connect(m_rawInput, &RawInputMonitor::moved, m_pointer, &PointerWatcher::wake);
     m_pointer->setSleepsWhenStill(m_rawInput->isActive());
     qApp->installEventFilter(this);
+    connect(m_panel, &OverlayWindow::maskedChanged, this, [this] {
+        m_shapeApplied = false; // the window changed its kind: give it everything again
+        applyShape();
+    });
     m_panel->winId(); // the native window exists, so the shape is there before it maps
     applyShape();
     m_panel->show();
@@ -150,8 +154,17 @@ void NotchController::afterHover()
     }
 }
 
+void NotchController::raiseIfOpen()
+{
+    if (m_panel && m_model.expanded())
+        m_panel->raise();
+}
+
 void NotchController::expandedChanged()
 {
+    // Windows mapped or raised since (the dashboard, a browser, a widget)
+    // would cover the open panel.
+    raiseIfOpen();
     if (!m_model.expanded() && m_tookFocus) {
         m_tookFocus = false;
         X11Overlay::restoreFocus(m_focusBefore);
@@ -169,10 +182,9 @@ void NotchController::applyShape()
     QRectF settled = m_model.hitRect();
     if (settled.isNull())
         settled = shown;
-    // Without a compositor an X server may draw a window's clear parts black,
-    // whatever its shape says: the window covers only the frame, and the
-    // mask cuts its corners to the outline where the server honours it.
-    const bool translucent = !X11Overlay::available() || X11Overlay::compositorActive();
+    // Without a compositor the X server draws a window's clear parts black:
+    // the window covers only the frame, and the mask cuts it to the outline.
+    const bool translucent = !m_panel->isMasked();
     const NotchWindowShape shape = translucent
         ? NotchWindowShape::translucent(shown, m_hover.trackingSlack())
         : NotchWindowShape::masked(shown, settled, m_model.expanded(), m_shape.window);
@@ -195,6 +207,9 @@ void NotchController::applyShape()
 
 bool NotchController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The pointer came onto the panel: look at once, however it got there.
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && m_pointer && watched == m_panel)
+        m_pointer->wake();
     // A click into a field of the panel gives it the keyboard; the panel
     // hands it back when it closes.
     if (event->type() == QEvent::MouseButtonPress && m_panel && !m_panel->isActiveWindow()) {
