@@ -282,6 +282,14 @@ void WidgetView::buildRows()
     }
 }
 
+QSize WidgetView::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (layout() && layout()->hasHeightForWidth())
+        hint.setHeight(layout()->totalHeightForWidth(kWidth));
+    return hint;
+}
+
 bool WidgetView::isBackground(const QPoint &pos) const
 {
     const QWidget *hit = childAt(pos);
