@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr int kWidth = 290;
 constexpr int kPadding = 14;
 constexpr int kStackSpacing = 9;
