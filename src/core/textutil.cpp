@@ -31,6 +31,24 @@ QString oneLine(const QString &text)
     return line.trimmed();
 }
 
+QString joinedWords(const QStringList &words)
+{
+    QString joined;
+    for (const QString &word : words) {
+        if (word.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += u' ';
+        joined += word;
+    }
+    return joined;
+}
+
+QString isolated(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 QString lastPathComponent(const QString &path)
 {
     qsizetype end = path.size();

@@ -132,11 +132,12 @@ private slots:
     {
         QTest::addColumn<double>("top");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no spend") << 1.2 << QStringList{"$1", "$0", "$0", "$0", "$0", "$0"};
+        QTest::newRow("no spend") << 1.2 << QStringList{"$1.20", "$0.96", "$0.72", "$0.48", "$0.24", "$0.00"};
         QTest::newRow("100") << 100.0 << QStringList{"$100", "$80", "$60", "$40", "$20", "$0"};
         QTest::newRow("120") << 120.0 << QStringList{"$120", "$96", "$72", "$48", "$24", "$0"};
         QTest::newRow("no grouping") << 5000.0 << QStringList{"$5000", "$4000", "$3000", "$2000", "$1000", "$0"};
-        QTest::newRow("truncated") << 2.5 << QStringList{"$2", "$2", "$1", "$1", "$0", "$0"};
+        QTest::newRow("steps below a dollar") << 2.5 << QStringList{"$2.50", "$2.00", "$1.50", "$1.00", "$0.50", "$0.00"};
+        QTest::newRow("truncated, yet distinct") << 6.0 << QStringList{"$6", "$4", "$3", "$2", "$1", "$0"};
     }
     void axisLabelTexts()
     {
@@ -199,7 +200,7 @@ private slots:
             months.append(monthPoint(2025, m));
         const Bars b = bars(months, PeriodTotals{}, utc, enUS);
         QCOMPARE(b.axisTop, 1.2);
-        QCOMPARE(b.axisLabels, (QStringList{"$1", "$0", "$0", "$0", "$0", "$0"}));
+        QCOMPARE(b.axisLabels, (QStringList{"$1.20", "$0.96", "$0.72", "$0.48", "$0.24", "$0.00"}));
         QCOMPARE(b.delta, 0.0);
         QCOMPARE(b.tipCosts.last(), QString("$0.00"));
         QCOMPARE(barHeight(0, b.axisTop, 230), 6.0);

@@ -160,8 +160,10 @@ private slots:
     {
         QTest::addColumn<qint64>("minutes");
         QTest::addColumn<QString>("label");
-        QTest::newRow("none given") << qint64(0) << "1H";
-        QTest::newRow("negative") << qint64(-30) << "1H";
+        QTest::newRow("none given") << qint64(0) << "";
+        QTest::newRow("negative") << qint64(-30) << "";
+        QTest::newRow("minus one") << qint64(-1) << "";
+        QTest::newRow("one") << qint64(1) << "1H";
         QTest::newRow("119") << qint64(119) << "1H";
         QTest::newRow("120") << qint64(120) << "2H";
         QTest::newRow("300") << qint64(300) << "5H";
