@@ -38,7 +38,7 @@ bool finishedTurn(SessionStatus previous, SessionStatus current)
 
 QString folderOf(const PermissionRequest &request)
 {
-    return TextUtil::lastPathComponent(request.cwd);
+    return TextUtil::embedded(TextUtil::lastPathComponent(request.cwd));
 }
 
 } // namespace
@@ -65,7 +65,7 @@ StatusChanges statusChanges(const QList<AgentSession> &sortedSessions,
             if (notifyOnFinish) {
                 const QString body = session.lastMessage ? oneLineCut(*session.lastMessage, noticeBodyLength)
                                                          : QStringLiteral("Ready for your next prompt");
-                changes.notices.append({Agents::name(session.agent) + QString::fromUtf8(" · ") + session.project()
+                changes.notices.append({Agents::name(session.agent) + QString::fromUtf8(" · ") + TextUtil::embedded(session.project())
                                             + QLatin1String(" is done"),
                                         body});
             }

@@ -272,7 +272,7 @@ Attention attention(const AttentionInputs &in, const QTimeZone &zone, const QLoc
         const PermissionRequest &prompt = in.permissions[i];
         a.rows.append({Kind::permission, prompt.id.toString(QUuid::WithoutBraces),
                        TextUtil::lastPathComponent(prompt.cwd),
-                       prompt.toolName + " permission" + bullet + agoText(prompt.receivedAt, in.now),
+                       TextUtil::embedded(prompt.toolName) + " permission" + bullet + agoText(prompt.receivedAt, in.now),
                        QStringLiteral("Review")});
     }
     if (fiveHourHot) {

@@ -2,16 +2,13 @@
 
 #include "core/textutil.h"
 
+#include <algorithm>
+
 namespace OutsideText {
 
 QString oneLine(const QString &text)
 {
-    QString line = text;
-    for (QChar &c : line) {
-        if (c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' || c == u'\f')
-            c = u' ';
-    }
-    return TextUtil::oneLine(line);
+    return TextUtil::oneLineOfAnyBreak(text);
 }
 
 QString menuText(const QString &text)
@@ -21,11 +18,28 @@ QString menuText(const QString &text)
     return line;
 }
 
+QString excerpt(const QString &text)
+{
+    qsizetype end = std::min(text.size(), kExcerptCharacters);
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text.at(i) == u'\n' && ++lines == kExcerptLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end == text.size())
+        return text;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.first(end) + QStringLiteral("…");
+}
+
 QString toolTip(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    QString escaped = text.toHtmlEscaped();
+    QString escaped = excerpt(text).toHtmlEscaped();
     escaped.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     escaped.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // The <qt> tag makes Qt treat the text as rich text even when it holds no

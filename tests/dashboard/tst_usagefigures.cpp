@@ -1,5 +1,8 @@
 #include "store/usagepagefigures.h"
 
+#include "core/textutil.h"
+#include "store/limitwindows.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -441,6 +444,22 @@ private slots:
         QCOMPARE(a.reviewPermissions, prompts > 0);
     }
 
+    // A Codex window Codex reported out of range shows clamped and unlabelled.
+    void attentionShowsCodexLimitsClamped()
+    {
+        AttentionInputs in;
+        in.codexWindows = LimitWindows::codexWindows(
+            RateLimits{RateWindow{1e308, -1, std::nullopt}, RateWindow{-50, 300, std::nullopt}, now});
+        in.settings.limitWarningPercent = 0;
+        in.now = now;
+        const Attention a = attention(in, utc, enUS);
+        QCOMPARE(a.rows.size(), 2);
+        QCOMPARE(a.rows[0].title, QString("Codex window"));
+        QCOMPARE(a.rows[0].detail, QString("100% used"));
+        QCOMPARE(a.rows[1].title, QString("Codex 5H window"));
+        QCOMPARE(a.rows[1].detail, QString("0% used"));
+    }
+
     void attentionDetails()
     {
         AttentionInputs in;
@@ -459,11 +478,11 @@ private slots:
         QCOMPARE(a.forecastNote, QString::fromUtf8("Projected spend this month \u00b7 budget $150.00"));
         QCOMPARE(a.rows.size(), 4); // two prompts and two limits: no place left for the session
         QCOMPARE(a.rows[0].title, QString("<b>web&co"));
-        QCOMPARE(a.rows[0].detail, QString::fromUtf8("Bash permission \u2022 just now"));
+        QCOMPARE(a.rows[0].detail, TextUtil::isolated("Bash") + QString::fromUtf8(" permission \u2022 just now"));
         QCOMPARE(a.rows[0].tag, QString("Review"));
         QCOMPARE(a.rows[0].id, in.permissions[0].id.toString(QUuid::WithoutBraces));
         QCOMPARE(a.rows[1].title, QString("api"));
-        QCOMPARE(a.rows[1].detail, QString::fromUtf8("Edit permission \u2022 3h ago"));
+        QCOMPARE(a.rows[1].detail, TextUtil::isolated("Edit") + QString::fromUtf8(" permission \u2022 3h ago"));
         // ICU writes a narrow no-break space before "PM".
         QCOMPARE(QString(a.rows[2].detail).replace(QChar(0x202f), u' '),
                  QString::fromUtf8("92% used \u2022 resets 5:00 PM"));

@@ -1,5 +1,6 @@
 #include "dashboard/chat/chatsidebar.h"
 
+#include "core/textutil.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
@@ -85,10 +86,11 @@ void ChatSessionRow::paintEvent(QPaintEvent *)
     p.setFont(titleFont());
     p.setPen(DS::text());
     p.drawText(QRectF(textLeft, inner.top(), right - textLeft, firstHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               title.elidedText(m_session.title, Qt::ElideRight, right - textLeft));
+               title.elidedText(TextUtil::oneLineOfAnyBreak(m_session.title), Qt::ElideRight, right - textLeft));
 
     const qreal secondLeft = inner.left() + kSecondIndent;
-    const QString line = m_session.project() + QStringLiteral(" · ") + SessionsFigures::modelLabel(m_session);
+    const QString line = TextUtil::embedded(m_session.project()) + QStringLiteral(" · ")
+        + SessionsFigures::modelLabel(m_session);
     p.setFont(secondFont());
     p.setPen(DS::muted());
     p.drawText(QRectF(secondLeft, inner.top() + firstHeight + kLineGap, inner.right() - secondLeft, second.height()),
