@@ -1,5 +1,6 @@
 #include "notch/darkmenulabel.h"
 
+#include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/outsidetext.h"
 #include "theme/shapes.h"
@@ -7,7 +8,6 @@
 #include "theme/themefont.h"
 
 #include <QFontMetricsF>
-#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -21,7 +21,6 @@ constexpr qreal kHorizontalPadding = 9;
 constexpr int kHeight = 24;
 constexpr qreal kRadius = 7;
 constexpr qreal kFill = 0.08;
-constexpr qreal kMenuHighlight = 0.14;
 const QString kChevronSymbol = QStringLiteral("chevron.down");
 
 QFont labelFont() { return ThemeFont::system(kFontSize); }
@@ -30,13 +29,12 @@ QFont labelFont() { return ThemeFont::system(kFontSize); }
 DarkMenuLabel::DarkMenuLabel(const QString &text, QWidget *parent)
     : QAbstractButton(parent)
     , m_text(OutsideText::oneLine(text))
-    , m_menu(new QMenu)
+    , m_menu(new ContextMenu(ContextMenu::Look::dark))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_text);
-    styleMenu(m_menu);
     connect(this, &QAbstractButton::clicked, this, &DarkMenuLabel::openMenu);
 }
 
@@ -64,25 +62,6 @@ QAction *DarkMenuLabel::addItem(const QString &text, std::function<void()> chose
             chosen();
     });
     return action;
-}
-
-void DarkMenuLabel::styleMenu(QMenu *menu)
-{
-    QPalette p = menu->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Window, DS::ink());
-        p.setColor(group, QPalette::Base, DS::ink());
-        p.setColor(group, QPalette::WindowText, DS::notchText());
-        p.setColor(group, QPalette::Text, DS::notchText());
-        p.setColor(group, QPalette::ButtonText, DS::notchText());
-        p.setColor(group, QPalette::Highlight, DS::withOpacity(Qt::white, kMenuHighlight));
-        p.setColor(group, QPalette::HighlightedText, Qt::white);
-    }
-    p.setColor(QPalette::Disabled, QPalette::Window, DS::ink());
-    p.setColor(QPalette::Disabled, QPalette::Text, DS::notchFaint());
-    p.setColor(QPalette::Disabled, QPalette::WindowText, DS::notchFaint());
-    menu->setPalette(p);
-    menu->setFont(labelFont());
 }
 
 void DarkMenuLabel::openMenu()

@@ -24,8 +24,6 @@ public:
     QMenu *menu() const { return m_menu; }
     // An item whose text (a project or model name, say) shows as typed.
     QAction *addItem(const QString &text, std::function<void()> chosen);
-    // The menu in the notch's dark look.
-    static void styleMenu(QMenu *menu);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -7,12 +7,12 @@
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/agenticon.h"
+#include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -184,7 +184,7 @@ void BoardCard::mouseReleaseEvent(QMouseEvent *event)
 
 void BoardCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    SessionMenu::populate(&menu, m_session, m_store, m_desktop);
-    menu.exec(event->globalPos());
+    ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
+    SessionMenu::populate(menu, m_session, m_store, m_desktop);
+    menu->open(event->globalPos());
 }

@@ -2,6 +2,7 @@
 
 #include "dashboard/board/boardcard.h"
 #include "dashboard/sessions/colourdot.h"
+#include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/themefont.h"
 #include "theme/slimscrollbar.h"
@@ -75,10 +76,8 @@ void BoardColumn::setSessions(const QList<AgentSession> &sessions, const QList<i
         kept.insert(session.id, card);
         order.append(card);
     }
-    for (BoardCard *gone : std::as_const(m_byId)) {
-        gone->hide();
-        gone->deleteLater();
-    }
+    for (BoardCard *gone : std::as_const(m_byId))
+        ContextMenu::retire(gone);
     if (order != m_order) {
         for (int i = 0; i < order.size(); ++i) {
             m_cards->removeWidget(order[i]);

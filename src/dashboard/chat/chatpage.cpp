@@ -10,6 +10,7 @@
 #include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
+#include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
 #include "theme/spinner.h"
@@ -368,8 +369,7 @@ void ChatPage::rebuildMessages()
     m_messages->setUpdatesEnabled(false);
     for (QWidget *gone : std::as_const(spare)) {
         m_messageColumn->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
+        ContextMenu::retire(gone);
     }
     // The kept bubbles in their entries' order, after the progress indicator.
     int at = 1;

@@ -1,12 +1,14 @@
 #include "dashboard/chat/chattext.h"
 
+#include "theme/contextmenu.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextOption>
@@ -284,12 +286,21 @@ void ChatText::focusOutEvent(QFocusEvent *event)
 
 void ChatText::contextMenuEvent(QContextMenuEvent *event)
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *copy = menu->addAction(QStringLiteral("Copy"), this, &ChatText::copySelection);
-    copy->setEnabled(m_selection.hasSelection());
-    menu->addAction(QStringLiteral("Select All"), this, &ChatText::selectAll);
-    menu->popup(event->globalPos());
+    ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
+    // Copy takes the text selected when the menu opened, whatever happens to
+    // this view meanwhile.
+    QPointer<ChatText> self(this);
+    const QString selected = m_selection.hasSelection() ? selectedText() : QString();
+    QAction *copy = menu->addItem(QStringLiteral("Copy"), [self, selected] {
+        if (self)
+            emit self->copyRequested(selected);
+    });
+    copy->setEnabled(!selected.isEmpty());
+    menu->addItem(QStringLiteral("Select All"), [self] {
+        if (self)
+            self->selectAll();
+    });
+    menu->open(event->globalPos());
 }
 
 void ChatText::changeEvent(QEvent *event)

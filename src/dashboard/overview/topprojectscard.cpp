@@ -6,6 +6,7 @@
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/cardtitle.h"
+#include "theme/contextmenu.h"
 #include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -20,10 +21,8 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,12 +169,13 @@ protected:
     {
         if (m_path.isEmpty())
             return;
-        QPointer<QMenu> menu = new QMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const QString path = m_path;
-        DesktopActions &desktop = m_desktop;
-        menu->addAction("Open Folder", [&desktop, path] { desktop.reveal(path); });
-        menu->popup(event->globalPos());
+        ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
+        DesktopActions *desktop = &m_desktop;
+        menu->addItem(QStringLiteral("Open Folder"), [desktop, path = m_path] {
+            if (!desktop->reveal(path))
+                desktop->beep();
+        });
+        menu->open(event->globalPos());
     }
 
 private:
@@ -257,6 +257,15 @@ void TopProjectsCard::setRows(const QList<ProjectRow> &rows, bool indexing, cons
             spare.erase(same);
         }
     }
+    // A row whose menu is open never turns into another project's row: it
+    // goes once the menu closed.
+    QList<ProjectRowWidget *> gone;
+    spare.removeIf([&gone](ProjectRowWidget *widget) {
+        if (!ContextMenu::isOpenOn(widget))
+            return false;
+        gone.append(widget);
+        return true;
+    });
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (!shown[i])
             shown[i] = spare.isEmpty() ? new ProjectRowWidget(m_desktop, m_rows->parentWidget()) : spare.takeFirst();
@@ -266,9 +275,10 @@ void TopProjectsCard::setRows(const QList<ProjectRow> &rows, bool indexing, cons
             m_rows->insertWidget(int(i), shown[i]);
         }
     }
-    for (ProjectRowWidget *widget : std::as_const(spare)) {
+    gone.append(spare);
+    for (ProjectRowWidget *widget : std::as_const(gone)) {
         m_rows->removeWidget(widget);
-        widget->deleteLater();
+        ContextMenu::retire(widget);
     }
     m_rowWidgets.clear();
     for (ProjectRowWidget *widget : std::as_const(shown))

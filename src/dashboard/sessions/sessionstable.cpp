@@ -5,6 +5,7 @@
 #include "notch/sessionmenu.h"
 #include "store/appstore.h"
 #include "theme/checkbox.h"
+#include "theme/contextmenu.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
@@ -15,7 +16,6 @@
 
 #include <QScrollBar>
 #include <QHeaderView>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -209,9 +209,9 @@ void SessionsTable::showMenu(int row)
         return;
     const AgentSession session = m_model->sessionAt(row);
     const QRect cell = m_view->visualRect(m_model->index(row, SessionsTableModel::Action));
-    QMenu menu(this);
-    SessionMenu::populate(&menu, session, m_store, m_desktop);
-    menu.exec(m_view->viewport()->mapToGlobal(cell.center()));
+    ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
+    SessionMenu::populate(menu, session, m_store, m_desktop);
+    menu->open(m_view->viewport()->mapToGlobal(cell.center()));
 }
 
 void SessionsTable::flush()

@@ -1,6 +1,6 @@
 #include "notch/actions/savedactionrow.h"
 
-#include "notch/darkmenulabel.h"
+#include "theme/contextmenu.h"
 #include "notch/notchiconbutton.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -8,7 +8,6 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 
@@ -63,17 +62,17 @@ void SavedActionRow::paintEvent(QPaintEvent *)
 
 void SavedActionRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    auto *menu = new QMenu(this);
-    DarkMenuLabel::styleMenu(menu);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::dark);
+    // The row may be replaced while the menu is open: the items act on the
+    // action it was opened for, through the row while it is still there.
     QPointer<SavedActionRow> self(this);
-    menu->addAction(tr("Run"), this, [self] {
+    menu->addItem(tr("Run"), [self, id = m_action.id] {
         if (self)
-            emit self->runRequested(self->m_action.id);
+            emit self->runRequested(id);
     });
-    menu->addAction(tr("Delete"), this, [self] {
+    menu->addDestructiveItem(tr("Delete"), [self, id = m_action.id] {
         if (self)
-            emit self->deleteRequested(self->m_action.id);
+            emit self->deleteRequested(id);
     });
-    menu->popup(event->globalPos());
+    menu->open(event->globalPos());
 }

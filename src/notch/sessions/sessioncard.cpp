@@ -10,6 +10,7 @@
 #include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
+#include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
@@ -22,7 +23,6 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -226,11 +226,9 @@ void SessionCard::mouseReleaseEvent(QMouseEvent *event)
 
 void SessionCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu;
     // The menu acts on the session as it is now, whatever the store does
     // while it is open.
-    SessionMenu::populate(&menu, m_session, m_store, m_desktop);
-    // Nothing of this card is touched after the menu closed: the store may
-    // have removed it meanwhile.
-    menu.exec(event->globalPos());
+    ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::dark);
+    SessionMenu::populate(menu, m_session, m_store, m_desktop);
+    menu->open(event->globalPos());
 }

@@ -6,6 +6,7 @@
 #include "notch/sessions/permissionshortcuts.h"
 #include "notch/sessions/sessioncard.h"
 #include "store/appstore.h"
+#include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
 #include "theme/themefont.h"
@@ -18,13 +19,6 @@ namespace {
 // --- style
 constexpr int kSpacing = 8;
 constexpr qreal kErrorFont = 11.5;
-
-// Removes a card the store no longer lists. Later, never inside a click of its own.
-void retire(QWidget *card)
-{
-    card->hide();
-    card->deleteLater();
-}
 
 // Places widgets in column in the given order, moving only those out of place.
 template<class Card>
@@ -148,7 +142,7 @@ void SessionsTab::syncPermissions()
         cards.append(card);
     }
     for (PermissionCard *gone : std::as_const(existing))
-        retire(gone);
+        ContextMenu::retire(gone);
     m_permissionCards = cards;
     order(m_permissionColumn, m_permissionCards);
     PermissionCard *oldest = nullptr;
@@ -183,7 +177,7 @@ void SessionsTab::syncSessions()
         cards.append(card);
     }
     for (SessionCard *gone : std::as_const(existing))
-        retire(gone);
+        ContextMenu::retire(gone);
     m_sessionCards = cards;
     order(m_sessionColumn, m_sessionCards);
 }

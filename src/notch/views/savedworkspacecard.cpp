@@ -1,6 +1,6 @@
 #include "notch/views/savedworkspacecard.h"
 
-#include "notch/darkmenulabel.h"
+#include "theme/contextmenu.h"
 #include "notch/notchiconbutton.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
@@ -11,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -87,15 +86,12 @@ void SavedWorkspaceCard::paintEvent(QPaintEvent *)
 
 void SavedWorkspaceCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    // A pop-up rather than a nested loop: the panel stays open while it shows,
-    // and a card removed meanwhile takes its menu with it.
-    auto *menu = new QMenu(this);
-    DarkMenuLabel::styleMenu(menu);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A pop-up rather than a nested loop: the panel stays open while it shows.
+    ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::dark);
     QPointer<SavedWorkspaceCard> self(this);
-    menu->addAction(tr("Delete"), this, [self] {
+    menu->addDestructiveItem(tr("Delete"), [self, id = m_workspace.id] {
         if (self)
-            emit self->deleteRequested(self->m_workspace.id);
+            emit self->deleteRequested(id);
     });
-    menu->popup(event->globalPos());
+    menu->open(event->globalPos());
 }

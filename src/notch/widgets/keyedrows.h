@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/contextmenu.h"
+
 #include <QBoxLayout>
 #include <QHash>
 #include <QList>
@@ -8,7 +10,7 @@
 
 // Brings a set of row widgets, one per item and keyed by keyOf(item), in line
 // with items: rows of unchanged items stay, rows of changed or removed ones go
-// (later: a click inside one may still be on the stack), new ones are made by
+// (later: a click inside one may still be on the stack, or a menu opened on it), new ones are made by
 // make(item). same(row, item) tells whether a row still shows its item.
 // Returns the rows in the items' order, for the caller to place.
 template <typename Key, typename Row, typename Item, typename KeyOf, typename Make, typename Same>
@@ -21,8 +23,7 @@ QList<Row *> syncKeyed(QHash<Key, Row *> &rows, const QList<Item> &items, KeyOf 
         const Key key = keyOf(item);
         Row *row = rows.take(key);
         if (row && !same(*row, item)) {
-            row->hide();
-            row->deleteLater();
+            ContextMenu::retire(row);
             row = nullptr;
         }
         if (!row)
@@ -30,10 +31,8 @@ QList<Row *> syncKeyed(QHash<Key, Row *> &rows, const QList<Item> &items, KeyOf 
         kept.insert(key, row);
         ordered.append(row);
     }
-    for (Row *gone : std::as_const(rows)) {
-        gone->hide();
-        gone->deleteLater();
-    }
+    for (Row *gone : std::as_const(rows))
+        ContextMenu::retire(gone);
     rows = kept;
     return ordered;
 }

@@ -1,0 +1,137 @@
+#include "theme/contextmenu.h"
+
+#include "theme/ds.h"
+#include "theme/themefont.h"
+
+#include <QPointer>
+#include <QStyleOptionMenuItem>
+
+namespace {
+// --- style
+constexpr qreal kDarkFontSize = 11.5;
+constexpr qreal kDarkHighlight = 0.14;
+constexpr qreal kDarkDestructiveLighter = 125;
+
+const char *const kDestructiveProperty = "tarnwickDestructive";
+} // namespace
+
+ContextMenu::ContextMenu(Look look, QWidget *parent)
+    : QMenu(parent)
+    , m_look(look)
+{
+    if (look == Look::dark)
+        applyDarkLook(this);
+    else
+        setAttribute(Qt::WA_WindowPropagation); // the light palette of the window it opens from
+}
+
+ContextMenu *ContextMenu::on(QWidget *anchor, Look look)
+{
+    auto *menu = new ContextMenu(look, anchor);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A menu hidden without a close (a click elsewhere, Escape) goes too.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    return menu;
+}
+
+void ContextMenu::open(const QPoint &globalPos)
+{
+    if (isEmpty()) {
+        if (testAttribute(Qt::WA_DeleteOnClose))
+            deleteLater();
+        return;
+    }
+    popup(globalPos);
+}
+
+QAction *ContextMenu::addItem(const QString &text, std::function<void()> chosen)
+{
+    QAction *action = addAction(text);
+    connect(action, &QAction::triggered, this, [chosen = std::move(chosen)] {
+        if (chosen)
+            chosen();
+    });
+    return action;
+}
+
+QAction *ContextMenu::addDestructiveItem(const QString &text, std::function<void()> chosen)
+{
+    QAction *action = addItem(text, std::move(chosen));
+    setDestructive(action);
+    return action;
+}
+
+void ContextMenu::setDestructive(QAction *action)
+{
+    action->setProperty(kDestructiveProperty, true);
+}
+
+bool ContextMenu::isDestructive(const QAction *action)
+{
+    return action && action->property(kDestructiveProperty).toBool();
+}
+
+void ContextMenu::applyDarkLook(QMenu *menu)
+{
+    QPalette p = menu->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, DS::ink());
+        p.setColor(group, QPalette::Base, DS::ink());
+        p.setColor(group, QPalette::WindowText, DS::notchText());
+        p.setColor(group, QPalette::Text, DS::notchText());
+        p.setColor(group, QPalette::ButtonText, DS::notchText());
+        p.setColor(group, QPalette::Highlight, DS::withOpacity(Qt::white, kDarkHighlight));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, DS::ink());
+    p.setColor(QPalette::Disabled, QPalette::Text, DS::notchFaint());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, DS::notchFaint());
+    menu->setPalette(p);
+    menu->setFont(ThemeFont::system(kDarkFontSize));
+}
+
+void ContextMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (!isDestructive(action) || !action->isEnabled())
+        return;
+    const QColor red = m_look == Look::dark ? DS::red().lighter(int(kDarkDestructiveLighter)) : DS::red();
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        option->palette.setColor(role, red);
+    // On the dark menu's faint highlight the item stays red.
+    if (m_look == Look::dark)
+        option->palette.setColor(QPalette::HighlightedText, red);
+}
+
+bool ContextMenu::isOpenOn(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    const QList<ContextMenu *> menus = widget->findChildren<ContextMenu *>();
+    return std::any_of(menus.begin(), menus.end(), [](const ContextMenu *menu) { return menu->isVisible(); });
+}
+
+void ContextMenu::retire(QWidget *row)
+{
+    if (!row)
+        return;
+    const QList<ContextMenu *> open = [row] {
+        QList<ContextMenu *> menus = row->findChildren<ContextMenu *>();
+        menus.removeIf([](const ContextMenu *menu) { return !menu->isVisible(); });
+        return menus;
+    }();
+    row->hide();
+    if (open.isEmpty()) {
+        row->deleteLater();
+        return;
+    }
+    // The menu stays where it is, and so does what it was opened on, until
+    // the user is done with it.
+    QPointer<QWidget> guard(row);
+    for (ContextMenu *menu : open) {
+        connect(menu, &QMenu::aboutToHide, menu, [guard] {
+            if (guard)
+                guard->deleteLater();
+        });
+    }
+}
