@@ -1,5 +1,6 @@
 #include "theme/longtextview.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollBar>

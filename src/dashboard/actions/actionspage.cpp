@@ -5,13 +5,13 @@
 #include "dashboard/pagescroll.h"
 #include "desktop/folderchoice.h"
 #include "notch/actions/actioncommands.h"
-#include "notch/widgets/keyedrows.h"
 #include "store/appstore.h"
 #include "theme/panelcard.h"
 #include "theme/styledbutton.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
+#include "theme/windowedrows.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -64,11 +64,19 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     form->addContent(formRow);
     scroll->addWidget(form);
 
-    m_listBox = new QWidget;
-    m_list = new QVBoxLayout(m_listBox);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    scroll->addWidget(m_listBox);
+    // Thousands of saved actions cost only the rows in sight.
+    m_list = new WindowedRows({[this] { return m_store.actions().size(); },
+                               [this](qsizetype i) { return m_store.actions().at(i).id; },
+                               [this](qsizetype i, QWidget *parent) {
+                                   auto *row = new ActionRow(m_store.actions().at(i), parent);
+                                   connect(row, &ActionRow::runRequested, this, &ActionsPage::run);
+                                   connect(row, &ActionRow::deleteRequested, this, &ActionsPage::remove);
+                                   return row;
+                               },
+                               [this](QWidget *row, qsizetype i) {
+                                   return static_cast<ActionRow *>(row)->action() == m_store.actions().at(i);
+                               }});
+    scroll->addWidget(m_list);
 
     m_refresh = new VisibleRefresh(this, [this] { syncRows(); });
     m_refresh->watch(&m_store, &AppStore::actionsChanged);
@@ -138,12 +146,6 @@ void ActionsPage::flush()
 
 void ActionsPage::syncRows()
 {
-    const QList<SavedAction> &actions = m_store.actions();
-    syncKeyedRows(m_list, m_rows, actions, [this](const SavedAction &action) {
-        auto *row = new ActionRow(action, m_listBox);
-        connect(row, &ActionRow::runRequested, this, &ActionsPage::run);
-        connect(row, &ActionRow::deleteRequested, this, &ActionsPage::remove);
-        return row;
-    }, [](const ActionRow &row, const SavedAction &action) { return row.action() == action; });
-    m_listBox->setVisible(!actions.isEmpty());
+    m_list->refresh();
+    m_list->setVisible(!m_store.actions().isEmpty());
 }
