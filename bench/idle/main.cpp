@@ -20,10 +20,10 @@
 #include "core/appsettings.h"
 #include "desktop/pointerwatcher.h"
 #include "notch/notchcontroller.h"
-#include "notch/widgetmanager.h"
-#include "notch/widgets/widgetview.h"
 #include "services/storage.h"
 #include "store/appstore.h"
+#include "widgets/widgetmanager.h"
+#include "widgets/widgetview.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -7,12 +7,12 @@
 #include "dashboard/dashboardview.h"
 #include "desktop/desktopactions.h"
 #include "notch/notchcontroller.h"
-#include "notch/widgetmanager.h"
 #include "platform/loginitem.h"
 #include "platform/userdefaults.h"
 #include "services/shell.h"
 #include "store/appstore.h"
 #include "store/dashpage.h"
+#include "widgets/widgetmanager.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -71,7 +71,7 @@ void AppDelegate::startApp()
         return;
     m_started = true;
 
-    m_notch = new NotchController(m_store, NotchViewFactory::standard(), this);
+    m_notch = new NotchController(m_store, NotchViewFactory::standard(DesktopActions::system()), this);
     m_widgets = new WidgetManager(m_store, this);
 
     QPointer<AppDelegate> self(this);

@@ -4,7 +4,6 @@
 #include "dashboard/board/boardpage.h"
 #include "dashboard/chat/chatpage.h"
 #include "dashboard/overview/overviewpage.h"
-#include "dashboard/placeholderpage.h"
 #include "dashboard/routes/routespage.h"
 #include "dashboard/servers/serverspage.h"
 #include "dashboard/sessions/sessionspage.h"
@@ -15,7 +14,7 @@
 
 QWidget *makePage(DashPage page, AppStore &store, DesktopActions &desktop, QWidget *parent)
 {
-    // One line per page; a page not built yet shows its title in a header.
+    // One line per page.
     switch (page) {
     case DashPage::overview: return new OverviewPage(store, desktop, parent);
     case DashPage::usage: return new UsagePage(store, desktop, parent);
@@ -29,5 +28,6 @@ QWidget *makePage(DashPage page, AppStore &store, DesktopActions &desktop, QWidg
     case DashPage::widgets: return new WidgetsPage(store, desktop, parent);
     case DashPage::settings: return new SettingsPage(store, desktop, parent);
     }
-    return new PlaceholderPage(page, store, desktop, parent);
+    Q_UNREACHABLE();
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/desktopactions.h"
 #include "notch/notchhover.h"
 #include "notch/notchmodel.h"
 #include "notch/notchtab.h"
@@ -29,7 +30,7 @@ class NotchController : public QObject
 {
     Q_OBJECT
 public:
-    explicit NotchController(AppStore &store, NotchViewFactory factory = NotchViewFactory::standard(),
+    explicit NotchController(AppStore &store, NotchViewFactory factory = NotchViewFactory::standard(DesktopActions::system()),
                              QObject *parent = nullptr);
     ~NotchController() override;
 

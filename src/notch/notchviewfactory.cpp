@@ -4,28 +4,28 @@
 #include "notch/actions/actionstab.h"
 #include "notch/notchcontroller.h"
 #include "notch/notchheader.h"
-#include "notch/notchplaceholders.h"
-#include "notch/sessions/sessionstab.h"
 #include "notch/notchtabbar.h"
 #include "notch/routes/routestab.h"
 #include "notch/servers/serverstab.h"
+#include "notch/sessions/sessionstab.h"
 #include "notch/usage/usagetab.h"
 #include "notch/views/viewstab.h"
 
-NotchViewFactory NotchViewFactory::standard()
+NotchViewFactory NotchViewFactory::standard(DesktopActions &desktop)
 {
     NotchViewFactory factory;
     factory.header = [](NotchController &controller, QWidget *parent) { return new NotchHeader(controller, parent); };
-    factory.tab = [](NotchTab tab, NotchController &controller, QWidget *parent) -> QWidget * {
+    factory.tab = [&desktop](NotchTab tab, NotchController &controller, QWidget *parent) -> QWidget * {
         switch (tab) {
-        case NotchTab::sessions: return new SessionsTab(controller.store(), DesktopActions::system(), parent);
+        case NotchTab::sessions: return new SessionsTab(controller.store(), desktop, parent);
         case NotchTab::usage: return new UsageTab(controller.store(), parent);
-        case NotchTab::servers: return new ServersTab(controller.store(), DesktopActions::system(), parent);
-        case NotchTab::routes: return new RoutesTab(controller.store(), DesktopActions::system(), parent);
-        case NotchTab::actions: return new ActionsTab(controller.store(), DesktopActions::system(), parent);
-        case NotchTab::views: return new ViewsTab(controller.store(), DesktopActions::system(), parent);
+        case NotchTab::servers: return new ServersTab(controller.store(), desktop, parent);
+        case NotchTab::routes: return new RoutesTab(controller.store(), desktop, parent);
+        case NotchTab::actions: return new ActionsTab(controller.store(), desktop, parent);
+        case NotchTab::views: return new ViewsTab(controller.store(), desktop, parent);
         }
-        return new NotchTabPlaceholder(tab, parent);
+        Q_UNREACHABLE();
+        return nullptr;
     };
     factory.tabBar = [](NotchController &controller, QWidget *parent) { return new NotchTabBar(controller, parent); };
     return factory;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class DesktopActions;
 class NotchController;
 class QWidget;
 
@@ -18,6 +19,7 @@ struct NotchViewFactory {
     TabBuilder tab;
     Builder tabBar;
 
-    // The real header and tab bar, and each tab's own view.
-    static NotchViewFactory standard();
+    // The real header and tab bar, and each tab's own view; the tabs reach
+    // the desktop through desktop, which must outlive the factory.
+    static NotchViewFactory standard(DesktopActions &desktop);
 };

@@ -8,20 +8,21 @@ struct PageInfo
 {
     const char *title;
     const char *symbol;
+    const char *subtitle;
 };
 
 constexpr std::array<PageInfo, 11> pageTable{{
-    {"Overview", "house"},
-    {"Usage", "chart.line.uptrend.xyaxis"},
-    {"Sessions", "rectangle.stack"},
-    {"Board", "rectangle.split.3x1"},
-    {"Chat", "bubble.left.and.bubble.right"},
-    {"Servers", "server.rack"},
-    {"Routes", "folder"},
-    {"Actions", "bolt"},
-    {"Views", "macwindow.on.rectangle"},
-    {"Widgets", "square.grid.2x2"},
-    {"Settings", "gearshape"},
+    {"Overview", "house", "Here's how your agents are performing."},
+    {"Usage", "chart.line.uptrend.xyaxis", "Track spend and catch limits before they hit."},
+    {"Sessions", "rectangle.stack", "Every agent session on this computer, newest first."},
+    {"Board", "rectangle.split.3x1", "Sessions grouped by status."},
+    {"Chat", "bubble.left.and.bubble.right", ""},
+    {"Servers", "server.rack", "Local dev servers listening on this computer."},
+    {"Routes", "folder", "Jump to agent skills, commands, rules and config."},
+    {"Actions", "bolt", "Saved shell commands, one click away."},
+    {"Views", "macwindow.on.rectangle", "Terminal workspaces that open your agents side by side."},
+    {"Widgets", "square.grid.2x2", "Pin details beside your work. Drag widgets anywhere."},
+    {"Settings", "gearshape", "Local-first. Nothing leaves your computer."},
 }};
 
 } // namespace
@@ -56,6 +57,17 @@ std::optional<DashPage> fromRawValue(QStringView title)
 QString symbol(DashPage page)
 {
     return QLatin1String(pageTable[std::size_t(page)].symbol);
+}
+
+QString subtitle(DashPage page)
+{
+    return QString::fromUtf8(pageTable[std::size_t(page)].subtitle);
+}
+
+QString searchPrompt(DashPage page)
+{
+    // The usage page's search narrows only its sessions table.
+    return page == DashPage::usage ? QStringLiteral("Search sessions") : QStringLiteral("Search sessions, projects…");
 }
 
 } // namespace DashPages

@@ -17,5 +17,9 @@ QString rawValue(DashPage page);
 std::optional<DashPage> fromRawValue(QStringView title);
 // Symbol name drawn beside the title in the sidebar.
 QString symbol(DashPage page);
+// The line under the title in the page header.
+QString subtitle(DashPage page);
+// The placeholder of the header's search field on the page.
+QString searchPrompt(DashPage page);
 
 } // namespace DashPages

@@ -1,10 +1,9 @@
+#include "core/format.h"
 #include "dashboard/dashboardview.h"
 #include "dashboard/pageheader.h"
 #include "dashboard/pagescroll.h"
-#include "dashboard/placeholderpage.h"
 #include "dashboard/sidebar.h"
 #include "dashboardfixture.h"
-#include "core/format.h"
 #include "platform/hostname.h"
 #include "theme/ds.h"
 #include "theme/segmented.h"
@@ -16,7 +15,7 @@
 namespace {
 PageHeader *headerOf(const DashboardView &view)
 {
-    // Every page, built or placeholder, has one page header.
+    // Every page has one page header.
     return view.currentPage() ? view.currentPage()->findChild<PageHeader *>() : nullptr;
 }
 } // namespace

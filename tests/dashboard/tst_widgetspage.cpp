@@ -1,10 +1,10 @@
 #include "dashboard/widgets/pinnedwidgetrow.h"
 #include "dashboard/widgets/widgetspage.h"
-#include "notch/widgetmanager.h"
 #include "services/storage.h"
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
 #include "theme/styledbutton.h"
+#include "widgets/widgetmanager.h"
 
 #include <QJsonObject>
 #include <QLabel>

@@ -1,7 +1,6 @@
 #include "notch/notchcontroller.h"
 #include "notch/notchexpandedview.h"
 #include "notch/notchheader.h"
-#include "notch/notchplaceholders.h"
 #include "notch/notchrootview.h"
 #include "notch/notchtabbar.h"
 #include "notch/sessions/permissioncard.h"

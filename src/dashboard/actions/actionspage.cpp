@@ -1,16 +1,14 @@
 #include "dashboard/actions/actionspage.h"
 
+#include "commands/actioncommands.h"
 #include "dashboard/actions/actionrow.h"
-#include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
+#include "dashboard/saveproblemline.h"
 #include "desktop/folderchoice.h"
-#include "notch/actions/actioncommands.h"
 #include "store/appstore.h"
 #include "theme/panelcard.h"
 #include "theme/styledbutton.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
-#include "theme/visiblerefresh.h"
 #include "theme/windowedrows.h"
 
 #include <QHBoxLayout>
@@ -26,17 +24,10 @@ constexpr qreal kCommandSize = 13;
 }
 
 ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent)
+    : PageFrame(DashPage::actions, store, parent)
     , m_store(store)
     , m_desktop(desktop)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    layout->addWidget(scroll);
-    scroll->addWidget(new PageHeader(store, QStringLiteral("Actions"),
-                                     QStringLiteral("Saved shell commands, one click away."),
-                                     QStringLiteral("Search sessions, projects…"), scroll));
 
     auto *form = new PanelCard(kFormPadding);
     auto *formRow = new QWidget;
@@ -62,8 +53,9 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     connect(addButton, &QAbstractButton::clicked, this, &ActionsPage::add);
     row->addWidget(addButton, 0, Qt::AlignVCenter);
     form->addContent(formRow);
-    scroll->addWidget(form);
+    addSection(form);
 
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::actions));
     // Thousands of saved actions cost only the rows in sight.
     m_list = new WindowedRows({[this] { return m_store.actions().size(); },
                                [this](qsizetype i) { return m_store.actions().at(i).id; },
@@ -76,10 +68,9 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
                                [this](QWidget *row, qsizetype i) {
                                    return static_cast<ActionRow *>(row)->action() == m_store.actions().at(i);
                                }});
-    scroll->addWidget(m_list);
+    addSection(m_list);
 
-    m_refresh = new VisibleRefresh(this, [this] { syncRows(); });
-    m_refresh->watch(&m_store, &AppStore::actionsChanged);
+    watch(&m_store, &AppStore::actionsChanged);
 }
 
 QString ActionsPage::name() const
@@ -139,12 +130,7 @@ void ActionsPage::remove(const QUuid &action)
     ActionCommands::remove(m_store, action);
 }
 
-void ActionsPage::flush()
-{
-    m_refresh->flush();
-}
-
-void ActionsPage::syncRows()
+void ActionsPage::refresh()
 {
     m_list->refresh();
     m_list->setVisible(!m_store.actions().isEmpty());

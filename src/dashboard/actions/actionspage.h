@@ -1,22 +1,22 @@
 #pragma once
 
+#include "dashboard/pageframe.h"
+
 #include <QHash>
 #include <QUuid>
-#include <QWidget>
 
 class ActionRow;
 class AppStore;
 class DesktopActions;
 class QVBoxLayout;
 class TextField;
-class VisibleRefresh;
 class WindowedRows;
 
 // The dashboard's page of saved shell commands: a form that adds one (name,
 // command and an optional folder) and the list of every saved action, each
 // run in a new terminal window or deleted with one click. The form starts
 // empty each time the page is built; the search text does not apply here.
-class ActionsPage : public QWidget
+class ActionsPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -38,17 +38,14 @@ public:
     void run(const QUuid &action);
     void remove(const QUuid &action);
 
-    // Brings the list in line with the store now (tests and benchmarks).
-    void flush();
+protected:
+    void refresh() override;
 
 private:
-    void syncRows();
-
     AppStore &m_store;
     DesktopActions &m_desktop;
     TextField *m_name;
     TextField *m_command;
     TextField *m_directory;
     WindowedRows *m_list;
-    VisibleRefresh *m_refresh;
 };

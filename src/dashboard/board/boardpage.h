@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "dashboard/pageframe.h"
 
 class AppStore;
 class BoardColumn;
 class DesktopActions;
-class PageHeader;
-class VisibleRefresh;
 
 // The sessions still of interest in three columns: working, needing the user
 // (or idle) and done within the last day. It follows the store's sessions and
 // the dashboard's search.
-class BoardPage : public QWidget
+class BoardPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -20,14 +18,13 @@ public:
     BoardColumn *working() const { return m_working; }
     BoardColumn *needsYou() const { return m_needsYou; }
     BoardColumn *done() const { return m_done; }
-    void flush();
+
+protected:
+    void refresh() override;
 
 private:
-    void recompute();
-
     AppStore &m_store;
     BoardColumn *m_working;
     BoardColumn *m_needsYou;
     BoardColumn *m_done;
-    VisibleRefresh *m_refresh;
 };

@@ -9,13 +9,10 @@
 #include "dashboard/overview/tokenmixcard.h"
 #include "dashboard/overview/topprojectscard.h"
 #include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
 #include "store/appstore.h"
 #include "store/overviewfigures.h"
-#include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace {
 // Style
@@ -39,40 +36,31 @@ QWidget *cardRow(QWidget *left, QWidget *right, QWidget *parent)
 } // namespace
 
 OverviewPage::OverviewPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent), m_store(store)
+    : PageFrame(DashPage::overview, store, parent), m_store(store)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    layout->addWidget(scroll);
-    QWidget *content = scroll->content();
+    QWidget *page = content();
+    header()->setRange(m_range, {TimeRange::d7, TimeRange::w4, TimeRange::y1});
+    header()->setTrailing(new ExportButton(store, desktop));
 
-    m_header = new PageHeader(store, "Overview", "Here's how your agents are performing.", "Search sessions, projects…",
-                              content);
-    m_header->setRange(m_range, {TimeRange::d7, TimeRange::w4, TimeRange::y1});
-    m_header->setTrailing(new ExportButton(store, desktop));
-    scroll->addWidget(m_header);
+    m_kpis = new OverviewKpis(page);
+    addSection(m_kpis);
+    m_metrics = new OverviewMetricRow(page);
+    addSection(m_metrics);
 
-    m_kpis = new OverviewKpis(content);
-    scroll->addWidget(m_kpis);
-    m_metrics = new OverviewMetricRow(content);
-    scroll->addWidget(m_metrics);
+    m_heatmap = new ActivityHeatmapCard(page);
+    m_live = new LiveNowCard(store, page);
+    addSection(cardRow(m_heatmap, m_live, page));
+    m_growth = new TokenGrowthCard(page);
+    m_mix = new TokenMixCard(page);
+    addSection(cardRow(m_growth, m_mix, page));
+    m_projects = new TopProjectsCard(store, desktop, page);
+    m_activity = new RecentActivityCard(store, page);
+    addSection(cardRow(m_projects, m_activity, page));
 
-    m_heatmap = new ActivityHeatmapCard(content);
-    m_live = new LiveNowCard(store, content);
-    scroll->addWidget(cardRow(m_heatmap, m_live, content));
-    m_growth = new TokenGrowthCard(content);
-    m_mix = new TokenMixCard(content);
-    scroll->addWidget(cardRow(m_growth, m_mix, content));
-    m_projects = new TopProjectsCard(store, desktop, content);
-    m_activity = new RecentActivityCard(store, content);
-    scroll->addWidget(cardRow(m_projects, m_activity, content));
-
-    connect(m_header, &PageHeader::rangeChanged, this, &OverviewPage::setRange);
-    m_refresh = new VisibleRefresh(this, [this] { applyFigures(); });
+    connect(header(), &PageHeader::rangeChanged, this, &OverviewPage::setRange);
     for (auto signal : {&AppStore::bucketsChanged, &AppStore::sessionsChanged, &AppStore::settingsChanged,
                         &AppStore::activityChanged, &AppStore::searchChanged, &AppStore::indexingChanged})
-        m_refresh->watch(&store, signal);
+        watch(&store, signal);
 }
 
 void OverviewPage::setRange(TimeRange range)
@@ -80,17 +68,17 @@ void OverviewPage::setRange(TimeRange range)
     if (range == m_range)
         return;
     m_range = range;
-    if (m_header->range() != range)
-        m_header->setRange(range, {TimeRange::d7, TimeRange::w4, TimeRange::y1});
-    m_refresh->schedule();
+    if (header()->range() != range)
+        header()->setRange(range, {TimeRange::d7, TimeRange::w4, TimeRange::y1});
+    refresher()->schedule();
 }
 
 void OverviewPage::recompute()
 {
-    m_refresh->refreshNow();
+    refresher()->refreshNow();
 }
 
-void OverviewPage::applyFigures()
+void OverviewPage::refresh()
 {
     using namespace OverviewFigures;
     ++m_recomputes;

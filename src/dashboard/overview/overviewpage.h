@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dashboard/pageframe.h"
 #include "store/timerange.h"
-
-#include <QWidget>
 
 class ActivityHeatmapCard;
 class AppStore;
@@ -10,8 +9,6 @@ class DesktopActions;
 class LiveNowCard;
 class OverviewKpis;
 class OverviewMetricRow;
-class PageHeader;
-class VisibleRefresh;
 class RecentActivityCard;
 class TokenGrowthCard;
 class TokenMixCard;
@@ -21,7 +18,7 @@ class TopProjectsCard;
 // tiles, the range metrics and six cards in three rows. Every figure comes
 // from the store with one `now` and zone per recompute; store changes are
 // coalesced into one queued recompute, run only while the page is visible.
-class OverviewPage : public QWidget
+class OverviewPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -33,7 +30,6 @@ public:
     void recompute();
     int recomputeCount() const { return m_recomputes; }
 
-    PageHeader *header() const { return m_header; }
     OverviewKpis *kpis() const { return m_kpis; }
     OverviewMetricRow *metricRow() const { return m_metrics; }
     ActivityHeatmapCard *heatmapCard() const { return m_heatmap; }
@@ -43,12 +39,12 @@ public:
     TopProjectsCard *projectsCard() const { return m_projects; }
     RecentActivityCard *activityCard() const { return m_activity; }
 
-private:
-    void applyFigures();
+protected:
+    void refresh() override;
 
+private:
     AppStore &m_store;
     TimeRange m_range = TimeRange::w4;
-    PageHeader *m_header;
     OverviewKpis *m_kpis;
     OverviewMetricRow *m_metrics;
     ActivityHeatmapCard *m_heatmap;
@@ -57,6 +53,5 @@ private:
     TokenMixCard *m_mix;
     TopProjectsCard *m_projects;
     RecentActivityCard *m_activity;
-    VisibleRefresh *m_refresh;
     int m_recomputes = 0;
 };

@@ -1,41 +1,27 @@
 #include "dashboard/routes/routespage.h"
 
-#include "dashboard/pageheader.h"
+#include "commands/openplace.h"
 #include "dashboard/pagescroll.h"
 #include "dashboard/routes/routeagentcard.h"
-#include "notch/routes/agentcards.h"
-#include "notch/routes/openplace.h"
 #include "store/appstore.h"
 #include "store/routesfigures.h"
-#include "theme/visiblerefresh.h"
+#include "theme/keyedrows.h"
 
 #include <QVBoxLayout>
 
 RoutesPage::RoutesPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent)
+    : PageFrame(DashPage::routes, store, parent)
     , m_store(store)
     , m_desktop(desktop)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    layout->addWidget(scroll);
-    QWidget *content = scroll->content();
-
-    m_header = new PageHeader(store, QStringLiteral("Routes"),
-                              QStringLiteral("Jump to agent skills, commands, rules and config."),
-                              QStringLiteral("Search sessions, projects…"), content);
-    scroll->addWidget(m_header);
-
-    m_cardBox = new QWidget(content);
+    m_cardBox = new QWidget(content());
     m_cardLayout = new QVBoxLayout(m_cardBox);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
     m_cardLayout->setSpacing(PageScroll::spacing);
-    scroll->addWidget(m_cardBox);
+    addSection(m_cardBox);
 
-    m_refresh = new VisibleRefresh(this, [this] { recompute(); });
-    m_refresh->watch(&m_store, &AppStore::routesChanged);
-    m_refresh->refreshNow();
+    watch(&m_store, &AppStore::routesChanged);
+    refresher()->refreshNow();
 }
 
 QList<RouteAgentCard *> RoutesPage::cards() const
@@ -49,20 +35,22 @@ QList<RouteAgentCard *> RoutesPage::cards() const
 
 void RoutesPage::hideEvent(QHideEvent *event)
 {
-    QWidget::hideEvent(event);
+    PageFrame::hideEvent(event);
     // Places may come and go while the page is away: look again when it shows.
-    m_refresh->schedule();
+    refresher()->schedule();
 }
 
-void RoutesPage::recompute()
+void RoutesPage::refresh()
 {
     const QList<AgentRoutes> &routes = m_store.routes();
-    syncAgentCards(m_cardLayout, m_cards, routes, [this](const AgentRoutes &agent) {
-        auto *card = new RouteAgentCard(agent, m_store.home(), m_cardBox);
-        connect(card, &RouteAgentCard::placeClicked, this,
-                [this](const QString &path) { openRoutePlace(m_desktop, path); });
-        return card;
-    });
+    syncKeyedRows(m_cardLayout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
+                  [this](const AgentRoutes &agent) {
+                      auto *card = new RouteAgentCard(agent, m_store.home(), m_cardBox);
+                      connect(card, &RouteAgentCard::placeClicked, this,
+                              [this](const QString &path) { openRoutePlace(m_desktop, path); });
+                      return card;
+                  },
+                  [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     const QSet<QString> existing = RoutesFigures::existingPlaces(routes);
     for (RouteAgentCard *card : std::as_const(m_cards))
         card->setExisting(existing);

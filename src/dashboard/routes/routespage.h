@@ -1,23 +1,21 @@
 #pragma once
 
 #include "core/agentkind.h"
+#include "dashboard/pageframe.h"
 
 #include <QMap>
-#include <QWidget>
 
 class AppStore;
 class DesktopActions;
-class PageHeader;
 class QVBoxLayout;
 class RouteAgentCard;
-class VisibleRefresh;
 
 // The dashboard's Routes page: for each agent whose configuration folders
 // exist, a card with its MCP server count and its configuration places, each
 // shown in the file manager with a click. Whether each place exists is
 // looked up when the page is built, when the routes change and when it is
 // shown again, never while painting. The search text does not filter it.
-class RoutesPage : public QWidget
+class RoutesPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -25,20 +23,16 @@ public:
 
     // The cards in the store's order.
     QList<RouteAgentCard *> cards() const;
-    PageHeader *header() const { return m_header; }
-    VisibleRefresh *refresher() const { return m_refresh; }
 
 protected:
     void hideEvent(QHideEvent *event) override;
 
-private:
-    void recompute();
+    void refresh() override;
 
+private:
     AppStore &m_store;
     DesktopActions &m_desktop;
-    PageHeader *m_header;
     QWidget *m_cardBox;
     QVBoxLayout *m_cardLayout;
     QMap<AgentKind, RouteAgentCard *> m_cards;
-    VisibleRefresh *m_refresh;
 };

@@ -1,26 +1,24 @@
 #pragma once
 
 #include "core/devserver.h"
+#include "dashboard/pageframe.h"
 
 #include <QHash>
 #include <QList>
-#include <QWidget>
 
 class AppStore;
 class DesktopActions;
 class EmptyHint;
-class PageHeader;
 class PanelCard;
 class AdaptiveGrid;
 class ServerCard;
-class VisibleRefresh;
 
 // The dashboard's servers page: a card per dev server the store found that
 // matches the search, in as many columns of at least 320 px as the width
 // allows, each opened in the browser, shown in the file manager or stopped;
 // a Refresh button scans again at once. An empty hint shows when no server
 // is listed. Cards follow the store in place, keyed by process and port.
-class ServersPage : public QWidget
+class ServersPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -29,30 +27,26 @@ public:
 
     ServersPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
 
-    PageHeader *header() const { return m_header; }
     QWidget *refreshButton() const { return m_refreshButton; }
     // The cards in the store's order.
     QList<ServerCard *> cards() const { return m_ordered; }
     PanelCard *emptyCard() const { return m_emptyCard; }
     EmptyHint *emptyHint() const { return m_empty; }
     AdaptiveGrid *grid() const { return m_grid; }
-    // Brings the cards up to date now (tests and benchmarks).
-    void flush();
 
     // Stops the server through the store; its card goes at once.
     void stop(const DevServer &server);
 
-private:
-    void recompute();
+protected:
+    void refresh() override;
 
+private:
     AppStore &m_store;
     DesktopActions &m_desktop;
-    PageHeader *m_header;
     QWidget *m_refreshButton;
     PanelCard *m_emptyCard;
     EmptyHint *m_empty;
     AdaptiveGrid *m_grid;
     QHash<QString, ServerCard *> m_cards;
     QList<ServerCard *> m_ordered;
-    VisibleRefresh *m_refresh;
 };

@@ -2,7 +2,6 @@
 
 #include "dashboard/exportbutton.h"
 #include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
 #include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "store/appstore.h"
@@ -23,16 +22,8 @@ const QString kAllAgents = QStringLiteral("All agents");
 }
 
 SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent), m_store(store), m_desktop(desktop)
+    : PageFrame(DashPage::sessions, store, parent), m_store(store), m_desktop(desktop)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll;
-    layout->addWidget(scroll);
-
-    auto *header = new PageHeader(store, QStringLiteral("Sessions"),
-                                  QStringLiteral("Every agent session on this computer, newest first."),
-                                  QStringLiteral("Search sessions, projects…"));
     auto *trailing = new QWidget;
     auto *trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
@@ -45,8 +36,7 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     connect(menu, &QMenu::aboutToShow, this, &SessionsPage::fillAgentMenu);
     trailingRow->addWidget(m_agentButton);
     trailingRow->addWidget(new ExportButton(store, desktop));
-    header->setTrailing(trailing);
-    scroll->addWidget(header);
+    header()->setTrailing(trailing);
 
     m_pending = new QWidget;
     auto *pendingLayout = new QVBoxLayout(m_pending);
@@ -56,10 +46,10 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     m_pendingRows = new QVBoxLayout;
     m_pendingRows->setSpacing(kPendingSpacing);
     pendingLayout->addLayout(m_pendingRows);
-    scroll->addWidget(m_pending);
+    addSection(m_pending);
 
     m_table = new SessionsTable(store, desktop, QStringLiteral("All sessions"));
-    scroll->addWidget(m_table);
+    addSection(m_table);
 
     connect(&store, &AppStore::permissionsChanged, this, &SessionsPage::refreshPermissions);
     refreshPermissions();
@@ -68,7 +58,7 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
 
 void SessionsPage::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    PageFrame::showEvent(event);
     refreshPermissions();
 }
 

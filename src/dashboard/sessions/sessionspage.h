@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/agentkind.h"
+#include "dashboard/pageframe.h"
 
 #include <QHash>
 #include <QUuid>
-#include <QWidget>
 
 #include <optional>
 
@@ -17,7 +17,7 @@ class SessionsTable;
 
 // Every agent session in one table, narrowed by an agent chosen in the header,
 // with the permission prompts waiting for the user above it.
-class SessionsPage : public QWidget
+class SessionsPage : public PageFrame
 {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "dashboard/settings/settingspage.h"
 
-#include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
+#include "dashboard/saveproblemline.h"
 #include "dashboard/settings/settingsnumber.h"
 #include "dashboard/settings/updatescard.h"
 #include "desktop/desktopactions.h"
@@ -17,7 +16,6 @@
 #include "theme/textfield.h"
 #include "theme/themefont.h"
 #include "theme/toggleswitch.h"
-#include "theme/visiblerefresh.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -106,16 +104,10 @@ QFrame *divider()
 } // namespace
 
 SettingsPage::SettingsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent)
+    : PageFrame(DashPage::settings, store, parent)
     , m_store(store)
     , m_desktop(desktop)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    scroll->addWidget(new PageHeader(store, QStringLiteral("Settings"),
-                                     QStringLiteral("Local-first. Nothing leaves your computer."),
-                                     QStringLiteral("Search sessions, projects…"), scroll));
 
     auto pair = [](QWidget *left, QWidget *right) {
         auto *box = new QWidget;
@@ -124,17 +116,16 @@ SettingsPage::SettingsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
         layout->addWidget(right, 1, Qt::AlignTop);
         return box;
     };
-    scroll->addWidget(pair(buildHooksCard(), buildTargetsCard()));
-    scroll->addWidget(new UpdatesCard);
-    scroll->addWidget(pair(buildNotchCard(), buildAppCard()));
-    layout->addWidget(scroll);
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::settings));
+    addSection(pair(buildHooksCard(), buildTargetsCard()));
+    addSection(new UpdatesCard);
+    addSection(pair(buildNotchCard(), buildAppCard()));
 
-    m_refresh = new VisibleRefresh(this, [this] { refresh(); });
     for (auto signal : {&AppStore::hooksInstalledChanged, &AppStore::hookServerRunningChanged,
                         &AppStore::hookServerErrorChanged, &AppStore::settingsChanged, &AppStore::bucketsChanged,
                         &AppStore::sessionsChanged})
-        m_refresh->watch(&store, signal);
-    m_refresh->refreshNow();
+        watch(&store, signal);
+    refresher()->refreshNow();
 }
 
 KPICard *SettingsPage::buildHooksCard()

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/appsettings.h"
+#include "dashboard/pageframe.h"
 
 #include <QList>
 #include <QLocale>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -19,13 +19,12 @@ class QLineEdit;
 class QVBoxLayout;
 class StyledButton;
 class ToggleSwitch;
-class VisibleRefresh;
 
 // The settings page: Claude Code's hooks and the listener, the always-allow
 // rules, targets and limits, the version, the notch, notifications, the tray
 // icon and launch at login. Every control writes its member of the store's
 // settings at once; the store clamps and saves.
-class SettingsPage : public QWidget
+class SettingsPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -63,13 +62,12 @@ private:
     void removeRule(const QString &rule);
     void setHookError(std::optional<QString> error);
 
-    void refresh();
+    void refresh() override;
     void refreshRules();
 
     AppStore &m_store;
     DesktopActions &m_desktop;
     std::optional<QString> m_hookError;
-    VisibleRefresh *m_refresh = nullptr;
 
     KPICard *m_hooksCard = nullptr;
     QLabel *m_explanation = nullptr;

@@ -2,7 +2,6 @@
 
 #include "dashboard/exportbutton.h"
 #include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "dashboard/usage/attentioncard.h"
 #include "dashboard/usage/monthlybarscard.h"
@@ -10,10 +9,8 @@
 #include "store/appstore.h"
 #include "store/usagepagefigures.h"
 #include "theme/ds.h"
-#include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace {
 // Style
@@ -27,19 +24,12 @@ QList<TimeRange> UsagePage::ranges()
     return {TimeRange::m3, TimeRange::m6, TimeRange::y1};
 }
 
-UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent) : QWidget(parent), m_store(store)
+UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent)
+    : PageFrame(DashPage::usage, store, parent), m_store(store)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    layout->addWidget(scroll);
-    QWidget *content = scroll->content();
-
-    m_header = new PageHeader(store, QStringLiteral("Usage"), QStringLiteral("Track spend and catch limits before they hit."),
-                              QStringLiteral("Search sessions"), content);
-    m_header->setRange(m_range, ranges());
-    m_header->setTrailing(new ExportButton(store, desktop));
-    scroll->addWidget(m_header);
+    QWidget *content = this->content();
+    header()->setRange(m_range, ranges());
+    header()->setTrailing(new ExportButton(store, desktop));
 
     auto *sparkRow = new QWidget(content);
     auto *sparks = new QHBoxLayout(sparkRow);
@@ -55,7 +45,7 @@ UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent) 
                              sparkRow);
     for (SparkCard *card : {m_spend, m_peak, m_cache, m_tokens})
         sparks->addWidget(card, 1, Qt::AlignVCenter);
-    scroll->addWidget(sparkRow);
+    addSection(sparkRow);
 
     auto *cardRow = new QWidget(content);
     auto *cards = new QHBoxLayout(cardRow);
@@ -66,14 +56,13 @@ UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent) 
     m_attention->setFixedWidth(kAttentionWidth);
     cards->addWidget(m_bars, 1, Qt::AlignTop);
     cards->addWidget(m_attention, 0, Qt::AlignTop);
-    scroll->addWidget(cardRow);
+    addSection(cardRow);
 
     m_table = new SessionsTable(store, desktop, QStringLiteral("Recent sessions"), kRecentRows, content);
-    scroll->addWidget(m_table);
+    addSection(m_table);
 
-    connect(m_header, &PageHeader::rangeChanged, this, &UsagePage::setRange);
-    m_refresh = new VisibleRefresh(this, [this] { recompute(); });
-    m_refresh->watch(&store, &AppStore::bucketsChanged);
+    connect(header(), &PageHeader::rangeChanged, this, &UsagePage::setRange);
+    watch(&store, &AppStore::bucketsChanged);
 }
 
 void UsagePage::setRange(TimeRange range)
@@ -81,18 +70,18 @@ void UsagePage::setRange(TimeRange range)
     if (range == m_range)
         return;
     m_range = range;
-    if (m_header->range() != range)
-        m_header->setRange(range, ranges());
-    m_refresh->schedule();
+    if (header()->range() != range)
+        header()->setRange(range, ranges());
+    refresher()->schedule();
 }
 
 void UsagePage::flush()
 {
-    m_refresh->flush();
+    PageFrame::flush();
     m_attention->flush();
 }
 
-void UsagePage::recompute()
+void UsagePage::refresh()
 {
     using namespace UsagePageFigures;
     ++m_recomputes;

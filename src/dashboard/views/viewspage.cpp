@@ -1,7 +1,6 @@
 #include "dashboard/views/viewspage.h"
 
-#include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
+#include "dashboard/saveproblemline.h"
 #include "notch/views/viewstab.h"
 #include "theme/ds.h"
 #include "theme/panelcard.h"
@@ -40,22 +39,16 @@ protected:
 }
 
 ViewsPage::ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent)
+    : PageFrame(DashPage::views, store, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    layout->addWidget(scroll);
-    scroll->addWidget(new PageHeader(store, QStringLiteral("Views"),
-                                     QStringLiteral("Terminal workspaces that open your agents side by side."),
-                                     QStringLiteral("Search sessions, projects…"), scroll));
 
     auto *card = new PanelCard(0);
     auto *black = new BlackCard;
     m_composer = new ViewsTab(store, desktop);
     black->layout()->addWidget(m_composer);
     card->addContent(black);
-    scroll->addWidget(card);
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::views));
+    addSection(card);
 
     auto *tipLabel = new QLabel(tip());
     tipLabel->setObjectName("tip");
@@ -65,7 +58,7 @@ ViewsPage::ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     QPalette palette = tipLabel->palette();
     palette.setColor(QPalette::WindowText, DS::muted());
     tipLabel->setPalette(palette);
-    scroll->addWidget(tipLabel);
+    addSection(tipLabel);
 }
 
 QString ViewsPage::tip()

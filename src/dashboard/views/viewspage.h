@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "dashboard/pageframe.h"
 
 class AppStore;
 class DesktopActions;
@@ -9,7 +9,7 @@ class ViewsTab;
 // The dashboard's Views page: the notch's composer of terminal workspaces at
 // page width on a black card, and a tip on which terminals tile them. Every
 // action is the composer's own; the search text does not apply here.
-class ViewsPage : public QWidget
+class ViewsPage : public PageFrame
 {
     Q_OBJECT
 public:

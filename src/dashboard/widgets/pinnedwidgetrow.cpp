@@ -1,6 +1,6 @@
 #include "dashboard/widgets/pinnedwidgetrow.h"
 
-#include "notch/widgets/widgetcontent.h"
+#include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/styledbutton.h"

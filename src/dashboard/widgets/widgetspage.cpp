@@ -1,17 +1,15 @@
 #include "dashboard/widgets/widgetspage.h"
 
-#include "dashboard/pageheader.h"
-#include "dashboard/pagescroll.h"
+#include "dashboard/saveproblemline.h"
 #include "dashboard/widgets/pinnedwidgetrow.h"
-#include "notch/widgets/keyedrows.h"
-#include "notch/widgets/widgetcontent.h"
 #include "store/appstore.h"
+#include "store/widgetcontent.h"
 #include "theme/ds.h"
+#include "theme/keyedrows.h"
 #include "theme/kpicard.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
-#include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,16 +24,9 @@ constexpr int kSectionSpacing = 6;
 }
 
 WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
-    : QWidget(parent)
+    : PageFrame(DashPage::widgets, store, parent)
     , m_store(store)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new PageScroll(this);
-    layout->addWidget(scroll);
-    scroll->addWidget(new PageHeader(store, QStringLiteral("Widgets"),
-                                     QStringLiteral("Pin details beside your work. Drag widgets anywhere."),
-                                     QStringLiteral("Search sessions, projects…"), scroll));
 
     auto *cards = new QWidget;
     auto *cardRow = new QHBoxLayout(cards);
@@ -43,7 +34,8 @@ WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
     cardRow->setSpacing(kCardSpacing);
     for (WidgetKind kind : WidgetKinds::allCases())
         cardRow->addWidget(kindCard(kind), 1, Qt::AlignTop);
-    scroll->addWidget(cards);
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::widgets));
+    addSection(cards);
 
     m_pinnedBox = new QWidget;
     auto *pinned = new QVBoxLayout(m_pinnedBox);
@@ -53,11 +45,10 @@ WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
     m_pinnedRows = new QVBoxLayout;
     m_pinnedRows->setSpacing(0);
     pinned->addLayout(m_pinnedRows);
-    scroll->addWidget(m_pinnedBox);
+    addSection(m_pinnedBox);
 
-    m_refresh = new VisibleRefresh(this, [this] { refresh(); });
-    m_refresh->watch(&m_store, &AppStore::widgetsChanged);
-    m_refresh->watch(&m_store, &AppStore::sessionsChanged);
+    watch(&m_store, &AppStore::widgetsChanged);
+    watch(&m_store, &AppStore::sessionsChanged);
 }
 
 QWidget *WidgetsPage::kindCard(WidgetKind kind)
@@ -122,11 +113,6 @@ void WidgetsPage::pin(WidgetKind kind)
 void WidgetsPage::remove(const QUuid &widget)
 {
     m_store.unpinWidget(widget);
-}
-
-void WidgetsPage::flush()
-{
-    m_refresh->flush();
 }
 
 void WidgetsPage::refresh()

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/widgetspec.h"
+#include "dashboard/pageframe.h"
 
 #include <QHash>
 #include <QMap>
 #include <QUuid>
-#include <QWidget>
 
 #include <optional>
 
@@ -14,13 +14,12 @@ class DesktopActions;
 class PinnedWidgetRow;
 class QAbstractButton;
 class QVBoxLayout;
-class VisibleRefresh;
 
 // The dashboard's Widgets page: one card per widget kind that pins a desktop
 // widget of that kind, and the list of pinned widgets, each removed with one
 // click. It follows the store's widgets, so a widget closed from its own
 // panel or pinned elsewhere shows here at once. The search text does not apply.
-class WidgetsPage : public QWidget
+class WidgetsPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -38,17 +37,15 @@ public:
     // The session a new widget of the kind follows.
     static std::optional<QString> sessionForPin(WidgetKind kind, const AppStore &store);
 
-    // Brings the page in line with the store now (tests and benchmarks).
-    void flush();
+protected:
+    void refresh() override;
 
 private:
     QWidget *kindCard(WidgetKind kind);
-    void refresh();
 
     AppStore &m_store;
     QMap<WidgetKind, QAbstractButton *> m_pinButtons;
     QWidget *m_pinnedBox;
     QVBoxLayout *m_pinnedRows;
     QHash<QUuid, PinnedWidgetRow *> m_rows;
-    VisibleRefresh *m_refresh;
 };

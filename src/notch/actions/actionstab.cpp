@@ -1,12 +1,12 @@
 #include "notch/actions/actionstab.h"
 
-#include "notch/actions/actioncommands.h"
+#include "commands/actioncommands.h"
 #include "notch/actions/savedactionrow.h"
 #include "notch/notchfield.h"
 #include "notch/notchiconbutton.h"
 #include "notch/notchscroll.h"
-#include "notch/widgets/keyedrows.h"
 #include "store/appstore.h"
+#include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "notch/routes/routestab.h"
 
+#include "commands/openplace.h"
 #include "notch/notchscroll.h"
-#include "notch/routes/agentcards.h"
-#include "notch/routes/openplace.h"
 #include "notch/routes/routecard.h"
 #include "store/appstore.h"
 #include "store/routesfigures.h"
 #include "theme/emptyhint.h"
+#include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
 
 #include <QVBoxLayout>
@@ -77,12 +77,14 @@ void RoutesTab::recompute()
     const QSet<QString> existing = RoutesFigures::existingPlaces(routes);
     auto *layout = static_cast<QVBoxLayout *>(m_cardBox->layout());
 
-    syncAgentCards(layout, m_cards, routes, [this](const AgentRoutes &agent) {
-        auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
-        connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
-        connect(card, &RouteCard::placeClicked, this, &RoutesTab::openPlace);
-        return card;
-    });
+    syncKeyedRows(layout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
+                  [this](const AgentRoutes &agent) {
+                      auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
+                      connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
+                      connect(card, &RouteCard::placeClicked, this, &RoutesTab::openPlace);
+                      return card;
+                  },
+                  [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     for (RouteCard *card : std::as_const(m_cards))
         card->setExisting(existing);
     m_empty->setVisible(routes.isEmpty());

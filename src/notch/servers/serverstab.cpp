@@ -1,11 +1,11 @@
 #include "notch/servers/serverstab.h"
 
+#include "commands/serveractions.h"
 #include "desktop/desktopactions.h"
-#include "notch/servers/serveractions.h"
 #include "notch/servers/serverrow.h"
-#include "notch/widgets/keyedrows.h"
 #include "store/appstore.h"
 #include "theme/emptyhint.h"
+#include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
 
 #include <QVBoxLayout>

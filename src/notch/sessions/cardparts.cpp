@@ -2,15 +2,8 @@
 
 #include "theme/ds.h"
 #include "theme/shapes.h"
-#include "theme/plainlabel.h"
 
-#include <QLabel>
 #include <QPainter>
-
-QLabel *plainCardLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    return plainLabel(text, font, color, parent);
-}
 
 RoundedFill::RoundedFill(qreal radius, qreal whiteOpacity, QWidget *parent)
     : QWidget(parent)

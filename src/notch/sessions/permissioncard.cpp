@@ -10,6 +10,7 @@
 #include "theme/elidedlabel.h"
 #include "theme/longtextview.h"
 #include "theme/outsidetext.h"
+#include "theme/plainlabel.h"
 #include "theme/shapes.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
@@ -195,7 +196,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_label->setFont(ThemeFont::system(kTitleFont, QFont::DemiBold));
     m_label->setColor(DS::notchText());
     header->addWidget(m_label, 1);
-    header->addWidget(plainCardLabel(QStringLiteral("Needs you"), ThemeFont::system(kNeedsYouFont, QFont::Medium),
+    header->addWidget(plainLabel(QStringLiteral("Needs you"), ThemeFont::system(kNeedsYouFont, QFont::Medium),
                                  DS::orange(), this));
     column->addLayout(header);
 

@@ -14,6 +14,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
+#include "theme/plainlabel.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
 #include "theme/symbolview.h"
@@ -85,7 +86,7 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     m_title = elided(ThemeFont::system(kTitleFont, QFont::DemiBold), DS::notchText(), 1, this);
     m_title->setObjectName(QStringLiteral("title"));
     header->addWidget(m_title, 1);
-    m_age = plainCardLabel(QString(), ThemeFont::system(kSmallFont), DS::notchMuted(), this);
+    m_age = plainLabel(QString(), ThemeFont::system(kSmallFont), DS::notchMuted(), this);
     m_age->setObjectName(QStringLiteral("age"));
     header->addWidget(m_age);
     m_terminal = new NotchIconButton(QStringLiteral("apple.terminal"), false, this);
@@ -106,13 +107,13 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     m_model->setObjectName(QStringLiteral("model"));
     detail->addWidget(m_model, 1);
     detail->addStretch(0);
-    m_cost = plainCardLabel(QString(), mono, DS::notchText(), this);
+    m_cost = plainLabel(QString(), mono, DS::notchText(), this);
     m_cost->setObjectName(QStringLiteral("cost"));
     detail->addWidget(m_cost);
-    m_added = plainCardLabel(QString(), mono, DS::green(), this);
+    m_added = plainLabel(QString(), mono, DS::green(), this);
     m_added->setObjectName(QStringLiteral("added"));
     detail->addWidget(m_added);
-    m_removed = plainCardLabel(QString(), mono, DS::red(), this);
+    m_removed = plainLabel(QString(), mono, DS::red(), this);
     m_removed->setObjectName(QStringLiteral("removed"));
     detail->addWidget(m_removed);
     column->addLayout(detail);
@@ -137,7 +138,7 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
 
     auto *status = new QHBoxLayout;
     status->setSpacing(kDetailSpacing);
-    auto *prompt = plainCardLabel(QString(), mono, DS::notchFaint(), this);
+    auto *prompt = plainLabel(QString(), mono, DS::notchFaint(), this);
     prompt->setText(QStringLiteral(">_"));
     status->addWidget(prompt);
     m_activity = elided(mono, DS::notchMuted(), 1, this);
@@ -146,7 +147,7 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     m_dots = new ActivityDots(DS::green(), this);
     m_dots->setObjectName(QStringLiteral("dots"));
     status->addWidget(m_dots);
-    m_status = plainCardLabel(QString(), ThemeFont::mono(kSmallFont, QFont::Medium), DS::notchMuted(), this);
+    m_status = plainLabel(QString(), ThemeFont::mono(kSmallFont, QFont::Medium), DS::notchMuted(), this);
     m_status->setObjectName(QStringLiteral("status"));
     status->addWidget(m_status);
     column->addLayout(status);

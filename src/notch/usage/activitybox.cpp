@@ -1,9 +1,9 @@
 #include "notch/usage/activitybox.h"
 
 #include "core/format.h"
-#include "notch/sessions/cardparts.h"
 #include "notch/usage/dailycostbars.h"
 #include "theme/ds.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 
 #include <QHBoxLayout>
@@ -30,11 +30,11 @@ ActivityBox::ActivityBox(QWidget *parent)
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(kRowSpacing);
-    headerRow->addWidget(plainCardLabel(tr("Activity"), ThemeFont::system(kTitleSize, QFont::DemiBold),
+    headerRow->addWidget(plainLabel(tr("Activity"), ThemeFont::system(kTitleSize, QFont::DemiBold),
                                         DS::notchText(), header),
                          0, Qt::AlignVCenter);
     headerRow->addStretch(1);
-    m_month = plainCardLabel(QString(), ThemeFont::system(kMonthSize), DS::notchMuted(), header);
+    m_month = plainLabel(QString(), ThemeFont::system(kMonthSize), DS::notchMuted(), header);
     m_month->setObjectName(QStringLiteral("month"));
     headerRow->addWidget(m_month, 0, Qt::AlignVCenter);
     addWidget(header);
@@ -48,9 +48,9 @@ ActivityBox::ActivityBox(QWidget *parent)
         auto *stack = new QVBoxLayout(tile);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(kStatSpacing);
-        QLabel *value = plainCardLabel(QString(), ThemeFont::rounded(kValueSize, QFont::DemiBold), DS::notchText(),
+        QLabel *value = plainLabel(QString(), ThemeFont::rounded(kValueSize, QFont::DemiBold), DS::notchText(),
                                        tile);
-        QLabel *caption = plainCardLabel(label, ThemeFont::system(kLabelSize), DS::notchMuted(), tile);
+        QLabel *caption = plainLabel(label, ThemeFont::system(kLabelSize), DS::notchMuted(), tile);
         stack->addWidget(value);
         stack->addWidget(caption);
         stack->addStretch(1);

@@ -1,10 +1,10 @@
 #include "notch/usage/limitcard.h"
 
-#include "notch/limitbar.h"
-#include "notch/sessions/cardparts.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/limitbar.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ LimitCard::LimitCard(AgentKind agent, const QString &title, QWidget *parent)
     agentRow->setContentsMargins(0, 0, 0, 0);
     agentRow->setSpacing(kAgentSpacing);
     agentRow->addWidget(new AgentIcon(agent, kAgentIconSize, agentColumn), 0, Qt::AlignVCenter);
-    QLabel *titleLabel = plainCardLabel(title, ThemeFont::system(kTitleSize, QFont::DemiBold), DS::notchText(),
+    QLabel *titleLabel = plainLabel(title, ThemeFont::system(kTitleSize, QFont::DemiBold), DS::notchText(),
                                         agentColumn);
     titleLabel->setObjectName(QStringLiteral("title"));
     agentRow->addWidget(titleLabel, 0, Qt::AlignVCenter);
@@ -71,7 +71,7 @@ LimitCard::GaugeRow LimitCard::makeRow()
     row.caption->setFont(ThemeFont::mono(kCaptionSize, QFont::Medium));
     row.caption->setColor(DS::notchText());
     captionRow->addWidget(row.caption, 1, Qt::AlignVCenter);
-    row.reset = plainCardLabel(QString(), ThemeFont::system(kResetSize), DS::notchMuted(), row.box);
+    row.reset = plainLabel(QString(), ThemeFont::system(kResetSize), DS::notchMuted(), row.box);
     row.reset->setObjectName(QStringLiteral("reset"));
     captionRow->addWidget(row.reset, 0, Qt::AlignVCenter);
     stack->addLayout(captionRow);

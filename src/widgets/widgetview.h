@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notch/widgets/widgetcontent.h"
+#include "store/widgetcontent.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "notch/widgetmanager.h"
-#include "notch/widgets/widgetpanel.h"
-#include "notch/widgets/widgetplacement.h"
-#include "notch/widgets/widgetview.h"
 #include "store/storefixture.h"
+#include "widgets/widgetmanager.h"
+#include "widgets/widgetpanel.h"
+#include "widgets/widgetplacement.h"
+#include "widgets/widgetview.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -1,15 +1,15 @@
-#include "notch/widgets/widgetview.h"
+#include "widgets/widgetview.h"
 
-#include "notch/limitbar.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/limitbar.h"
+#include "theme/plainlabel.h"
 #include "theme/symbols.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
-#include "theme/plainlabel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

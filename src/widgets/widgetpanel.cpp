@@ -1,8 +1,8 @@
-#include "notch/widgets/widgetpanel.h"
+#include "widgets/widgetpanel.h"
 
 #include "desktop/x11overlay.h"
-#include "notch/widgets/widgetview.h"
 #include "theme/darktooltips.h"
+#include "widgets/widgetview.h"
 
 #include <QMouseEvent>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notch/widgets/widgetpanel.h"
+#include "widgets/widgetpanel.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "notch/servers/serveractions.h"
+#include "commands/serveractions.h"
 
 #include "desktop/desktopactions.h"
 #include "store/serversfigures.h"

@@ -1,4 +1,4 @@
-#include "notch/widgets/widgetcontent.h"
+#include "store/widgetcontent.h"
 
 #include "core/format.h"
 #include "core/textutil.h"

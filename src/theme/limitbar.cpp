@@ -1,4 +1,4 @@
-#include "notch/limitbar.h"
+#include "theme/limitbar.h"
 
 #include "theme/ds.h"
 

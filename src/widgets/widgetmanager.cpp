@@ -1,8 +1,8 @@
-#include "notch/widgetmanager.h"
+#include "widgets/widgetmanager.h"
 
-#include "notch/widgets/widgetpanel.h"
-#include "notch/widgets/widgetplacement.h"
 #include "store/appstore.h"
+#include "widgets/widgetpanel.h"
+#include "widgets/widgetplacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,10 +1,10 @@
-#include "notch/widgets/widgetcontent.h"
-#include "notch/widgets/widgetview.h"
 #include "store/storefixture.h"
+#include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/rendering.h"
 #include "theme/symbolview.h"
+#include "widgets/widgetview.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "notch/routes/openplace.h"
+#include "commands/openplace.h"
 
 #include "desktop/desktopactions.h"
 

@@ -1,4 +1,4 @@
-#include "notch/actions/actioncommands.h"
+#include "commands/actioncommands.h"
 
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"

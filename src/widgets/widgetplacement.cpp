@@ -1,4 +1,4 @@
-#include "notch/widgets/widgetplacement.h"
+#include "widgets/widgetplacement.h"
 
 #include <algorithm>
 #include <limits>

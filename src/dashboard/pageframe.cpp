@@ -1,0 +1,45 @@
+#include "dashboard/pageframe.h"
+
+#include "dashboard/pageheader.h"
+#include "dashboard/pagescroll.h"
+
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr int kFillSpacing = 22;
+} // namespace
+
+PageFrame::PageFrame(DashPage page, AppStore &store, QWidget *parent, Body body)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_header = new PageHeader(store, DashPages::rawValue(page), DashPages::subtitle(page),
+                              DashPages::searchPrompt(page));
+    if (body == Body::scroll) {
+        m_scroll = new PageScroll(this);
+        column->addWidget(m_scroll);
+        m_scroll->addWidget(m_header);
+    } else {
+        m_fill = column;
+        const int margin = PageScroll::margin;
+        m_fill->setContentsMargins(margin, margin, margin, margin);
+        m_fill->setSpacing(kFillSpacing);
+        m_fill->addWidget(m_header);
+    }
+    m_refresh = new VisibleRefresh(this, [this] { refresh(); });
+}
+
+void PageFrame::addSection(QWidget *section, Qt::Alignment alignment)
+{
+    if (m_scroll)
+        m_scroll->addWidget(section, alignment);
+    else
+        m_fill->addWidget(section, 1, alignment);
+}
+
+QWidget *PageFrame::content() const
+{
+    return m_scroll ? m_scroll->content() : const_cast<PageFrame *>(this);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "store/dashpage.h"
+#include "theme/visiblerefresh.h"
+
+#include <QWidget>
+
+class AppStore;
+class PageHeader;
+class PageScroll;
+class QVBoxLayout;
+
+// The frame every dashboard page is built in: a zero-margin column holding
+// the page header (title, subtitle and search prompt from DashPages) and the
+// page's sections, and one VisibleRefresh that runs refresh() for the
+// signals the page watches, only while the page is visible.
+class PageFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    PageHeader *header() const { return m_header; }
+    VisibleRefresh *refresher() const { return m_refresh; }
+    // Runs a waiting refresh now (tests and benchmarks).
+    virtual void flush() { m_refresh->flush(); }
+
+protected:
+    enum class Body {
+        scroll, // the header and the sections scroll together in a PageScroll
+        fill,   // the header stays on top; the sections share the remaining height
+    };
+
+    PageFrame(DashPage page, AppStore &store, QWidget *parent, Body body = Body::scroll);
+
+    // Appends a section below the last one. In a scrolling body, no alignment
+    // takes the column's full width and Qt::AlignLeft keeps the section's own.
+    void addSection(QWidget *section, Qt::Alignment alignment = {});
+    // The widget sections are parented to.
+    QWidget *content() const;
+    // Schedules refresh() on every emission of the signal.
+    template<typename Sender, typename Signal>
+    void watch(const Sender *sender, Signal signal)
+    {
+        m_refresh->watch(sender, signal);
+    }
+
+    // Brings the page in line with what it watches. The frame calls it
+    // coalesced and only while visible.
+    virtual void refresh() {}
+
+private:
+    PageScroll *m_scroll = nullptr;
+    QVBoxLayout *m_fill = nullptr;
+    PageHeader *m_header;
+    VisibleRefresh *m_refresh;
+};
