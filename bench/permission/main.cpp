@@ -11,6 +11,7 @@
 #include "notch/sessions/permissioncard.h"
 #include "notch/sessions/sessionstab.h"
 #include "store/appstore.h"
+#include "theme/elidedlabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

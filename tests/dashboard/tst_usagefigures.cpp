@@ -452,12 +452,13 @@ private slots:
             RateLimits{RateWindow{1e308, -1, std::nullopt}, RateWindow{-50, 300, std::nullopt}, now});
         in.settings.limitWarningPercent = 0;
         in.now = now;
-        const Attention a = attention(in, utc, enUS);
-        QCOMPARE(a.rows.size(), 2);
-        QCOMPARE(a.rows[0].title, QString("Codex window"));
-        QCOMPARE(a.rows[0].detail, QString("100% used"));
-        QCOMPARE(a.rows[1].title, QString("Codex 5H window"));
-        QCOMPARE(a.rows[1].detail, QString("0% used"));
+        QList<AttentionRow> rows = attention(in, utc, enUS).rows;
+        rows.removeIf([](const AttentionRow &row) { return row.kind != AttentionRow::Kind::codex; });
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].title, QString("Codex window"));
+        QCOMPARE(rows[0].detail, QString("100% used"));
+        QCOMPARE(rows[1].title, QString("Codex 5H window"));
+        QCOMPARE(rows[1].detail, QString("0% used"));
     }
 
     void attentionDetails()

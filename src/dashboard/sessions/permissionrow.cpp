@@ -67,8 +67,8 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
 QString PermissionRow::headlineText(const PermissionRequest &request)
 {
     const QString folder = request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
-    return TextUtil::embedded(SessionTexts::visibleMarks(folder)) + QStringLiteral(" · ")
-        + TextUtil::embedded(SessionTexts::visibleMarks(request.toolName));
+    const QString tool = TextUtil::embedded(SessionTexts::visibleMarks(request.toolName));
+    return folder.isEmpty() ? tool : TextUtil::embedded(SessionTexts::visibleMarks(folder)) + QStringLiteral(" · ") + tool;
 }
 
 QString PermissionRow::headline() const

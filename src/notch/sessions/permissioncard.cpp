@@ -233,7 +233,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
         auto *showRow = new QHBoxLayout;
         showRow->setSpacing(kToolSpacing);
         showRow->addWidget(m_showAll, 0, Qt::AlignLeft);
-        m_length = plainCardLabel(SessionTexts::lengthNote(whole.size()), ThemeFont::system(kLengthFont),
+        m_length = plainLabel(SessionTexts::lengthNote(whole.size()), ThemeFont::system(kLengthFont),
                                   DS::notchMuted(), box);
         m_length->setObjectName(QStringLiteral("length"));
         showRow->addWidget(m_length, 1);
