@@ -73,6 +73,7 @@ void AppDelegate::startApp()
 
     m_notch = new NotchController(m_store, NotchViewFactory::standard(DesktopActions::system()), this);
     m_widgets = new WidgetManager(m_store, this);
+    connect(m_widgets, &WidgetManager::panelShown, m_notch, &NotchController::raiseIfOpen);
 
     QPointer<AppDelegate> self(this);
     m_store.setOnExpandNotch([self] {

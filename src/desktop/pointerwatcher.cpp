@@ -46,7 +46,10 @@ void PointerWatcher::wake()
 
 void PointerWatcher::applyInterval()
 {
-    m_timer.setInterval(m_resting ? kRestIntervalMs : m_fast ? kFastIntervalMs : kSlowIntervalMs);
+    if (m_resting)
+        m_timer.setInterval(m_fast ? kSlowIntervalMs : kRestIntervalMs);
+    else
+        m_timer.setInterval(m_fast ? kFastIntervalMs : kSlowIntervalMs);
 }
 
 void PointerWatcher::setFast(bool fast)

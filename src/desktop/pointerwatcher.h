@@ -7,17 +7,19 @@
 // Follows the pointer across the whole screen by asking for its position,
 // often while it matters (fast) and seldom otherwise, and reports only real
 // movement. Told of movement by another source (setSleepsWhenStill), it asks
-// only once a second while the pointer stands still and at its full rate again
-// on wake(), so an idle desktop costs next to nothing; the slow check still
-// sees a pointer moved without a device event (a warp). Under the offscreen
-// platform it never starts.
+// only once a second while the pointer stands still far away and at its full
+// rate again on wake(), so an idle desktop costs next to nothing. While it
+// matters (fast) a still pointer is still asked for at the slow rate: a
+// pointer moved without a device event (a warp, a remote desktop, a tablet)
+// is seen in time there, and far away by the once-a-second check. Under the
+// offscreen platform it never starts.
 class PointerWatcher : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kFastIntervalMs = 16;  // about 60 Hz
     static constexpr int kSlowIntervalMs = 66;  // about 15 Hz
-    static constexpr int kRestIntervalMs = 1000; // standing still, told of movement
+    static constexpr int kRestIntervalMs = 1000; // standing still far away, told of movement
 
     explicit PointerWatcher(QObject *parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include <xcb/xinput.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 xcb_connection_t *connection()
@@ -42,6 +43,20 @@ RawInputMonitor::RawInputMonitor(QObject *parent)
         }
     }
     m_opcode = extension->major_opcode;
+    // A warped pointer (remote desktops, tablets, scripted moves) makes no raw
+    // motion; over the desktop and over windows that do not follow motion it
+    // still makes core motion, reported to the root. Qt's own mask on the
+    // root is kept.
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(c)); roots.rem; xcb_screen_next(&roots)) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, roots.data->root), nullptr), &std::free);
+        if (!attributes)
+            continue;
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_POINTER_MOTION;
+        xcb_change_window_attributes(c, roots.data->root, XCB_CW_EVENT_MASK, &mask);
+        m_roots.append(roots.data->root);
+    }
+    xcb_flush(c);
     qApp->installNativeEventFilter(this);
 }
 
@@ -56,6 +71,13 @@ bool RawInputMonitor::nativeEventFilter(const QByteArray &eventType, void *messa
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) == XCB_MOTION_NOTIFY) {
+        const auto *motion = static_cast<const xcb_motion_notify_event_t *>(message);
+        if (!m_roots.contains(motion->event))
+            return false;
+        emit moved();
+        return true; // selected by us alone
+    }
     if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
         return false;
     const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);

@@ -2,12 +2,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QList>
 #include <QPoint>
 
 // Reports every mouse-button press and every pointer movement anywhere on the
 // X display, also over other applications' windows (XInput2 raw events on the
 // root window, selected for the master devices only, so Qt's own selection for
-// all devices stays as it is). Inactive when not running on X.
+// all devices stays as it is), and the core motion that reaches the root
+// (a warped pointer makes no raw motion). Inactive when not running on X.
 class RawInputMonitor : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -26,4 +28,5 @@ signals:
 
 private:
     quint8 m_opcode = 0;
+    QList<quint32> m_roots;
 };

@@ -110,6 +110,42 @@ void setOnAllDesktops(QWindow *window)
     xcb_flush(c);
 }
 
+QRect frameGeometry(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return window ? window->frameGeometry() : QRect();
+    // The outermost ancestor below the root is the frame (the window itself
+    // when no window manager reparented it).
+    xcb_window_t outer = xcb_window_t(window->winId());
+    for (;;) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, outer), nullptr));
+        if (!tree)
+            return window->frameGeometry();
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        outer = tree->parent;
+    }
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, outer), nullptr));
+    if (!geometry)
+        return window->frameGeometry();
+    const qreal scale = window->devicePixelRatio();
+    const int border = 2 * geometry->border_width;
+    return QRect(qRound(geometry->x / scale), qRound(geometry->y / scale), qRound((geometry->width + border) / scale),
+                 qRound((geometry->height + border) / scale));
+}
+
+bool pointerButtonDown()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+    constexpr quint16 buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+    return pointer && (pointer->mask & buttons);
+}
+
 quint32 focusedWindow()
 {
     xcb_connection_t *c = connection();

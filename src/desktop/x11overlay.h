@@ -28,6 +28,15 @@ QRegion inputShape(QWindow *window);
 // (_NET_WM_DESKTOP 0xFFFFFFFF). Call before the window is first shown.
 void setOnAllDesktops(QWindow *window);
 
+// Where the window shows on the screen, the window manager's frame included
+// (logical pixels), asked of the X server itself: right also while a move by
+// the window manager has not yet been reported to the window. Off X, the
+// frame geometry Qt knows.
+QRect frameGeometry(QWindow *window);
+
+// A pointer button is held down (the user is still dragging something).
+bool pointerButtonDown();
+
 // The X window that has the keyboard focus (0 when none or not on X).
 quint32 focusedWindow();
 // Gives the keyboard focus back to a window that had it; 0 does nothing.

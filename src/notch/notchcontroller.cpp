@@ -69,6 +69,7 @@ void NotchController::buildPanel()
     connect(m_rawInput, &RawInputMonitor::moved, m_pointer, &PointerWatcher::wake);
     m_pointer->setSleepsWhenStill(m_rawInput->isActive());
     qApp->installEventFilter(this);
+    connect(m_panel, &OverlayWindow::maskedChanged, this, &NotchController::applyShape);
     m_panel->winId(); // the native window exists, so the shape is there before it maps
     applyShape();
     m_panel->show();
@@ -149,8 +150,17 @@ void NotchController::afterHover()
     }
 }
 
+void NotchController::raiseIfOpen()
+{
+    if (m_panel && m_model.expanded())
+        m_panel->raise();
+}
+
 void NotchController::expandedChanged()
 {
+    // Windows mapped or raised since (the dashboard, a browser, a widget)
+    // would cover the open panel.
+    raiseIfOpen();
     if (!m_model.expanded() && m_tookFocus) {
         m_tookFocus = false;
         X11Overlay::restoreFocus(m_focusBefore);
@@ -162,7 +172,7 @@ void NotchController::applyShape()
 {
     if (!m_panel || !m_panel->windowHandle())
         return;
-    if (!X11Overlay::available() || X11Overlay::compositorActive()) {
+    if (!m_panel->isMasked()) {
         m_panel->setGeometry(m_frame);
         m_root->move(0, 0);
         m_panel->clearMask();
@@ -170,9 +180,8 @@ void NotchController::applyShape()
                                   m_hover.hitArea(m_hover.trackingSlack()).toAlignedRect());
         return;
     }
-    // Without a compositor an X server may draw a window's clear parts black,
-    // whatever its shape says: the window covers only the content, and the
-    // mask cuts its corners to the outline where the server honours it.
+    // Without a compositor the X server draws a window's clear parts black:
+    // the window covers only the content, and the mask cuts it to the outline.
     const QRectF content = m_hover.hitArea(0);
     const QRect window = content.toAlignedRect();
     m_panel->setGeometry(QRect(m_frame.topLeft() + window.topLeft(), window.size()));
@@ -185,6 +194,9 @@ void NotchController::applyShape()
 
 bool NotchController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The pointer came onto the panel: look at once, however it got there.
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && m_pointer && watched == m_panel)
+        m_pointer->wake();
     // A click into a field of the panel gives it the keyboard; the panel
     // hands it back when it closes.
     if (event->type() == QEvent::MouseButtonPress && m_panel && !m_panel->isActiveWindow()) {

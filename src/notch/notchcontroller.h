@@ -38,6 +38,9 @@ public:
     void collapse();
     // Re-measures the screen and places the panel again (screen changes).
     void reposition();
+    // Puts the open panel above every other window again (one of ours that
+    // was just mapped, such as a desktop widget); a closed panel stays.
+    void raiseIfOpen();
 
     bool isExpanded() const { return m_model.expanded(); }
     bool isPinned() const { return m_model.pinned(); }

@@ -41,6 +41,10 @@ NotchField::NotchField(const QString &placeholder, bool mono, QWidget *parent)
         p.setColor(group, QPalette::HighlightedText, DS::notchText());
     }
     setPalette(p);
+    // The notch panel styles its tooltips with a style sheet, and the style
+    // sheet style paints a line edit with no rule of its own on the light
+    // application Base: the field's own rule keeps its dark well.
+    setStyleSheet(QStringLiteral("NotchField { background: transparent; border: none; }"));
 }
 
 QSize NotchField::sizeHint() const

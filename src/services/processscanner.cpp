@@ -117,12 +117,24 @@ QList<DevServer> servers(const QList<Proc> &procs, const ProcessSource &source, 
     if (ownPid < 0)
         ownPid = qint32(::getpid());
     QHash<qint32, const Proc *> byPid;
+    for (const Proc &proc : procs) {
+        if (!byPid.contains(proc.pid))
+            byPid.insert(proc.pid, &proc); // the first entry of a pid wins
+    }
+    // Other instances of this very program (another login, a test run) are
+    // no dev servers either.
+    const auto executable = [](const QString &comm) {
+        return comm.endsWith(u" (deleted)") ? comm.chopped(10) : comm;
+    };
+    const Proc *own = byPid.value(ownPid);
+    const QString ownExecutable = own && own->comm.startsWith(u'/') ? executable(own->comm) : QString();
+    const auto excluded = [&](const Proc &proc) {
+        return proc.pid == ownPid || isSystemExecutable(proc.comm)
+            || (!ownExecutable.isEmpty() && executable(proc.comm) == ownExecutable);
+    };
     QList<qint32> candidates;
     for (const Proc &proc : procs) {
-        if (byPid.contains(proc.pid))
-            continue; // the first entry of a pid wins
-        byPid.insert(proc.pid, &proc);
-        if (proc.pid != ownPid && !isSystemExecutable(proc.comm))
+        if (byPid.value(proc.pid) == &proc && !excluded(proc))
             candidates.append(proc.pid);
     }
 
@@ -138,8 +150,7 @@ QList<DevServer> servers(const QList<Proc> &procs, const ProcessSource &source, 
         // One process listening on several addresses of a port counts once.
         if (socket.port <= 1023 || !byPid.contains(socket.pid) || seen.contains({socket.pid, socket.port}))
             continue;
-        const Proc *proc = byPid.value(socket.pid);
-        if (socket.pid == ownPid || isSystemExecutable(proc->comm))
+        if (excluded(*byPid.value(socket.pid)))
             continue;
         seen.insert({socket.pid, socket.port});
         listeners.append({socket.pid, socket.command, socket.port});

@@ -73,6 +73,7 @@ void WidgetManager::open(const QUuid &id, int index)
     }
 
     connect(panel, &WidgetPanel::dragFinished, this, [this, id](QPoint corner) { saveDrag(id, corner); });
+    connect(panel, &WidgetPanel::exposed, this, &WidgetManager::panelShown);
     m_panels.insert(id, panel);
     panel->show();
     panel->raise();

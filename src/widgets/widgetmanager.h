@@ -27,6 +27,11 @@ public:
     WidgetPanel *panel(const QUuid &id) const { return m_panels.value(id); }
     QList<QUuid> openPanels() const { return m_panels.keys(); }
 
+signals:
+    // A widget's window came onto the screen (or back), possibly above the
+    // open notch panel, which stays above the widgets.
+    void panelShown();
+
 private:
     void open(const QUuid &id, int index);
     void saveDrag(const QUuid &id, QPoint bottomLeft);

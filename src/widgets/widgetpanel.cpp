@@ -11,27 +11,16 @@
 
 namespace {
 constexpr qreal kCardRadius = 16;
-// A move by the window manager has ended when no move came for this long.
-constexpr int kSettleMs = 250;
+// How often a move by the window manager is looked at: whether the button is
+// still down, and where the frame is.
+constexpr int kMoveWatchMs = 50;
 }
 
 WidgetPanel::WidgetPanel(AppStore &store, const WidgetSpec &spec, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : OverlayWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus,
+                    parent)
 {
     setWindowTitle(title());
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    m_masked = X11Overlay::available() && !X11Overlay::compositorActive();
-    if (!m_masked) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-        // No compositor: an alpha window would show black corners. An opaque
-        // black window masked to the card shows the same card.
-        QPalette black = palette();
-        black.setColor(QPalette::Window, Qt::black);
-        setPalette(black);
-        setAutoFillBackground(true);
-    }
-
     DarkToolTips::apply(this);
     m_view = new WidgetView(store, spec, this);
     auto *layout = new QVBoxLayout(this);
@@ -39,17 +28,17 @@ WidgetPanel::WidgetPanel(AppStore &store, const WidgetSpec &spec, QWidget *paren
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_view);
     m_view->installEventFilter(this);
+    connect(this, &OverlayWindow::maskedChanged, this, &WidgetPanel::fitToCard);
 
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, &WidgetPanel::finishDrag);
+    m_moveWatch.setInterval(kMoveWatchMs);
+    connect(&m_moveWatch, &QTimer::timeout, this, &WidgetPanel::followSystemMove);
 
     adjustSize();
     m_anchor = bottomLeft();
-    if (X11Overlay::available()) {
-        winId(); // the native window, so the hint is there before it is mapped
+    winId(); // the native window, so the hint is there before it is mapped
+    windowHandle()->installEventFilter(this);
+    if (X11Overlay::available())
         X11Overlay::setOnAllDesktops(windowHandle());
-    }
 }
 
 QString WidgetPanel::title()
@@ -59,13 +48,14 @@ QString WidgetPanel::title()
 
 QPoint WidgetPanel::bottomLeft() const
 {
-    return {x(), y() + height()};
+    const QRect frame = frameGeometry();
+    return {frame.left(), frame.bottom() + 1};
 }
 
 void WidgetPanel::placeBottomLeft(const QPoint &point)
 {
     m_anchor = point;
-    move(point.x(), point.y() - height());
+    move(point.x(), point.y() - frameGeometry().height());
 }
 
 void WidgetPanel::showEvent(QShowEvent *event)
@@ -76,15 +66,22 @@ void WidgetPanel::showEvent(QShowEvent *event)
 
 void WidgetPanel::fitToCard()
 {
-    if (m_masked) {
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-        setMask(QRegion(card.toFillPolygon().toPolygon()));
+    if (!isMasked()) {
+        clearMask();
+        return;
     }
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 bool WidgetPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed())
+            emit exposed();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != m_view)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -92,7 +89,7 @@ bool WidgetPanel::eventFilter(QObject *watched, QEvent *event)
         // The card grew or shrank: keep the bottom-left corner in place.
         if (!m_systemMove && !m_manualMove) {
             adjustSize();
-            move(m_anchor.x(), m_anchor.y() - height());
+            placeBottomLeft(m_anchor);
         }
         fitToCard();
         break;
@@ -101,8 +98,13 @@ bool WidgetPanel::eventFilter(QObject *watched, QEvent *event)
         if (press->button() != Qt::LeftButton || !m_view->isBackground(press->position().toPoint()))
             break;
         if (windowHandle() && windowHandle()->startSystemMove()) {
+            // The window manager has the pointer until the button goes up,
+            // and may tell the window where it went only at the end (or
+            // never): the frame is read from the X server meanwhile.
             m_systemMove = true;
-            m_settle.start();
+            m_released = false;
+            m_lastFrame = X11Overlay::frameGeometry(windowHandle());
+            m_moveWatch.start();
         } else {
             // No window manager to move us (a bare X server): follow the pointer.
             m_manualMove = true;
@@ -128,20 +130,33 @@ bool WidgetPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void WidgetPanel::moveEvent(QMoveEvent *event)
+void WidgetPanel::followSystemMove()
 {
-    QWidget::moveEvent(event);
-    if (m_systemMove)
-        m_settle.start();
+    const QRect frame = X11Overlay::frameGeometry(windowHandle());
+    const bool still = frame == m_lastFrame;
+    m_lastFrame = frame;
+    if (!m_released) {
+        m_released = !X11Overlay::pointerButtonDown();
+        return;
+    }
+    // Let go: the window manager may still be taking the last motion in.
+    if (still)
+        finishDrag();
 }
 
 void WidgetPanel::finishDrag()
 {
     if (!m_systemMove && !m_manualMove)
         return;
+    const bool system = m_systemMove;
     m_systemMove = false;
     m_manualMove = false;
-    m_settle.stop();
-    m_anchor = bottomLeft();
+    m_moveWatch.stop();
+    if (system) {
+        const QRect frame = X11Overlay::frameGeometry(windowHandle());
+        m_anchor = {frame.left(), frame.bottom() + 1};
+    } else {
+        m_anchor = bottomLeft();
+    }
     emit dragFinished(m_anchor);
 }

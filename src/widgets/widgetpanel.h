@@ -1,8 +1,9 @@
 #pragma once
 
+#include "desktop/overlaywindow.h"
+
 #include <QPoint>
 #include <QTimer>
-#include <QWidget>
 
 class AppStore;
 class WidgetView;
@@ -11,8 +12,9 @@ struct WidgetSpec;
 // The window of one desktop widget: frameless, on top, on every desktop,
 // never focused, clear around its rounded card (masked to it when no
 // compositor can blend). A press on the card's background drags it; the
-// window announces a drag once, when it has settled.
-class WidgetPanel : public QWidget
+// window announces a drag once, when it has settled, with the corner where
+// the window manager really put it.
+class WidgetPanel : public OverlayWindow
 {
     Q_OBJECT
 public:
@@ -21,29 +23,34 @@ public:
     static QString title();
 
     WidgetView *view() const { return m_view; }
-    // Places the bottom-left corner at point (screen coordinates, y down);
-    // the corner stays there when the card's height changes.
+    // Places the bottom-left corner of the window's frame at point (screen
+    // coordinates, y down); the corner stays there when the card's height
+    // changes.
     void placeBottomLeft(const QPoint &point);
+    // The frame's bottom-left corner where the window shows now.
     QPoint bottomLeft() const;
 
 signals:
     // The user let go of the window (bottom-left corner, screen coordinates).
     void dragFinished(QPoint bottomLeft);
+    // The window shows on screen (mapped, stacked and exposed).
+    void exposed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void fitToCard();
+    void followSystemMove();
     void finishDrag();
 
     WidgetView *m_view = nullptr;
-    bool m_masked = false;
-    QPoint m_anchor;          // bottom-left corner kept through height changes
+    QPoint m_anchor;           // bottom-left corner kept through height changes
     bool m_systemMove = false; // the window manager moves the window
     bool m_manualMove = false; // no window manager: moved here, by hand
-    QPoint m_pressOffset;     // pointer position inside the window at the press
-    QTimer m_settle;           // a system move ends when the moves stop
+    bool m_released = false;   // the button of a system move went up
+    QPoint m_pressOffset;      // pointer position inside the window at the press
+    QRect m_lastFrame;         // the frame at the previous look during a system move
+    QTimer m_moveWatch;        // looks at the button and the frame during a system move
 };

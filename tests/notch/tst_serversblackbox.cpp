@@ -1,9 +1,12 @@
 // The servers tab of the real application under Xvfb: a dev server started in
 // the home shows as a row, its browser button hands the address to the
-// desktop's opener, and its stop button ends the process for good.
+// desktop's opener, and its stop button ends the process for good. Other
+// servers of the user may come and go meanwhile (a busy machine runs other
+// tests): the test looks at its own server's row only, found by its port
+// through the accessibility tree as a screen reader finds it.
+#include "support/blackbox/accessibletree.h"
 #include "support/blackbox/blackbox.h"
 #include "support/pythonhttpserver.h"
-#include "theme/ds.h"
 
 #include <QtTest>
 
@@ -13,12 +16,8 @@ namespace {
 
 constexpr auto notchTitle = "Tarnwick notch";
 const QByteArray notFirstLaunch = "[General]\nlaunchedBefore=true\n";
-// The stop symbol is a filled circle: its topmost red pixel lies on the
-// button's vertical centre line, half a glyph above the centre.
-constexpr int kGlyphRadius = 6;
-constexpr int kButtonPitch = 26 + 10; // a button and the row's spacing
-constexpr int kRedTolerance = 24;
 constexpr int kScanSeconds = 4;
+constexpr int kRowHalfHeight = 24; // a button is on a row when its centre is this near the port's
 
 } // namespace
 
@@ -27,39 +26,36 @@ class ServersBlackBoxTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<BlackBox> m_box;
+    AccessibleTree m_tree;
 
-    // Where the open panel shows the stop symbol now (the panel moves as it
-    // grows without a compositor), or none within the time.
-    std::optional<QPoint> stopButton(int timeoutMs) const
+    // The port label of the row of port, while the row is on screen.
+    std::optional<AccessibleNode> portLabel(quint16 port) const
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        do {
-            if (const auto window = m_box->display().findWindow(QString::fromLatin1(notchTitle))) {
-                if (const auto red = findColour(m_box->display().grab(), window->geometry, DS::red(), kRedTolerance))
-                    return *red + QPoint(0, kGlyphRadius);
-            }
-            QThread::msleep(50);
-        } while (!deadline.hasExpired());
-        return std::nullopt;
+        const QString text = ":" + QString::number(port);
+        std::optional<AccessibleNode> found;
+        m_tree.visit(notchTitle, [&](const AccessibleNode &n) {
+            if (n.name == text && n.showing)
+                found = n;
+            return found.has_value();
+        });
+        return found;
     }
 
-    // Every stop button of the open panel now, top to bottom: the stop
-    // symbols stand one above the other.
-    QList<QPoint> stopButtons() const
+    // The buttons on the row of port, left to right: browser, folder, stop.
+    QList<AccessibleNode> rowButtons(quint16 port) const
     {
-        const auto first = stopButton(0);
-        const auto window = m_box->display().findWindow(QString::fromLatin1(notchTitle));
-        if (!first || !window)
+        const auto label = portLabel(port);
+        if (!label)
             return {};
-        const QImage screen = m_box->display().grab();
-        QList<QPoint> buttons;
-        bool inside = false;
-        for (int y = window->geometry.top(); y <= window->geometry.bottom(); ++y) {
-            const bool red = findColour(screen, QRect(first->x(), y, 1, 1), DS::red(), kRedTolerance).has_value();
-            if (red && !inside)
-                buttons.append(QPoint(first->x(), y + kGlyphRadius));
-            inside = red;
-        }
+        QList<AccessibleNode> buttons;
+        m_tree.visit(notchTitle, [&](const AccessibleNode &n) {
+            if (n.role == "push button" && n.showing && n.extents.left() > label->extents.right()
+                && qAbs(n.extents.center().y() - label->extents.center().y()) < kRowHalfHeight)
+                buttons.append(n);
+            return false;
+        });
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const AccessibleNode &a, const AccessibleNode &b) { return a.extents.x() < b.extents.x(); });
         return buttons;
     }
 
@@ -70,6 +66,10 @@ private slots:
         BLACKBOX_START(*m_box);
         if (!PythonHttpServer::available())
             QSKIP("python3 is not installed");
+        if (const QString missing = AccessibleTree::missingTools(); !missing.isEmpty())
+            QSKIP(qPrintable("Not installed: " + missing));
+        QString why;
+        QVERIFY2(m_tree.start(*m_box, &why), qPrintable(why));
     }
     void cleanup() { m_box.reset(); }
 
@@ -82,77 +82,42 @@ private slots:
         const QString opener = home.writeHomeFile(
             "../bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + record.toUtf8() + "\"\n");
         QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QProcessEnvironment environment;
+        QProcessEnvironment environment = m_tree.environment();
         environment.insert("PATH", QFileInfo(opener).absolutePath() + ":" + qEnvironmentVariable("PATH"));
 
         AppProcess &app = m_box->launch({"-expandNotch", "YES", "-notchTab", "Servers"}, environment);
         QVERIFY(app.waitForStarted());
         QVERIFY(m_box->display().waitForWindow(notchTitle, 20000));
-        // Open on the empty tab: no stop button anywhere.
-        const auto panelHeight = [&] {
-            const auto window = m_box->display().findWindow(notchTitle);
-            return window ? window->geometry.height() : 0;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(panelHeight() > 100, 20000);
-        // The scan sees every process of the user: another program's server
-        // (a test app's listener) would take the row this test looks for.
-        if (stopButton(0))
-            QSKIP("another dev server runs on this machine");
-        // Without a compositor the window is as tall as the tab's content:
-        // the empty hint is taller than one row.
-        // It settles once the tab has measured its content.
-        const auto settledHeight = [&] {
-            int last = -1;
-            for (int same = 0; same < 5;) {
-                const int now = panelHeight();
-                same = now == last ? same + 1 : 0;
-                last = now;
-                QThread::msleep(100);
-            }
-            return last;
-        };
-        const int emptyHeight = settledHeight();
-        m_box->keepScreenshot("empty");
+        m_box->keepScreenshot("open");
 
         const QString folder = home.home() + "/proj";
         QVERIFY(QDir().mkpath(folder));
         PythonHttpServer server(folder);
         server.start();
         QVERIFY2(server.waitListening(), "python3 -m http.server did not start");
-        // The store scans every 4 s: the row is there within 5 s.
-        auto stop = stopButton(5000);
-        QVERIFY2(stop, "no server row showed");
-        QTRY_VERIFY_WITH_TIMEOUT(panelHeight() != emptyHeight, 5000);
+        // The store scans every 4 s: the row is there within 5 s (more on a busy machine).
+        QTRY_VERIFY2_WITH_TIMEOUT(rowButtons(server.port()).size() == 3, "no row of this server showed", 15000);
         m_box->keepScreenshot("row");
 
-        // Other programs may listen too: the row whose browser button hands
-        // on this server's address is this server's.
-        const QString url = "http://localhost:" + QString::number(server.port());
         const auto opened = [&] {
             QFile file(record);
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
                                                   : QStringList();
         };
-        std::optional<QPoint> ours;
-        for (const QPoint &button : stopButtons()) {
-            const qsizetype before = opened().size();
-            QVERIFY(m_box->display().click(button - QPoint(2 * kButtonPitch, 0)));
-            QTRY_COMPARE_WITH_TIMEOUT(opened().size(), before + 1, 10000);
-            if (opened().last() == url) {
-                ours = button;
-                break;
-            }
-        }
-        QVERIFY2(ours, "no row handed this server's address to the browser");
-        QVERIFY(m_box->display().click(*ours));
+        QVERIFY(m_box->display().click(rowButtons(server.port()).at(0).extents.center()));
+        QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
+        QCOMPARE(opened().last(), "http://localhost:" + QString::number(server.port()));
+
+        const QList<AccessibleNode> buttons = rowButtons(server.port());
+        QCOMPARE(buttons.size(), 3);
+        QVERIFY(m_box->display().click(buttons.at(2).extents.center()));
         QVERIFY2(server.waitForExit(10000), "the server still runs after its stop button");
-        // The hint is back (the panel may keep stale pixels of the row, so
-        // its height tells), and no row comes back over two later scans.
-        QTRY_COMPARE_WITH_TIMEOUT(panelHeight(), emptyHeight, 5000);
+        // The row goes, and no scan brings it back.
+        QTRY_VERIFY_WITH_TIMEOUT(!portLabel(server.port()), 5000);
         const QDeadlineTimer later(2 * kScanSeconds * 1000 + 1000);
         while (!later.hasExpired()) {
-            QCOMPARE(panelHeight(), emptyHeight);
-            QThread::msleep(100);
+            QVERIFY(!portLabel(server.port()));
+            QThread::msleep(200);
         }
         m_box->keepScreenshot("stopped");
         QVERIFY(app.isRunning());

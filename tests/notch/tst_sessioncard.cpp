@@ -135,6 +135,44 @@ private slots:
         QCOMPARE(shown(card, row.constData()), text);
     }
 
+    // The detail row hugs its texts: branch, then "· model", then the free
+    // space, then the figures at the right; short of room the texts shorten.
+    void detailRowKeepsTheFreeSpaceBeforeTheFigures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("wide card, short branch") << 600 << "main";
+        QTest::newRow("narrow card, long branch") << 300 << "feature/" + QString(60, u'x');
+    }
+    void detailRowKeepsTheFreeSpaceBeforeTheFigures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, branch);
+        AgentSession session = baseSession();
+        session.branch = branch;
+        session.model = QStringLiteral("claude-sonnet-4-5");
+        session.cost = 1.25;
+        SessionCard card(session, now, *store, desktop);
+        card.resize(width, card.heightForWidth(width) > 0 ? card.heightForWidth(width) : card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *place = card.findChild<ElidedLabel *>("place");
+        auto *model = card.findChild<ElidedLabel *>("model");
+        auto *cost = card.findChild<QLabel *>("cost");
+        QVERIFY(place && model && cost);
+        const QRect placeBox = place->geometry(), modelBox = model->geometry(), costBox = cost->geometry();
+        QVERIFY(placeBox.right() < modelBox.left());
+        QVERIFY(modelBox.right() < costBox.left());
+        QVERIFY2(modelBox.width() <= model->sizeHint().width(), "the model's label takes more than its text");
+        if (place->sizeHint().width() + model->sizeHint().width() + 200 < width) {
+            QCOMPARE(placeBox.width(), place->sizeHint().width());
+            QVERIFY2(costBox.left() - modelBox.right() > 100, "the free space is not after the model");
+        } else {
+            QVERIFY2(placeBox.width() < place->sizeHint().width(), "a long branch does not shorten");
+            QVERIFY(costBox.right() <= card.width());
+        }
+    }
+
     void statusWordsColoursAndDots_data()
     {
         QTest::addColumn<SessionStatus>("status");

@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/waitinghook.h"
 #include "theme/ds.h"
 
 namespace {
@@ -10,40 +11,6 @@ const QByteArray allowBody =
     "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}";
 const QByteArray denyBody = "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\","
                             "\"decision\":{\"behavior\":\"deny\",\"message\":\"Denied from Tarnwick\"}}}";
-
-QByteArray bashPrompt(const QString &command)
-{
-    QJsonObject payload{{"session_id", "bb-1"}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
-                        {"hook_event_name", "PermissionRequest"}, {"tool_input", QJsonObject{{"command", command}}}};
-    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
-}
-
-// A hook's request sent at once (the test's waits do not run an event loop);
-// its answer is read while polled.
-class WaitingHook
-{
-public:
-    WaitingHook(quint16 port, const QByteArray &body, const QString &token)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(5000);
-        m_socket.write("POST /hook/permission HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token.toUtf8()
-                       + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                       + "\r\n\r\n" + body);
-        m_socket.waitForBytesWritten(5000);
-    }
-    bool answered()
-    {
-        m_socket.waitForReadyRead(10);
-        m_answer += m_socket.readAll();
-        return m_answer.contains("\r\n\r\n") && m_answer.endsWith("}");
-    }
-    QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_answer;
-};
 
 // An answer button's fill as it shows on the dark card.
 QColor answerColour(const QColor &colour)

@@ -176,9 +176,13 @@ private slots:
             proc(17, "/usr/bin/node", "node a.js"),
             proc(18, "/usr/bin/node", "node b.js"),
             proc(self, "/opt/tarnwick/tarnwick", "tarnwick"),
+            proc(19, "/opt/tarnwick/tarnwick", "tarnwick"),           // another instance of this program
+            proc(20, "/opt/tarnwick/tarnwick (deleted)", "tarnwick"), // one started before an update
+            proc(21, "/home/me/build/tarnwick", "tarnwick"),          // another build is another program
             proc(10, "/duplicate", "duplicate entry loses"),
         };
-        source.directories = {{10, "/w"}, {11, "/srv"}, {14, "/j"}, {16, "/"}, {17, "/a"}, {18, "/b"}, {self, "/t"}};
+        source.directories = {{10, "/w"}, {11, "/srv"}, {14, "/j"}, {16, "/"}, {17, "/a"}, {18, "/b"}, {self, "/t"},
+                              {19, "/t"}, {20, "/t"}, {21, "/h"}};
         source.sockets = {
             {10, "node", 5173}, {10, "node", 5173}, // IPv4 and IPv6: one server
             {11, "python3", 1023},                  // privileged port
@@ -190,6 +194,7 @@ private slots:
             {99, "gone", 7000},   // not in the process list
             {18, "node", 4000}, {17, "node", 4000}, // same port: listing order kept
             {self, "tarnwick", 47823},
+            {19, "tarnwick", 47824}, {20, "tarnwick", 47825}, {21, "tarnwick", 47826},
         };
         const QList<DevServer> servers = ProcessScanner::servers(source.table, source, self);
         const QList<DevServer> expected{
@@ -199,10 +204,12 @@ private slots:
             {17, 4000, "node", "Node", "/a", "5m"},
             {10, 5173, "node", "Vite", "/w", "1h 2m"},
             {14, 8080, "java", "Java", "/j", "2d 1h"},
+            {21, 47826, "tarnwick", "Tarnwick", "/h", "5m"},
         };
         QCOMPARE(servers, expected);
         QCOMPARE(source.directoryCalls, 1);
         QVERIFY(!source.askedForSocketsOf.contains(self));
+        QVERIFY(!source.askedForSocketsOf.contains(19));
         QVERIFY(!source.askedForSocketsOf.contains(12));
     }
 

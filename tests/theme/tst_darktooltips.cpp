@@ -106,6 +106,41 @@ private slots:
         QVERIFY(look.darkText > 10);
     }
 
+    // Short tips stay on one line wherever they show; a long one wraps
+    // rather than run across the screen.
+    void shortTipsKeepToOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("stop tip") << QStringLiteral("Stop server (pid 4194302)") << 1;
+        QTest::newRow("path") << QStringLiteral("~/src/web/packages/app-shell/src") << 1;
+        QTest::newRow("two short lines") << QStringLiteral("first line\nsecond line") << 2;
+        QTest::newRow("long prompt") << QString("make the build faster please ").repeated(8).trimmed() << -1;
+    }
+    void shortTipsKeepToOneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        for (QLabel *target : {m_inDark, m_inLight}) {
+            const auto heightOf = [&](const QString &tipText) {
+                QWidget *tip = showTipFor(target, tipText);
+                const int height = tip ? tip->height() : -1;
+                QToolTip::hideText();
+                return height;
+            };
+            const int oneLine = heightOf(QStringLiteral("Stop"));
+            const int height = heightOf(text);
+            QVERIFY(oneLine > 0 && height > 0);
+            const int lineHeight = QFontMetrics(m_inDark->font()).lineSpacing();
+            const int shown = 1 + (height - oneLine + lineHeight / 2) / lineHeight;
+            if (lines > 0)
+                QCOMPARE(shown, lines);
+            else
+                QVERIFY2(shown > 1, qPrintable(QString::number(shown)));
+            QTRY_VERIFY(!shownTip());
+        }
+    }
+
     // A tip still on screen is reused for the next widget: it changes its look.
     void aReusedTipFollowsItsWidget()
     {

@@ -102,11 +102,13 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     const QFont mono = ThemeFont::mono(kSmallFont);
     m_place = elided(mono, DS::notchMuted(), 1, this);
     m_place->setObjectName(QStringLiteral("place"));
-    detail->addWidget(m_place, 1);
+    detail->addWidget(m_place);
     m_model = elided(mono, DS::notchMuted(), 1, this);
     m_model->setObjectName(QStringLiteral("model"));
-    detail->addWidget(m_model, 1);
-    detail->addStretch(0);
+    detail->addWidget(m_model);
+    // The free space lies after the model, before the figures; short of
+    // room, the branch and the model shorten.
+    detail->addStretch(1);
     m_cost = plainLabel(QString(), mono, DS::notchText(), this);
     m_cost->setObjectName(QStringLiteral("cost"));
     detail->addWidget(m_cost);

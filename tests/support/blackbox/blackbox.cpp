@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <functional>
 
 BlackBox::BlackBox(XvfbDisplay::Screen screen)
     : m_display(std::make_unique<XvfbDisplay>(screen))
@@ -38,6 +42,70 @@ AppProcess &BlackBox::launchProgram(const QString &program, const QStringList &a
     env.insert(environment);
     m_programs.push_back(std::make_unique<AppProcess>(program, arguments, env));
     return *m_programs.back();
+}
+
+namespace {
+constexpr int kTakeOverMs = 10000;
+
+bool startAndWait(BlackBox &box, const QString &program, const QStringList &arguments,
+                  const std::function<bool()> &tookOver, AppProcess **started, QString *error)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        *error = program + " is not installed (scripts/deps.sh installs it)";
+        return false;
+    }
+    AppProcess &process = box.launchProgram(program, arguments);
+    if (started)
+        *started = &process;
+    if (!process.waitForStarted()) {
+        *error = program + " did not start";
+        return false;
+    }
+    const QDeadlineTimer deadline(kTakeOverMs);
+    while (!tookOver()) {
+        if (deadline.hasExpired() || !process.isRunning()) {
+            *error = program + (process.isRunning() ? " did not take over in time" : " exited");
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+}
+
+bool BlackBox::startWindowManager(QString *error)
+{
+    return startAndWait(
+        *this, "openbox", {"--sm-disable"},
+        [this] { return m_display->rootHasProperty("_NET_SUPPORTING_WM_CHECK"); }, nullptr, error);
+}
+
+bool BlackBox::startCompositor(QString *error)
+{
+    // No user configuration: no shadows, fading or blur, only blending.
+    return startAndWait(
+        *this, "picom", {"--config", "/dev/null", "--backend", "xrender"},
+        [this] { return m_display->selectionOwned("_NET_WM_CM_S0"); }, &m_compositor, error);
+}
+
+bool BlackBox::stopCompositor(QString *error)
+{
+    if (!m_compositor || !m_compositor->isRunning()) {
+        *error = "no compositor runs";
+        return false;
+    }
+    m_compositor->process().kill();
+    m_compositor->process().waitForFinished(5000);
+    const QDeadlineTimer deadline(kTakeOverMs);
+    while (m_display->selectionOwned("_NET_WM_CM_S0")) {
+        if (deadline.hasExpired()) {
+            *error = "the compositor's selection outlived it";
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    m_compositor = nullptr;
+    return true;
 }
 
 QString BlackBox::keepScreenshot(const QString &label)

@@ -63,6 +63,15 @@ public:
     AppProcess &launchProgram(const QString &program, const QStringList &arguments = {},
                               const QProcessEnvironment &environment = {});
 
+    // A window manager (openbox) and a compositor (picom) on the display, as
+    // a desktop session has them. Each start waits until the program has
+    // taken over (false, with the reason, when it does not or is not
+    // installed); stopCompositor() kills it, as a crash or a session that
+    // turns it off would, and waits until its selection is gone.
+    bool startWindowManager(QString *error);
+    bool startCompositor(QString *error);
+    bool stopCompositor(QString *error);
+
     // Saves the screen (and the window list beside it) under
     // artifactsFolder(), prints the path to the test log, and returns it.
     QString keepScreenshot(const QString &label);
@@ -75,6 +84,7 @@ private:
     std::unique_ptr<XvfbDisplay> m_display;
     TestEnvironment m_home;
     std::vector<std::unique_ptr<AppProcess>> m_programs;
+    AppProcess *m_compositor = nullptr;
 };
 
 // In init() or a test function: skips when the tools are not installed, fails

@@ -149,7 +149,47 @@ bool XvfbDisplay::connectClient(QString *error)
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
     m_root = screens.data->root;
+    paintRootWhite(screens.data);
     return true;
+}
+
+// A compositor draws the root from the pixmap named by _XROOTPMAP_ID, not
+// from the root's background (grey when there is none): a white one keeps the
+// root white under a compositor too. It lives as long as this connection.
+void XvfbDisplay::paintRootWhite(const xcb_screen_t *screen)
+{
+    constexpr quint16 side = 8;
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, screen->root_depth, pixmap, m_root, side, side);
+    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+    const uint32_t white = screen->white_pixel;
+    xcb_create_gc(m_connection, gc, pixmap, XCB_GC_FOREGROUND, &white);
+    const xcb_rectangle_t all{0, 0, side, side};
+    xcb_poly_fill_rectangle(m_connection, pixmap, gc, 1, &all);
+    xcb_free_gc(m_connection, gc);
+    for (const char *name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, internAtom(m_connection, name),
+                            XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    xcb_flush(m_connection);
+}
+
+bool XvfbDisplay::selectionOwned(const QString &selection) const
+{
+    if (!m_connection)
+        return false;
+    const xcb_atom_t atom = internAtom(m_connection, selection.toLatin1().constData());
+    auto r = reply(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom), nullptr));
+    return r && r->owner != XCB_WINDOW_NONE;
+}
+
+bool XvfbDisplay::rootHasProperty(const QString &name) const
+{
+    if (!m_connection)
+        return false;
+    const xcb_atom_t atom = internAtom(m_connection, name.toLatin1().constData());
+    auto r = reply(xcb_get_property_reply(m_connection,
+                                          xcb_get_property(m_connection, 0, m_root, atom, XCB_ATOM_ANY, 0, 1), nullptr));
+    return r && r->type != XCB_ATOM_NONE;
 }
 
 void XvfbDisplay::stop()
@@ -411,6 +451,39 @@ bool XvfbDisplay::drag(QPoint from, QPoint to, int steps) const
     for (int i = 1; i <= steps && moved; ++i)
         moved = move(from + (to - from) * i / steps);
     return xdotool({"mouseup", "1"}) && moved;
+}
+
+bool XvfbDisplay::dragBy(QPoint from, QPoint by, int steps) const
+{
+    if (!move(from) || !xdotool({"mousedown", "1"}))
+        return false;
+    steps = qMax(1, steps);
+    bool moved = true;
+    QPoint done;
+    for (int i = 1; i <= steps && moved; ++i) {
+        const QPoint next = by * i / steps;
+        moved = xdotool({"mousemove_relative", "--sync", "--", QString::number(next.x() - done.x()),
+                         QString::number(next.y() - done.y())});
+        done = next;
+    }
+    return xdotool({"mouseup", "1"}) && moved;
+}
+
+bool XvfbDisplay::warp(QPoint position) const
+{
+    return xdotool({"mousemove", QString::number(position.x()), QString::number(position.y())});
+}
+
+bool XvfbDisplay::place(quint32 window, const QRect &geometry) const
+{
+    const QString id = QString::number(window);
+    return xdotool({"windowmove", "--sync", id, QString::number(geometry.x()), QString::number(geometry.y()),
+                    "windowsize", "--sync", id, QString::number(geometry.width()), QString::number(geometry.height())});
+}
+
+bool XvfbDisplay::activate(quint32 window) const
+{
+    return xdotool({"windowactivate", "--sync", QString::number(window)});
 }
 
 bool XvfbDisplay::focus(quint32 window) const

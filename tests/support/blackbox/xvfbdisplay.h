@@ -11,6 +11,7 @@
 #include <optional>
 
 struct xcb_connection_t;
+struct xcb_screen_t;
 
 // The first point inside `region` of `image` whose colour is within
 // `tolerance` of `colour` on each of red, green and blue.
@@ -40,7 +41,8 @@ struct XvfbScreen
     int depth = 24;
 };
 
-// A private Xvfb server with a white root window, and the means to look at it
+// A private Xvfb server with a white root window (white under a compositor
+// too), and the means to look at it
 // and act on it from outside: windows by title, input shapes, screen grabs,
 // pointer and keyboard (through xdotool).
 //
@@ -84,6 +86,12 @@ public:
     std::optional<XWindow> waitForWindow(const QString &title, int timeoutMs = 10000) const;
     bool windowShown(const QString &title) const { return findWindow(title).has_value(); }
 
+    // Some client owns the selection (e.g. "_NET_WM_CM_S0": a compositor runs).
+    bool selectionOwned(const QString &selection) const;
+    // The root window carries the property (e.g. "_NET_SUPPORTING_WM_CHECK":
+    // a window manager runs).
+    bool rootHasProperty(const QString &name) const;
+
     // The area of the window that takes pointer input, in window coordinates
     // (the whole window unless its owner set an input shape).
     QRegion inputShape(quint32 window) const;
@@ -102,13 +110,24 @@ public:
     bool click(QPoint position, int button = 1) const;
     // Presses the left button at from, moves to `to` in steps, lets go there.
     bool drag(QPoint from, QPoint to, int steps = 10) const;
+    // The same with relative moves only, as a mouse makes them (a window
+    // manager moving the window may hold the pointer meanwhile).
+    bool dragBy(QPoint from, QPoint by, int steps = 10) const;
+    // Puts the pointer at position in one jump (a warp: no device reports
+    // it, as with remote desktops, tablets and scripted pointers).
+    bool warp(QPoint position) const;
     bool focus(quint32 window) const;
+    // Asks the window manager (or the server, with none) to move and size
+    // the window; and to raise and focus it.
+    bool place(quint32 window, const QRect &geometry) const;
+    bool activate(quint32 window) const;
     bool type(const QString &text) const;
     bool key(const QString &keys) const;
 
 private:
     bool readDisplayNumber(QString *error);
     bool connectClient(QString *error);
+    void paintRootWhite(const xcb_screen_t *screen);
     bool xdotool(const QStringList &args) const;
 
     Screen m_screen;

@@ -1,0 +1,256 @@
+// The notch and the desktop widgets on a desktop as users run it: a window
+// manager (openbox), a compositor (picom) that starts after the app or stops
+// while it runs, windows mapped after the notch.
+#include "core/appsettings.h"
+#include "core/widgetspec.h"
+#include "services/storage.h"
+#include "support/blackbox/blackbox.h"
+#include "support/blackbox/waitinghook.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+constexpr auto kNotchTitle = "Tarnwick notch";
+constexpr auto kWidgetTitle = "Tarnwick widget";
+constexpr auto kDashboardTitle = "Tarnwick";
+constexpr int kPanelWidth = 780, kPanelHeight = 600;
+constexpr int kContentWidth = 660;
+constexpr int kTrackingSlack = 6;
+// A pixel counts as black when no channel reaches this.
+constexpr int kBlackBelow = 24;
+// What may be black inside the panel's window outside the notch's content.
+constexpr double kMaxBlackShare = 0.05;
+// A compositor that goes is followed at once; this is the time allowed.
+constexpr int kSwitchMs = 1000;
+constexpr int kWidgetCorner = 3; // pixels of a widget window's corner outside its rounded card
+
+QRect panelFrame(const XvfbScreen &screen)
+{
+    return {(screen.width - kPanelWidth) / 2, 0, kPanelWidth, kPanelHeight};
+}
+
+// The share of black pixels in area, leaving out `except`.
+double blackShare(const QImage &screen, const QRect &area, const QRect &except = {})
+{
+    int black = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (except.contains(x, y))
+                continue;
+            const QColor c = screen.pixelColor(x, y);
+            ++all;
+            black += c.red() < kBlackBelow && c.green() < kBlackBelow && c.blue() < kBlackBelow;
+        }
+    }
+    return all ? double(black) / all : 0;
+}
+
+// The share of dark pixels (the panel's own colour, text aside) in area.
+double darkShare(const QImage &screen, const QRect &area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += screen.pixelColor(x, y).lightness() < 60;
+    return double(dark) / (area.width() * area.height());
+}
+} // namespace
+
+class DesktopBlackBoxTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BlackBox> m_box;
+    quint16 m_port = 0;
+
+    AppProcess &launch(const QStringList &arguments = {})
+    {
+        AppProcess &app = m_box->launch(arguments);
+        app.waitForStarted();
+        return app;
+    }
+
+    // The open panel's content in screen coordinates, from its input shape
+    // (the content and its slack), or none while it is closed.
+    std::optional<QRect> openContent() const
+    {
+        const auto window = m_box->display().findWindow(kNotchTitle);
+        if (!window)
+            return std::nullopt;
+        const QRect shape = m_box->display().inputShape(window->id).boundingRect();
+        if (shape.width() <= 600)
+            return std::nullopt;
+        const int slack = (shape.width() - kContentWidth) / 2;
+        if (slack < 0 || slack > kTrackingSlack)
+            return std::nullopt;
+        return shape.adjusted(slack, slack, -slack, -slack).translated(window->geometry.topLeft());
+    }
+
+    std::optional<QRect> waitForOpen(int timeoutMs) const
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        do {
+            if (const auto content = openContent())
+                return content;
+            QThread::msleep(10);
+        } while (!deadline.hasExpired());
+        return std::nullopt;
+    }
+
+    // Rests the pointer on the tab until the panel opens (a busy app may
+    // start following the pointer late: it moves by a pixel now and then).
+    std::optional<QRect> openByHover()
+    {
+        const QPoint tab(m_box->display().screen().width / 2, 8);
+        const QDeadlineTimer deadline(30000);
+        for (int step = 0; !deadline.hasExpired(); ++step) {
+            if (step % 50 == 0 && !m_box->display().move(tab + QPoint(step / 50 % 2, 0)))
+                return std::nullopt;
+            if (const auto content = openContent())
+                return content;
+            QThread::msleep(20);
+        }
+        return std::nullopt;
+    }
+
+    QString readToken() const
+    {
+        QFile file(m_box->fixture().configHome() + "/Tarnwick/hook-token");
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+    }
+
+    // Polls until check() holds or the time is up; true when it held.
+    static bool holdsWithin(int timeoutMs, const std::function<bool()> &check)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        do {
+            if (check())
+                return true;
+            QThread::msleep(20);
+        } while (!deadline.hasExpired());
+        return check();
+    }
+
+    bool cornersClear(const XWindow &widget) const
+    {
+        const QImage screen = m_box->display().grab();
+        const QRect g = widget.geometry;
+        for (const QPoint corner : {g.topLeft(), g.topRight() - QPoint(kWidgetCorner - 1, 0),
+                                    g.bottomLeft() - QPoint(0, kWidgetCorner - 1),
+                                    g.bottomRight() - QPoint(kWidgetCorner - 1, kWidgetCorner - 1)}) {
+            if (blackShare(screen, QRect(corner, QSize(kWidgetCorner, kWidgetCorner))) > 0)
+                return false;
+        }
+        return true;
+    }
+
+private slots:
+    void init()
+    {
+        m_box = std::make_unique<BlackBox>();
+        BLACKBOX_START(*m_box);
+        AppSettings settings;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        settings.hookPort = m_port;
+        QVERIFY(Storage::save(settings, "settings.json"));
+        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+    }
+    void cleanup() { m_box.reset(); }
+
+    // The dashboard is mapped after the notch and covers the top of the
+    // screen: the panel opened by hover, and later by a prompt, is above it.
+    void openPanelIsAboveLaterWindows()
+    {
+        QString why;
+        QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        launch({"-page", "Overview"});
+        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        const auto dashboard = m_box->display().waitForWindow(kDashboardTitle, 20000);
+        QVERIFY(dashboard);
+        QVERIFY(m_box->display().place(dashboard->id, QRect(0, 0, 1600, 1000)));
+        const QPoint centre(m_box->display().screen().width / 2, 300);
+        QVERIFY(holdsWithin(10000, [&] { return m_box->display().grab().pixelColor(centre).lightness() > 150; }));
+
+        auto content = openByHover();
+        QVERIFY2(content, "the notch did not open");
+        const auto centreArea = [](const QRect &c) { return QRect(c.center() - QPoint(40, 20), QSize(80, 40)); };
+        QVERIFY2(holdsWithin(3000, [&] { return darkShare(m_box->display().grab(), centreArea(*content)) > 0.8; }),
+                 "the open panel is under the dashboard");
+        m_box->keepScreenshot("hover");
+
+        // Away: it closes. The dashboard comes to the front, over the notch.
+        QVERIFY(m_box->display().move(QPoint(centre.x(), 900)));
+        QVERIFY(holdsWithin(5000, [&] { return !openContent(); }));
+        QVERIFY(m_box->display().activate(dashboard->id));
+        QVERIFY(holdsWithin(5000, [&] { return m_box->display().grab().pixelColor(centre).lightness() > 150; }));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!readToken().isEmpty(), 10000);
+        WaitingHook prompt(m_port, bashPrompt("make deploy"), readToken());
+        content = waitForOpen(10000);
+        QVERIFY2(content, "a prompt did not open the notch");
+        QVERIFY2(holdsWithin(3000, [&] { return darkShare(m_box->display().grab(), centreArea(*content)) > 0.8; }),
+                 "the panel opened by a prompt is under the dashboard");
+        m_box->keepScreenshot("prompt");
+    }
+
+    // A compositor started after the app: the open panel blends, so what
+    // lies beneath shows around its content instead of a black block.
+    void compositorStartedLater()
+    {
+        QString why;
+        QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        launch();
+        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
+        const auto content = openByHover();
+        QVERIFY2(content, "the notch did not open");
+        // Faded in: the header's title shows.
+        QVERIFY(m_box->display().waitForColour(QRect(content->topLeft() + QPoint(14, 10), QSize(100, 30)),
+                                               QColor(235, 235, 235), 12, 5000));
+        const QRect frame = panelFrame(m_box->display().screen());
+        double share = 1;
+        const bool clear = holdsWithin(3000, [&] {
+            share = blackShare(m_box->display().grab(), frame, content->adjusted(-1, 0, 1, 1));
+            return share < kMaxBlackShare;
+        });
+        m_box->keepScreenshot("open");
+        QVERIFY2(clear, qPrintable(QString("%1 % black around the open panel").arg(share * 100, 0, 'f', 1)));
+    }
+
+    // A compositor that goes while the app runs: the collapsed notch and the
+    // widgets are masked to their outlines at once, not left on black.
+    void compositorStopped()
+    {
+        WidgetSpec usage;
+        usage.kind = WidgetKind::usage;
+        QVERIFY(Storage::save(QList<WidgetSpec>{usage}, "widgets.json"));
+        QString why;
+        QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
+        launch();
+        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        const auto widget = m_box->display().waitForWindow(kWidgetTitle, 20000);
+        QVERIFY(widget);
+        const QRect frame = panelFrame(m_box->display().screen());
+        QVERIFY(holdsWithin(5000, [&] { return cornersClear(*widget); }));
+        QVERIFY(blackShare(m_box->display().grab(), frame) < kMaxBlackShare);
+        m_box->keepScreenshot("composited");
+
+        QVERIFY2(m_box->stopCompositor(&why), qPrintable(why));
+        double share = 1;
+        const bool notchClear = holdsWithin(kSwitchMs, [&] {
+            share = blackShare(m_box->display().grab(), frame);
+            return share < kMaxBlackShare;
+        });
+        const bool widgetClear = holdsWithin(kSwitchMs, [&] { return cornersClear(*widget); });
+        m_box->keepScreenshot("stopped");
+        QVERIFY2(notchClear, qPrintable(QString("%1 % black where the notch hangs").arg(share * 100, 0, 'f', 1)));
+        QVERIFY2(widgetClear, "the widget's corners are black");
+    }
+};
+
+QTEST_MAIN(DesktopBlackBoxTest)
+#include "tst_desktopblackbox.moc"
