@@ -1,55 +1,34 @@
 #include "notch/sessionmenu.h"
 
-#include "core/textutil.h"
-#include "desktop/desktopactions.h"
+#include "commands/sessioncommands.h"
 #include "store/appstore.h"
 
 #include <QMenu>
 
 namespace SessionMenu {
 
-QString resumeCommand(const QString &sessionId)
-{
-    return QStringLiteral("claude --resume ") + TextUtil::shellQuoted(sessionId);
-}
-
-void openChat(const AgentSession &session, AppStore &store)
-{
-    store.setSelectedChatSession(session.id);
-    store.setDashPage(DashPage::chat);
-    if (store.onOpenDashboard())
-        store.onOpenDashboard()();
-}
-
 void populate(QMenu *menu, const AgentSession &session, AppStore &store, DesktopActions &desktop)
 {
+    using namespace SessionCommands;
     // The store and the desktop outlive every menu; the session is a copy.
     AppStore *storePtr = &store;
     DesktopActions *desktopPtr = &desktop;
     if (Agents::hasTranscripts(session.agent))
         menu->addAction(QStringLiteral("Open Chat"), menu, [storePtr, session] { openChat(session, *storePtr); });
-    menu->addAction(QStringLiteral("Open Folder"), menu, [desktopPtr, session] {
-        if (!desktopPtr->reveal(session.cwd))
-            desktopPtr->beep();
-    });
-    menu->addAction(QStringLiteral("Open Terminal Here"), menu, [desktopPtr, session] {
-        if (!desktopPtr->openInTerminal(QString(), session.cwd, session.project()))
-            desktopPtr->beep();
-    });
+    menu->addAction(QStringLiteral("Open Folder"), menu, [desktopPtr, session] { openFolder(session, *desktopPtr); });
+    menu->addAction(QStringLiteral("Open Terminal Here"), menu,
+                    [desktopPtr, session] { openTerminal(session, *desktopPtr); });
     if (session.agent == AgentKind::claude) {
-        menu->addAction(QStringLiteral("Resume in Terminal"), menu, [desktopPtr, session] {
-            if (!desktopPtr->openInTerminal(resumeCommand(session.id), session.cwd, session.project()))
-                desktopPtr->beep();
-        });
+        menu->addAction(QStringLiteral("Resume in Terminal"), menu,
+                        [desktopPtr, session] { resumeInTerminal(session, *desktopPtr); });
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Pin Tasks Widget"), menu,
-                    [storePtr, id = session.id] { storePtr->pinWidget(WidgetKind::todos, id); });
+                    [storePtr, session] { pinWidget(session, WidgetKind::todos, *storePtr); });
     menu->addAction(QStringLiteral("Pin Activity Widget"), menu,
-                    [storePtr, id = session.id] { storePtr->pinWidget(WidgetKind::activity, id); });
+                    [storePtr, session] { pinWidget(session, WidgetKind::activity, *storePtr); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Copy Session ID"), menu,
-                    [desktopPtr, id = session.id] { desktopPtr->copyText(id); });
+    menu->addAction(QStringLiteral("Copy Session ID"), menu, [desktopPtr, session] { copyId(session, *desktopPtr); });
 }
 
 } // namespace SessionMenu

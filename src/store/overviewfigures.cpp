@@ -3,6 +3,7 @@
 #include "core/textutil.h"
 #include "core/format.h"
 #include "core/pricing.h"
+#include "store/sessionsfigures.h"
 #include "store/usagetally.h"
 
 #include <QDateTime>
@@ -27,34 +28,6 @@ QString decimal(qint64 value)
 }
 
 } // namespace
-
-double cacheHitRate(const Totals &totals)
-{
-    const double base = double(totals.input) + double(totals.cacheRead) + double(totals.cacheWrite);
-    return base > 0 ? double(totals.cacheRead) / base * 100 : 0;
-}
-
-double changePercent(double previous, double current)
-{
-    if (previous > 0)
-        return (current - previous) / previous * 100;
-    return current > 0 ? 100 : 0;
-}
-
-qint64 integerOf(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return qint64(std::clamp(std::trunc(value), -kInt64Limit, kInt64Limit));
-}
-
-QString percentText(double progress)
-{
-    const double scaled = progress * 100;
-    if (std::isnan(scaled))
-        return QStringLiteral("0%");
-    return decimal(qint64(std::clamp(std::round(scaled), -kInt64Limit, kInt64Limit))) + u'%';
-}
 
 namespace {
 
@@ -540,17 +513,6 @@ QList<ProjectRow> searched(const QList<ProjectRow> &rows, const QString &search)
 
 namespace {
 
-QString statusWord(SessionStatus status)
-{
-    switch (status) {
-    case SessionStatus::working: return QStringLiteral("Working");
-    case SessionStatus::needsYou: return QStringLiteral("Needs you");
-    case SessionStatus::idle: return QStringLiteral("Waiting");
-    case SessionStatus::done: return QStringLiteral("Done");
-    }
-    return {};
-}
-
 QString cutTitle(const QString &title)
 {
     if (title.size() <= 34)
@@ -575,7 +537,7 @@ QList<ActivityItem> recentFeed(const QList<ActivityItem> &activity, const QList<
         item.date = session.updatedAt;
         item.agent = session.agent;
         item.title = TextUtil::embedded(session.project()) + " · " + TextUtil::embedded(cutTitle(session.title));
-        item.trailing = session.cost > 0 ? Format::currency(session.cost) : statusWord(session.status);
+        item.trailing = session.cost > 0 ? Format::currency(session.cost) : SessionsFigures::statusWord(session.status);
         item.tone = session.status == SessionStatus::needsYou ? ActivityItem::Tone::warn : ActivityItem::Tone::neutral;
         feed.append(item);
     }

@@ -6,6 +6,7 @@
 #include "core/date.h"
 #include "core/usagebucket.h"
 #include "store/analytics.h"
+#include "store/figurerules.h"
 #include "store/timerange.h"
 
 #include <QDate>
@@ -24,15 +25,10 @@ namespace OverviewFigures {
 
 // --- shared number rules
 
-// cacheRead / (input + cacheRead + cacheWrite) × 100, 0 without such tokens.
-double cacheHitRate(const Totals &totals);
-// (current − previous) / previous × 100; 100 from nothing to something; else 0.
-double changePercent(double previous, double current);
-// progress × 100 rounded half away from zero, then "%"; non-finite or huge
-// progress is held to the 64-bit range.
-QString percentText(double progress);
-// A Double truncated toward zero and held to the 64-bit range (NaN gives 0).
-qint64 integerOf(double value);
+using FigureRules::cacheHitRate;
+using FigureRules::changePercent;
+using FigureRules::integerOf;
+using FigureRules::percentText;
 
 // Distinct session ids among the buckets whose hour lies in [from, to).
 qint64 distinctSessions(const QList<UsageBucket> &buckets, Date from, Date to);

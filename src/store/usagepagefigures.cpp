@@ -28,11 +28,6 @@ double finiteOrZero(double value)
 
 } // namespace
 
-double spendChange(double previous, double current)
-{
-    return previous > 0 ? (current - previous) / previous * 100 : 0;
-}
-
 double tokenChange(qint64 previous, qint64 current)
 {
     return previous >= 1 ? double(current - previous) / double(previous) * 100 : 0;
@@ -83,7 +78,7 @@ QList<double> weeklyCacheRates(const QList<UsageBucket> &buckets, Date start, Da
     QList<double> rates;
     for (size_t week = 0; week < weeks; ++week) {
         if (used[week])
-            rates.append(OverviewFigures::cacheHitRate(sums[week]));
+            rates.append(FigureRules::cacheHitRate(sums[week]));
     }
     return rates;
 }
@@ -109,22 +104,22 @@ Sparks sparks(const SparkInputs &inputs, const QTimeZone &zone, const QLocale &l
 
     Sparks s;
     s.spend.value = Format::currency(current.cost);
-    s.spend.delta = spendChange(previous.cost, current.cost);
+    s.spend.delta = changeOrZero(previous.cost, current.cost);
     s.spend.note = "vs previous " + TimeRanges::rawValue(inputs.range);
     s.spend.series = costs;
 
     const Peak peak = peakDay(daily);
     const Halves half = halves(daily);
     s.peak.value = Format::currency(peak.cost);
-    s.peak.delta = spendChange(half.first, half.second);
+    s.peak.delta = changeOrZero(half.first, half.second);
     if (!daily.isEmpty()) {
         s.peak.note = "on " + Format::date(daily[peak.index].date, u"MMMd", zone, locale);
         s.peak.series = lastValues(costs.mid(0, peak.index + 1), kPeakDays);
     }
 
-    const double rate = OverviewFigures::cacheHitRate(current);
+    const double rate = FigureRules::cacheHitRate(current);
     s.cacheHit.value = Format::fixed(rate, 1) + u'%';
-    s.cacheHit.delta = rate - OverviewFigures::cacheHitRate(previous);
+    s.cacheHit.delta = rate - FigureRules::cacheHitRate(previous);
     s.cacheHit.note = QStringLiteral("vs previous");
     s.cacheHit.series = inputs.weeklyRates.isEmpty() ? usedDays : inputs.weeklyRates;
 
@@ -191,7 +186,7 @@ QStringList axisLabels(double axisTop)
 {
     QStringList labels;
     for (int i = 5; i >= 0; --i)
-        labels.append(u'$' + QString::number(OverviewFigures::integerOf(i * axisTop / 5)));
+        labels.append(u'$' + QString::number(FigureRules::integerOf(i * axisTop / 5)));
     if (labels.removeDuplicates() == 0)
         return labels;
     // Steps below a dollar: whole dollars would repeat, cents do not.
@@ -223,7 +218,7 @@ Bars bars(const QList<DayPoint> &monthly, const PeriodTotals &totals, const QTim
         b.tipMonths.append(Format::date(point.date, u"yMMM", zone, locale));
         b.tipCosts.append(Format::currency(point.cost));
     }
-    b.delta = spendChange(totals.previous.cost, totals.current.cost);
+    b.delta = changeOrZero(totals.previous.cost, totals.current.cost);
     b.axisTop = niceCeil(highest);
     b.totalText = Format::currency(b.total);
     b.vsText = "vs previous " + QString::number(monthly.size()) + " months";

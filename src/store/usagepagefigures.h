@@ -6,6 +6,7 @@
 #include "core/permissionrequest.h"
 #include "core/usagebucket.h"
 #include "store/analytics.h"
+#include "store/figurerules.h"
 #include "store/limitwindows.h"
 #include "store/timerange.h"
 
@@ -24,9 +25,8 @@ namespace UsagePageFigures {
 
 // --- changes against the previous period
 
-// (current − previous) ÷ previous × 100 when previous > 0, else 0: after a
-// period without spend the change reads 0, never infinite.
-double spendChange(double previous, double current);
+// The spend's change: FigureRules::changeOrZero.
+using FigureRules::changeOrZero;
 // The same over token totals, the difference taken on whole numbers; 0 when
 // the previous total is below one token.
 double tokenChange(qint64 previous, qint64 current);

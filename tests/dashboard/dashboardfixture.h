@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/dashboardview.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../store/storefixture.h"
+#include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 
 // A store over a fixture home whose Claude Code transcripts the test writes:

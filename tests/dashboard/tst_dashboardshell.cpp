@@ -4,7 +4,7 @@
 #include "dashboard/pagescroll.h"
 #include "dashboard/sidebar.h"
 #include "dashboardfixture.h"
-#include "platform/hostname.h"
+#include "store/sidebarfigures.h"
 #include "theme/ds.h"
 #include "theme/segmented.h"
 
@@ -29,10 +29,10 @@ private slots:
         DashboardFixture f;
         Sidebar &sidebar = *f.show().sidebar();
         for (DashPage page : DashPages::allCases())
-            QVERIFY2(!Sidebar::badge(page, *f.store), qPrintable(DashPages::rawValue(page)));
+            QVERIFY2(!SidebarFigures::badge(page, *f.store), qPrintable(DashPages::rawValue(page)));
 
         f.prompt("s1", "rm -rf build");
-        QCOMPARE(Sidebar::badge(DashPage::sessions, *f.store), QString("1"));
+        QCOMPARE(SidebarFigures::badge(DashPage::sessions, *f.store), QString("1"));
         QTRY_COMPARE(sidebar.item(DashPage::sessions)->badge(), QString("1"));
 
         f.servers = {DevServer{101, 3000, "node", "Vite", "/src/web", "1h"},
@@ -45,7 +45,7 @@ private slots:
         f.hook("c", "UserPromptSubmit");
         f.hook("b", "Stop");
         f.hook("c", "Stop");
-        QCOMPARE(Sidebar::badge(DashPage::board, *f.store), QString("1/3"));
+        QCOMPARE(SidebarFigures::badge(DashPage::board, *f.store), QString("1/3"));
         QTRY_COMPARE(sidebar.item(DashPage::board)->badge(), QString("1/3"));
         for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::chat, DashPage::settings})
             QVERIFY(!sidebar.item(page)->badge());
@@ -61,7 +61,7 @@ private slots:
 
         // No store signal but the tick tells the sidebar that time has passed.
         f.base.offset += (f.store->settings().activeWindowMinutes + 1) * 60;
-        QVERIFY(!Sidebar::badge(DashPage::board, *f.store));
+        QVERIFY(!SidebarFigures::badge(DashPage::board, *f.store));
         f.store->tick();
         QTRY_VERIFY(!sidebar.item(DashPage::board)->badge());
     }
@@ -83,7 +83,7 @@ private slots:
         QFETCH(QString, userName);
         QFETCH(QString, first);
         QFETCH(QString, initials);
-        QCOMPARE(Sidebar::firstName(userName), first);
+        QCOMPARE(SidebarFigures::firstName(userName), first);
         QCOMPARE(Format::monogram(userName), initials);
 
         DashboardFixture f;
@@ -91,22 +91,6 @@ private slots:
         Sidebar &sidebar = *f.show().sidebar();
         QTRY_COMPARE(sidebar.shownFirstName(), first);
         QVERIFY(!sidebar.shownComputerName().isEmpty());
-    }
-
-    void computerNameIsCutWithoutBreakingACharacter()
-    {
-        const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x80"); // two UTF-16 units
-        const QString name = QString(58, u'a') + emoji + QString(10, u'b');
-        QCOMPARE(name.size(), 70);
-        const QString cut = Sidebar::computerName(name);
-        QCOMPARE(cut, QString(58, u'a') + emoji + u'b');
-        QVERIFY(!cut.back().isHighSurrogate());
-        QCOMPARE(Sidebar::computerName(QString(60, u'x')), QString(60, u'x'));
-        QCOMPARE(Sidebar::computerName(""), QString("Computer"));
-        QCOMPARE(HostName::prettyFromMachineInfo("CHASSIS=laptop\nPRETTY_HOSTNAME=\"Ada's Laptop\"\n"),
-                 QString("Ada's Laptop"));
-        QCOMPARE(HostName::prettyFromMachineInfo("PRETTY_HOSTNAME=studio\n"), QString("studio"));
-        QVERIFY(HostName::prettyFromMachineInfo("ICON_NAME=computer\n").isEmpty());
     }
 
     void datePillInTheLocale_data()

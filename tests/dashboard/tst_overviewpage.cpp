@@ -7,7 +7,7 @@
 #include "dashboard/overview/topprojectscard.h"
 #include "dashboard/pageheader.h"
 #include "overviewhistory.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"

@@ -1,6 +1,6 @@
 #include "core/appsettings.h"
 #include "services/storage.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "support/blackbox/blackbox.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "dashboard/pageheader.h"
 #include "dashboard/servers/servercard.h"
 #include "dashboard/servers/serverspage.h"
-#include "store/serversfixture.h"
+#include "support/serversfixture.h"
 #include "support/recordingdesktopactions.h"
 #include "support/viewfixture.h"
 #include "theme/adaptivegrid.h"

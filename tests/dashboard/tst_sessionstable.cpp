@@ -6,6 +6,7 @@
 
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
+#include "theme/statuslook.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -143,7 +144,7 @@ void TestSessionsTable::cellsOfARow()
 
     // The needs-you colours: red spend and an orange pill on orange-soft.
     SessionsRowDelegate delegate(*f.store);
-    QCOMPARE(SessionsRowDelegate::pillFill(SessionStatus::idle), DS::blueSoft());
+    QCOMPARE(StatusLook::of(SessionStatus::idle).soft, DS::blueSoft());
     const QPixmap pill = delegate.pill(SessionStatus::needsYou, 1);
     QVERIFY(!pill.isNull());
     const QColor centre = pill.toImage().pixelColor(3, pill.height() / 2);

@@ -3,7 +3,7 @@
 #include "dashboard/settings/updatescard.h"
 #include "platform/loginitem.h"
 #include "services/hookinstaller.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
 #include "theme/kpicard.h"

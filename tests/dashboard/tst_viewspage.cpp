@@ -3,7 +3,7 @@
 #include "notch/notchiconbutton.h"
 #include "notch/views/savedworkspacecard.h"
 #include "notch/views/viewstab.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 
 #include <QLabel>

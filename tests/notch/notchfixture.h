@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notch/notchcontroller.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 
 #include <functional>
 #include <memory>

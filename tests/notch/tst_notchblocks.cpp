@@ -5,7 +5,7 @@
 #include "notch/notchiconbutton.h"
 #include "notch/notchpanel.h"
 #include "notch/notchscroll.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "theme/ds.h"
 #include "theme/rendering.h"
 #include "theme/themefont.h"

@@ -6,7 +6,7 @@
 #include "notch/notchglance.h"
 #include "notch/notchpanel.h"
 #include "notch/notchrootview.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "theme/ds.h"
 #include "theme/rendering.h"
 

@@ -1,6 +1,6 @@
 #include "notch/notchcontroller.h"
 #include "notch/notchtab.h"
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 
 #include <QtTest>
 

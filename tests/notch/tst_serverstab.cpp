@@ -1,7 +1,7 @@
 #include "notch/notchiconbutton.h"
 #include "notch/servers/serverrow.h"
 #include "notch/servers/serverstab.h"
-#include "store/serversfixture.h"
+#include "support/serversfixture.h"
 #include "support/recordingdesktopactions.h"
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"

@@ -1,7 +1,7 @@
 #include "core/format.h"
 #include "notch/activitydots.h"
 #include "notch/sessions/sessioncard.h"
-#include "notch/sessions/sessiontexts.h"
+#include "store/sessiontexts.h"
 #include "support/viewfixture.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"

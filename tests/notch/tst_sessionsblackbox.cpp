@@ -1,4 +1,4 @@
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 
 #include <QTcpSocket>
 #include "support/blackbox/blackbox.h"

@@ -9,7 +9,7 @@
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
 #include "theme/visiblerefresh.h"
-#include "usagebuckets.h"
+#include "support/usagebuckets.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "storefixture.h"
+#include "support/storefixture.h"
 
 #include "services/hookinstaller.h"
 

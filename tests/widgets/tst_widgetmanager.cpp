@@ -1,4 +1,4 @@
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "widgets/widgetmanager.h"
 #include "widgets/widgetpanel.h"
 #include "widgets/widgetplacement.h"

@@ -1,4 +1,4 @@
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"

@@ -1,5 +1,6 @@
 #include "dashboard/board/boardcard.h"
 
+#include "commands/sessioncommands.h"
 #include "core/format.h"
 #include "core/textutil.h"
 #include "desktop/desktopactions.h"
@@ -9,6 +10,7 @@
 #include "theme/agenticon.h"
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
+#include "theme/statuslook.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
 
@@ -42,28 +44,6 @@ BoardCard::BoardCard(AppStore &store, DesktopActions &desktop, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-}
-
-QString BoardCard::statusSymbol(SessionStatus status)
-{
-    switch (status) {
-    case SessionStatus::working: return QStringLiteral("pencil.line");
-    case SessionStatus::needsYou: return QStringLiteral("exclamationmark.circle");
-    case SessionStatus::idle: return QStringLiteral("hourglass");
-    case SessionStatus::done: return QStringLiteral("checkmark");
-    }
-    return {};
-}
-
-QColor BoardCard::statusColor(SessionStatus status)
-{
-    switch (status) {
-    case SessionStatus::working: return DS::green();
-    case SessionStatus::needsYou: return DS::orange();
-    case SessionStatus::idle: return DS::blue();
-    case SessionStatus::done: return DS::green();
-    }
-    return DS::muted();
 }
 
 void BoardCard::setSession(const AgentSession &session, Date now)
@@ -121,9 +101,11 @@ void BoardCard::paintEvent(QPaintEvent *)
     y += rowHeight + kSpacing;
 
     // Status line with the age at the end.
-    const QColor color = statusColor(m_session.status);
+    const StatusLook look = StatusLook::of(m_session.status);
+    // A finished card's line is green, where lists show done in grey.
+    const QColor color = m_session.status == SessionStatus::done ? DS::green() : look.color;
     const qreal statusHeight = lineHeight(statusFont());
-    Symbols::paint(p, statusSymbol(m_session.status),
+    Symbols::paint(p, look.symbol,
                    QRectF(left, y + (statusHeight - kSmallSymbol) / 2, kSmallSymbol, kSmallSymbol), color);
     const QString age = Format::relative(m_session.updatedAt, m_now);
     const QFontMetricsF statusMetrics(statusFont());
@@ -173,7 +155,7 @@ void BoardCard::clickAt(const QPointF &point)
         return;
     }
     if (SessionsFigures::opensChat(m_session))
-        SessionMenu::openChat(m_session, m_store);
+        SessionCommands::openChat(m_session, m_store);
 }
 
 void BoardCard::mouseReleaseEvent(QMouseEvent *event)

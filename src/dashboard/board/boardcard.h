@@ -26,9 +26,6 @@ public:
     // What a click at a point of the card does.
     void clickAt(const QPointF &point);
 
-    static QString statusSymbol(SessionStatus status);
-    static QColor statusColor(SessionStatus status);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -7,13 +7,13 @@
 #include "dashboard/sessions/colourdot.h"
 #include "desktop/desktopactions.h"
 #include "notch/sessionmenu.h"
-#include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
 #include "theme/spinner.h"
+#include "theme/statuslook.h"
 #include "theme/statuspill.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
@@ -281,8 +281,9 @@ void ChatPage::refresh()
     m_dot->setColor(DS::fromRgb(Agents::color(session.agent)));
     m_project->setText(session.project());
     m_title->setText(session.title);
-    m_status->setText(SessionsFigures::statusWord(session.status));
-    m_status->setColor(SessionTexts::statusColor(session.status));
+    const StatusLook look = StatusLook::of(session.status);
+    m_status->setText(look.word);
+    m_status->setColor(look.color);
     m_resume->setVisible(session.agent == AgentKind::claude);
     refreshLive();
 }

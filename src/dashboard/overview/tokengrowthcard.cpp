@@ -238,13 +238,11 @@ void TokenGrowthCard::show()
     m_title->setText(cost ? "Spend" : "Token usage");
     if (cost) {
         m_total->setText(Format::currency(m_totals.current.cost));
-        m_delta->setValue(m_totals.previous.cost > 0
-                              ? (m_totals.current.cost - m_totals.previous.cost) / m_totals.previous.cost * 100
-                              : 0);
+        m_delta->setValue(FigureRules::changeOrZero(m_totals.previous.cost, m_totals.current.cost));
     } else {
-        const double previous = double(m_totals.previous.tokens());
         m_total->setText(Format::compact(m_totals.current.tokens()));
-        m_delta->setValue(previous > 0 ? (double(m_totals.current.tokens()) - previous) / previous * 100 : 0);
+        m_delta->setValue(
+            FigureRules::changeOrZero(double(m_totals.previous.tokens()), double(m_totals.current.tokens())));
     }
     m_vs->setText("vs previous " + TimeRanges::rawValue(m_range));
     m_chart->setSeries(m_series, cost, m_range == TimeRange::y1, m_zone);

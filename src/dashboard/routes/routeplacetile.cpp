@@ -26,63 +26,44 @@ constexpr qreal kCaptionSize = 11;
 constexpr qreal kHoverRadius = 14;
 constexpr qreal kHoverFill = 0.55;
 constexpr qreal kMissingOpacity = 0.45;
-constexpr qreal kPressedOpacity = 0.70;
-constexpr int kMinimumWidth = 10;
 
 QFont nameFont() { return ThemeFont::system(kNameSize); }
 QFont captionFont() { return ThemeFont::system(kCaptionSize); }
 }
 
 RoutePlaceTile::RoutePlaceTile(const RouteItem &item, const QColor &agentColor, const QString &home, QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverTile(kMissingOpacity, true, parent) // so that the call below applies the missing look
     , m_item(item)
     , m_agentColor(agentColor)
     , m_home(home)
 {
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(item.name);
-    m_exists = true; // so that the call below applies the missing look
     setExists(false);
 }
 
 void RoutePlaceTile::setExists(bool exists)
 {
-    if (exists == m_exists)
+    if (!changeExists(exists))
         return;
-    m_exists = exists;
     m_caption = OutsideText::oneLine(RoutesFigures::placeCaption(m_item.path, exists, m_home));
     setEnabled(exists);
     setCursor(exists ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleDescription(m_caption);
-    update();
 }
 
-qreal RoutePlaceTile::drawnOpacity() const
+qreal RoutePlaceTile::contentHeight() const
 {
-    return m_exists ? 1.0 : kMissingOpacity;
-}
-
-QSize RoutePlaceTile::sizeHint() const
-{
-    const qreal height = kPaddingV + kSquare + kSpacing + QFontMetricsF(nameFont()).height() + kSpacing
-                         + QFontMetricsF(captionFont()).height() + kPaddingV;
-    return QSize(kMinimumWidth, int(std::ceil(height)));
-}
-
-QSize RoutePlaceTile::minimumSizeHint() const
-{
-    return sizeHint();
+    return kPaddingV + kSquare + kSpacing + QFontMetricsF(nameFont()).height() + kSpacing
+           + QFontMetricsF(captionFont()).height() + kPaddingV;
 }
 
 void RoutePlaceTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(drawnOpacity() * (isDown() ? kPressedOpacity : 1.0));
+    beginPaint(painter);
     const QRectF box = QRectF(rect());
 
-    if (m_hovered && m_exists) {
+    if (isHovered() && exists()) {
         QPainterPath hover;
         hover.addRoundedRect(box, kHoverRadius, kHoverRadius);
         painter.fillPath(hover, DS::withOpacity(DS::track(), kHoverFill));
@@ -111,18 +92,4 @@ void RoutePlaceTile::paintEvent(QPaintEvent *)
     painter.setFont(caption);
     painter.setPen(DS::faint());
     painter.drawText(captionBox, Qt::AlignCenter, captionMetrics.elidedText(m_caption, Qt::ElideRight, textWidth));
-}
-
-void RoutePlaceTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void RoutePlaceTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

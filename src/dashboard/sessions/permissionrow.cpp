@@ -1,8 +1,8 @@
 #include "dashboard/sessions/permissionrow.h"
 
 #include "core/textutil.h"
-#include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
+#include "store/sessiontexts.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"

@@ -3,11 +3,12 @@
 #include "core/textutil.h"
 #include "core/format.h"
 #include "dashboard/sessions/sessionstablemodel.h"
-#include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
+#include "store/sessiontexts.h"
 #include "theme/checkbox.h"
 #include "theme/ds.h"
 #include "theme/monogram.h"
+#include "theme/statuslook.h"
 #include "theme/statuspill.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -61,23 +62,13 @@ SessionsRowDelegate::SessionsRowDelegate(AppStore &store, QObject *parent)
 {
 }
 
-QColor SessionsRowDelegate::pillFill(SessionStatus status)
-{
-    switch (status) {
-    case SessionStatus::working: return DS::greenSoft();
-    case SessionStatus::needsYou: return DS::orangeSoft();
-    case SessionStatus::idle: return DS::blueSoft();
-    case SessionStatus::done: return DS::withOpacity(DS::track(), 0.6);
-    }
-    return DS::track();
-}
-
 QPixmap SessionsRowDelegate::pill(SessionStatus status, qreal scale) const
 {
     const QPair<int, int> key(int(status), qRound(scale * 100));
     if (const auto it = m_pills.constFind(key); it != m_pills.constEnd())
         return *it;
-    StatusPill widget(SessionsFigures::statusWord(status), SessionTexts::statusColor(status), pillFill(status));
+    const StatusLook look = StatusLook::of(status);
+    StatusPill widget(look.word, look.color, look.soft);
     widget.resize(widget.sizeHint());
     QPixmap pixmap(widget.size() * scale);
     pixmap.setDevicePixelRatio(scale);

@@ -24,7 +24,6 @@ public:
 
     // The status pill of a table row, drawn once per status and scale.
     QPixmap pill(SessionStatus status, qreal scale) const;
-    static QColor pillFill(SessionStatus status);
 
 private:
     AppStore &m_store;

@@ -1,5 +1,6 @@
 #include "dashboard/sessions/sessionstable.h"
 
+#include "commands/sessioncommands.h"
 #include "dashboard/sessions/sessionsrowdelegate.h"
 #include "dashboard/sessions/sessionstablemodel.h"
 #include "notch/sessionmenu.h"
@@ -9,10 +10,10 @@
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
+#include "theme/slimscrollbar.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
-#include "theme/slimscrollbar.h"
 
 #include <QScrollBar>
 #include <QHeaderView>
@@ -200,7 +201,7 @@ void SessionsTable::openRow(int row)
         return;
     const AgentSession session = m_model->sessionAt(row);
     if (SessionsFigures::opensChat(session))
-        SessionMenu::openChat(session, m_store);
+        SessionCommands::openChat(session, m_store);
 }
 
 void SessionsTable::showMenu(int row)

@@ -24,59 +24,35 @@ constexpr qreal kFolderOpacity = 0.85;
 constexpr qreal kFill = 0.04;
 constexpr qreal kHoverFill = 0.08;
 constexpr qreal kMissingOpacity = 0.40;
-constexpr qreal kPressedOpacity = 0.70;
-constexpr int kMinimumWidth = 10;
 const char *const kFolderSymbol = "folder.fill";
 
 QFont nameFont() { return ThemeFont::system(kNameSize); }
 }
 
 RouteTile::RouteTile(const RouteItem &item, const QColor &agentColor, const QString &home, QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverTile(kMissingOpacity, true, parent)
     , m_item(item)
     , m_agentColor(agentColor)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(item.name);
     setToolTip(OutsideText::toolTip(TextUtil::tildePath(item.path, home)));
 }
 
-void RouteTile::setExists(bool exists)
+qreal RouteTile::contentHeight() const
 {
-    if (exists == m_exists)
-        return;
-    m_exists = exists;
-    update();
-}
-
-qreal RouteTile::drawnOpacity() const
-{
-    return m_exists ? 1.0 : kMissingOpacity;
-}
-
-QSize RouteTile::sizeHint() const
-{
-    const qreal height = kPaddingV + kFolderSize + kSpacing + QFontMetricsF(nameFont()).height() + kPaddingV;
-    return QSize(kMinimumWidth, int(std::ceil(height)));
-}
-
-QSize RouteTile::minimumSizeHint() const
-{
-    return sizeHint();
+    return kPaddingV + kFolderSize + kSpacing + QFontMetricsF(nameFont()).height() + kPaddingV;
 }
 
 void RouteTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(drawnOpacity() * (isDown() ? kPressedOpacity : 1.0));
+    beginPaint(painter);
 
     const QRectF box = QRectF(rect());
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
-    painter.fillPath(shape, DS::withOpacity(Qt::white, m_hovered ? kHoverFill : kFill));
+    painter.fillPath(shape, DS::withOpacity(Qt::white, isHovered() ? kHoverFill : kFill));
 
     const QRectF folder(box.center().x() - kFolderSize / 2, box.top() + kPaddingV, kFolderSize, kFolderSize);
     Symbols::paint(painter, kFolderSymbol, folder, DS::withOpacity(m_agentColor, kFolderOpacity));
@@ -92,18 +68,4 @@ void RouteTile::paintEvent(QPaintEvent *)
     painter.setPen(DS::notchText());
     painter.drawText(nameBox, Qt::AlignHCenter | Qt::AlignVCenter,
                      metrics.elidedText(OutsideText::oneLine(m_item.name), Qt::ElideRight, nameBox.width()));
-}
-
-void RouteTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void RouteTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -2,36 +2,28 @@
 
 #include "core/agentroutes.h"
 
-#include <QAbstractButton>
+#include "theme/hovertile.h"
+
 #include <QColor>
 
 // One configuration place in a notch routes card: a folder in the agent's
 // colour with the place's own symbol on it, and the place's name. A place
 // where nothing exists is dimmed but stays clickable. The tooltip shows the
 // path, "~" for the home folder.
-class RouteTile : public QAbstractButton
+class RouteTile : public HoverTile
 {
     Q_OBJECT
 public:
     RouteTile(const RouteItem &item, const QColor &agentColor, const QString &home, QWidget *parent = nullptr);
 
     const RouteItem &item() const { return m_item; }
-    bool exists() const { return m_exists; }
-    void setExists(bool exists);
-    // The opacity the tile is drawn at.
-    qreal drawnOpacity() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    void setExists(bool exists) { changeExists(exists); }
 
 protected:
+    qreal contentHeight() const override;
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     RouteItem m_item;
     QColor m_agentColor;
-    bool m_exists = true;
-    bool m_hovered = false;
 };

@@ -1,5 +1,6 @@
 #include "notch/sessions/sessioncard.h"
 
+#include "commands/sessioncommands.h"
 #include "core/format.h"
 #include "core/pricing.h"
 #include "desktop/desktopactions.h"
@@ -7,8 +8,8 @@
 #include "notch/notchiconbutton.h"
 #include "notch/sessionmenu.h"
 #include "notch/sessions/cardparts.h"
-#include "notch/sessions/sessiontexts.h"
 #include "store/appstore.h"
+#include "store/sessiontexts.h"
 #include "theme/agenticon.h"
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
@@ -16,6 +17,7 @@
 #include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/shapes.h"
+#include "theme/statuslook.h"
 #include "theme/symbols.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
@@ -192,7 +194,7 @@ void SessionCard::setSession(const AgentSession &session, Date now)
     if (first || before.status != session.status) {
         setTextIfChanged(m_status, SessionTexts::statusWord(session.status));
         QPalette p = m_status->palette();
-        p.setColor(QPalette::WindowText, SessionTexts::statusColor(session.status));
+        p.setColor(QPalette::WindowText, StatusLook::of(session.status).color);
         m_status->setPalette(p);
         setHighlight(session.status == SessionStatus::needsYou ? std::optional<QColor>(DS::orange()) : std::nullopt);
     }
@@ -224,7 +226,7 @@ void SessionCard::mouseReleaseEvent(QMouseEvent *event)
     if (!click)
         return;
     if (m_session.agent == AgentKind::claude || m_session.agent == AgentKind::codex)
-        SessionMenu::openChat(m_session, m_store);
+        SessionCommands::openChat(m_session, m_store);
 }
 
 void SessionCard::contextMenuEvent(QContextMenuEvent *event)

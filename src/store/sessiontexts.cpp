@@ -1,7 +1,7 @@
-#include "notch/sessions/sessiontexts.h"
+#include "store/sessiontexts.h"
 
 #include "core/textutil.h"
-#include "theme/ds.h"
+#include "store/sessionsfigures.h"
 
 #include <QLocale>
 
@@ -34,32 +34,7 @@ QString activity(const AgentSession &session)
 
 QString statusWord(SessionStatus status)
 {
-    switch (status) {
-    case SessionStatus::working:
-        return QStringLiteral("Running");
-    case SessionStatus::needsYou:
-        return QStringLiteral("Needs you");
-    case SessionStatus::idle:
-        return QStringLiteral("Waiting");
-    case SessionStatus::done:
-        break;
-    }
-    return QStringLiteral("Done");
-}
-
-QColor statusColor(SessionStatus status)
-{
-    switch (status) {
-    case SessionStatus::working:
-        return DS::green();
-    case SessionStatus::needsYou:
-        return DS::orange();
-    case SessionStatus::idle:
-        return DS::blue();
-    case SessionStatus::done:
-        break;
-    }
-    return DS::faint();
+    return status == SessionStatus::working ? QStringLiteral("Running") : SessionsFigures::statusWord(status);
 }
 
 QString permissionLabel(const PermissionRequest &request, const QList<AgentSession> &sessions)

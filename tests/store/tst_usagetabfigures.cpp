@@ -1,5 +1,5 @@
 #include "store/usagetabfigures.h"
-#include "usagebuckets.h"
+#include "support/usagebuckets.h"
 
 #include <QDateTime>
 #include <QtTest>

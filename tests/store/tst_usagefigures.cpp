@@ -348,8 +348,8 @@ private slots:
         const Sparks fall = sparksOf({bucket(previousDay, 0, 3), bucket(periodDay(r, 5), 0, 1)}, r);
         QCOMPARE(fall.tokens.delta, (1.0 - 3.0) / 3.0 * 100);
         QCOMPARE(tokenChange(0, 500), 0.0);
-        QCOMPARE(spendChange(0, 500), 0.0);
-        QCOMPARE(spendChange(10, 5), -50.0);
+        QCOMPARE(changeOrZero(0, 500), 0.0);
+        QCOMPARE(changeOrZero(10, 5), -50.0);
     }
 
     void sparkPointsStayFinite_data()

@@ -3,14 +3,13 @@
 #include "core/agentsession.h"
 #include "core/permissionrequest.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// The texts and colours the session and permission cards show, as pure
-// functions of the values they show.
+// The texts the session and permission cards show, as pure functions of the
+// values they show.
 namespace SessionTexts {
 
 constexpr int kTitleLength = 48;
@@ -26,8 +25,9 @@ QString cleaned(const QString &text, int limit);
 // What the agent does now: its tool (a command without its leading "$ "),
 // else "Thinking…" while working, else "—".
 QString activity(const AgentSession &session);
+// The notch card's status word: "Running" while working, else the word
+// the dashboard shows.
 QString statusWord(SessionStatus status);
-QColor statusColor(SessionStatus status);
 
 // Who asks: the session's title (cut to 40) when the store knows the
 // session, else the name of the prompt's folder.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 
 #include <memory>
 

@@ -1,0 +1,161 @@
+#include "dashboard/sidebaritem.h"
+
+#include "theme/cozyshadoweffect.h"
+#include "theme/ds.h"
+#include "theme/shapes.h"
+#include "theme/symbols.h"
+#include "theme/themefont.h"
+
+#include <QPainter>
+
+namespace {
+// --- style
+constexpr int kItemLeftInset = 6;
+constexpr int kItemRightInset = 10;
+constexpr int kItemSpacingInRow = 11;
+constexpr qreal kItemRadius = 14;
+constexpr qreal kHoverFillOpacity = 0.5;
+constexpr qreal kHoverShift = 2;
+constexpr qreal kSelectedShadowOpacity = 0.06;
+constexpr qreal kSelectedShadowBlur = 8;
+constexpr qreal kSelectedShadowOffset = 3;
+constexpr qreal kTileSide = 28;
+constexpr qreal kTileRadius = 9;
+constexpr qreal kIconSize = 13.5;
+constexpr qreal kTitleSize = 14.5;
+constexpr qreal kBadgeSize = 11.5;
+constexpr QMarginsF kBadgePadding{7, 2, 7, 2};
+
+QFont titleFont(bool selected)
+{
+    return ThemeFont::system(kTitleSize, selected ? QFont::DemiBold : QFont::Normal);
+}
+
+QFont badgeFont()
+{
+    return ThemeFont::rounded(kBadgeSize, QFont::DemiBold);
+}
+
+QRectF badgeRect(const QRectF &row, const QString &text)
+{
+    const QFontMetricsF metrics(badgeFont());
+    const QSizeF size(metrics.horizontalAdvance(text) + kBadgePadding.left() + kBadgePadding.right(),
+                      metrics.height() + kBadgePadding.top() + kBadgePadding.bottom());
+    return QRectF(row.right() - kItemRightInset - size.width(), row.center().y() - size.height() / 2,
+                  size.width(), size.height());
+}
+} // namespace
+
+SidebarItem::SidebarItem(DashPage page, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_page(page)
+{
+    setText(DashPages::rawValue(page));
+    setAccessibleName(DashPages::rawValue(page));
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void SidebarItem::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void SidebarItem::setHovering(bool hovering)
+{
+    if (hovering == m_hovering)
+        return;
+    m_hovering = hovering;
+    update();
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void SidebarItem::setBadge(const std::optional<QString> &badge)
+{
+    if (badge == m_badge)
+        return;
+    m_badge = badge;
+    update();
+}
+
+QSize SidebarItem::sizeHint() const
+{
+    return {200, height};
+}
+
+void SidebarItem::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovering)
+        painter.translate(kHoverShift, 0);
+    const QRectF row = rect();
+
+    const QRectF tile(kItemLeftInset, (row.height() - kTileSide) / 2, kTileSide, kTileSide);
+    if (m_selected)
+        painter.fillPath(Shapes::roundedRect(tile, kTileRadius), DS::ink());
+    QString symbol = DashPages::symbol(m_page);
+    if (m_page == DashPage::overview && m_selected)
+        symbol = QStringLiteral("house.fill");
+    const QRectF icon(tile.center() - QPointF(kIconSize / 2, kIconSize / 2),
+                      QSizeF(kIconSize, kIconSize));
+    Symbols::paint(painter, symbol, icon, m_selected ? QColor(Qt::white) : DS::muted(),
+                   m_selected ? QFont::DemiBold : QFont::Normal);
+
+    qreal titleRight = row.right() - kItemRightInset;
+    if (m_badge) {
+        const QRectF badge = badgeRect(row, *m_badge);
+        const bool dark = m_page == DashPage::sessions;
+        painter.fillPath(Shapes::capsule(badge), dark ? DS::ink() : DS::track());
+        painter.setFont(badgeFont());
+        painter.setPen(dark ? QColor(Qt::white) : DS::muted());
+        painter.drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, *m_badge);
+        titleRight = badge.left() - kItemSpacingInRow;
+    }
+    const qreal titleLeft = tile.right() + kItemSpacingInRow;
+    painter.setFont(titleFont(m_selected));
+    painter.setPen(m_selected ? DS::text() : DS::muted());
+    painter.drawText(QRectF(titleLeft, 0, titleRight - titleLeft, row.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+void SidebarItem::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    emit hoverChanged(m_page, true);
+}
+
+void SidebarItem::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    emit hoverChanged(m_page, false);
+}
+
+void SidebarList::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const SidebarItem *item : std::as_const(items)) {
+        if (!item->isSelected() && !item->isHovering())
+            continue;
+        QRectF row = QRectF(item->geometry());
+        if (item->isHovering())
+            row.translate(kHoverShift, 0);
+        const QPainterPath shape = Shapes::roundedRect(row, kItemRadius);
+        if (item->isSelected()) {
+            paintSoftShadow(painter, row, kItemRadius, kSelectedShadowBlur,
+                            kSelectedShadowOffset, kSelectedShadowOpacity);
+            painter.fillPath(shape, DS::card());
+        } else {
+            painter.fillPath(shape, DS::withOpacity(DS::card(), kHoverFillOpacity));
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "store/dashpage.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+#include <optional>
+
+// One page row of the sidebar: icon tile, title and optional badge. Its
+// background (selected or hovered) is drawn by the list behind it.
+class SidebarItem : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    static constexpr int height = 42;
+
+    SidebarItem(DashPage page, QWidget *parent = nullptr);
+
+    DashPage page() const { return m_page; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isHovering() const { return m_hovering; }
+    void setHovering(bool hovering);
+    std::optional<QString> badge() const { return m_badge; }
+    void setBadge(const std::optional<QString> &badge);
+
+    QSize sizeHint() const override;
+
+signals:
+    void hoverChanged(DashPage page, bool entered);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    DashPage m_page;
+    bool m_selected = false;
+    bool m_hovering = false;
+    std::optional<QString> m_badge;
+};
+
+// The column of the sidebar's rows; paints the selected and hovered rows'
+// backgrounds (the selected one's shadow reaches past its row).
+class SidebarList : public QWidget
+{
+public:
+    explicit SidebarList(QWidget *parent) : QWidget(parent) {}
+    QList<SidebarItem *> items;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
