@@ -1,7 +1,9 @@
-// The chat page opening a 50 MB Claude Code transcript: the read runs on the
-// index thread and the bubbles are made a few at a time, newest first, so the
-// GUI thread never stalls a frame, the first bubbles show soon after the page
-// and the whole conversation follows.
+// The chat page opening a 50 MB Claude Code transcript: the newest entries
+// are read from the end of the file on the index thread and their bubbles are
+// made a few at a time, newest first, so the GUI thread never stalls a frame
+// and the first bubbles show soon after the page. Then a conversation whose
+// newest answer is 1.9 MB of unmatched Markdown openers: no bubble may hold
+// the GUI thread long, or a permission prompt would wait.
 
 #include "benchcontext.h"
 
@@ -26,8 +28,11 @@ namespace {
 constexpr double firstBubblesBudgetMs = 300;
 constexpr double stallBudgetMs = 16;
 constexpr double allBubblesBudgetMs = 3000;
+constexpr double hostileStallBudgetMs = 50;
 constexpr qint64 transcriptBytes = 50LL * 1024 * 1024;
+constexpr qsizetype hostileChars = 1'900'000;
 const QString sessionId = QStringLiteral("chat-bench");
+const QString hostileId = QStringLiteral("chat-hostile");
 
 // A conversation of alternating prompts and answers, about 2 KB a line.
 bool writeTranscript(const QString &path)
@@ -57,6 +62,33 @@ bool writeTranscript(const QString &path)
     }
     return true;
 }
+// A short conversation whose last answer is a long run of "[`".
+bool writeHostileTranscript(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray lines =
+        "{\"type\":\"user\",\"sessionId\":\"chat-hostile\",\"timestamp\":\"2026-01-05T10:00:00.000Z\","
+        "\"message\":{\"role\":\"user\",\"content\":\"Print the pattern\"}}\n"
+        "{\"type\":\"assistant\",\"sessionId\":\"chat-hostile\",\"timestamp\":\"2026-01-05T10:00:01.000Z\","
+        "\"message\":{\"id\":\"m-1\",\"content\":[{\"type\":\"text\",\"text\":\""
+        + QByteArray("[`").repeated(hostileChars / 2) + "\"}]}}\n";
+    return file.write(lines) == lines.size();
+}
+
+FileSummary summaryOf(const AppStore &store, const QString &id, const QString &path)
+{
+    FileSummary summary;
+    summary.sessionId = id;
+    summary.firstPrompt = QStringLiteral("Question 0");
+    summary.cwd = QStringLiteral("/src/app");
+    summary.startedAt = store.now().addSeconds(-3600);
+    summary.updatedAt = store.now().addSeconds(-60);
+    summary.path = path;
+    return summary;
+}
+
 struct OpeningTimes
 {
     double firstBubblesMs = 0; // from showing the page to the first bubble painted
@@ -136,20 +168,15 @@ void chatPhases(BenchContext &bench)
     AppStore &store = bench.store;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("chat-bench.jsonl"));
-    if (!folder.isValid() || !writeTranscript(path)) {
-        std::printf("chat: could not write the 50 MB transcript\n");
+    const QString hostilePath = folder.filePath(QStringLiteral("chat-hostile.jsonl"));
+    if (!folder.isValid() || !writeTranscript(path) || !writeHostileTranscript(hostilePath)) {
+        std::printf("chat: could not write the transcripts\n");
         return;
     }
     IndexSnapshot snapshot;
     snapshot.buckets = store.buckets();
-    FileSummary summary;
-    summary.sessionId = sessionId;
-    summary.firstPrompt = QStringLiteral("Question 0");
-    summary.cwd = QStringLiteral("/src/app");
-    summary.startedAt = store.now().addSeconds(-3600);
-    summary.updatedAt = store.now().addSeconds(-60);
-    summary.path = path;
-    snapshot.summaries.append(summary);
+    snapshot.summaries.append(summaryOf(store, sessionId, path));
+    snapshot.summaries.append(summaryOf(store, hostileId, hostilePath));
     store.applyIndexSnapshot(snapshot);
     store.setSelectedChatSession(sessionId);
 
@@ -166,5 +193,15 @@ void chatPhases(BenchContext &bench)
     }
     bench.report(QStringLiteral("chat: 50 MB transcript, first bubbles painted"), firstBubblesBudgetMs, firstBubbles);
     bench.report(QStringLiteral("chat: 50 MB transcript, longest GUI stall"), stallBudgetMs, stalls);
-    bench.report(QStringLiteral("chat: 50 MB transcript, all bubbles laid out"), allBubblesBudgetMs, allBubbles);
+    bench.report(QStringLiteral("chat: 50 MB transcript, newest entries laid out"), allBubblesBudgetMs, allBubbles);
+
+    store.setSelectedChatSession(hostileId);
+    QList<double> hostileStalls;
+    for (int run = 0; run <= bench.repeats; ++run) {
+        const OpeningTimes times = openConversation(bench);
+        if (run > 0)
+            hostileStalls.append(times.worstStallMs);
+    }
+    bench.report(QStringLiteral("chat: 1.9 MB hostile answer, longest GUI stall"), hostileStallBudgetMs, hostileStalls);
+    store.setSelectedChatSession(sessionId);
 }

@@ -4,6 +4,13 @@
 // is over budget.
 //
 //   tarnwick-bench-dashboard [buckets] [repeats]     (defaults: 200000, 20)
+//
+// With QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on an X display it runs on xcb, where
+// the accessibility bridge lives, so the views pay what a desktop with an
+// accessibility bus makes them pay; a private bus for that:
+//
+//   dbus-run-session -- env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+//       xvfb-run -a -s '-screen 0 1600x1000x24' tarnwick-bench-dashboard 200000 10
 
 #include "benchcontext.h"
 #include "silentdesktop.h"
@@ -12,9 +19,11 @@
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QWidget>
 
 #include <algorithm>
@@ -36,31 +45,46 @@ DASHBOARD_BENCH_PHASES(DECLARE_PHASES)
 
 namespace {
 
-// Sessions of a year, one to two days each, one bucket per model and hour.
+// A year of a heavy user's history: a few thousand sessions (about one for
+// every 66 buckets, so 3,000 for 200,000), each a stretch of busy hours over
+// one to three days with one or two models an hour, as the index makes them:
+// one bucket per hour, agent, model, project and session, grouped by session.
 QList<UsageBucket> makeBuckets(qsizetype count, Date now)
 {
     QRandomGenerator random(11);
-    const QStringList models{"claude-opus-4-5", "claude-sonnet-4-5", "gpt-5-codex", "gpt-5"};
+    const QStringList models{"claude-opus-4-5", "claude-haiku-4-5", "gpt-5-codex", "gpt-5"};
+    const qsizetype sessions = std::max<qsizetype>(1, count / 66);
     QList<UsageBucket> buckets;
     buckets.reserve(count);
     const double firstHour = std::floor(now.unix() / 3600) * 3600 - 365.0 * 86400;
-    for (int session = 0; buckets.size() < count; ++session) {
+    for (qsizetype session = 0; session < sessions; ++session) {
         const bool claude = random.bounded(4) != 0;
-        const double start = firstHour + 3600.0 * random.bounded(365 * 24);
+        const double start = firstHour + 3600.0 * random.bounded(360 * 24);
         const QString project = QStringLiteral("project-%1").arg(random.bounded(30));
-        for (int hour = 0; hour < 24 + random.bounded(24) && buckets.size() < count; ++hour) {
-            UsageBucket bucket;
-            bucket.hour = Date::fromUnix(start + hour * 3600.0);
-            bucket.agent = claude ? AgentKind::claude : AgentKind::codex;
-            bucket.model = models[(claude ? 0 : 2) + random.bounded(2)];
-            bucket.project = project;
-            bucket.sessionId = QStringLiteral("session-%1").arg(session);
-            bucket.input = random.bounded(40000);
-            bucket.output = random.bounded(20000);
-            bucket.cacheRead = random.bounded(1500000);
-            bucket.cacheWrite = random.bounded(90000);
-            bucket.cost = random.generateDouble() * 2;
-            buckets.append(bucket);
+        quint32 raw[4];
+        random.fillRange(raw);
+        const QString id = QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(raw), sizeof raw))
+                               .toString(QUuid::WithoutBraces);
+        // This session's share of the buckets, so the total comes out at count.
+        const qsizetype share = (count * (session + 1)) / sessions - (count * session) / sessions;
+        for (qsizetype made = 0, hour = 0; made < share; ++hour) {
+            if (random.bounded(3) == 0 && hour > 0)
+                continue; // an hour away from the keyboard
+            const int modelsThisHour = made + 1 < share && random.bounded(3) == 0 ? 2 : 1;
+            for (int m = 0; m < modelsThisHour; ++m, ++made) {
+                UsageBucket bucket;
+                bucket.hour = Date::fromUnix(start + hour * 3600.0);
+                bucket.agent = claude ? AgentKind::claude : AgentKind::codex;
+                bucket.model = models[(claude ? 0 : 2) + m];
+                bucket.project = project;
+                bucket.sessionId = id;
+                bucket.input = random.bounded(40000);
+                bucket.output = random.bounded(20000);
+                bucket.cacheRead = random.bounded(1500000);
+                bucket.cacheWrite = random.bounded(90000);
+                bucket.cost = random.generateDouble() * 2;
+                buckets.append(bucket);
+            }
         }
     }
     return buckets;
@@ -108,7 +132,9 @@ void BenchContext::report(const QString &phase, double budgetMs, QList<double> t
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool accessible =
+        !qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") && !qEnvironmentVariableIsEmpty("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", accessible ? "xcb" : "offscreen");
     // The store reads and writes its files in a home of its own.
     QTemporaryDir home;
     for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -122,8 +148,9 @@ int main(int argc, char **argv)
     IndexSnapshot snapshot;
     snapshot.buckets = makeBuckets(bucketCount, store.now());
     store.applyIndexSnapshot(std::move(snapshot));
-    std::printf("tarnwick-bench-dashboard: %lld buckets, %d runs per phase\n",
-                static_cast<long long>(store.buckets().size()), repeats);
+    std::printf("tarnwick-bench-dashboard: %lld buckets, %d runs per phase, %s%s\n",
+                static_cast<long long>(store.buckets().size()), repeats, qPrintable(QGuiApplication::platformName()),
+                QAccessible::isActive() ? ", accessibility on" : "");
 
     SilentDesktop desktop;
     QWidget window;

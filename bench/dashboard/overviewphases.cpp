@@ -37,7 +37,7 @@ void figures(AppStore &store, TimeRange range)
     const QList<AgentSession> active = store.activeSessions();
     const PageUsage usage = pageUsage(store.buckets(), store.sessions(), active, range, 6, now, zone);
     MonthInputs month{usage.month, Analytics::sessionsThisMonth(store.sessions(), now, zone),
-                      store.claudeFiveHour().percent, now};
+                      usage.claudeFiveHour.gauge(store.settings(), now).percent, now};
     tiles(month, store.settings(), zone);
     metrics(usage.period, usage.sessions, store.sessions(), range, Analytics::monthForecast(usage.month.cost, now, zone));
     live(active);

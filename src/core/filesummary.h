@@ -39,6 +39,10 @@ struct FileSummary
     QList<TodoItem> todos;
     bool isSubagent = false;
     QString path;
+    // The file's size and modification time (seconds since 1970) when the
+    // index last looked at it; set in snapshots, not kept with the summary.
+    qint64 fileSize = 0;
+    double fileTime = 0;
 };
 
 void toJson(JsonWriter &w, const FileSummary &summary);

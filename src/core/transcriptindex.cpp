@@ -246,13 +246,20 @@ IndexSnapshot TranscriptIndex::snapshot() const
         if (state.limits && (!result.codexLimits || state.limits->observedAt > result.codexLimits->observedAt))
             result.codexLimits = state.limits;
         result.summaries.append(state.summary);
+        result.summaries.last().fileSize = state.size;
+        result.summaries.last().fileTime = state.mtime;
     }
     return result;
 }
 
 QList<ChatEntry> TranscriptIndex::transcript(const QString &path, AgentKind agent) const
 {
-    return ChatReader::read(path, agent);
+    return ChatReader::read(m_transcriptFiles, path, agent);
+}
+
+ChatReader::Tail TranscriptIndex::transcriptTail(const QString &path, AgentKind agent, qsizetype wanted) const
+{
+    return ChatReader::tail(m_transcriptFiles, path, agent, wanted);
 }
 
 QString TranscriptIndex::describeTool(const QString &name, const QJsonObject &input)

@@ -2,6 +2,7 @@
 
 #include "core/agentkind.h"
 #include "core/chatentry.h"
+#include "core/chatreader.h"
 #include "core/date.h"
 #include "core/indexcache.h"
 #include "core/indexlister.h"
@@ -92,6 +93,10 @@ public:
     // the per-file table. AgentKind::claude reads Claude Code rules, any other
     // kind Codex rules. A missing or unreadable file gives an empty list.
     QList<ChatEntry> transcript(const QString &path, AgentKind agent) const;
+    // The newest entries of that conversation, read from the file's end (see ChatReader::tail).
+    ChatReader::Tail transcriptTail(const QString &path, AgentKind agent, qsizetype wanted) const;
+    // Where the chat reads take transcript bytes from (the file system by default).
+    void setTranscriptFiles(TranscriptFiles files) { m_transcriptFiles = std::move(files); }
 
     // The one-line label of a tool call: "$ " and the command for a shell
     // command, else the tool name with the file name, pattern, description or
@@ -131,4 +136,5 @@ private:
     bool m_saveDeferred = false;
     int m_readThreads;
     std::unique_ptr<QThreadPool> m_pool;
+    TranscriptFiles m_transcriptFiles = TranscriptFiles::system();
 };

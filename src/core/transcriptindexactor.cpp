@@ -5,11 +5,13 @@
 #include <cmath>
 #include <utility>
 
-TranscriptIndexActor::TranscriptIndexActor(const QString &home, const QString &dataDir, Clock clock)
+TranscriptIndexActor::TranscriptIndexActor(const QString &home, const QString &dataDir, Clock clock,
+                                           TranscriptFiles files)
     : m_index(std::make_unique<TranscriptIndex>(home, dataDir, std::move(clock)))
     , m_worker(new QObject)
     , m_saveTimer(new QTimer(m_worker))
 {
+    m_index->setTranscriptFiles(std::move(files));
     m_index->setSaveDeferred(true);
     m_saveTimer->setSingleShot(true);
     QObject::connect(m_saveTimer, &QTimer::timeout, m_worker, [this] { saveWhenDue(); });
@@ -96,4 +98,12 @@ void TranscriptIndexActor::requestTranscript(const QString &path, AgentKind agen
 {
     post<QList<ChatEntry>>(
         context, [this, path, agent] { return m_index->transcript(path, agent); }, std::move(done));
+}
+
+void TranscriptIndexActor::requestTranscriptTail(const QString &path, AgentKind agent, qsizetype wanted,
+                                                 QObject *context, std::function<void(ChatReader::Tail)> done)
+{
+    post<ChatReader::Tail>(
+        context, [this, path, agent, wanted] { return m_index->transcriptTail(path, agent, wanted); },
+        std::move(done));
 }

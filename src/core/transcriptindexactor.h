@@ -25,7 +25,7 @@ class TranscriptIndexActor
 public:
     explicit TranscriptIndexActor(const QString &home = QDir::homePath(),
                                   const QString &dataDir = TranscriptIndex::defaultDataDir(),
-                                  Clock clock = systemClock());
+                                  Clock clock = systemClock(), TranscriptFiles files = TranscriptFiles::system());
     ~TranscriptIndexActor();
     TranscriptIndexActor(const TranscriptIndexActor &) = delete;
     TranscriptIndexActor &operator=(const TranscriptIndexActor &) = delete;
@@ -35,6 +35,9 @@ public:
     // done gets the conversation of the transcript at path (see TranscriptIndex::transcript).
     void requestTranscript(const QString &path, AgentKind agent, QObject *context,
                            std::function<void(QList<ChatEntry>)> done);
+    // done gets the newest entries of that conversation (see TranscriptIndex::transcriptTail).
+    void requestTranscriptTail(const QString &path, AgentKind agent, qsizetype wanted, QObject *context,
+                               std::function<void(ChatReader::Tail)> done);
 
     // Writes the cache now if anything is unsaved, after the requests already
     // made; blocks until then. For quitting; never call it from a result handler

@@ -12,14 +12,13 @@
 #include <QVBoxLayout>
 
 namespace {
-namespace Style {
-constexpr int panelInset = 12;
-constexpr qreal panelBorder = 1;
-constexpr qreal panelBorderOpacity = 0.7;
-constexpr qreal shadowOpacity = 0.05;
-constexpr qreal shadowBlur = 20;
-constexpr qreal shadowOffset = 6;
-} // namespace Style
+// --- style
+constexpr int kPanelInset = 12;
+constexpr qreal kPanelBorder = 1;
+constexpr qreal kPanelBorderOpacity = 0.7;
+constexpr qreal kShadowOpacity = 0.05;
+constexpr qreal kShadowBlur = 20;
+constexpr qreal kShadowOffset = 6;
 
 // Drawn above the page: the window colour outside the panel's rounded
 // corners, so scrolled content never shows there, and the panel's border.
@@ -43,8 +42,8 @@ protected:
         corners.addRect(rect());
         corners.setFillRule(Qt::OddEvenFill);
         painter.fillPath(corners, DS::window());
-        const qreal half = Style::panelBorder / 2;
-        painter.setPen(QPen(DS::withOpacity(Qt::white, Style::panelBorderOpacity), Style::panelBorder));
+        const qreal half = kPanelBorder / 2;
+        painter.setPen(QPen(DS::withOpacity(Qt::white, kPanelBorderOpacity), kPanelBorder));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(
             Shapes::roundedRect(QRectF(rect()).adjusted(half, half, -half, -half), PagePanel::radius - half));
@@ -122,7 +121,7 @@ DashboardView::DashboardView(AppStore &store, DesktopActions &desktop, QWidget *
     m_sidebar = new Sidebar(store, this);
     row->addWidget(m_sidebar);
     auto *panelFrame = new QVBoxLayout;
-    panelFrame->setContentsMargins(0, Style::panelInset, Style::panelInset, Style::panelInset);
+    panelFrame->setContentsMargins(0, kPanelInset, kPanelInset, kPanelInset);
     m_panel = new PagePanel(this);
     panelFrame->addWidget(m_panel);
     row->addLayout(panelFrame, 1);
@@ -171,8 +170,8 @@ void DashboardView::paintEvent(QPaintEvent *)
         m_background.setDevicePixelRatio(ratio);
         m_background.fill(DS::window());
         QPainter background(&m_background);
-        paintSoftShadow(background, m_panel->geometry(), PagePanel::radius, Style::shadowBlur, Style::shadowOffset,
-                        Style::shadowOpacity);
+        paintSoftShadow(background, m_panel->geometry(), PagePanel::radius, kShadowBlur, kShadowOffset,
+                        kShadowOpacity);
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);

@@ -21,32 +21,31 @@
 #include <QVBoxLayout>
 
 namespace {
-namespace Style {
-constexpr int rowSpacing = 12;
-constexpr int titleBlockSpacing = 5;
-constexpr int titleRowSpacing = 10;
-constexpr qreal titleSize = 28;
-constexpr qreal titleTracking = -0.5;
-constexpr qreal subtitleSize = 14.5;
-constexpr qreal pillTextSize = 11.5;
-constexpr QMarginsF pillPadding{10, 4, 10, 4};
-constexpr int searchWidth = 290;
-constexpr int searchHeight = 38;
-constexpr int searchPadding = 14;
-constexpr int searchSpacing = 8;
-constexpr qreal searchTextSize = 14;
-constexpr qreal searchIconSize = 14;
-constexpr qreal hintTextSize = 10.5;
-constexpr QMarginsF hintPadding{6, 2, 6, 2};
-constexpr qreal focusedBorder = 1.5;
-constexpr qreal focusedBorderOpacity = 0.4;
-constexpr int bellSide = 38;
-constexpr qreal bellIconSize = 15;
-constexpr qreal dotSide = 9;
-constexpr qreal dotRing = 2;
-constexpr qreal dotInset = 4;
-const QString dateSkeleton = QStringLiteral("EEEEMMMMd");
-} // namespace Style
+// --- style
+constexpr int kRowSpacing = 12;
+constexpr int kTitleBlockSpacing = 5;
+constexpr int kTitleRowSpacing = 10;
+constexpr qreal kTitleSize = 28;
+constexpr qreal kTitleTracking = -0.5;
+constexpr qreal kSubtitleSize = 14.5;
+constexpr qreal kPillTextSize = 11.5;
+constexpr QMarginsF kPillPadding{10, 4, 10, 4};
+constexpr int kSearchWidth = 290;
+constexpr int kSearchHeight = 38;
+constexpr int kSearchPadding = 14;
+constexpr int kSearchSpacing = 8;
+constexpr qreal kSearchTextSize = 14;
+constexpr qreal kSearchIconSize = 14;
+constexpr qreal kHintTextSize = 10.5;
+constexpr QMarginsF kHintPadding{6, 2, 6, 2};
+constexpr qreal kFocusedBorder = 1.5;
+constexpr qreal kFocusedBorderOpacity = 0.4;
+constexpr int kBellSide = 38;
+constexpr qreal kBellIconSize = 15;
+constexpr qreal kDotSide = 9;
+constexpr qreal kDotRing = 2;
+constexpr qreal kDotInset = 4;
+const QString kDateSkeleton = QStringLiteral("EEEEMMMMd");
 
 // Strokes a shape's outline inside its edge.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal width, const QColor &color)
@@ -80,8 +79,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return QSizeF(metrics.horizontalAdvance(m_text) + Style::pillPadding.left() + Style::pillPadding.right(),
-                      metrics.height() + Style::pillPadding.top() + Style::pillPadding.bottom())
+        return QSizeF(metrics.horizontalAdvance(m_text) + kPillPadding.left() + kPillPadding.right(),
+                      metrics.height() + kPillPadding.top() + kPillPadding.bottom())
             .toSize()
             .grownBy({0, 0, 1, 1});
     }
@@ -94,7 +93,7 @@ protected:
         painter.fillPath(Shapes::capsule(rect()), DS::card());
         strokeInside(painter, rect(), 1, DS::border());
         painter.setPen(DS::muted());
-        painter.drawText(QRectF(rect()).marginsRemoved(Style::pillPadding), Qt::AlignCenter | Qt::TextSingleLine,
+        painter.drawText(QRectF(rect()).marginsRemoved(kPillPadding), Qt::AlignCenter | Qt::TextSingleLine,
                          m_text);
     }
 
@@ -109,16 +108,16 @@ class SearchField : public QWidget
 public:
     SearchField(const QString &prompt, QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(Style::searchWidth, Style::searchHeight);
+        setFixedSize(kSearchWidth, kSearchHeight);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(Style::searchPadding, 0, Style::searchPadding, 0);
-        row->setSpacing(Style::searchSpacing);
-        row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), Style::searchIconSize, DS::muted(), this));
+        row->setContentsMargins(kSearchPadding, 0, kSearchPadding, 0);
+        row->setSpacing(kSearchSpacing);
+        row->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), kSearchIconSize, DS::muted(), this));
 
         m_edit = new QLineEdit(this);
         m_edit->setFrame(false);
         m_edit->setPlaceholderText(prompt);
-        m_edit->setFont(ThemeFont::system(Style::searchTextSize));
+        m_edit->setFont(ThemeFont::system(kSearchTextSize));
         m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
         m_edit->setAccessibleName(QStringLiteral("Search"));
         QPalette p = m_edit->palette();
@@ -130,7 +129,7 @@ public:
         row->addWidget(m_edit, 1);
 
         const QString hint = QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText);
-        row->addWidget(new CapsuleLabel(hint, ThemeFont::system(Style::hintTextSize, QFont::Medium), Style::hintPadding,
+        row->addWidget(new CapsuleLabel(hint, ThemeFont::system(kHintTextSize, QFont::Medium), kHintPadding,
                                         DS::faint(), DS::track(), this));
     }
 
@@ -150,7 +149,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(Shapes::capsule(rect()), DS::card());
         if (m_edit->hasFocus())
-            strokeInside(painter, rect(), Style::focusedBorder, DS::withOpacity(DS::ink(), Style::focusedBorderOpacity));
+            strokeInside(painter, rect(), kFocusedBorder, DS::withOpacity(DS::ink(), kFocusedBorderOpacity));
         else
             strokeInside(painter, rect(), 1, DS::border());
     }
@@ -165,7 +164,7 @@ class BellButton : public QAbstractButton
 public:
     explicit BellButton(QWidget *parent) : QAbstractButton(parent)
     {
-        setFixedSize(Style::bellSide, Style::bellSide);
+        setFixedSize(kBellSide, kBellSide);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Notifications"));
     }
@@ -191,15 +190,15 @@ protected:
         painter.setPen(QPen(DS::border(), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-        const qreal icon = Style::bellIconSize;
+        const qreal icon = kBellIconSize;
         Symbols::paint(painter, QStringLiteral("bell"),
                        QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), DS::text());
         if (m_dot) {
             // The ring is centred on the dot's edge.
-            const QRectF dot(circle.right() - Style::dotInset - Style::dotSide, circle.top() + Style::dotInset,
-                             Style::dotSide, Style::dotSide);
+            const QRectF dot(circle.right() - kDotInset - kDotSide, circle.top() + kDotInset,
+                             kDotSide, kDotSide);
             painter.setBrush(DS::red());
-            painter.setPen(QPen(DS::panel(), Style::dotRing));
+            painter.setPen(QPen(DS::panel(), kDotRing));
             painter.drawEllipse(dot);
         }
     }
@@ -215,26 +214,26 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
 {
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(Style::rowSpacing);
+    m_row->setSpacing(kRowSpacing);
 
     auto *titleBlock = new QVBoxLayout;
-    titleBlock->setSpacing(Style::titleBlockSpacing);
+    titleBlock->setSpacing(kTitleBlockSpacing);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(Style::titleRowSpacing);
+    titleRow->setSpacing(kTitleRowSpacing);
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setTextFormat(Qt::PlainText);
-    QFont titleFont = ThemeFont::rounded(Style::titleSize, QFont::DemiBold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, Style::titleTracking);
+    QFont titleFont = ThemeFont::rounded(kTitleSize, QFont::DemiBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, kTitleTracking);
     titleLabel->setFont(titleFont);
     titleRow->addWidget(titleLabel);
     m_datePill = new DatePill(this);
-    m_datePill->setFont(ThemeFont::system(Style::pillTextSize, QFont::Medium));
+    m_datePill->setFont(ThemeFont::system(kPillTextSize, QFont::Medium));
     titleRow->addWidget(m_datePill);
     titleRow->addStretch(1);
     titleBlock->addLayout(titleRow);
     auto *subtitleLabel = new QLabel(subtitle, this);
     subtitleLabel->setTextFormat(Qt::PlainText);
-    subtitleLabel->setFont(ThemeFont::system(Style::subtitleSize));
+    subtitleLabel->setFont(ThemeFont::system(kSubtitleSize));
     QPalette muted = subtitleLabel->palette();
     muted.setColor(QPalette::WindowText, DS::muted());
     subtitleLabel->setPalette(muted);
@@ -342,7 +341,7 @@ bool PageHeader::showsBellDot() const
 
 QString PageHeader::dateText(Date date, const QTimeZone &zone, const QLocale &locale)
 {
-    return Format::date(date, Style::dateSkeleton, zone, locale);
+    return Format::date(date, kDateSkeleton, zone, locale);
 }
 
 void PageHeader::showEvent(QShowEvent *event)

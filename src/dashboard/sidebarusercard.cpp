@@ -80,9 +80,12 @@ SidebarUserCard::SidebarUserCard(AppStore &store, QWidget *parent)
     m_firstName->setTextFormat(Qt::PlainText);
     m_firstName->setFont(ThemeFont::system(kFirstNameSize, QFont::Medium));
     names->addWidget(m_firstName);
-    // Asked once per run: the system bus may take its time to answer.
-    static const QString hostName = SidebarFigures::computerName(HostName::pretty());
-    m_computerName = new ElidedLabel(hostName, this);
+    // The system bus may take its time to answer, or never answer: the name
+    // is asked on a worker thread (once per run) and filled in when it comes.
+    m_computerName = new ElidedLabel(QString(), this);
+    HostName::lookUp(m_computerName, [label = m_computerName](const QString &name) {
+        label->setText(SidebarFigures::computerName(name));
+    });
     m_computerName->setFont(ThemeFont::system(kComputerNameSize));
     m_computerName->setColor(DS::muted());
     names->addWidget(m_computerName);

@@ -38,10 +38,7 @@ DarkMenuLabel::DarkMenuLabel(const QString &text, QWidget *parent)
     connect(this, &QAbstractButton::clicked, this, &DarkMenuLabel::openMenu);
 }
 
-DarkMenuLabel::~DarkMenuLabel()
-{
-    delete m_menu;
-}
+DarkMenuLabel::~DarkMenuLabel() = default;
 
 void DarkMenuLabel::setLabel(const QString &text)
 {

@@ -2,9 +2,9 @@
 
 #include <QAbstractButton>
 #include <QMenu>
-#include <QPointer>
 
 #include <functional>
+#include <memory>
 
 // The label of a notch tab's pop-up menu: the current choice and a small
 // chevron on a light pill, 24 px high, as wide as its text. A click opens
@@ -21,7 +21,7 @@ public:
     void setLabel(const QString &text);
 
     // The menu the label opens; the tab that shows it fills it.
-    QMenu *menu() const { return m_menu; }
+    QMenu *menu() const { return m_menu.get(); }
     // An item whose text (a project or model name, say) shows as typed.
     QAction *addItem(const QString &text, std::function<void()> chosen);
 
@@ -35,5 +35,5 @@ private:
     void openMenu();
 
     QString m_text;
-    QPointer<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_menu;
 };

@@ -55,13 +55,13 @@ NotchController::~NotchController()
 {
     if (m_panel)
         qApp->removeEventFilter(this);
-    delete m_panel;
+    m_panel.reset();
 }
 
 void NotchController::buildPanel()
 {
-    m_panel = new NotchPanel;
-    m_root = new NotchRootView(*this, m_factory, m_panel);
+    m_panel = std::make_unique<NotchPanel>();
+    m_root = new NotchRootView(*this, m_factory, m_panel.get());
     m_pointer = new PointerWatcher(this);
     connect(m_pointer, &PointerWatcher::moved, this, &NotchController::pointerMoved);
     m_rawInput = new RawInputMonitor(this);
@@ -69,7 +69,7 @@ void NotchController::buildPanel()
     connect(m_rawInput, &RawInputMonitor::moved, m_pointer, &PointerWatcher::wake);
     m_pointer->setSleepsWhenStill(m_rawInput->isActive());
     qApp->installEventFilter(this);
-    connect(m_panel, &OverlayWindow::maskedChanged, this, &NotchController::applyShape);
+    connect(m_panel.get(), &OverlayWindow::maskedChanged, this, &NotchController::applyShape);
     m_panel->winId(); // the native window exists, so the shape is there before it maps
     applyShape();
     m_panel->show();
@@ -126,7 +126,7 @@ void NotchController::buttonPressed(QPoint globalPos)
 bool NotchController::ownsWindowAt(QPoint globalPos) const
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window != m_panel && window->isVisible() && window->frameGeometry().contains(globalPos))
+        if (window != m_panel.get() && window->isVisible() && window->frameGeometry().contains(globalPos))
             return true;
     }
     return false;
@@ -195,13 +195,13 @@ void NotchController::applyShape()
 bool NotchController::eventFilter(QObject *watched, QEvent *event)
 {
     // The pointer came onto the panel: look at once, however it got there.
-    if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && m_pointer && watched == m_panel)
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && m_pointer && watched == m_panel.get())
         m_pointer->wake();
     // A click into a field of the panel gives it the keyboard; the panel
     // hands it back when it closes.
     if (event->type() == QEvent::MouseButtonPress && m_panel && !m_panel->isActiveWindow()) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == m_panel && (widget->focusPolicy() & Qt::ClickFocus)) {
+        if (widget && widget->window() == m_panel.get() && (widget->focusPolicy() & Qt::ClickFocus)) {
             m_focusBefore = X11Overlay::focusedWindow();
             m_tookFocus = true;
             m_panel->activateWindow();

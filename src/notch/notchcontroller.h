@@ -50,7 +50,7 @@ public:
     AppStore &store() { return m_store; }
     NotchHover &hover() { return m_hover; }
     // Null when the notch is off.
-    NotchPanel *panel() const { return m_panel; }
+    NotchPanel *panel() const { return m_panel.get(); }
     NotchRootView *rootView() const { return m_root; }
     PointerWatcher *pointerWatcher() const { return m_pointer; }
     QRect panelFrame() const { return m_frame; }
@@ -77,7 +77,7 @@ private:
     QPointF m_pointerInPanel{-1e6, -1e6};
     NotchHover m_hover;
     NotchViewFactory m_factory;
-    NotchPanel *m_panel = nullptr;
+    std::unique_ptr<NotchPanel> m_panel;
     NotchRootView *m_root = nullptr;
     PointerWatcher *m_pointer = nullptr;
     RawInputMonitor *m_rawInput = nullptr;

@@ -60,6 +60,12 @@ void NotchHover::track()
     m_expandAt.reset();
     if (!m_model.expanded() || m_model.pinned() || m_env.promptPending() || isInside(kStayOpenSlack))
         return;
+    // Over a menu or dialog of ours (which may reach far below the panel):
+    // no collapse comes due while it is open.
+    if (m_env.heldOpen()) {
+        m_collapseAt.reset();
+        return;
+    }
     // Every movement out here starts the wait again: the panel closes a fixed
     // time after the last one.
     m_collapseAt = m_env.clock() + kCollapseDelayMs;
@@ -83,9 +89,9 @@ void NotchHover::runDue()
     }
     if (m_collapseAt && *m_collapseAt <= now) {
         m_collapseAt.reset();
-        if (m_env.heldOpen())
-            m_collapseAt = now + kCollapseDelayMs; // closing under an open menu would destroy it mid-loop
-        else if (!isInside(kConfirmSlack))
+        // Under an open menu the collapse is dropped, not postponed: once the
+        // menu closed, only a later movement outside starts one again.
+        if (!m_env.heldOpen() && !isInside(kConfirmSlack))
             collapse();
     }
 }

@@ -3,8 +3,14 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
+#include <QPointer>
 #include <QSysInfo>
+
+#include <optional>
+#include <thread>
 
 namespace {
 constexpr int dbusTimeoutMs = 300;
@@ -54,6 +60,36 @@ QString pretty()
     if (name.isEmpty())
         name = QSysInfo::machineHostName().trimmed();
     return name;
+}
+
+void lookUp(QObject *context, std::function<void(const QString &)> done)
+{
+    static QMutex mutex;
+    static std::optional<QString> known;
+    {
+        QMutexLocker lock(&mutex);
+        if (known) {
+            done(*known);
+            return;
+        }
+    }
+    // A thread of its own that nobody waits for: a bus that never answers
+    // holds neither a shared pool nor the application's exit.
+    std::thread([guard = QPointer<QObject>(context), done = std::move(done)] {
+        const QString name = pretty();
+        {
+            QMutexLocker lock(&mutex);
+            known = name;
+        }
+        // Handed to the application object, which outlives every context; the
+        // guard is read on the application's thread only.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, [guard, done, name] {
+                if (guard)
+                    done(name);
+            }, Qt::QueuedConnection);
+        }
+    }).detach();
 }
 
 } // namespace HostName

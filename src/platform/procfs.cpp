@@ -103,6 +103,20 @@ std::optional<qint32> pidFromName(const char *name)
     return pid;
 }
 
+// The arguments of /proc/PID/cmdline, NUL-separated, the trailing NULs dropped.
+bool readCommandLine(const QByteArray &processFolder, QByteArray &out)
+{
+    const bool ok = readFile((processFolder + "/cmdline").constData(), out, 256 * 1024, ShortRead::ends);
+    while (out.endsWith('\0'))
+        out.chop(1);
+    return ok;
+}
+
+QString argsText(QByteArray cmdline)
+{
+    return QString::fromUtf8(cmdline.replace('\0', ' '));
+}
+
 double uptimeSeconds(const QByteArray &root)
 {
     QByteArray text;
@@ -242,62 +256,98 @@ QList<std::pair<quint64, int>> ProcFs::parseListeningSockets(QByteArrayView tabl
     return sockets;
 }
 
+std::optional<ProcFs::Known> ProcFs::read(qint32 pid, double uptime, long ticksPerSecond) const
+{
+    const QByteArray base = m_root + '/' + QByteArray::number(pid);
+    QByteArray text;
+    // A process that ends while it is read simply drops out.
+    if (!readFile((base + "/stat").constData(), text, 1 << 20, ShortRead::ends))
+        return std::nullopt;
+    const auto stat = parseStat(text);
+    if (!stat)
+        return std::nullopt;
+    Known known;
+    known.startTicks = stat->startTicks;
+    const double started = ticksPerSecond > 0 ? double(stat->startTicks) / double(ticksPerSecond) : 0;
+    known.settled = stat->kernelThread || uptime - started >= kSettledSeconds;
+    ProcessEntry &proc = known.entry;
+    proc.pid = pid;
+    proc.tty = ttyName(stat->ttyNr);
+
+    // Kernel threads have neither a command line nor an executable; not
+    // asking saves two reads for a good part of a typical table.
+    if (stat->kernelThread) {
+        proc.comm = QString::fromUtf8(stat->name);
+        return known;
+    }
+    QByteArray cmdline;
+    readCommandLine(base, cmdline);
+    const qsizetype firstNul = cmdline.indexOf('\0');
+    const QByteArray argv0 = firstNul < 0 ? cmdline : cmdline.left(firstNul);
+    proc.args = argsText(cmdline);
+
+    QByteArray link;
+    if (readLink((base + "/exe").constData(), link))
+        proc.comm = QString::fromUtf8(withoutDeletedMark(link));
+    else if (!argv0.isEmpty())
+        proc.comm = QString::fromUtf8(argv0);
+    else
+        proc.comm = QString::fromUtf8(stat->name);
+    return known;
+}
+
 QList<ProcessEntry> ProcFs::processes() const
 {
     QList<ProcessEntry> table;
     DIR *dir = ::opendir(m_root.constData());
     if (!dir)
         return table;
-    QList<qint32> pids;
+    QList<std::pair<qint32, quint64>> listed; // pid and the inode of its entry
     while (const dirent *entry = ::readdir(dir)) {
         if (const auto pid = pidFromName(entry->d_name))
-            pids.append(*pid);
+            listed.append({*pid, quint64(entry->d_ino)});
     }
     ::closedir(dir);
-    std::sort(pids.begin(), pids.end());
+    std::sort(listed.begin(), listed.end());
 
+    QSet<qint32> listening;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        for (const SocketHolder &holder : std::as_const(m_cache.holders))
+            listening.insert(holder.pid);
+    }
+
+    QMutexLocker lock(&m_tableMutex);
     const double uptime = uptimeSeconds(m_root);
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    table.reserve(pids.size());
-    QByteArray base, text, link;
-    for (const qint32 pid : pids) {
-        base = m_root + '/' + QByteArray::number(pid);
-        // A process that ends while it is read simply drops out.
-        if (!readFile((base + "/stat").constData(), text, 1 << 20, ShortRead::ends))
-            continue;
-        const auto stat = parseStat(text);
-        if (!stat)
-            continue;
-        ProcessEntry proc;
-        proc.pid = pid;
-        proc.tty = ttyName(stat->ttyNr);
-        const double started = ticksPerSecond > 0 ? double(stat->startTicks) / double(ticksPerSecond) : 0;
-        proc.etime = formatElapsed(qint64(uptime - started));
-
-        // Kernel threads have neither a command line nor an executable; not
-        // asking saves two reads for a good part of a typical table.
-        if (stat->kernelThread) {
-            proc.comm = QString::fromUtf8(stat->name);
-            table.append(std::move(proc));
-            continue;
+    QHash<qint32, Known> known;
+    known.reserve(listed.size());
+    table.reserve(listed.size());
+    QByteArray cmdline;
+    for (const auto &[pid, inode] : listed) {
+        std::optional<Known> proc;
+        if (auto before = m_known.find(pid); before != m_known.end() && before->inode == inode && before->settled
+            && !listening.contains(pid)) {
+            // The same process: a terminal's process may have become an
+            // agent by exec, which shows in its command line.
+            const bool sameProgram = before->entry.tty == u"??"
+                || (readCommandLine(m_root + '/' + QByteArray::number(pid), cmdline)
+                    && argsText(cmdline) == before->entry.args);
+            if (sameProgram)
+                proc = std::move(*before);
         }
-        QByteArray cmdline;
-        readFile((base + "/cmdline").constData(), cmdline, 256 * 1024, ShortRead::ends);
-        while (cmdline.endsWith('\0'))
-            cmdline.chop(1);
-        const qsizetype firstNul = cmdline.indexOf('\0');
-        const QByteArray argv0 = firstNul < 0 ? cmdline : cmdline.left(firstNul);
-        cmdline.replace('\0', ' ');
-        proc.args = QString::fromUtf8(cmdline);
-
-        if (readLink((base + "/exe").constData(), link))
-            proc.comm = QString::fromUtf8(withoutDeletedMark(link));
-        else if (!argv0.isEmpty())
-            proc.comm = QString::fromUtf8(argv0);
-        else
-            proc.comm = QString::fromUtf8(stat->name);
-        table.append(std::move(proc));
+        if (!proc)
+            proc = read(pid, uptime, ticksPerSecond);
+        if (!proc)
+            continue;
+        proc->inode = inode;
+        ProcessEntry entry = proc->entry;
+        const double started = ticksPerSecond > 0 ? double(proc->startTicks) / double(ticksPerSecond) : 0;
+        entry.etime = formatElapsed(qint64(uptime - started));
+        table.append(std::move(entry));
+        known.insert(pid, std::move(*proc));
     }
+    m_known = std::move(known); // processes that are gone are forgotten
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/processsource.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -19,6 +20,11 @@ class ProcFs : public ProcessSource
 public:
     explicit ProcFs(QString root = QStringLiteral("/proc"));
 
+    // One reader keeps what it read of each process: a process it has seen
+    // before (the same pid on the same /proc entry) is not read again, except
+    // where a change matters and may go unseen: while it is young (it may still
+    // exec), while it has a terminal (its command line is compared, so an
+    // agent started by exec is found), and while it holds a listening socket.
     QList<ProcessEntry> processes() const override;
     QHash<qint32, QString> workingDirectories(const QList<qint32> &pids) const override;
     QList<TcpListener> listeningSockets(const QList<qint32> &pids, int lowestPort) const override;
@@ -43,7 +49,19 @@ public:
     // tcp6 table whose port is at least lowestPort. Malformed lines are skipped.
     static QList<std::pair<quint64, int>> parseListeningSockets(QByteArrayView table, int lowestPort);
 
+    // A process read before its this many seconds may still become another program.
+    static constexpr double kSettledSeconds = 10;
+
 private:
+    struct Known
+    {
+        quint64 inode = 0;       // of its /proc entry: a new process under a reused pid gets a new one
+        quint64 startTicks = 0;
+        bool settled = false;    // read after kSettledSeconds, or a kernel thread
+        ProcessEntry entry;      // all but the elapsed time
+    };
+    std::optional<Known> read(qint32 pid, double uptime, long ticksPerSecond) const;
+
     struct SocketHolder
     {
         qint32 pid = 0;
@@ -65,4 +83,6 @@ private:
     QByteArray m_root;
     mutable QMutex m_cacheMutex;
     mutable HolderCache m_cache;
+    mutable QMutex m_tableMutex;
+    mutable QHash<qint32, Known> m_known;
 };

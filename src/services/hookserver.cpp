@@ -37,6 +37,20 @@ constexpr int acceptsPerWakeUp = 64;
 // How long accepting rests when the process is out of file descriptors.
 constexpr int resourcePauseMs = 100;
 
+// Errors are not reported: the connection closes either way, and a fresh
+// connection's send buffer always takes an answer this small.
+void sendAll(int descriptor, QByteArrayView bytes)
+{
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(descriptor, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        sent += n;
+    }
+}
+
 } // namespace
 
 // Lets replies reach the listener's thread from any thread, and tells them
@@ -100,6 +114,7 @@ public:
 
 private:
     void acceptWaiting();
+    bool refusedAtOnce(int descriptor);
     void makeRoom();
 
     QByteArray m_token;
@@ -236,17 +251,7 @@ private:
         send("HTTP/1.1 100 Continue\r\n\r\n");
     }
 
-    void send(QByteArrayView bytes)
-    {
-        for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(m_fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return; // a fresh connection's send buffer always takes an answer this small
-            sent += n;
-        }
-    }
+    void send(QByteArrayView bytes) { sendAll(m_fd, bytes); }
 
     void stopDeadline()
     {
@@ -348,6 +353,8 @@ void HookListener::acceptWaiting()
     for (int round = 0; round < acceptsPerWakeUp && m_socket >= 0; ++round) {
         const int descriptor = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor >= 0) {
+            if (refusedAtOnce(descriptor))
+                continue;
             auto *connection = new HookConnection(descriptor, this);
             m_waiting.append(connection);
             connection->readNow();
@@ -365,6 +372,44 @@ void HookListener::acceptWaiting()
         m_resume.start();
         return;
     }
+}
+
+// A stranger's head is usually in by the time its connection is taken: it is
+// looked at where it lies, without taking it off the socket, and a refused
+// request is answered and closed at once. Nothing of its body is read or
+// copied, and it never costs a connection object; the unread bytes make the
+// close a reset. Anything else goes the ordinary way.
+bool HookListener::refusedAtOnce(int descriptor)
+{
+    // A hook's head is a few hundred bytes: a first look that small copies
+    // next to nothing of a body behind it; only a longer head needs its room.
+    char head[HookRequest::maxHeadBytes];
+    qsizetype end = -1;
+    for (const size_t look : {size_t(1024), sizeof head}) {
+        ssize_t n;
+        do
+            n = ::recv(descriptor, head, look, MSG_PEEK | MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return false;
+        end = QByteArrayView(head, n).indexOf("\r\n\r\n");
+        if (end >= 0 || size_t(n) < look)
+            break;
+    }
+    if (end < 0)
+        return false;
+    const QByteArrayView peeked(head, end + 4);
+    const HookRequest::Parsed parsed = HookRequest::parse(peeked);
+    std::optional<QByteArray> answer;
+    if (parsed.status != HookRequest::Status::refused) {
+        answer = refusal(parsed.request);
+        if (!answer)
+            return false;
+    }
+    if (answer)
+        sendAll(descriptor, *answer);
+    ::close(descriptor);
+    return true;
 }
 
 // A real hook sends its head right after connecting. Over the bound, the

@@ -58,7 +58,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
                                               this);
     connect(m_hookInstallWatch, &HookInstallWatch::checked, this, &AppStore::setHooksInstalled);
     loadSavedFiles();
-    m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock);
+    m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock, m_env.transcriptFiles);
     // The index writes its cache some seconds after a change; quitting writes it at once.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_index->saveNow(); });

@@ -11,6 +11,7 @@
 #include "core/permissionrequest.h"
 #include "core/ratelimits.h"
 #include "core/savedaction.h"
+#include "core/transcriptfiles.h"
 #include "core/usagebucket.h"
 #include "core/widgetspec.h"
 #include "core/workspace.h"
@@ -68,6 +69,8 @@ struct AppStoreEnvironment
     std::function<ProcessScan()> scanProcesses;
     // Whether pid still listens on port; checked just before a server is stopped.
     std::function<bool(qint32 pid, qint64 port)> listensOn;
+    // Where the chat reads transcripts from; called on the index thread.
+    TranscriptFiles transcriptFiles = TranscriptFiles::system();
 
     // The real machine, with home and data folder taken from the environment.
     static AppStoreEnvironment system();

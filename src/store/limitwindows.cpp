@@ -15,77 +15,6 @@ bool isClaude(const UsageBucket &bucket)
     return bucket.agent == AgentKind::claude;
 }
 
-struct HourTokens
-{
-    double hour; // Date::sinceReference
-    qint64 tokens;
-};
-
-// Counted tokens of the Claude buckets summed per distinct hour, earliest first.
-// Window cuts depend only on the hours, and buckets of one hour always share a
-// window, so this gives the same windows as sorting every bucket. Bucket hours lie
-// whole hours apart, so when they span no more than a few years they are summed in
-// a flat table; anything else is sorted.
-QList<HourTokens> countedPerHour(const QList<UsageBucket> &buckets)
-{
-    QList<HourTokens> result;
-    double first = 0;
-    double last = 0;
-    bool any = false;
-    for (const UsageBucket &bucket : buckets) {
-        if (!isClaude(bucket))
-            continue;
-        const double hour = bucket.hour.sinceReference;
-        first = any ? std::min(first, hour) : hour;
-        last = any ? std::max(last, hour) : hour;
-        any = true;
-    }
-    if (!any)
-        return result;
-
-    constexpr double tableLimit = 24 * 366 * 20;
-    const double span = (last - first) / 3600;
-    if (span < tableLimit) {
-        QList<qint64> table(qsizetype(span) + 1, 0);
-        QList<bool> used(table.size(), false);
-        bool wholeHours = true;
-        for (const UsageBucket &bucket : buckets) {
-            if (!isClaude(bucket))
-                continue;
-            const double hour = bucket.hour.sinceReference;
-            const auto slot = static_cast<qsizetype>((hour - first) / 3600);
-            if (first + slot * 3600.0 != hour) {
-                wholeHours = false;
-                break;
-            }
-            table[slot] += LimitWindows::countedTokens(bucket);
-            used[slot] = true;
-        }
-        if (wholeHours) {
-            for (qsizetype slot = 0; slot < table.size(); ++slot) {
-                if (used[slot])
-                    result.append(HourTokens{first + slot * 3600.0, table[slot]});
-            }
-            return result;
-        }
-    }
-
-    QList<HourTokens> claude;
-    for (const UsageBucket &bucket : buckets) {
-        if (isClaude(bucket))
-            claude.append(HourTokens{bucket.hour.sinceReference, LimitWindows::countedTokens(bucket)});
-    }
-    std::stable_sort(claude.begin(), claude.end(),
-                     [](const HourTokens &a, const HourTokens &b) { return a.hour < b.hour; });
-    for (const HourTokens &entry : std::as_const(claude)) {
-        if (!result.isEmpty() && result.last().hour == entry.hour)
-            result.last().tokens += entry.tokens;
-        else
-            result.append(entry);
-    }
-    return result;
-}
-
 double percentOf(double count, double limit)
 {
     return std::min(count / limit * 100.0, 100.0);
@@ -102,16 +31,86 @@ qint64 countedTokens(const UsageBucket &bucket)
 
 LimitWindow claudeFiveHour(const QList<UsageBucket> &buckets, const AppSettings &settings, Date now)
 {
+    FiveHourTally tally;
+    for (const UsageBucket &bucket : buckets)
+        tally.add(bucket);
+    return tally.gauge(settings, now);
+}
+
+bool FiveHourTally::place(qint64 slot)
+{
+    // A span of more hours than this is no history of one person: such hours
+    // are sorted instead of tabled.
+    constexpr qint64 tableLimit = 24 * 366 * 20;
+    if (m_hours.empty()) {
+        m_base = slot;
+        m_hours.resize(1);
+        return true;
+    }
+    const qint64 end = m_base + qint64(m_hours.size());
+    if (slot >= m_base && slot < end)
+        return true;
+    const qint64 first = std::min(slot, m_base), last = std::max(slot + 1, end);
+    if (last - first > tableLimit)
+        return false;
+    // Grown by at least its own size, so adding costs constant time on average.
+    const qint64 room = std::max<qint64>(qint64(m_hours.size()), 64);
+    if (slot < m_base) {
+        const qint64 newBase = std::max(slot - room, end - tableLimit);
+        m_hours.insert(m_hours.begin(), size_t(m_base - newBase), Hour{});
+        m_base = newBase;
+    } else {
+        m_hours.resize(size_t(std::min(slot + 1 + room, m_base + tableLimit) - m_base));
+    }
+    return true;
+}
+
+void FiveHourTally::add(const UsageBucket &bucket)
+{
+    if (!isClaude(bucket))
+        return;
+    const double hour = bucket.hour.sinceReference;
+    const qint64 tokens = countedTokens(bucket);
+    const double slot = std::floor(hour / 3600);
+    if (slot * 3600 != hour || std::abs(slot) > 1e12 || !place(qint64(slot))) {
+        m_loose.push_back({hour, tokens});
+        return;
+    }
+    Hour &entry = m_hours[size_t(qint64(slot) - m_base)];
+    entry.tokens += tokens;
+    entry.used = true;
+}
+
+LimitWindow FiveHourTally::gauge(const AppSettings &settings, Date now) const
+{
     LimitWindow gauge{0, std::nullopt, QStringLiteral("5H"), true};
 
-    const QList<HourTokens> hours = countedPerHour(buckets);
-    if (hours.isEmpty())
+    // Counted tokens summed per distinct hour, earliest first. Window cuts
+    // depend only on the hours, and buckets of one hour always share a window.
+    std::vector<Loose> hours;
+    for (size_t i = 0; i < m_hours.size(); ++i) {
+        if (m_hours[i].used)
+            hours.push_back({double(m_base + qint64(i)) * 3600, m_hours[i].tokens});
+    }
+    if (!m_loose.empty()) {
+        hours.insert(hours.end(), m_loose.cbegin(), m_loose.cend());
+        std::stable_sort(hours.begin(), hours.end(), [](const Loose &a, const Loose &b) { return a.hour < b.hour; });
+        std::vector<Loose> merged;
+        for (const Loose &entry : hours) {
+            if (!merged.empty() && merged.back().hour == entry.hour)
+                merged.back().tokens += entry.tokens;
+            else
+                merged.push_back(entry);
+        }
+        hours = std::move(merged);
+    }
+    if (hours.empty())
         return gauge;
 
-    double windowStart = hours.first().hour;
+    double windowStart = hours.front().hour;
     qint64 windowCount = 0;
     std::optional<qint64> earlierPeak;
-    for (const HourTokens &entry : hours) {
+    for (const Loose &entry : hours) {
         if (entry.hour >= windowStart + fiveHours) {
             earlierPeak = std::max(earlierPeak.value_or(windowCount), windowCount);
             windowStart = entry.hour;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // One rate-limit gauge as the views draw it.
 struct LimitWindow
@@ -36,6 +37,36 @@ qint64 countedTokens(const UsageBucket &bucket);
 // and lasts 5 h. When the last window is still open at `now`, the gauge shows its
 // count against the limit and resets at its end; otherwise 0 % without reset time.
 LimitWindow claudeFiveHour(const QList<UsageBucket> &buckets, const AppSettings &settings, Date now);
+
+// The five-hour gauge gathered bucket by bucket, so it can ride along a walk
+// over the buckets that other figures make anyway: add every bucket (in any
+// order), then read the gauge. The same as claudeFiveHour over those buckets.
+class FiveHourTally
+{
+public:
+    void add(const UsageBucket &bucket);
+    LimitWindow gauge(const AppSettings &settings, Date now) const;
+
+private:
+    struct Hour
+    {
+        qint64 tokens = 0;
+        bool used = false;
+    };
+    struct Loose
+    {
+        double hour; // Date::sinceReference
+        qint64 tokens;
+    };
+    bool place(qint64 slot);
+
+    // Counted tokens per whole hour, from the hour m_base on; it grows at
+    // either end as buckets arrive. Hours that are not whole, or that would
+    // stretch the table over decades, are kept aside and sorted at the end.
+    std::vector<Hour> m_hours;
+    qint64 m_base = 0;
+    std::vector<Loose> m_loose;
+};
 
 // Seven-day gauge over the rolling window [now - 7 d, now); without a configured
 // limit the busiest of it and the eight seven-day windows before it is the limit.

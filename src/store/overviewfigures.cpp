@@ -473,6 +473,7 @@ PageUsage pageUsage(const QList<UsageBucket> &buckets, const QList<AgentSession>
         growthDays.add(bucket);
         classes.add(bucket);
         projects.add(bucket);
+        usage.claudeFiveHour.add(bucket);
     }
 
     usage.month = month.totals();

@@ -7,6 +7,7 @@
 #include "core/usagebucket.h"
 #include "store/analytics.h"
 #include "store/figurerules.h"
+#include "store/limitwindows.h"
 #include "store/timerange.h"
 
 #include <QDate>
@@ -206,6 +207,7 @@ struct PageUsage
     QList<DayPoint> growth;        // growthSeries
     ClassCosts classCosts;         // of the current period
     QList<ProjectRow> topProjects; // Analytics::topProjects with projectLimit rows
+    LimitWindows::FiveHourTally claudeFiveHour; // every bucket, for the five-hour gauge
 };
 PageUsage pageUsage(const QList<UsageBucket> &buckets, const QList<AgentSession> &sessions,
                     const QList<AgentSession> &activeSessions, TimeRange range, int projectLimit, Date now,

@@ -194,33 +194,53 @@ QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionS
         waitingForUser.insert(request.sessionId);
 
     // Ordered by identifier so that equal inputs always give the same list.
-    std::map<QString, AgentSession> byId;
-
-    const auto addTranscriptSession = [&](const TranscriptSessions::Entry &entry) {
+    // The dated transcript sessions, nearly all of them, come in that order
+    // already; the few others are ordered here and merged in.
+    QList<AgentSession> dated;
+    dated.reserve(transcripts.entries().size());
+    for (const TranscriptSessions::Entry &entry : transcripts.entries()) {
         AgentSession session = entry.session;
         applyStatusRules(session, entry.hasCustomTitle, entry.lastEventKind, sources, waitingForUser, now);
-        byId.insert_or_assign(session.id, std::move(session));
-    };
-    for (const TranscriptSessions::Entry &entry : transcripts.entries())
-        addTranscriptSession(entry);
-    for (const QList<FileSummary> &group : transcripts.undated())
-        addTranscriptSession(mergeGroup(group, now));
-
-    for (auto it = sources.hookLive.constBegin(); it != sources.hookLive.constEnd(); ++it) {
-        if (byId.count(it.key()) || !hookIsFresh(*it, now))
-            continue;
-        byId.emplace(it.key(), fromHook(it.key(), *it, waitingForUser.contains(it.key())));
+        dated.append(std::move(session));
     }
+    const auto byId = [](const AgentSession &session, const QString &id) { return session.id < id; };
+    const auto isDated = [&](const QString &id) {
+        const auto at = std::lower_bound(dated.cbegin(), dated.cend(), id, byId);
+        return at != dated.cend() && at->id == id;
+    };
 
+    std::map<QString, AgentSession> others;
+    for (const QList<FileSummary> &group : transcripts.undated()) {
+        const TranscriptSessions::Entry entry = mergeGroup(group, now);
+        AgentSession session = entry.session;
+        applyStatusRules(session, entry.hasCustomTitle, entry.lastEventKind, sources, waitingForUser, now);
+        others.insert_or_assign(session.id, std::move(session));
+    }
+    for (auto it = sources.hookLive.constBegin(); it != sources.hookLive.constEnd(); ++it) {
+        if (isDated(it.key()) || others.count(it.key()) || !hookIsFresh(*it, now))
+            continue;
+        others.emplace(it.key(), fromHook(it.key(), *it, waitingForUser.contains(it.key())));
+    }
     for (const AgentProcess &process : sources.otherAgents) {
         AgentSession session = fromProcess(process, now);
-        byId.insert_or_assign(session.id, std::move(session));
+        // A process session takes the place of a transcript session of its id.
+        if (const auto at = std::lower_bound(dated.begin(), dated.end(), session.id, byId);
+            at != dated.end() && at->id == session.id)
+            *at = std::move(session);
+        else
+            others.insert_or_assign(session.id, std::move(session));
     }
 
     QList<AgentSession> sessions;
-    sessions.reserve(qsizetype(byId.size()));
-    for (auto &entry : byId)
-        sessions.append(std::move(entry.second));
+    sessions.reserve(dated.size() + qsizetype(others.size()));
+    auto other = others.begin();
+    for (AgentSession &session : dated) {
+        for (; other != others.end() && other->first < session.id; ++other)
+            sessions.append(std::move(other->second));
+        sessions.append(std::move(session));
+    }
+    for (; other != others.end(); ++other)
+        sessions.append(std::move(other->second));
     return sessions;
 }
 
@@ -249,4 +269,6 @@ TranscriptSessions::TranscriptSessions(const QList<FileSummary> &summaries)
         else
             m_undated.append(group);
     }
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry &a, const Entry &b) { return a.session.id < b.session.id; });
 }

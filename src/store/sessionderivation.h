@@ -49,6 +49,7 @@ public:
         bool hasCustomTitle = false;
         std::optional<QString> lastEventKind;
     };
+    // In identifier order, one entry per identifier.
     const QList<Entry> &entries() const { return m_entries; }
     // Sessions with a summary without any timestamp: their dates are the
     // rebuild's "now", so they are merged at every rebuild.

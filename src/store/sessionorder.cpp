@@ -1,6 +1,7 @@
 #include "store/sessionorder.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace SessionOrder {
 
@@ -21,14 +22,28 @@ int statusRank(SessionStatus status)
 
 QList<AgentSession> sorted(QList<AgentSession> sessions)
 {
-    std::stable_sort(sessions.begin(), sessions.end(), [](const AgentSession &a, const AgentSession &b) {
-        const int rankA = statusRank(a.status);
-        const int rankB = statusRank(b.status);
-        if (rankA != rankB)
-            return rankA < rankB;
-        return a.updatedAt > b.updatedAt;
+    // The order is worked out on small keys and the sessions, which are large,
+    // are moved once each.
+    struct Key
+    {
+        int rank;
+        double updated;
+        qsizetype at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(sessions.size()));
+    for (qsizetype i = 0; i < sessions.size(); ++i)
+        keys.push_back({statusRank(sessions[i].status), sessions[i].updatedAt.sinceReference, i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.updated > b.updated;
     });
-    return sessions;
+    QList<AgentSession> result;
+    result.reserve(sessions.size());
+    for (const Key &key : keys)
+        result.append(std::move(sessions[key.at]));
+    return result;
 }
 
 QList<AgentSession> active(const QList<AgentSession> &sessions, Date now, double activeWindowMinutes)

@@ -28,6 +28,10 @@ QColor track() { return fromRgb(0xEBEBEB); }
 QColor ink() { return fromRgb(0x111111); }
 QColor brand() { return fromRgb(0xF2651C); }
 QColor brandDeep() { return fromRgb(0xD9480F); }
+QList<QColor> heatRamp()
+{
+    return {track(), fromRgb(0xFDE3CF), fromRgb(0xFBBF8E), fromRgb(0xF7924F), brand(), brandDeep()};
+}
 QColor peach() { return fromRgb(0xF9B48C); }
 QColor green() { return fromRgb(0x2BA36F); }
 QColor greenSoft() { return fromRgb(0xE3F5EA); }

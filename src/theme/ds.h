@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
+#include <QList>
 #include <QRectF>
 
 // The one palette of every window. Opaque colours are sRGB; the translucent
@@ -20,6 +21,8 @@ QColor track();
 QColor ink();
 QColor brand();
 QColor brandDeep();
+// The heat map's six steps from no activity to the busiest hour.
+QList<QColor> heatRamp();
 QColor peach();
 QColor green();
 QColor greenSoft();

@@ -46,6 +46,28 @@ QString elided(const QFontMetricsF &metrics, const QString &text, qreal width)
     return cut;
 }
 
+// Holds a hyphen to what follows it: U+2060 WORD JOINER allows no line
+// break on either side and takes no room. Taken out of every line again.
+constexpr QChar kWordJoiner(0x2060);
+
+QString joinedAfterHyphens(const QString &text)
+{
+    QString joined;
+    joined.reserve(text.size() + text.count(u'-'));
+    for (const QChar c : text) {
+        joined.append(c);
+        if (c == u'-')
+            joined.append(kWordJoiner);
+    }
+    return joined;
+}
+
+QString withoutJoiners(QString text)
+{
+    text.remove(kWordJoiner);
+    return text;
+}
+
 int lineStep(const QFont &font) { return int(std::ceil(QFontMetricsF(font).lineSpacing())); }
 }
 
@@ -76,6 +98,14 @@ void ElidedLabel::setMaximumLines(int lines)
     relayout();
 }
 
+void ElidedLabel::setWrap(Wrap wrap)
+{
+    if (wrap == m_wrap)
+        return;
+    m_wrap = wrap;
+    relayout();
+}
+
 void ElidedLabel::setColor(const QColor &color)
 {
     m_color = color;
@@ -88,7 +118,8 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
-ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &font, qreal width, int maxLines)
+ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &font, qreal width, int maxLines,
+                                             Wrap wrap)
 {
     Layout result;
     if (text.isEmpty())
@@ -102,7 +133,9 @@ ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &f
         return result;
     }
 
-    const QString s = wrappableText(text);
+    const bool command = wrap == Wrap::command && text.contains(u'-');
+    const QString s = command ? joinedAfterHyphens(wrappableText(text)) : wrappableText(text);
+    const auto shown = [command](const QString &part) { return command ? withoutJoiners(part) : part; };
     QTextLayout layout(s, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -113,7 +146,7 @@ ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &f
         const int start = line.textStart();
         const bool lastText = start + line.textLength() >= s.size();
         if (int(result.lines.size()) == maxLines - 1 && !lastText) {
-            const QString rest = withoutBreaks(s.mid(start)).trimmed();
+            const QString rest = shown(withoutBreaks(s.mid(start)).trimmed());
             result.lines.append(elided(metrics, rest, width));
             result.elided = result.lines.last() != rest;
             break;
@@ -121,7 +154,7 @@ ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &f
         QString part = s.mid(start, line.textLength());
         while (!part.isEmpty() && part.back().isSpace())
             part.chop(1);
-        result.lines.append(part);
+        result.lines.append(shown(part));
         if (lastText)
             break;
     }
@@ -140,7 +173,7 @@ const ElidedLabel::Layout &ElidedLabel::currentLayout() const
 {
     const int width = contentsRect().width();
     if (width != m_layoutWidth) {
-        m_layout = layoutLines(m_text, font(), width, m_maxLines);
+        m_layout = layoutLines(m_text, font(), width, m_maxLines, m_wrap);
         m_layoutWidth = width;
     }
     return m_layout;
@@ -173,7 +206,7 @@ int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
-    const int lines = std::max<int>(1, int(layoutLines(m_text, font(), inner, m_maxLines).lines.size()));
+    const int lines = std::max<int>(1, int(layoutLines(m_text, font(), inner, m_maxLines, m_wrap).lines.size()));
     return lines * lineStep(font()) + margins.top() + margins.bottom();
 }
 

@@ -8,7 +8,9 @@
 // one line (the default) tabs and line breaks show as spaces and the text
 // ends in "…" when it does not fit; with more lines it wraps at word
 // boundaries (anywhere inside a word too long for a line) and the last
-// allowed line ends in "…". It elides again on every resize.
+// allowed line ends in "…". It elides again on every resize. A command wraps
+// at spaces (or inside a word too long for a line), never after a hyphen, so
+// "rm -rf" never reads as "rm -" and "rf".
 class ElidedLabel : public QWidget
 {
     Q_OBJECT
@@ -25,12 +27,17 @@ public:
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
 
+    enum class Wrap { words, command };
+    Wrap wrap() const { return m_wrap; }
+    void setWrap(Wrap wrap);
+
     struct Layout {
         QStringList lines;
         bool elided = false;   // the last line ends in "…" in place of text
     };
     // The lines text takes in font at width, at most maxLines of them.
-    static Layout layoutLines(const QString &text, const QFont &font, qreal width, int maxLines);
+    static Layout layoutLines(const QString &text, const QFont &font, qreal width, int maxLines,
+                              Wrap wrap = Wrap::words);
 
     // The lines as shown at the current width.
     QStringList visibleLines() const { return currentLayout().lines; }
@@ -52,6 +59,7 @@ private:
 
     QString m_text;
     int m_maxLines = 1;
+    Wrap m_wrap = Wrap::words;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Laid out again when the width differs (a hidden widget gets no resize event).

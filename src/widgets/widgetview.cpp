@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr int kWidth = 290;
 constexpr int kPadding = 14;
 constexpr int kStackSpacing = 9;
@@ -280,6 +280,14 @@ void WidgetView::buildRows()
                           1, Qt::AlignTop);
         m_bodyLayout->addWidget(line);
     }
+}
+
+QSize WidgetView::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (layout() && layout()->hasHeightForWidth())
+        hint.setHeight(layout()->totalHeightForWidth(kWidth));
+    return hint;
 }
 
 bool WidgetView::isBackground(const QPoint &pos) const

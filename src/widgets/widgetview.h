@@ -34,6 +34,9 @@ public:
     // Shows content (the body is rebuilt only when it differs).
     void setContent(const WidgetContent &content);
 
+    // The card's width is fixed: its height is what wrapped texts need at it.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -23,6 +23,9 @@ constexpr int kBlackBelow = 24;
 constexpr double kMaxBlackShare = 0.05;
 // A compositor that goes is followed at once; this is the time allowed.
 constexpr int kSwitchMs = 1000;
+// The hover delay (0.14 s) and the collapse delay (0.3 s), with room for
+// seeing a pointer that jumped.
+constexpr int kWarpOpenMs = 300, kWarpCloseMs = 500;
 constexpr int kWidgetCorner = 3; // pixels of a widget window's corner outside its rounded card
 
 QRect panelFrame(const XvfbScreen &screen)
@@ -249,6 +252,106 @@ private slots:
         m_box->keepScreenshot("stopped");
         QVERIFY2(notchClear, qPrintable(QString("%1 % black where the notch hangs").arg(share * 100, 0, 'f', 1)));
         QVERIFY2(widgetClear, "the widget's corners are black");
+    }
+
+    // Under a window manager, a widget dragged with a mouse's relative moves
+    // is saved where its frame went, and opens there after a restart.
+    void widgetDragUnderAWindowManager()
+    {
+        WidgetSpec usage;
+        usage.kind = WidgetKind::usage;
+        QVERIFY(Storage::save(QList<WidgetSpec>{usage}, "widgets.json"));
+        QString why;
+        QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        AppProcess &app = launch();
+        const auto widget = m_box->display().waitForWindow(kWidgetTitle, 20000);
+        QVERIFY(widget);
+        // Placed and painted: it stands still.
+        QRect before;
+        QVERIFY(holdsWithin(5000, [&] {
+            const QRect now = m_box->display().findWindow(kWidgetTitle)->geometry;
+            const bool still = now == before;
+            before = now;
+            return still;
+        }));
+        const QPoint by(-200, 150);
+        // The card's bottom padding is background, where a press drags.
+        const QPoint grip(before.center().x(), before.bottom() - 5);
+        QVERIFY(m_box->display().dragBy(grip, by, 20));
+        const QPoint expected = QPoint(before.left(), before.bottom() + 1) + by;
+        const auto savedCorner = [] {
+            const auto widgets = Storage::load<QList<WidgetSpec>>("widgets.json").value_or(QList<WidgetSpec>());
+            return widgets.size() == 1 && widgets[0].x && widgets[0].y ? QPoint(qRound(*widgets[0].x), qRound(*widgets[0].y))
+                                                                      : QPoint(-1, -1);
+        };
+        const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+        QVERIFY2(holdsWithin(5000, [&] { return near(savedCorner(), expected); }),
+                 qPrintable(QString("saved %1,%2, dragged to %3,%4")
+                                .arg(savedCorner().x()).arg(savedCorner().y()).arg(expected.x()).arg(expected.y())));
+        const QRect moved = m_box->display().findWindow(kWidgetTitle)->geometry;
+        QVERIFY(near(QPoint(moved.left(), moved.bottom() + 1), expected));
+        m_box->keepScreenshot("dragged");
+
+        app.stop();
+        QVERIFY(holdsWithin(5000, [&] { return !m_box->display().findWindow(kWidgetTitle); }));
+        launch();
+        QVERIFY(m_box->display().waitForWindow(kWidgetTitle, 20000));
+        QVERIFY(holdsWithin(5000, [&] {
+            const QRect again = m_box->display().findWindow(kWidgetTitle)->geometry;
+            return near(QPoint(again.left(), again.bottom() + 1), expected);
+        }));
+    }
+
+    // A pointer that only ever jumps (remote desktops, tablets, scripts)
+    // makes no device motion: hover still opens the notch and leaving still
+    // closes it in about the time a moving mouse takes.
+    void warpedPointerOpensAndCloses()
+    {
+        launch();
+        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        const QPoint tab(m_box->display().screen().width / 2, 8);
+        const QPoint away(tab.x(), 900);
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(m_box->display().warp(away));
+            // Long enough for the watcher to rest far away.
+            QTest::qWait(1500);
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(m_box->display().warp(tab));
+            const bool opened = waitForOpen(kWarpOpenMs).has_value();
+            QVERIFY2(opened, qPrintable(QString("round %1: not open %2 ms after the jump").arg(round).arg(clock.elapsed())));
+            QTest::qWait(500);
+            clock.restart();
+            QVERIFY(m_box->display().warp(away));
+            QVERIFY2(holdsWithin(kWarpCloseMs, [&] { return !openContent(); }),
+                     qPrintable(QString("round %1: still open %2 ms after leaving").arg(round).arg(clock.elapsed())));
+        }
+    }
+
+    // The Actions tab's "Action name" field, typed into: a dark well with
+    // the typed text standing out from it (no white box), under openbox.
+    void typedTextFieldIsReadable()
+    {
+        QString why;
+        QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        launch({"-expandNotch", "YES", "-notchTab", "Actions"});
+        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        const auto content = waitForOpen(20000);
+        QVERIFY(content);
+        // The field row under the header: "Action name" on the left half.
+        const QRect field(content->left() + 16, content->top() + 57, 280, 24);
+        QVERIFY(m_box->display().click(field.center()));
+        QVERIFY(m_box->display().type("deploy staging"));
+        QVERIFY(holdsWithin(5000, [&] {
+            const QImage screen = m_box->display().grab();
+            const QColor well = screen.pixelColor(field.right() - 10, field.center().y());
+            int light = 0;
+            for (int x = field.left() + 8; x < field.left() + 120; ++x)
+                for (int y = field.top() + 4; y < field.bottom() - 4; ++y)
+                    light += screen.pixelColor(x, y).lightness() > well.lightness() + 100;
+            return well.lightness() < 40 && light > 20;
+        }));
+        m_box->keepScreenshot("typed");
     }
 };
 

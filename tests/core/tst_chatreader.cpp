@@ -1,10 +1,13 @@
 #include "indextestlines.h"
 
 #include "core/chatreader.h"
+#include "core/transcriptindex.h"
 
 #include "support/testenvironment.h"
 
 #include <QTest>
+
+#include <mutex>
 
 namespace {
 
@@ -32,6 +35,45 @@ const QByteArray reply = J("{'type':'assistant','message':{'content':[{'type':'t
 const QByteArray toolResult = J("{'type':'user','message':{'content':[{'type':'tool_result','content':'x'}]}}");
 const QByteArray meta = J("{'type':'user','isMeta':true,'message':{'content':'meta'}}");
 const QByteArray command = J("{'type':'user','message':{'content':'<command-name>x</command-name>'}}");
+
+// Reads the file system and notes every byte range read.
+struct CountingFiles
+{
+    struct Range
+    {
+        qint64 offset;
+        qint64 length;
+    };
+    std::mutex mutex;
+    QList<Range> reads;
+
+    TranscriptFiles files()
+    {
+        const TranscriptFiles real = TranscriptFiles::system();
+        return {real.size, [this, real](const QString &path, qint64 offset, char *buffer, qint64 length) {
+                    const qint64 got = real.read(path, offset, buffer, length);
+                    const std::lock_guard lock(mutex);
+                    reads.append({offset, got});
+                    return got;
+                }};
+    }
+    qint64 bytes()
+    {
+        const std::lock_guard lock(mutex);
+        qint64 sum = 0;
+        for (const Range &range : std::as_const(reads))
+            sum += range.length;
+        return sum;
+    }
+    qint64 lowestOffset()
+    {
+        const std::lock_guard lock(mutex);
+        qint64 lowest = std::numeric_limits<qint64>::max();
+        for (const Range &range : std::as_const(reads))
+            lowest = std::min(lowest, range.offset);
+        return lowest;
+    }
+};
 
 } // namespace
 
@@ -103,6 +145,58 @@ private slots:
         QCOMPARE(shapes(ChatReader::read(path, agent)), expected);
     }
 
+    // A read from the end gives the end of the whole conversation, at every
+    // count and with pieces that cut lines anywhere: tool runs begun before
+    // the first piece and messages written twice are counted as a whole read
+    // counts them.
+    void tailsEndTheWholeConversation_data() { conversations_data(); }
+    void tailsEndTheWholeConversation()
+    {
+        QFETCH(AgentKind, agent);
+        QFETCH(QByteArray, lines);
+        TestEnvironment env;
+        const QString path = env.writeHomeFile("t.jsonl", lines);
+        const QList<ChatEntry> whole = ChatReader::read(path, agent);
+        for (const qint64 piece : {qint64(2), qint64(7), qint64(61), ChatReader::firstPiece}) {
+            for (qsizetype wanted = 1; wanted <= whole.size() + 1; ++wanted) {
+                const ChatReader::Tail tail = ChatReader::tail(TranscriptFiles::system(), path, agent, wanted, piece);
+                const QString where = QString("piece %1, wanted %2").arg(piece).arg(wanted);
+                QVERIFY2(shapes(tail.entries) == shapes(whole.mid(qMax<qsizetype>(0, whole.size() - wanted))),
+                         qPrintable(where));
+                QVERIFY2(tail.older == (wanted < whole.size()), qPrintable(where));
+            }
+        }
+    }
+
+    // The newest 50 of a long conversation are read from the end of the file:
+    // its first megabytes are never read.
+    void newestEntriesReadOnlyTheEnd()
+    {
+        TestEnvironment env;
+        QByteArray lines;
+        const QByteArray filler = QByteArray("Some words of a long answer. ").repeated(20);
+        for (int i = 0; i < 8000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            lines += J(("{'type':'user','timestamp':'2025-01-01T10:00:00Z','message':{'content':'Question " + n + "'}}")
+                           .constData());
+            lines += J(("{'type':'assistant','message':{'content':[{'type':'tool_use'},{'type':'text','text':'Answer " + n
+                        + " " + filler + "'}]}}")
+                           .constData());
+        }
+        const QString path = env.writeHomeFile("t.jsonl", lines);
+        QVERIFY(lines.size() > 4'000'000);
+
+        CountingFiles counting;
+        TranscriptIndex index(env.home(), env.dataHome());
+        index.setTranscriptFiles(counting.files());
+        const ChatReader::Tail tail = index.transcriptTail(path, AgentKind::claude, 50);
+        const QList<ChatEntry> whole = ChatReader::read(path, AgentKind::claude);
+        QCOMPARE(shapes(tail.entries), shapes(whole.mid(whole.size() - 50)));
+        QVERIFY(tail.older);
+        QVERIFY2(counting.bytes() < 200'000, qPrintable(QString::number(counting.bytes())));
+        QVERIFY(counting.lowestOffset() > lines.size() - 200'000);
+    }
+
     void datesAndIds()
     {
         TestEnvironment env;
@@ -131,11 +225,18 @@ private slots:
         const QList<ChatEntry> entries = ChatReader::read(path, AgentKind::claude);
         QCOMPARE(entries.size(), 1);
         QVERIFY(entries[0].text.startsWith(QLatin1Char('a')));
+        // Read from the end, in pieces smaller than either line.
+        const ChatReader::Tail fromEnd = ChatReader::tail(TranscriptFiles::system(), path, AgentKind::claude, 5, 4096);
+        QCOMPARE(shapes(fromEnd.entries), shapes(entries));
+        QVERIFY(!fromEnd.older);
     }
 
     void missingFile()
     {
         QVERIFY(ChatReader::read(QStringLiteral("/nonexistent/t.jsonl"), AgentKind::claude).isEmpty());
+        const ChatReader::Tail tail =
+            ChatReader::tail(TranscriptFiles::system(), QStringLiteral("/nonexistent/t.jsonl"), AgentKind::claude, 50);
+        QVERIFY(tail.entries.isEmpty() && !tail.older);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "support/blackbox/accessibletree.h"
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/waitinghook.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,48 @@ private slots:
         QCOMPARE(edit->text, QString("keep me"));
         QVERIFY(!QFile::exists(home + "/claude-args"));
         m_box->keepScreenshot("kept");
+    }
+
+    // An answer of 200 KB of "[`" opens while a permission prompt waits: the
+    // prompt is answered at once all the same, and the answer shows.
+    void aHostileAnswerLeavesPromptsAnswerable()
+    {
+        const quint16 port = freeHookPort();
+        writeHookSettings(*m_box, port);
+        const QString home = m_box->fixture().home();
+        writeSession("calm-1", home + "/calm");
+        const QString folder = home + "/pattern";
+        const QByteArray hostile = QByteArray("[`").repeated(100'000);
+        QByteArray lines = line("user", "odd-1", folder, "Print the pattern", 0)
+            + line("assistant", "odd-1", folder, QString::fromLatin1(hostile), 0);
+        m_box->fixture().writeHomeFile(".claude/projects/-" + QString(folder).replace('/', '-') + "/odd-1.jsonl",
+                                       lines.replace("T10:00:", "T09:00:"));
+        m_box->launch({"-page", "Chat"}, m_tree->environment());
+        QVERIFY2(shows("The form is fixed."), "the newest conversation did not load");
+        const QString token = waitForHookListener(*m_box, port);
+        QVERIFY2(!token.isEmpty(), "the hook listener did not start");
+
+        WaitingHook client(port, bashPrompt("make deploy"), token);
+        QVERIFY2(m_box->display().waitForWindow("Tarnwick notch", 10000), "no notch panel opened");
+        const QRect top(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
+        const auto allow = m_box->display().waitForColour(top, answerColour(DS::green()), kAnswerTolerance, 15000);
+        QVERIFY2(allow, "no permission card showed");
+        const QRect answers(top.left(), allow->y() + 6, top.width(), 20);
+        const auto allowButton = m_box->display().waitForColour(answers, answerColour(DS::green()), kAnswerTolerance, 5000);
+        QVERIFY(allowButton);
+
+        const auto row = m_tree->waitFor(
+            dashboard, [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Print the pattern"; },
+            10000);
+        QVERIFY2(row, "no row for the session with the long answer");
+        // Its left end: the notch panel lies over the rest of it.
+        QVERIFY(m_box->display().click(QPoint(row->extents.left() + 10, row->extents.center().y())));
+        QVERIFY(m_box->display().click(*allowButton + QPoint(24, 4)));
+        QVERIFY2(QTest::qWaitFor([&] { return client.answered(); }, 1000), "the prompt was not answered within 1 s");
+        QVERIFY(client.body().contains("\"allow\""));
+
+        QVERIFY2(shows("[`[`[`[`"), "the long answer did not show");
+        m_box->keepScreenshot("hostile-answer");
     }
 };
 

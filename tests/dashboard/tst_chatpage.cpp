@@ -6,15 +6,21 @@
 #include "dashboard/chat/chatpage.h"
 #include "dashboard/chat/chatsidebar.h"
 #include "dashboard/chat/chattext.h"
+#include "dashboard/chat/longtext.h"
+#include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
+#include "theme/styledbutton.h"
 #include "theme/emptyhint.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QAccessible>
 #include <QSignalSpy>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -88,6 +94,12 @@ private slots:
     void userBubbleWidth();
     void linksAndSelection();
     void longConversationComesNewestFirst();
+    void readsOnlyWhatChanged();
+    void hiddenPageMakesNoBubbles();
+    void longAnswerShowsInPieces();
+    void longAnswerPieceEnds_data();
+    void longAnswerPieceEnds();
+    void headerAndNames();
 };
 
 void TestChatPage::noSessionsShowsHint()
@@ -291,8 +303,10 @@ void TestChatPage::linksAndSelection()
     QCOMPARE(desktop.calls.last(), (DesktopCall{"copyText", {"first line\n<i>second</i>"}}));
 }
 
-// The newest bubbles come first, at the bottom; older ones fill in above
-// over the next turns, in order; a reread transcript keeps the bubbles.
+// The newest entries are read first and their bubbles come first, at the
+// bottom; older ones fill in above over the next turns, in order. Scrolling up
+// reads further back, up to the last 200, with the view held where it was; a
+// reread transcript keeps the bubbles.
 void TestChatPage::longConversationComesNewestFirst()
 {
     SessionsFixture f;
@@ -303,30 +317,229 @@ void TestChatPage::longConversationComesNewestFirst()
     page.resize(1000, 700);
     page.show();
     QTRY_VERIFY(!page.loading());
-    QCOMPARE(page.entries().size(), 261);
     QStringList expected;
     for (int i = 60; i < 260; ++i)
         expected.append(QString("Reply %1").arg(i));
+    QCOMPARE(texts(page.entries()), expected.mid(expected.size() - ChatPage::kFirstEntries));
+    QVERIFY(page.olderEntries());
     const QStringList first = bubbleTexts(page);
     QVERIFY(!first.isEmpty());
     QCOMPARE(first, expected.mid(expected.size() - first.size()));
 
     QTRY_COMPARE(built.size(), 1);
-    QCOMPARE(bubbleTexts(page), expected);
+    QCOMPARE(bubbleTexts(page), expected.mid(expected.size() - ChatPage::kFirstEntries));
     auto *scroll = qobject_cast<QScrollArea *>(page.messageList()->parentWidget()->parentWidget());
     QVERIFY(scroll);
     QScrollBar *bar = scroll->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QTRY_COMPARE(bar->value(), bar->maximum());
 
+    // Up to the first bubble: the entries before it are read, and the bubble stays where it was on screen.
+    for (const qsizetype count : {100, 200}) {
+        const QWidget *top = bubbleWidgets(page).first();
+        bar->setValue(0);
+        const int before = top->mapTo(scroll->viewport(), QPoint()).y();
+        QTRY_COMPARE(page.entries().size(), count);
+        QTRY_VERIFY(!page.buildingBubbles());
+        QCOMPARE(bubbleTexts(page), expected.mid(expected.size() - count));
+        QTRY_COMPARE(top->mapTo(scroll->viewport(), QPoint()).y(), before);
+    }
+    // No further than the last 200.
+    bar->setValue(0);
+    QTest::qWait(50);
+    QVERIFY(!page.loading());
+    QCOMPARE(page.entries().size(), 200);
+
     const QList<QWidget *> widgets = bubbleWidgets(page);
     f.addClaude("long", "/w/long", 5, "More", 0);
     page.load();
-    QTRY_COMPARE(page.entries().size(), 262);
-    QTRY_COMPARE(built.size(), 2);
+    QTRY_COMPARE(page.entries().last().text, QString("More"));
+    QTRY_VERIFY(!page.buildingBubbles());
     QCOMPARE(bubbleTexts(page), expected.mid(1) + QStringList{"More"});
     QCOMPARE(bubbleWidgets(page).mid(0, 199), widgets.mid(1));
     QTRY_COMPARE(bar->value(), bar->maximum());
+}
+
+// Transcript reads through the index, by file.
+struct CountedReads
+{
+    std::mutex mutex;
+    QHash<QString, int> reads;
+
+    TranscriptFiles files()
+    {
+        const TranscriptFiles real = TranscriptFiles::system();
+        return {[this, real](const QString &path) {
+                    const std::lock_guard lock(mutex);
+                    ++reads[QFileInfo(path).baseName()];
+                    return real.size(path);
+                },
+                real.read};
+    }
+    int of(const QString &id)
+    {
+        const std::lock_guard lock(mutex);
+        return reads.value(id);
+    }
+};
+
+// The open conversation is read again only when its own transcript changed,
+// and never while the page is hidden; shown again, it reads what changed.
+void TestChatPage::readsOnlyWhatChanged()
+{
+    SessionsFixture f;
+    f.addClaude("a", "/w/alpha", 10, "Alpha task", 1);
+    f.addClaude("b", "/w/beta", 20, "Beta task", 1);
+    CountedReads counted;
+    AppStoreEnvironment e = f.environment();
+    e.transcriptFiles = counted.files();
+    f.store = std::make_unique<AppStore>(e);
+    f.refresh();
+    ChatPage page(*f.store, f.desktop);
+    page.resize(1000, 700);
+    page.show();
+    QTRY_VERIFY(!page.loading());
+    QCOMPARE(counted.of("a"), 1);
+
+    // Settles whatever the snapshot set off on the page.
+    const auto refreshAndSettle = [&] {
+        f.refresh();
+        QTest::qWait(30);
+        QTRY_VERIFY(!page.loading());
+    };
+    f.addClaude("b", "/w/beta", 5, "Beta again", 1);
+    refreshAndSettle();
+    QCOMPARE(counted.of("a"), 1);
+    QCOMPARE(counted.of("b"), 0);
+
+    f.addClaude("a", "/w/alpha", 5, "Alpha again", 1);
+    refreshAndSettle();
+    QCOMPARE(counted.of("a"), 2);
+    QCOMPARE(texts(page.entries()).last(), QString("Reply 0"));
+    QCOMPARE(texts(page.entries()).size(), 4);
+
+    page.hide();
+    f.addClaude("a", "/w/alpha", 2, "While hidden", 1);
+    refreshAndSettle();
+    f.store->setSelectedChatSession(QString("b"));
+    QTest::qWait(30);
+    QCOMPARE(counted.of("a"), 2);
+    QCOMPARE(counted.of("b"), 0);
+
+    page.show();
+    QTRY_COMPARE(counted.of("b"), 1);
+    QTRY_COMPARE(texts(page.entries()).first(), QString("Beta task"));
+    QCOMPARE(counted.of("a"), 2);
+}
+
+// Bubbles are made only while the page is on screen: a read that ends after
+// the page was hidden makes none until it shows again.
+void TestChatPage::hiddenPageMakesNoBubbles()
+{
+    SessionsFixture f;
+    f.addClaude("long", "/w/long", 10, "Start", 260);
+    f.refresh();
+    ChatPage page(*f.store, f.desktop);
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(page.loading());
+    page.hide();
+    QTRY_VERIFY(!page.loading());
+    QCOMPARE(page.entries().size(), ChatPage::kFirstEntries);
+    QTest::qWait(50);
+    QVERIFY(page.buildingBubbles());
+    QVERIFY(bubbleWidgets(page).isEmpty());
+    page.show();
+    QTRY_VERIFY(!page.buildingBubbles());
+    QCOMPARE(bubbleTexts(page).size(), ChatPage::kFirstEntries);
+}
+
+// A very long answer shows plain, a bounded piece at a time, the rest on demand.
+void TestChatPage::longAnswerShowsInPieces()
+{
+    RecordingDesktopActions desktop;
+    const QString hostile = QString("[`").repeated(100'000);
+    std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, hostile, desktop);
+    auto *pieces = qobject_cast<LongText *>(answer.get());
+    QVERIFY(pieces);
+    QCOMPARE(pieces->shownChars(), ChatBubbles::kPieceChars);
+    QList<ChatText *> shown = pieces->findChildren<ChatText *>();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first()->text(), hostile.left(ChatBubbles::kPieceChars)); // as typed, no markup read
+    QVERIFY(!pieces->moreButton()->isHidden());
+    QVERIFY(pieces->moreButton()->text().contains(QString::number(hostile.size())));
+    // A press adds one piece at once and the next ones a turn each.
+    pieces->moreButton()->click();
+    QCOMPARE(pieces->findChildren<ChatText *>().size(), 2);
+    QVERIFY(pieces->adding());
+    QTRY_VERIFY(!pieces->adding());
+    QCOMPARE(pieces->findChildren<ChatText *>().size(), 1 + LongText::kPiecesPerPress);
+    while (!pieces->moreButton()->isHidden()) {
+        pieces->showMore();
+        QTRY_VERIFY(!pieces->adding());
+    }
+    QString whole;
+    for (ChatText *piece : pieces->findChildren<ChatText *>())
+        whole += piece->text();
+    QCOMPARE(whole, hostile);
+
+    // Up to the bound an answer is one text with its Markdown.
+    std::unique_ptr<QWidget> bounded =
+        bubble(ChatEntry::Role::assistant, "**b**" + QString(ChatBubbles::kLongAnswerChars - 5, 'x'), desktop);
+    QVERIFY(qobject_cast<ChatText *>(bounded.get()));
+    QVERIFY(qobject_cast<ChatText *>(bounded.get())->text().startsWith("bxxx"));
+}
+
+void TestChatPage::longAnswerPieceEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<qsizetype>("expected");
+    QTest::newRow("the rest fits") << QString("abc") << qsizetype(0) << qsizetype(3);
+    QTest::newRow("no line feed") << QString(30, 'a') << qsizetype(0) << qsizetype(10);
+    QTest::newRow("after a late line feed") << QString("abcdefg\nhijklmn") << qsizetype(0) << qsizetype(8);
+    QTest::newRow("an early line feed is no place") << QString("ab\ncdefghijklmn") << qsizetype(0) << qsizetype(10);
+    QTest::newRow("from the middle") << QString("0123456789abcdef\nghijklmnop") << qsizetype(10) << qsizetype(17);
+    QTest::newRow("not inside a pair") << QString(9, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + "bb"
+                                       << qsizetype(0) << qsizetype(9);
+}
+
+void TestChatPage::longAnswerPieceEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, from);
+    QFETCH(qsizetype, expected);
+    QCOMPARE(LongText::pieceEnd(text, from, 10), expected);
+}
+
+// The header's title ends in "…" when cut and shows whole as its tooltip;
+// the rows and buttons are named as they read.
+void TestChatPage::headerAndNames()
+{
+    SessionsFixture f;
+    const QString title = "A very long title " + QString("that goes on ").repeated(4) + "<b>to the end</b>";
+    f.addClaude("s1", "/w/proj", 10, title, 1);
+    f.refresh();
+    ChatPage page(*f.store, f.desktop);
+    page.resize(1000, 700);
+    page.show();
+    QTRY_VERIFY(!page.loading());
+    QTRY_VERIFY(page.titleLabel()->isElided());
+    QVERIFY(page.titleLabel()->visibleLines().first().endsWith(QString("…")));
+    QVERIFY(page.titleLabel()->visibleLines().first().startsWith("A very long title"));
+    const QString shownTitle = f.store->session(QString("s1"))->title;
+    QCOMPARE(page.titleLabel()->toolTip(), OutsideText::toolTip(shownTitle));
+
+    QCOMPARE(page.sidebar()->rows().size(), 1);
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(page.sidebar()->rows().first());
+    QVERIFY(row);
+    QCOMPARE(row->role(), QAccessible::Button);
+    QCOMPARE(row->text(QAccessible::Name), shownTitle);
+    QCOMPARE(row->text(QAccessible::Description), QString("proj · Sonnet 4.5"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(page.folderButton())->text(QAccessible::Name), "Open Folder");
+    QCOMPARE(QAccessible::queryAccessibleInterface(page.resumeButton())->text(QAccessible::Name),
+             "Resume in Terminal");
+    QCOMPARE(QAccessible::queryAccessibleInterface(page.composer()->sendButton())->text(QAccessible::Name), "Send");
 }
 
 QTEST_MAIN(TestChatPage)

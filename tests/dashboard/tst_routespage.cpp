@@ -80,7 +80,8 @@ private slots:
         page.show();
 
         RoutePlaceTile *rules = tile(page, "CLAUDE.md");
-        QCOMPARE(rules->caption(), QString("~/.claude/CLAUDE.md"));
+        // Looked up off the GUI thread: the answer comes a moment later.
+        QTRY_COMPARE(rules->caption(), QString("~/.claude/CLAUDE.md"));
         QCOMPARE(rules->drawnOpacity(), 1.0);
         click(rules);
         QCOMPARE(desktop.calls, (QList<DesktopCall>{{"reveal", {home() + "/.claude/CLAUDE.md"}}}));
@@ -99,7 +100,7 @@ private slots:
         scan({claude});
         page.refresher()->flush();
         commands = tile(page, "commands");
-        QCOMPARE(commands->caption(), QString("~/.claude/commands"));
+        QTRY_COMPARE(commands->caption(), QString("~/.claude/commands"));
         QVERIFY(commands->isEnabled());
     }
 

@@ -8,7 +8,9 @@
 #include "theme/emptyhint.h"
 #include "theme/statuslook.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
 
 class TestSessionsTable : public QObject
@@ -23,6 +25,8 @@ private slots:
     void columnWidths_data();
     void columnWidths();
     void titlesGetTheRoomOfANarrowTable();
+    void modelFollowsRowsById_data();
+    void modelFollowsRowsById();
 };
 
 void TestSessionsTable::emptyStoreShowsHint()
@@ -214,6 +218,71 @@ void TestSessionsTable::titlesGetTheRoomOfANarrowTable()
         QCOMPARE(int(caption.left()), cell.left());
         QCOMPARE(int(caption.width()), cell.width());
     }
+}
+
+void TestSessionsTable::modelFollowsRowsById_data()
+{
+    QTest::addColumn<QString>("before"); // row ids, one letter each
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("announced"); // what the view is told besides changed data
+
+    QTest::newRow("nothing moves") << "abcd" << "abcd" << "";
+    QTest::newRow("one row moves up") << "abcde" << "adbce" << "moved";
+    QTest::newRow("one row moves to the top") << "abcde" << "eabcd" << "moved";
+    QTest::newRow("one row moves down") << "abcde" << "acdbe" << "moved";
+    QTest::newRow("two neighbours swap") << "abcd" << "bacd" << "moved";
+    QTest::newRow("a row comes") << "abc" << "axbc" << "inserted";
+    QTest::newRow("the first rows come") << "" << "abc" << "inserted";
+    QTest::newRow("a row goes") << "abcd" << "abd" << "removed";
+    QTest::newRow("every row goes") << "abc" << "" << "removed";
+    QTest::newRow("rows are replaced") << "abcd" << "axyzd" << "removed inserted";
+    QTest::newRow("a new order") << "abcd" << "dcba" << "layout";
+}
+
+void TestSessionsTable::modelFollowsRowsById()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, announced);
+    const auto show = [](SessionsTableModel &model, const QString &ids) {
+        QList<AgentSession> sessions;
+        QList<int> rows;
+        for (const QChar id : ids) {
+            AgentSession session;
+            session.id = id;
+            session.title = QStringLiteral("Task ") + id;
+            rows.append(int(sessions.size()));
+            sessions.append(session);
+        }
+        model.setRows(sessions, rows);
+    };
+    SessionsTableModel model;
+    show(model, before);
+    // Checks that every announcement agrees with the rows before and after it.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    show(model, after);
+
+    QStringList told;
+    for (const auto &[spy, word] : {std::pair{&removed, "removed"}, {&inserted, "inserted"}, {&moved, "moved"},
+                                    {&layout, "layout"}}) {
+        if (!spy->isEmpty())
+            told << word;
+    }
+    QCOMPARE(told.join(' '), announced);
+    QVERIFY(moved.size() <= 1);
+    QCOMPARE(reset.size(), 0);
+    QStringList expected;
+    for (const QChar id : after)
+        expected << id;
+    QCOMPARE(model.rowIds(), expected);
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(model.index(row, SessionsTableModel::Session).data().toString().section('\n', 0, 0),
+                 QStringLiteral("Task ") + expected[row]);
 }
 
 QTEST_MAIN(TestSessionsTable)

@@ -122,9 +122,15 @@ private slots:
         QTest::newRow("a click on the content is not elsewhere") << "expand; move 390 300; press; expect expanded";
         QTest::newRow("a pending prompt keeps it open")
             << "prompt on; expand; move 390 500; wait 2000; press; expect expanded";
-        QTest::newRow("an open menu of ours holds the collapse until it closes")
-            << "expand; move 390 500; held on; wait 2000; press; expect expanded; held off; wait 300; "
-               "expect collapsed";
+        QTest::newRow("an open menu of ours holds the panel; after it a movement outside starts the collapse")
+            << "expand; move 390 500; held on; wait 2000; press; expect expanded; held off; wait 1000; "
+               "expect expanded; move 390 520; wait 299; expect expanded; wait 1; expect collapsed";
+        // A menu item far below the panel, then straight back.
+        QTest::newRow("movement over an open menu starts no collapse")
+            << "expand; move 390 300; held on; move 390 700; wait 100; move 390 760; wait 500; expect expanded; "
+               "held off; wait 240; expect expanded; move 390 600; move 390 300; wait 1000; expect expanded";
+        QTest::newRow("after the menu the pointer is checked again when the collapse is due")
+            << "expand; held on; move 390 700; held off; move 390 690; jump 390 405; wait 300; expect expanded";
         QTest::newRow("expanding again cancels a pending collapse")
             << "expand; move 390 500; wait 200; expand; wait 1000; expect expanded";
     }

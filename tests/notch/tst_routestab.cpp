@@ -1,5 +1,6 @@
 #include "notch/routes/routecard.h"
 #include "notch/routes/routestab.h"
+#include "store/placecheck.h"
 #include "notch/routes/routetile.h"
 #include "support/viewfixture.h"
 #include "theme/emptyhint.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The notch's Routes tab: cards per agent, one open at a time, and tiles that
@@ -134,6 +136,15 @@ private slots:
         QCOMPARE(card(tab, AgentKind::codex)->countText(), QString("· 0 MCP"));
     }
 
+    // Waits for the look-up of the places that `start` sets off; it runs off
+    // the GUI thread and its answer comes later.
+    static void looked(RoutesTab &tab, const std::function<void()> &start)
+    {
+        QSignalSpy checked(tab.placeCheck(), &PlaceCheck::checked);
+        start();
+        QTRY_VERIFY(!checked.isEmpty() && !tab.placeCheck()->isChecking());
+    }
+
     // Every tile stays clickable: a place is revealed (a file too, never
     // opened), and a place that is gone beeps.
     void tilesRevealTheirPlace()
@@ -143,7 +154,7 @@ private slots:
         scan({claude()});
         RoutesTab tab(*store, desktop);
         tab.resize(612, 300);
-        tab.show();
+        looked(tab, [&] { tab.show(); });
         RouteCard *claudeCard = card(tab, AgentKind::claude);
 
         RouteTile *rules = tile(claudeCard, "Rules");
@@ -170,7 +181,7 @@ private slots:
         scan({claude()});
         RoutesTab tab(*store, desktop);
         tab.resize(612, 300);
-        tab.show();
+        looked(tab, [&] { tab.show(); });
         RouteTile *skills = tile(card(tab, AgentKind::claude), "Skills");
         QVERIFY(!skills->exists());
 
@@ -180,12 +191,14 @@ private slots:
         QVERIFY(!skills->exists());
 
         tab.hide();
-        tab.show();
+        looked(tab, [&] { tab.show(); });
         QVERIFY(skills->exists());
 
         QDir(home() + "/.claude/skills").removeRecursively();
-        scan({claude(), codex()});
-        tab.refresher()->flush();
+        looked(tab, [&] {
+            scan({claude(), codex()});
+            tab.refresher()->flush();
+        });
         QVERIFY(!skills->exists());
     }
 

@@ -1,6 +1,5 @@
 #include "support/storefixture.h"
 
-#include <QTcpSocket>
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/waitinghook.h"
 #include "theme/ds.h"
@@ -12,16 +11,7 @@ const QByteArray allowBody =
 const QByteArray denyBody = "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\","
                             "\"decision\":{\"behavior\":\"deny\",\"message\":\"Denied from Tarnwick\"}}}";
 
-// An answer button's fill as it shows on the dark card.
-QColor answerColour(const QColor &colour)
-{
-    const QColor under(16, 16, 16);
-    const auto mix = [](int a, int b) { return int(0.85 * a + 0.15 * b); };
-    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()),
-                  mix(colour.blue(), under.blue()));
-}
-
-constexpr int kTolerance = 26;
+constexpr int kTolerance = kAnswerTolerance;
 
 } // namespace
 
@@ -95,33 +85,12 @@ private slots:
     {
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
-        m_port = StoreFixture::freePort();
-        // Every key, or the app would take the defaults (and the usual port).
-        const QByteArray settings =
-            "{\"monthlyBudget\":100,\"monthlyTokenTarget\":0,\"monthlySessionTarget\":0,\"claudeFiveHourTokenLimit\":0,"
-            "\"claudeWeeklyTokenLimit\":0,\"limitWarningPercent\":80,\"hoverToExpand\":true,\"expandOnPermission\":true,"
-            "\"notifyOnPermission\":false,\"notifyOnFinish\":false,\"showMenuBarIcon\":true,\"activeWindowMinutes\":60,"
-            "\"hookPort\":" + QByteArray::number(m_port) + ",\"alwaysAllowRules\":[],\"userName\":\"Dev\"}";
-        m_box->fixture().writeHomeFile("../data/Tarnwick/settings.json", settings);
-        // Not the first launch: no dashboard window over the notch.
-        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+        m_port = freeHookPort();
+        writeHookSettings(*m_box, m_port);
         AppProcess &app = m_box->launch();
         QVERIFY(app.waitForStarted());
-        const QString tokenPath = m_box->fixture().configHome() + "/Tarnwick/hook-token";
-        const auto readToken = [&] {
-            QFile file(tokenPath);
-            m_token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
-            return !m_token.isEmpty();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(readToken(), 10000);
-        // The listener answers health checks once it runs.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, m_port);
-                return probe.waitForConnected(200);
-            }(),
-            10000);
+        m_token = waitForHookListener(*m_box, m_port);
+        QVERIFY2(!m_token.isEmpty(), "the hook listener did not start");
     }
     void cleanup() { m_box.reset(); }
 

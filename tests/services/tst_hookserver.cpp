@@ -462,14 +462,19 @@ private slots:
     void strangersAreAnsweredBeforeTheBody_data()
     {
         QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("bodyWithHead"); // body bytes sent together with the head
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("no token") << QByteArray() << unauthorized;
-        QTest::newRow("wrong token") << tokenLine(QByteArray(48, 'f')) << unauthorized;
-        QTest::newRow("from a page") << tokenLine() + "Origin: http://example.com\r\n" << forbidden;
+        QTest::newRow("no token") << QByteArray() << 0 << unauthorized;
+        QTest::newRow("wrong token") << tokenLine(QByteArray(48, 'f')) << 0 << unauthorized;
+        QTest::newRow("from a page") << tokenLine() + "Origin: http://example.com\r\n" << 0 << forbidden;
+        QTest::newRow("no token, body right behind") << QByteArray() << 65536 << unauthorized;
+        QTest::newRow("no token, long head, body behind")
+            << "X-Filler: " + QByteArray(6000, 'f') + "\r\n" << 65536 << unauthorized;
     }
     void strangersAreAnsweredBeforeTheBody()
     {
         QFETCH(QByteArray, headers);
+        QFETCH(int, bodyWithHead);
         QFETCH(QByteArray, answer);
         quint16 port = 0;
         auto server = startedServer(&port);
@@ -478,7 +483,8 @@ private slots:
 
         RawClient client(port);
         QVERIFY(client.send("POST /hook/event HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers
-                            + "Content-Length: " + QByteArray::number(bodySize) + "\r\n\r\n"));
+                            + "Content-Length: " + QByteArray::number(bodySize) + "\r\n\r\n"
+                            + QByteArray(bodyWithHead, 'x')));
         bool closed = false;
         QCOMPARE(client.readAll(5000, &closed), answer);
         QVERIFY(closed);

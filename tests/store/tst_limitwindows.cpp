@@ -64,6 +64,11 @@ private slots:
                                         << 50.0 << 10.0;
         QTest::newRow("hours off the clock hour") << QList<double>{5.25, 0, 2.5} << QList<qint64>{150, 100, 200}
                                                   << 0.0 << 6.0 << 50.0 << 10.25;
+        QTest::newRow("earlier hours arriving later, before and after")
+            << QList<double>{300, 0, -200, 600, 601} << QList<qint64>{400, 100, 200, 100, 100} << 0.0 << 602.0
+            << 50.0 << 605.0;
+        QTest::newRow("hours decades apart") << QList<double>{0, -24 * 366 * 25, 2} << QList<qint64>{100, 400, 100}
+                                             << 0.0 << 3.0 << 50.0 << 5.0;
         QTest::newRow("a bucket at start + 5 h opens the next window")
             << QList<double>{0, 5} << QList<qint64>{100, 50} << 0.0 << 5.5 << 50.0 << 10.0;
         QTest::newRow("window ending exactly now is closed") << QList<double>{0} << QList<qint64>{100} << 0.0

@@ -221,6 +221,31 @@ private slots:
             QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
     }
 
+    // A command wraps at spaces, never after a hyphen; a word too long for a
+    // line still breaks inside it.
+    void commandLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widthOf");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("rm -rf") << "sudo rm -rf build" << "sudo rm -" << QStringList{"sudo rm", "-rf build"};
+        QTest::newRow("flags") << "git log --one-line --all" << "git log --one-" << QStringList{"git log", "--one-line", "--all"};
+        QTest::newRow("no hyphen") << "make all check" << "make all" << QStringList{"make all", "check"};
+        QTest::newRow("long word") << "abcdefghijklmnop" << "abcdefgh" << QStringList{"abcdefgh", "ijklmnop"};
+    }
+    void commandLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widthOf);
+        QFETCH(QStringList, lines);
+        const QFont font = ThemeFont::mono(12.5);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(widthOf) + 1;
+        QCOMPARE(ElidedLabel::layoutLines(text, font, width, 10, ElidedLabel::Wrap::command).lines, lines);
+        // The same text as prose may break after its hyphen.
+        if (text.contains('-'))
+            QVERIFY(ElidedLabel::layoutLines(text, font, width, 10).lines != lines);
+    }
+
     void labelShowsMarkupAsTyped()
     {
         ElidedLabel label(kTitle);

@@ -4,6 +4,7 @@
 #include "theme/elidedlabel.h"
 #include "theme/rendering.h"
 #include "theme/symbolview.h"
+#include "widgets/widgetpanel.h"
 #include "widgets/widgetview.h"
 
 #include <QAbstractButton>
@@ -221,6 +222,43 @@ private slots:
         for (const ElidedLabel *label : texts)
             struck += label->font().strikeOut() ? 1 : 0;
         QCOMPARE(struck, 1);
+    }
+
+    // A task that wraps is shown whole: the window grows to the text's
+    // height, so no line is cut at the card's edge.
+    void wrappedTasksFitTheirCard_data()
+    {
+        QTest::addColumn<QStringList>("tasks");
+        QTest::newRow("one line") << QStringList{"Ship"};
+        QTest::newRow("three lines") << QStringList{
+            "Rewrite the transcript reader so that it follows renamed folders and keeps every offset it had"};
+        QTest::newRow("mixed") << QStringList{"Ship", QString("a long step that wraps ").repeated(4), "Test"};
+    }
+    void wrappedTasksFitTheirCard()
+    {
+        QFETCH(QStringList, tasks);
+        StoreFixture f;
+        AppStore store(f.environment());
+        WidgetSpec spec;
+        WidgetPanel panel(store, spec);
+        AgentSession s = session("Parser");
+        for (const QString &text : tasks)
+            s.todos.append({text, "pending"});
+        panel.view()->setContent(WidgetContent::forSession(WidgetKind::todos, s));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(panel.height(), panel.view()->height());
+        int shownLines = 0;
+        for (const ElidedLabel *label : panel.view()->findChildren<ElidedLabel *>()) {
+            if (!tasks.contains(label->text()))
+                continue;
+            shownLines += label->visibleLines().size();
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(QString("%1 px for %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+            const QRect inView(label->mapTo(panel.view(), QPoint()), label->size());
+            QVERIFY(panel.view()->rect().adjusted(0, 0, 0, -14).contains(inView));
+        }
+        QVERIFY(shownLines >= tasks.size());
     }
 
     void gaugeFills_data()

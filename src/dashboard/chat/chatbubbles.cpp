@@ -2,6 +2,7 @@
 
 #include "core/inlinemarkdown.h"
 #include "dashboard/chat/chattext.h"
+#include "dashboard/chat/longtext.h"
 #include "desktop/desktopactions.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 namespace {
+// --- style
 constexpr int kUserLead = 120;
 constexpr qreal kTextSize = 14;
 constexpr qreal kToolsSize = 11.5;
@@ -21,7 +23,27 @@ constexpr int kToolsSpacing = 4;
 constexpr int kBubbleRadius = 14;
 constexpr QMargins kBubblePadding{13, 8, 13, 8};
 constexpr int kBubbleReadingWidth = 560;
+} // namespace
+
+namespace {
+
+ChatText *answerText(const QString &text, ChatText::Format format, DesktopActions &desktop, QWidget *parent = nullptr)
+{
+    auto *label = new ChatText(text, format, parent);
+    label->setObjectName(QStringLiteral("assistantText"));
+    label->setFont(ThemeFont::system(kTextSize));
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QObject::connect(label, &ChatText::linkActivated, label, [&desktop](const QString &link) {
+        if (InlineMarkdown::isLinkable(link))
+            desktop.openUrl(QUrl(link));
+    });
+    QObject::connect(label, &ChatText::copyRequested, label, [&desktop](const QString &copied) {
+        desktop.copyText(copied);
+    });
+    return label;
 }
+
+} // namespace
 
 namespace ChatBubbles {
 
@@ -54,18 +76,15 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent)
         return row;
     }
     case ChatEntry::Role::assistant: {
-        auto *text = new ChatText(assistantHtml(entry.text), ChatText::Format::html, parent);
-        text->setObjectName(QStringLiteral("assistantText"));
-        text->setFont(ThemeFont::system(kTextSize));
-        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        QObject::connect(text, &ChatText::linkActivated, text, [&desktop](const QString &link) {
-            if (InlineMarkdown::isLinkable(link))
-                desktop.openUrl(QUrl(link));
-        });
-        QObject::connect(text, &ChatText::copyRequested, text, [&desktop](const QString &copied) {
-            desktop.copyText(copied);
-        });
-        return text;
+        // A long answer shows plain, a piece at a time: its cost on the GUI thread stays bounded.
+        if (entry.text.size() > kLongAnswerChars) {
+            auto *pieces = new LongText(entry.text, kPieceChars, [&desktop](const QString &piece) {
+                return answerText(piece, ChatText::Format::plain, desktop);
+            }, parent);
+            pieces->setObjectName(QStringLiteral("longAnswer"));
+            return pieces;
+        }
+        return answerText(assistantHtml(entry.text), ChatText::Format::html, desktop, parent);
     }
     case ChatEntry::Role::tools: {
         auto *row = new QWidget(parent);

@@ -12,6 +12,12 @@ class DesktopActions;
 // through the desktop and only for web and mail addresses.
 namespace ChatBubbles {
 
+// An answer longer than kLongAnswerChars shows as plain text, kPieceChars at
+// a time (a piece of text without spaces costs several milliseconds to lay
+// out), so no bubble holds the GUI thread for a frame.
+constexpr qsizetype kLongAnswerChars = 8000;
+constexpr qsizetype kPieceChars = 2000;
+
 QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent = nullptr);
 
 // The rich text an assistant label shows for text.

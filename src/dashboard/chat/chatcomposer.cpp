@@ -15,6 +15,7 @@
 #include <QTextBlock>
 
 namespace {
+// --- style
 constexpr int kOuter = 18;
 constexpr int kInner = 14;
 constexpr int kSpacing = 10;
@@ -82,6 +83,7 @@ SendButton::SendButton(QWidget *parent) : QAbstractButton(parent)
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Send"));
 }
 
 void SendButton::setBusy(bool busy)
@@ -89,6 +91,8 @@ void SendButton::setBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
+    // Named as what it shows: the arrow sends, the stop square says a reply runs.
+    setAccessibleName(busy ? QStringLiteral("Reply running") : QStringLiteral("Send"));
     update();
 }
 

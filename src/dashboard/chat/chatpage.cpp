@@ -1,37 +1,32 @@
 #include "dashboard/chat/chatpage.h"
 
+#include "core/textutil.h"
 #include "core/transcriptindexactor.h"
-#include "dashboard/chat/chatbubbles.h"
 #include "dashboard/chat/chatcomposer.h"
+#include "dashboard/chat/chatmessagelist.h"
 #include "dashboard/chat/chatsidebar.h"
 #include "dashboard/sessions/colourdot.h"
 #include "desktop/desktopactions.h"
 #include "notch/sessionmenu.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
-#include "theme/contextmenu.h"
 #include "theme/ds.h"
+#include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
-#include "theme/spinner.h"
+#include "theme/outsidetext.h"
 #include "theme/statuslook.h"
 #include "theme/statuspill.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
-#include "theme/slimscrollbar.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMultiHash>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
 
 namespace {
+// --- style
 constexpr int kHeaderSide = 22;
 constexpr int kHeaderTop = 24;
 constexpr int kHeaderBottom = 14;
@@ -39,24 +34,13 @@ constexpr int kHeaderSpacing = 8;
 constexpr int kHeaderDot = 8;
 constexpr qreal kProjectSize = 14;
 constexpr qreal kTitleSize = 13;
-constexpr int kListPadding = 22;
-constexpr int kListSpacing = 14;
-constexpr int kProgressPadding = 40;
-constexpr int kLiveSpacing = 8;
-constexpr qreal kLiveSize = 14;
-// Bubbles are made for about this long per event-loop turn, so a long conversation never stalls a frame.
-constexpr qint64 kBuildSliceNs = 3'000'000;
-
-// Bubbles of entries that are still shown are kept when a transcript is read again (with new entry ids).
-QString bubbleKey(const ChatEntry &entry)
-{
-    return QString::number(int(entry.role)) + u':' + entry.text;
-}
+// The longest title a tooltip shows.
+constexpr int kTitleTipChars = 1000;
 
 class Line : public QWidget
 {
 public:
-    explicit Line(Qt::Orientation orientation) : m_orientation(orientation)
+    explicit Line(Qt::Orientation orientation)
     {
         if (orientation == Qt::Horizontal)
             setFixedHeight(1);
@@ -70,10 +54,15 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), DS::hairline());
     }
-
-private:
-    Qt::Orientation m_orientation;
 };
+
+// The entry a bubble shows last, to tell whether the end of the conversation changed.
+bool sameEnd(const QList<ChatEntry> &a, const QList<ChatEntry> &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty();
+    return a.last().role == b.last().role && a.last().text == b.last().text;
+}
 
 } // namespace
 
@@ -101,21 +90,16 @@ ChatPage::ChatPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     m_stack->addWidget(m_conversation);
     row->addWidget(right, 1);
 
+    // Everything goes through one refresh, made only while the page is on
+    // screen: a hidden page notes that something changed and reads nothing.
     m_refresh = new VisibleRefresh(this, [this] { refresh(); });
     m_refresh->watch(&store, &AppStore::sessionsChanged);
     m_refresh->watch(&store, &AppStore::searchChanged);
+    m_refresh->watch(&store, &AppStore::selectedChatSessionChanged);
+    m_refresh->watch(&store, &AppStore::transcriptVersionChanged);
     connect(&store, &AppStore::chatStreamsChanged, this, &ChatPage::refreshLive);
     connect(&store, &AppStore::chatBusyChanged, this, &ChatPage::refreshLive);
-    connect(&store, &AppStore::selectedChatSessionChanged, this, [this] {
-        m_refresh->schedule();
-        scheduleLoad();
-    });
-    connect(&store, &AppStore::transcriptVersionChanged, this, &ChatPage::scheduleLoad);
     connect(m_composer, &ChatComposer::sendRequested, this, &ChatPage::send);
-
-    m_buildTimer = new QTimer(this);
-    m_buildTimer->setInterval(0);
-    connect(m_buildTimer, &QTimer::timeout, this, &ChatPage::buildSlice);
 }
 
 ChatPage::~ChatPage() = default;
@@ -134,66 +118,28 @@ QWidget *ChatPage::buildConversation()
     header->addWidget(m_dot, 0, Qt::AlignVCenter);
     m_project = plainTextLabel(ThemeFont::system(kProjectSize, QFont::DemiBold), DS::text());
     header->addWidget(m_project);
-    m_title = plainTextLabel(ThemeFont::system(kTitleSize), DS::muted());
+    m_title = new ElidedLabel;
+    m_title->setObjectName(QStringLiteral("chatTitle"));
+    m_title->setFont(ThemeFont::system(kTitleSize));
+    m_title->setColor(DS::muted());
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_title, 1);
     m_status = new StatusPill(QString(), DS::green());
     header->addWidget(m_status, 0, Qt::AlignVCenter);
     m_folder = new StyledButton(SoftButtonStyle(), QString(), QStringLiteral("folder"));
     m_folder->setToolTip(QStringLiteral("Open Folder"));
+    m_folder->setAccessibleName(QStringLiteral("Open Folder"));
     header->addWidget(m_folder);
     m_resume = new StyledButton(SoftButtonStyle(), QStringLiteral("Resume in Terminal"), QStringLiteral("apple.terminal"));
+    m_resume->setAccessibleName(QStringLiteral("Resume in Terminal"));
     header->addWidget(m_resume);
     layout->addLayout(header);
     layout->addWidget(new Line(Qt::Horizontal));
 
-    m_scroll = new QScrollArea;
-    makeSlim(m_scroll->verticalScrollBar());
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_messages = new QWidget;
-    m_messageColumn = new QVBoxLayout(m_messages);
-    m_messageColumn->setContentsMargins(kListPadding, kListPadding, kListPadding, kListPadding);
-    m_messageColumn->setSpacing(kListSpacing);
-
-    m_progress = new QWidget;
-    auto *progressLayout = new QHBoxLayout(m_progress);
-    progressLayout->setContentsMargins(kProgressPadding, kProgressPadding, kProgressPadding, kProgressPadding);
-    progressLayout->addWidget(new Spinner(Spinner::Size::Regular), 0, Qt::AlignCenter);
-    m_progress->hide();
-    m_messageColumn->addWidget(m_progress);
-
-    m_liveRow = new QWidget;
-    auto *liveLayout = new QHBoxLayout(m_liveRow);
-    liveLayout->setContentsMargins(0, 0, 0, 0);
-    liveLayout->setSpacing(kLiveSpacing);
-    m_liveSpinner = new Spinner(Spinner::Size::Small);
-    liveLayout->addWidget(m_liveSpinner, 0, Qt::AlignTop);
-    m_liveText = plainTextLabel(ThemeFont::system(kLiveSize), DS::text());
-    m_liveText->setWordWrap(true);
-    m_liveText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    liveLayout->addWidget(m_liveText, 1);
-    m_liveRow->hide();
-    m_messageColumn->addWidget(m_liveRow);
-    m_messageColumn->addStretch();
-    m_scroll->setWidget(m_messages);
-    m_messages->setAutoFillBackground(false); // setWidget turned it on
-    m_scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scroll, 1);
-
-    // The view keeps its distance from the end of the conversation while
-    // bubbles are added above it and laid out, until the user scrolls.
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        if (m_keepFromBottom)
-            moveView(maximum - m_fromBottom);
-    });
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        m_fromBottom = bar->maximum() - value;
-        if (!m_movingView && !buildingBubbles())
-            m_keepFromBottom = false;
-    });
+    m_messages = new ChatMessageList(m_desktop);
+    connect(m_messages, &ChatMessageList::bubblesBuilt, this, &ChatPage::bubblesBuilt);
+    connect(m_messages, &ChatMessageList::wantsOlder, this, &ChatPage::readOlder);
+    layout->addWidget(m_messages, 1);
 
     m_composer = new ChatComposer;
     layout->addWidget(m_composer);
@@ -220,14 +166,24 @@ void ChatPage::setDraft(const QString &text)
     m_composer->setDraft(text);
 }
 
+QWidget *ChatPage::messageList() const
+{
+    return m_messages->content();
+}
+
+QLabel *ChatPage::liveText() const
+{
+    return m_messages->liveText();
+}
+
 bool ChatPage::liveRowShown() const
 {
-    return m_liveRow->isVisibleTo(m_messages);
+    return m_messages->liveRowShown();
 }
 
 bool ChatPage::spinnerShown() const
 {
-    return m_progress->isVisibleTo(m_messages);
+    return m_messages->progressShown();
 }
 
 bool ChatPage::showsEmptyHint() const
@@ -235,12 +191,9 @@ bool ChatPage::showsEmptyHint() const
     return m_stack->currentIndex() == 0;
 }
 
-void ChatPage::showEvent(QShowEvent *event)
+bool ChatPage::buildingBubbles() const
 {
-    QWidget::showEvent(event);
-    selectFirstWhenNone();
-    if (m_loadSerial == 0)
-        load();
+    return m_messages->buildingBubbles();
 }
 
 void ChatPage::selectFirstWhenNone()
@@ -252,17 +205,6 @@ void ChatPage::selectFirstWhenNone()
         m_store.setSelectedChatSession(m_store.sessions().at(list.first()).id);
 }
 
-void ChatPage::scheduleLoad()
-{
-    if (m_loadQueued)
-        return;
-    m_loadQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_loadQueued = false;
-        load();
-    }, Qt::QueuedConnection);
-}
-
 void ChatPage::refresh()
 {
     // The page may come on screen before the first sessions are indexed.
@@ -272,64 +214,126 @@ void ChatPage::refresh()
     m_sidebar->setList(sessions, list, m_store.selectedChatSession());
 
     m_shown = m_store.session(m_store.selectedChatSession());
-    if (!m_shown) {
+    if (m_shown) {
+        const AgentSession &session = *m_shown;
+        m_stack->setCurrentIndex(1);
+        m_dot->setColor(DS::fromRgb(Agents::color(session.agent)));
+        m_project->setText(session.project());
+        m_title->setText(session.title);
+        m_title->setToolTip(OutsideText::toolTip(TextUtil::truncated(session.title, kTitleTipChars)));
+        const StatusLook look = StatusLook::of(session.status);
+        m_status->setText(look.word);
+        m_status->setColor(look.color);
+        m_resume->setVisible(session.agent == AgentKind::claude);
+    } else {
         m_stack->setCurrentIndex(0);
-        return;
     }
-    const AgentSession &session = *m_shown;
-    m_stack->setCurrentIndex(1);
-    m_dot->setColor(DS::fromRgb(Agents::color(session.agent)));
-    m_project->setText(session.project());
-    m_title->setText(session.title);
-    const StatusLook look = StatusLook::of(session.status);
-    m_status->setText(look.word);
-    m_status->setColor(look.color);
-    m_resume->setVisible(session.agent == AgentKind::claude);
+
+    // The transcript is read again only when the index saw it change (or another is selected).
+    const bool newSnapshot = std::exchange(m_seenVersion, m_store.transcriptVersion()) != m_store.transcriptVersion();
+    if (selectedSource() != m_loaded || m_loadSerial == 0) {
+        load();
+    } else if (newSnapshot && m_shown && !m_store.chatBusy().contains(m_shown->id)) {
+        // As after a read: the output of a finished reply goes once the index has looked again.
+        m_store.removeChatStream(m_shown->id);
+    }
     refreshLive();
+}
+
+std::optional<ChatPage::Source> ChatPage::selectedSource() const
+{
+    const std::optional<AgentSession> session = m_store.session(m_store.selectedChatSession());
+    if (!session)
+        return std::nullopt;
+    Source source{session->id, session->transcriptPath.value_or(QString())};
+    if (!source.path.isEmpty()) {
+        for (const FileSummary &summary : m_store.summaries()) {
+            if (summary.path == source.path) {
+                source.fileSize = summary.fileSize;
+                source.fileTime = summary.fileTime;
+                break;
+            }
+        }
+    }
+    return source;
 }
 
 void ChatPage::refreshLive()
 {
     if (!m_shown) {
-        m_liveRow->hide();
+        m_messages->hideLive();
         return;
     }
     const QString id = m_shown->id;
     const bool busy = m_store.chatBusy().contains(id);
     const auto stream = m_store.chatStreams().constFind(id);
-    const bool shown = stream != m_store.chatStreams().constEnd() && (!stream->isEmpty() || busy);
-    m_liveRow->setVisible(shown);
-    m_liveSpinner->setVisible(busy);
-    if (shown)
-        m_liveText->setText(stream->isEmpty() ? QStringLiteral("Working…") : *stream);
+    if (stream != m_store.chatStreams().constEnd() && (!stream->isEmpty() || busy))
+        m_messages->showLive(stream->isEmpty() ? QStringLiteral("Working…") : *stream, busy);
+    else
+        m_messages->hideLive();
     m_composer->setSession(*m_shown, busy);
 }
 
 void ChatPage::load()
 {
-    const quint64 serial = ++m_loadSerial;
     const std::optional<AgentSession> session = m_store.session(m_store.selectedChatSession());
-    if (!session || !session->transcriptPath) {
+    const std::optional<Source> source = selectedSource();
+    if (!m_loaded || !source || m_loaded->sessionId != source->sessionId || m_loaded->path != source->path)
+        m_wanted = kFirstEntries; // another conversation starts from its newest entries
+    if (!session || !source || source->path.isEmpty()) {
+        ++m_loadSerial;
+        const bool changed = !m_entries.isEmpty();
         m_entries.clear();
+        m_older = false;
         m_loading = false;
-        rebuildMessages();
+        m_loaded = source;
+        m_messages->setProgressShown(false);
+        m_messages->setEntries(m_entries, changed);
         emit entriesLoaded();
         return;
     }
+    read(*source, session->agent);
+}
+
+void ChatPage::readOlder()
+{
+    if (!m_older || m_loading || m_wanted >= SessionsFigures::kShownEntries || !m_loaded)
+        return;
+    const std::optional<AgentSession> session = m_store.session(m_loaded->sessionId);
+    if (!session)
+        return;
+    m_wanted = std::min<qsizetype>(m_wanted * 2, SessionsFigures::kShownEntries);
+    read(*m_loaded, session->agent);
+}
+
+void ChatPage::read(const Source &source, AgentKind agent)
+{
+    const quint64 serial = ++m_loadSerial;
+    const bool sameConversation = m_loaded && m_loaded->sessionId == source.sessionId;
+    m_loaded = source;
     m_loading = true;
-    m_progress->setVisible(m_entries.isEmpty());
-    const QString id = session->id;
-    m_store.index().requestTranscript(*session->transcriptPath, session->agent, this,
-                                      [this, serial, id](QList<ChatEntry> entries) {
+    m_messages->setProgressShown(m_entries.isEmpty());
+    m_store.index().requestTranscriptTail(source.path, agent, m_wanted, this,
+                                          [this, serial, sameConversation, id = source.sessionId](ChatReader::Tail tail) {
         if (serial != m_loadSerial)
             return; // a newer read is on its way
-        m_entries = std::move(entries);
+        // The view goes to the end for another conversation, or when its end changed.
+        const bool toEnd = !sameConversation || !sameEnd(m_entries, tail.entries);
+        m_entries = std::move(tail.entries);
+        m_older = tail.older;
         if (!m_store.chatBusy().contains(id))
             m_store.removeChatStream(id);
         m_loading = false;
-        rebuildMessages();
+        showEntries(toEnd);
         emit entriesLoaded();
     });
+}
+
+void ChatPage::showEntries(bool toEnd)
+{
+    m_messages->setProgressShown(m_loading && m_entries.isEmpty());
+    m_messages->setEntries(m_entries, toEnd);
+    refreshLive();
 }
 
 void ChatPage::send()
@@ -345,104 +349,5 @@ void ChatPage::send()
         return;
     m_entries.append(ChatEntry{QUuid::createUuid(), ChatEntry::Role::user, text, m_store.now()});
     m_composer->setDraft(QString());
-    rebuildMessages();
-}
-
-void ChatPage::rebuildMessages()
-{
-    m_progress->setVisible(m_loading && m_entries.isEmpty());
-    QMultiHash<QString, QWidget *> spare;
-    for (const Bubble &bubble : std::as_const(m_bubbles)) {
-        if (bubble.widget)
-            spare.insert(bubbleKey(bubble.entry), bubble.widget);
-    }
-    QList<Bubble> shown;
-    const qsizetype first = qMax<qsizetype>(0, m_entries.size() - SessionsFigures::kShownEntries);
-    shown.reserve(m_entries.size() - first);
-    for (qsizetype i = first; i < m_entries.size(); ++i) {
-        Bubble bubble{m_entries.at(i)};
-        if (const auto kept = spare.find(bubbleKey(bubble.entry)); kept != spare.end()) {
-            bubble.widget = *kept;
-            spare.erase(kept);
-        }
-        shown.append(bubble);
-    }
-    m_messages->setUpdatesEnabled(false);
-    for (QWidget *gone : std::as_const(spare)) {
-        m_messageColumn->removeWidget(gone);
-        ContextMenu::retire(gone);
-    }
-    // The kept bubbles in their entries' order, after the progress indicator.
-    int at = 1;
-    for (const Bubble &bubble : std::as_const(shown)) {
-        if (!bubble.widget)
-            continue;
-        if (m_messageColumn->indexOf(bubble.widget) != at) {
-            m_messageColumn->removeWidget(bubble.widget);
-            m_messageColumn->insertWidget(at, bubble.widget);
-        }
-        ++at;
-    }
-    m_bubbles = std::move(shown);
-    m_nextToBuild = m_bubbles.size() - 1;
-    m_keepFromBottom = true;
-    m_messages->setUpdatesEnabled(true);
-    refreshLive();
-    if (m_entries.size() != m_shownCount) {
-        m_shownCount = m_entries.size();
-        scrollToBottom();
-    }
-    // The newest bubbles come with the next frame, older ones over the following turns.
-    m_buildTimer->stop();
-    buildSlice();
-    if (buildingBubbles())
-        m_buildTimer->start();
-}
-
-void ChatPage::buildSlice()
-{
-    QElapsedTimer clock;
-    clock.start();
-    // Each text is laid out here, at the column's width, once.
-    const int width = m_scroll->viewport()->width() - 2 * kListPadding;
-    const bool primeLayout = m_scroll->isVisible() && width > 0;
-    QList<QWidget *> made;
-    while (m_nextToBuild >= 0 && clock.nsecsElapsed() < kBuildSliceNs) {
-        Bubble &bubble = m_bubbles[m_nextToBuild];
-        if (!bubble.widget) {
-            int at = 1; // after the progress indicator and the older bubbles made so far
-            for (qsizetype i = 0; i < m_nextToBuild; ++i)
-                at += m_bubbles.at(i).widget ? 1 : 0;
-            bubble.widget = ChatBubbles::make(bubble.entry, m_desktop);
-            bubble.widget->hide();
-            if (primeLayout && bubble.widget->hasHeightForWidth())
-                bubble.widget->heightForWidth(width);
-            m_messageColumn->insertWidget(at, bubble.widget);
-            made.append(bubble.widget);
-        }
-        --m_nextToBuild;
-    }
-    // Showing a widget lays its parent out again: once for the slice.
-    m_messageColumn->setEnabled(false);
-    for (QWidget *widget : std::as_const(made))
-        widget->show();
-    m_messageColumn->setEnabled(true);
-    m_messageColumn->invalidate();
-    if (buildingBubbles())
-        return;
-    m_buildTimer->stop();
-    emit bubblesBuilt();
-}
-
-void ChatPage::scrollToBottom()
-{
-    m_fromBottom = 0;
-    m_keepFromBottom = true;
-    moveView(m_scroll->verticalScrollBar()->maximum());
-}
-
-void ChatPage::moveView(int value)
-{
-    const QScopedValueRollback moving(m_movingView, true);
-    m_scroll->verticalScrollBar()->setValue(value);
+    showEntries(true);
 }

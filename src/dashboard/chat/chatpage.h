@@ -10,23 +10,23 @@
 
 class AppStore;
 class ChatComposer;
+class ChatMessageList;
 class ChatSidebar;
-class VisibleRefresh;
 class ColourDot;
 class DesktopActions;
+class ElidedLabel;
 class EmptyHint;
 class QLabel;
-class QScrollArea;
 class QStackedLayout;
-class QTimer;
-class QVBoxLayout;
-class Spinner;
 class StatusPill;
 class StyledButton;
+class VisibleRefresh;
 
 // The dashboard's chat: Claude Code and Codex sessions on the left, the
-// selected conversation on the right, read from its transcript on the index
-// thread, with the live output of a headless reply and a composer to send one.
+// selected conversation on the right, read from the end of its transcript on
+// the index thread (further back as the user scrolls up), with the live output
+// of a headless reply and a composer to send one. The transcript is read again
+// only when the index saw it change, and never while the page is hidden.
 class ChatPage : public QWidget
 {
     Q_OBJECT
@@ -34,27 +34,35 @@ public:
     ChatPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
     ~ChatPage() override;
 
-    // Page state.
+    // The newest entries read first, and how many more each read further back asks for.
+    static constexpr qsizetype kFirstEntries = 50;
+
+    // Page state: the newest entries of the conversation read so far.
     const QList<ChatEntry> &entries() const { return m_entries; }
     bool loading() const { return m_loading; }
+    // The transcript holds entries older than those read.
+    bool olderEntries() const { return m_older; }
     QString draft() const;
     void setDraft(const QString &text);
 
-    // Reads the selected conversation; only the newest read's result is applied.
+    // Reads the selected conversation now; only the newest read's result is applied.
     void load();
     // Sends the draft as a reply to the selected session.
     void send();
 
     ChatSidebar *sidebar() const { return m_sidebar; }
     ChatComposer *composer() const { return m_composer; }
-    QWidget *messageList() const { return m_messages; }
-    QLabel *liveText() const { return m_liveText; }
+    ChatMessageList *messages() const { return m_messages; }
+    QWidget *messageList() const;
+    QLabel *liveText() const;
+    ElidedLabel *titleLabel() const { return m_title; }
+    StyledButton *folderButton() const { return m_folder; }
+    StyledButton *resumeButton() const { return m_resume; }
     bool liveRowShown() const;
     bool spinnerShown() const;
     bool showsEmptyHint() const;
     // Whether older bubbles are still being made (a few each event-loop turn, newest first).
-    bool buildingBubbles() const { return m_nextToBuild >= 0; }
-    StyledButton *resumeButton() const { return m_resume; }
+    bool buildingBubbles() const;
 
 signals:
     // After a read has been applied (tests and benchmarks).
@@ -62,28 +70,36 @@ signals:
     // After the last bubble of the shown entries has been made.
     void bubblesBuilt();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    // What a read of the selected conversation depends on.
+    struct Source
+    {
+        QString sessionId;
+        QString path;
+        qint64 fileSize = 0;
+        double fileTime = 0;
+        bool operator==(const Source &) const = default;
+    };
+
     void selectFirstWhenNone();
     void refresh();
-    void scheduleLoad();
-    void rebuildMessages();
-    void buildSlice();
+    std::optional<Source> selectedSource() const;
+    void readOlder();
+    void read(const Source &source, AgentKind agent);
+    void showEntries(bool toEnd);
     void refreshLive();
-    void scrollToBottom();
-    void moveView(int value);
     QWidget *buildConversation();
 
     AppStore &m_store;
     DesktopActions &m_desktop;
     QList<ChatEntry> m_entries;
     bool m_loading = false;
+    bool m_older = false;
+    qsizetype m_wanted = kFirstEntries;
     quint64 m_loadSerial = 0;
-    bool m_loadQueued = false;
+    std::optional<Source> m_loaded; // what the entries were read from
+    qint64 m_seenVersion = -1;      // the store's transcript version at the last refresh
     VisibleRefresh *m_refresh;
-    qsizetype m_shownCount = -1;
     std::optional<AgentSession> m_shown;
 
     ChatSidebar *m_sidebar;
@@ -92,27 +108,10 @@ private:
     QWidget *m_conversation;
     ColourDot *m_dot;
     QLabel *m_project;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     StatusPill *m_status;
     StyledButton *m_folder;
     StyledButton *m_resume;
-    QScrollArea *m_scroll;
-    QWidget *m_messages;
-    QVBoxLayout *m_messageColumn;
-    QWidget *m_progress;
-    struct Bubble
-    {
-        ChatEntry entry;
-        QWidget *widget = nullptr; // made later, newest first
-    };
-    QList<Bubble> m_bubbles; // of the shown entries, oldest first
-    qsizetype m_nextToBuild = -1; // the newest entry without a widget yet
-    QTimer *m_buildTimer;
-    int m_fromBottom = 0; // how far the view is above the end of the conversation
-    bool m_keepFromBottom = false; // from a new conversation until the user scrolls
-    bool m_movingView = false;
-    QWidget *m_liveRow;
-    Spinner *m_liveSpinner;
-    QLabel *m_liveText;
+    ChatMessageList *m_messages;
     ChatComposer *m_composer;
 };

@@ -4,10 +4,13 @@
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
+#include "theme/outsidetext.h"
 #include "theme/sectionlabel.h"
 #include "theme/themefont.h"
 #include "theme/slimscrollbar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QScrollArea>
 
 namespace {
+// --- style
 constexpr int kHeaderSide = 16;
 constexpr int kHeaderTop = 28;
 constexpr int kSpacing = 8;
@@ -29,14 +33,37 @@ constexpr qreal kLineGap = 3;
 constexpr qreal kSecondIndent = 13;
 constexpr qreal kRowRadius = 9;
 constexpr qreal kSelectedOpacity = 0.06;
+constexpr qreal kTitleSize = 13.5;
+constexpr qreal kWorkingSize = 11;
+constexpr qreal kSecondSize = 11.5;
+constexpr qreal kActiveSize = 11;
 
-QFont titleFont() { return ThemeFont::system(13.5, QFont::Medium); }
-QFont workingFont() { return ThemeFont::system(11); }
-QFont secondFont() { return ThemeFont::system(11.5); }
+QFont titleFont() { return ThemeFont::system(kTitleSize, QFont::Medium); }
+QFont workingFont() { return ThemeFont::system(kWorkingSize); }
+QFont secondFont() { return ThemeFont::system(kSecondSize); }
+
+// A row reads as a button named by its title, with its second line as the description.
+QAccessibleInterface *accessibleRow(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ChatSessionRow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Button);
+    return nullptr;
 }
+
+QString secondLine(const AgentSession &session)
+{
+    return TextUtil::embedded(session.project()) + QStringLiteral(" · ") + SessionsFigures::modelLabel(session);
+}
+
+} // namespace
 
 ChatSessionRow::ChatSessionRow(QWidget *parent) : QWidget(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleRow);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -47,6 +74,11 @@ void ChatSessionRow::setSession(const AgentSession &session, bool selected)
         return;
     m_session = session;
     m_selected = selected;
+    QString name = OutsideText::oneLine(session.title);
+    if (session.status == SessionStatus::working)
+        name += QStringLiteral(", Working");
+    setAccessibleName(name);
+    setAccessibleDescription(OutsideText::oneLine(secondLine(session)));
     update();
 }
 
@@ -89,8 +121,7 @@ void ChatSessionRow::paintEvent(QPaintEvent *)
                title.elidedText(TextUtil::oneLineOfAnyBreak(m_session.title), Qt::ElideRight, right - textLeft));
 
     const qreal secondLeft = inner.left() + kSecondIndent;
-    const QString line = TextUtil::embedded(m_session.project()) + QStringLiteral(" · ")
-        + SessionsFigures::modelLabel(m_session);
+    const QString line = secondLine(m_session);
     p.setFont(secondFont());
     p.setPen(DS::muted());
     p.drawText(QRectF(secondLeft, inner.top() + firstHeight + kLineGap, inner.right() - secondLeft, second.height()),
@@ -116,7 +147,7 @@ ChatSidebar::ChatSidebar(AppStore &store, QWidget *parent) : QWidget(parent), m_
     header->addStretch();
     m_active = new QLabel;
     m_active->setTextFormat(Qt::PlainText);
-    m_active->setFont(ThemeFont::system(11, QFont::DemiBold));
+    m_active->setFont(ThemeFont::system(kActiveSize, QFont::DemiBold));
     QPalette palette = m_active->palette();
     palette.setColor(QPalette::WindowText, DS::green());
     m_active->setPalette(palette);

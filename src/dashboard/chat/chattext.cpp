@@ -17,6 +17,7 @@
 #include <utility>
 
 namespace {
+// --- style
 constexpr int kReadingChars = 80;
 constexpr int kNarrowestChars = 8;
 

@@ -98,8 +98,7 @@ protected:
 
 QList<QColor> HeatGrid::palette()
 {
-    return {DS::track(), QColor(253, 227, 207), QColor(251, 191, 142), QColor(247, 146, 79), DS::brand(),
-            DS::brandDeep()};
+    return DS::heatRamp();
 }
 
 HeatGrid::HeatGrid(QWidget *parent) : QWidget(parent)

@@ -92,7 +92,7 @@ void OverviewPage::refresh()
     MonthInputs month;
     month.month = usage.month;
     month.sessionsThisMonth = Analytics::sessionsThisMonth(sessions, now, zone);
-    month.fiveHourPercent = m_store.claudeFiveHour().percent;
+    month.fiveHourPercent = usage.claudeFiveHour.gauge(m_store.settings(), now).percent;
     month.now = now;
     m_kpis->setTiles(tiles(month, m_store.settings(), zone));
     const double forecast = Analytics::monthForecast(usage.month.cost, now, zone);

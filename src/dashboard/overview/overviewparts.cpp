@@ -1,18 +1,12 @@
 #include "dashboard/overview/overviewparts.h"
 
 #include "theme/panelcard.h"
-#include "theme/plainlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace OverviewParts {
-
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    return plainLabel(text, font, color, parent);
-}
 
 PanelCard *cardIn(QWidget *owner, qreal padding)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/plainlabel.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -10,8 +12,8 @@ class QWidget;
 
 // Small pieces every overview card is built from.
 namespace OverviewParts {
-// A plain-text label in a font and colour.
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+// The theme's plain-text label, under the short name the cards use.
+inline constexpr auto *label = &plainLabel;
 // Fills owner with a padded white card and returns it.
 PanelCard *cardIn(QWidget *owner, qreal padding);
 // A row holding a card's title on the left and an optional trailing widget on the right.

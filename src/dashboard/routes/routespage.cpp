@@ -4,7 +4,7 @@
 #include "dashboard/pagescroll.h"
 #include "dashboard/routes/routeagentcard.h"
 #include "store/appstore.h"
-#include "store/routesfigures.h"
+#include "store/placecheck.h"
 #include "theme/keyedrows.h"
 
 #include <QVBoxLayout>
@@ -20,6 +20,11 @@ RoutesPage::RoutesPage(AppStore &store, DesktopActions &desktop, QWidget *parent
     m_cardLayout->setSpacing(PageScroll::spacing);
     addSection(m_cardBox);
 
+    m_places = new PlaceCheck(this);
+    connect(m_places, &PlaceCheck::checked, this, [this](const QSet<QString> &existing) {
+        for (RouteAgentCard *card : std::as_const(m_cards))
+            card->setExisting(existing);
+    });
     watch(&m_store, &AppStore::routesChanged);
     refresher()->refreshNow();
 }
@@ -51,8 +56,9 @@ void RoutesPage::refresh()
                       return card;
                   },
                   [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
-    const QSet<QString> existing = RoutesFigures::existingPlaces(routes);
+    // What was found last stands until the new answer comes.
     for (RouteAgentCard *card : std::as_const(m_cards))
-        card->setExisting(existing);
+        card->setExisting(m_places->existing());
+    m_places->check(routes);
     m_cardBox->setVisible(!m_cards.isEmpty());
 }

@@ -7,14 +7,16 @@
 
 class AppStore;
 class DesktopActions;
+class PlaceCheck;
 class QVBoxLayout;
 class RouteAgentCard;
 
 // The dashboard's Routes page: for each agent whose configuration folders
 // exist, a card with its MCP server count and its configuration places, each
 // shown in the file manager with a click. Whether each place exists is
-// looked up when the page is built, when the routes change and when it is
-// shown again, never while painting. The search text does not filter it.
+// looked up on a worker thread when the page is built, when the routes change
+// and when it is shown again, and shown when the answer comes; never while
+// painting. The search text does not filter it.
 class RoutesPage : public PageFrame
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
 
     // The cards in the store's order.
     QList<RouteAgentCard *> cards() const;
+    PlaceCheck *placeCheck() const { return m_places; }
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -35,4 +38,5 @@ private:
     QWidget *m_cardBox;
     QVBoxLayout *m_cardLayout;
     QMap<AgentKind, RouteAgentCard *> m_cards;
+    PlaceCheck *m_places;
 };

@@ -3,6 +3,7 @@
 #include "core/textutil.h"
 #include "store/appstore.h"
 #include "store/sessiontexts.h"
+#include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
@@ -45,6 +46,7 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     // Two lines come from the head of the text: a command may be megabytes.
     m_summary = new ElidedLabel(SessionTexts::visibleMarks(OutsideText::excerpt(request.summary)));
     m_summary->setMaximumLines(kSummaryLines);
+    m_summary->setWrap(ElidedLabel::Wrap::command);
     m_summary->setFont(ThemeFont::mono(kSummarySize));
     m_summary->setColor(DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -57,8 +59,12 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_deny = new StyledButton(SoftButtonStyle(), QStringLiteral("Deny"));
     m_always = new StyledButton(SoftButtonStyle(), QStringLiteral("Always allow"));
     m_allow = new StyledButton(DarkButtonStyle(), QStringLiteral("Allow"));
-    for (StyledButton *button : {m_deny, m_always, m_allow})
+    // A row that moves up into the place of an answered one takes no click meant for that one.
+    m_guard = new ArmingGuard(this);
+    for (StyledButton *button : {m_deny, m_always, m_allow}) {
         row->addWidget(button, 0, Qt::AlignVCenter);
+        m_guard->guard(button);
+    }
     connect(m_deny, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::deny); });
     connect(m_always, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
     connect(m_allow, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::allow); });

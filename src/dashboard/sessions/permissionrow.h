@@ -6,13 +6,16 @@
 #include <QWidget>
 
 class AppStore;
+class ArmingGuard;
 class ElidedLabel;
 class QLabel;
 class StyledButton;
 
 // One pending permission prompt: the folder and tool, the call's summary on
 // at most two lines (the whole request in its tooltip), and Deny, Always
-// allow and Allow. A prompt is answered once; later clicks do nothing.
+// allow and Allow. A prompt is answered once; later clicks do nothing, and a
+// row that moved up into the place of an answered one waits for the pointer
+// to move before it takes a click.
 class PermissionRow : public QWidget
 {
     Q_OBJECT
@@ -25,6 +28,7 @@ public:
     StyledButton *denyButton() const { return m_deny; }
     StyledButton *alwaysButton() const { return m_always; }
     StyledButton *allowButton() const { return m_allow; }
+    ArmingGuard *armingGuard() const { return m_guard; }
 
     // "<folder> · <tool>"; the folder is empty when the prompt has none.
     static QString headlineText(const PermissionRequest &request);
@@ -42,5 +46,6 @@ private:
     StyledButton *m_deny;
     StyledButton *m_always;
     StyledButton *m_allow;
+    ArmingGuard *m_guard;
     bool m_answered = false;
 };

@@ -3,28 +3,106 @@
 #include "core/textutil.h"
 #include "core/agentkind.h"
 
+#include <algorithm>
+
+namespace {
+
+// What turns one list of row ids into another when the two differ in one
+// stretch only: `from` rows of the old list starting at `at` became `to` rows
+// of the new one.
+struct Stretch
+{
+    int at = 0;
+    int from = 0;
+    int to = 0;
+};
+
+Stretch differingStretch(const QStringList &before, const QStringList &after)
+{
+    const int shorter = int(std::min(before.size(), after.size()));
+    int head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    int tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return {head, int(before.size()) - head - tail, int(after.size()) - head - tail};
+}
+
+// Whether the stretch is one row moved from its one end to the other:
+// [x, a, b] -> [a, b, x] (down) or [a, b, x] -> [x, a, b] (up).
+enum class Move { none, down, up };
+Move singleMove(const QStringList &before, const QStringList &after, const Stretch &stretch)
+{
+    if (stretch.from != stretch.to || stretch.from < 2)
+        return Move::none;
+    const int first = stretch.at, last = stretch.at + stretch.from - 1;
+    const auto sameShifted = [&](int beforeFrom, int afterFrom) {
+        for (int i = 0; i < stretch.from - 1; ++i) {
+            if (before[beforeFrom + i] != after[afterFrom + i])
+                return false;
+        }
+        return true;
+    };
+    if (before[first] == after[last] && sameShifted(first + 1, first))
+        return Move::down;
+    if (before[last] == after[first] && sameShifted(first, first + 1))
+        return Move::up;
+    return Move::none;
+}
+
+} // namespace
+
 void SessionsTableModel::setRows(const QList<AgentSession> &sessions, const QList<int> &rows)
 {
     QStringList ids;
     ids.reserve(rows.size());
     for (int i : rows)
         ids.append(sessions.at(i).id);
-    if (ids.size() == m_rowIds.size()) {
-        // Same number of rows: the view keeps its state and repaints in place.
-        emit layoutAboutToBeChanged();
+    const auto store = [&] {
         m_sessions = sessions;
         m_rows = rows;
         m_rowIds = ids;
-        emit layoutChanged();
-        if (!m_rows.isEmpty())
-            emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
-        return;
+    };
+
+    const Stretch stretch = differingStretch(m_rowIds, ids);
+    if (stretch.from == 0 && stretch.to > 0) {
+        beginInsertRows({}, stretch.at, stretch.at + stretch.to - 1);
+        store();
+        endInsertRows();
+    } else if (stretch.to == 0 && stretch.from > 0) {
+        beginRemoveRows({}, stretch.at, stretch.at + stretch.from - 1);
+        store();
+        endRemoveRows();
+    } else if (const Move move = singleMove(m_rowIds, ids, stretch); move != Move::none) {
+        const int first = stretch.at, last = stretch.at + stretch.from - 1;
+        if (move == Move::down)
+            beginMoveRows({}, first, first, {}, last + 1);
+        else
+            beginMoveRows({}, last, last, {}, first);
+        store();
+        endMoveRows();
+    } else if (stretch.from == stretch.to) {
+        // The same number of rows in another order (or none moved at all).
+        if (stretch.from > 0)
+            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        store();
+        if (stretch.from > 0)
+            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    } else {
+        // Rows came and went in one stretch: the stretch is replaced.
+        beginRemoveRows({}, stretch.at, stretch.at + stretch.from - 1);
+        m_rowIds.remove(stretch.at, stretch.from);
+        m_rows.remove(stretch.at, stretch.from);
+        endRemoveRows();
+        beginInsertRows({}, stretch.at, stretch.at + stretch.to - 1);
+        store();
+        endInsertRows();
     }
-    beginResetModel();
-    m_sessions = sessions;
-    m_rows = rows;
-    m_rowIds = ids;
-    endResetModel();
+    // A row's figures may change without the row moving: one announcement
+    // covers them all, and the view repaints only the rows in sight.
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
 void SessionsTableModel::setSelected(const QSet<QString> &selected)

@@ -19,7 +19,11 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Shows rows (indexes into sessions); the list is shared, not copied.
+    // Shows rows (indexes into sessions); the list is shared, not copied. The
+    // change is announced row by row, keyed by session id: a row that moved
+    // is moved, rows that came or went are inserted or removed, and every row
+    // is announced as changed; only a change that is none of these (a new
+    // sort order) relays the rows out, and the view is never reset.
     void setRows(const QList<AgentSession> &sessions, const QList<int> &rows);
     void setSelected(const QSet<QString> &selected);
 

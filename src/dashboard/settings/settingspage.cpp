@@ -31,7 +31,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr int kCardSpacing = 18;
 constexpr qreal kBodySize = 13.5;
 constexpr qreal kExplanationSize = 13;

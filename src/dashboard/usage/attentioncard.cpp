@@ -16,7 +16,7 @@
 #include <QtMath>
 
 namespace {
-// Style
+// --- style
 constexpr int kMinHeight = 380;
 constexpr qreal kForecastSize = 21;
 constexpr qreal kNoteSize = 13.5;

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-// Style
+// --- style
 constexpr qreal kMaxDepth = 22;
 constexpr qreal kRise = 0.55;            // t = kRise × d
 constexpr qreal kHighlightOutline = 1;

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-// Style
+// --- style
 constexpr qreal kTotalSize = 21;
 constexpr qreal kVsSize = 13.5;
 constexpr int kHeadSpacing = 10;

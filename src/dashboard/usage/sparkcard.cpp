@@ -16,7 +16,7 @@
 #include <algorithm>
 
 namespace {
-// Style
+// --- style
 constexpr int kInsetV = 8;
 constexpr int kStackSpacing = 10;
 constexpr int kMinGap = 8;

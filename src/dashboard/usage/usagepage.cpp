@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr int kRowSpacing = 18;
 constexpr int kAttentionWidth = 420;
 constexpr int kRecentRows = 8;

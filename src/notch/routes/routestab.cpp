@@ -4,7 +4,7 @@
 #include "notch/notchscroll.h"
 #include "notch/routes/routecard.h"
 #include "store/appstore.h"
-#include "store/routesfigures.h"
+#include "store/placecheck.h"
 #include "theme/emptyhint.h"
 #include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
@@ -36,6 +36,11 @@ RoutesTab::RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     cards->setSpacing(kCardSpacing);
     m_scroll->addWidget(m_cardBox);
 
+    m_places = new PlaceCheck(this);
+    connect(m_places, &PlaceCheck::checked, this, [this](const QSet<QString> &existing) {
+        for (RouteCard *card : std::as_const(m_cards))
+            card->setExisting(existing);
+    });
     m_refresh = new VisibleRefresh(this, [this] { recompute(); });
     m_refresh->watch(&m_store, &AppStore::routesChanged);
 }
@@ -74,7 +79,6 @@ void RoutesTab::hideEvent(QHideEvent *event)
 void RoutesTab::recompute()
 {
     const QList<AgentRoutes> &routes = m_store.routes();
-    const QSet<QString> existing = RoutesFigures::existingPlaces(routes);
     auto *layout = static_cast<QVBoxLayout *>(m_cardBox->layout());
 
     syncKeyedRows(layout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
@@ -85,8 +89,10 @@ void RoutesTab::recompute()
                       return card;
                   },
                   [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
+    // What was found last stands until the new answer comes.
     for (RouteCard *card : std::as_const(m_cards))
-        card->setExisting(existing);
+        card->setExisting(m_places->existing());
+    m_places->check(routes);
     m_empty->setVisible(routes.isEmpty());
     m_cardBox->setVisible(!routes.isEmpty());
     applyOpen();

@@ -12,13 +12,15 @@ class DesktopActions;
 class EmptyHint;
 class NotchScroll;
 class RouteCard;
+class PlaceCheck;
 class VisibleRefresh;
 
 // The notch's Routes tab: one card per agent whose configuration folders
 // exist, of which one at a time is open onto its places. A click on a place
-// shows it in the file manager. Whether each place exists is looked up when
-// the routes change and when the tab is shown, never while painting, so a
-// slow mount costs nothing per frame. Claude's card opens first.
+// shows it in the file manager. Whether each place exists is looked up on a
+// worker thread when the routes change and when the tab is shown, and shown
+// when the answer comes, so a slow or hung mount never holds the panel.
+// Claude's card opens first.
 class RoutesTab : public QWidget
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     QList<RouteCard *> cards() const;
     EmptyHint *emptyHint() const { return m_empty; }
     VisibleRefresh *refresher() const { return m_refresh; }
+    PlaceCheck *placeCheck() const { return m_places; }
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -50,4 +53,5 @@ private:
     QMap<AgentKind, RouteCard *> m_cards;
     std::optional<AgentKind> m_open = AgentKind::claude;
     VisibleRefresh *m_refresh;
+    PlaceCheck *m_places;
 };

@@ -6,6 +6,7 @@
 #include "store/appstore.h"
 #include "store/sessiontexts.h"
 #include "theme/agenticon.h"
+#include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/longtextview.h"
@@ -224,6 +225,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_text->setFont(ThemeFont::mono(kTextFont));
     m_text->setColor(DS::notchText());
     m_text->setMaximumLines(kTextLines);
+    m_text->setWrap(ElidedLabel::Wrap::command);
     m_text->setToolTip(OutsideText::toolTip(m_whole));
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
@@ -250,6 +252,9 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     });
     column->addWidget(box);
 
+    // A card that slides into the place of an answered one takes no click
+    // meant for that one.
+    m_guard = new ArmingGuard(this);
     auto *answers = new QHBoxLayout;
     answers->setSpacing(8);
     m_deny = new PermissionAnswerButton(QStringLiteral("Deny"), keyFor(PermissionDecision::deny), DS::red(), this);
@@ -260,6 +265,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
                                     std::pair{m_always, PermissionDecision::alwaysAllow},
                                     std::pair{m_allow, PermissionDecision::allow}}) {
         answers->addWidget(button, 1);
+        m_guard->guard(button);
         connect(button, &QAbstractButton::clicked, this, [this, decision = decision] { answer(decision); });
     }
     column->addLayout(answers);
@@ -358,7 +364,9 @@ void PermissionCard::updateShowAll()
     const QString source = whole ? m_whole : previewSource(m_whole);
     QStringList lines;
     if (width > 0)
-        lines = ElidedLabel::layoutLines(source, m_text->font(), width, whole ? INT_MAX : kTextLines + 1).lines;
+        lines = ElidedLabel::layoutLines(source, m_text->font(), width, whole ? INT_MAX : kTextLines + 1,
+                                         m_text->wrap())
+                    .lines;
     const bool cut = m_long || lines.size() > kTextLines || source.size() < m_whole.size();
     // Cut after the fourth line, never joining the lines after it into it:
     // a joined line would read as one command.

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class AppStore;
+class ArmingGuard;
 class DesktopActions;
 class ElidedLabel;
 class LongTextView;
@@ -45,7 +46,8 @@ private:
 // The card of one pending permission prompt: who asks, for which tool, the
 // whole text the answer applies to, and Deny, Always allow and Allow. The
 // card answers its request once; a second click, or a click after the prompt
-// was answered elsewhere, sends nothing. The keyboard shortcuts are not the
+// was answered elsewhere, sends nothing; when it moves into the place of an
+// answered card, its answers wait for the pointer to move. The keyboard shortcuts are not the
 // card's own: the sessions tab hands them to one card at a time.
 class PermissionCard : public NotchCard
 {
@@ -68,6 +70,7 @@ public:
 
     PermissionAnswerButton *answerButton(PermissionDecision decision) const;
     QAbstractButton *terminalButton() const { return m_terminal; }
+    ArmingGuard *armingGuard() const { return m_guard; }
     QAbstractButton *showAllButton() const { return m_showAll; }
     ElidedLabel *textLabel() const { return m_text; }
     // The whole request as the card shows it, hidden characters marked.
@@ -106,4 +109,5 @@ private:
     PermissionAnswerButton *m_always;
     PermissionAnswerButton *m_allow;
     QAbstractButton *m_terminal;
+    ArmingGuard *m_guard;
 };

@@ -1,5 +1,6 @@
 #include "notch/sessions/permissionshortcuts.h"
 
+#include "notch/sessions/keygestures.h"
 #include "notch/sessions/permissioncard.h"
 
 #include <QShortcut>
@@ -7,6 +8,7 @@
 
 PermissionShortcuts::PermissionShortcuts(QWidget *host)
     : QObject(host)
+    , m_gestures(new KeyGestures({Qt::Key_Y, Qt::Key_N, Qt::Key_T}, this))
 {
     m_arming.setSingleShot(true);
     m_arming.setInterval(kArmingDelayMs);
@@ -17,9 +19,12 @@ PermissionShortcuts::PermissionShortcuts(QWidget *host)
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(false);
         shortcut->setEnabled(false);
-        connect(shortcut, &QShortcut::activated, this, [this, act] {
-            if (m_armed && m_owner)
-                act(*m_owner);
+        // One action per press: the key acts again only after it was let go.
+        connect(shortcut, &QShortcut::activated, this, [this, act, code = key[0].key()] {
+            if (!m_armed || !m_owner || !m_gestures->isFresh(code))
+                return;
+            m_gestures->spend(code);
+            act(*m_owner);
         });
         m_shortcuts.append(shortcut);
     };
@@ -38,6 +43,8 @@ void PermissionShortcuts::setOwner(PermissionCard *card)
         m_owner->setShortcutHintsShown(false);
     m_owner = card;
     m_armed = false;
+    // A key held down while the keys change hands does nothing to the new owner.
+    m_gestures->spendAll();
     for (QShortcut *shortcut : std::as_const(m_shortcuts))
         shortcut->setEnabled(false);
     if (card)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class KeyGestures;
 class PermissionCard;
 class QShortcut;
 class QWidget;
@@ -12,9 +13,10 @@ class QWidget;
 // The one set of answer keys (Ctrl+Y, Ctrl+Shift+Y, Ctrl+N, Ctrl+T) for all
 // permission cards. Qt fires none of several equal shortcuts, so the keys
 // exist once, here, and act on one card: the oldest. A card that takes them
-// over is armed only after a short delay, and held keys do not repeat, so a
-// key still down from the previous answer never answers a card the user has
-// not seen yet. The keys act only while the host's window is the active
+// over is armed only after a short delay, and a key acts once per press: it
+// does nothing more until it was let go (whatever X says about auto-repeat),
+// so a key still down from the previous answer never answers a card the user
+// has not seen yet. The keys act only while the host's window is the active
 // window, that is after the user clicked into the panel.
 class PermissionShortcuts : public QObject
 {
@@ -28,10 +30,12 @@ public:
     void setOwner(PermissionCard *card);
     PermissionCard *owner() const { return m_owner; }
     bool isArmed() const { return m_armed; }
+    KeyGestures *gestures() const { return m_gestures; }
 
 private:
     void arm();
 
+    KeyGestures *m_gestures;
     QList<QShortcut *> m_shortcuts;
     QPointer<PermissionCard> m_owner;
     QTimer m_arming;

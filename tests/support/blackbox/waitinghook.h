@@ -1,12 +1,19 @@
 #pragma once
 
-#include <QHostAddress>
+#include "support/blackbox/blackbox.h"
+#include "theme/ds.h"
+
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QtTest>
 
-// A Claude Code hook's permission request, as the hook sends it for a shell
-// command.
+// Claude Code's side of a permission prompt for black-box tests: the app's
+// settings and token, and a hook request that waits for its answer.
+
+// A Bash permission request as the hook sends it.
 inline QByteArray bashPrompt(const QString &command, const QString &sessionId = QStringLiteral("bb-1"))
 {
     QJsonObject payload{{"session_id", sessionId}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
@@ -14,8 +21,47 @@ inline QByteArray bashPrompt(const QString &command, const QString &sessionId = 
     return QJsonDocument(payload).toJson(QJsonDocument::Compact);
 }
 
-// A hook's request sent at once to the app's loopback listener (a test's
-// waits do not run an event loop); its answer is read while polled.
+// A free loopback port for the app's listener.
+inline quint16 freeHookPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+// Settings that make the app listen on port, with every key (or the app would
+// take the defaults), and no first-launch dashboard over the notch.
+inline void writeHookSettings(BlackBox &box, quint16 port)
+{
+    const QByteArray settings =
+        "{\"monthlyBudget\":100,\"monthlyTokenTarget\":0,\"monthlySessionTarget\":0,\"claudeFiveHourTokenLimit\":0,"
+        "\"claudeWeeklyTokenLimit\":0,\"limitWarningPercent\":80,\"hoverToExpand\":true,\"expandOnPermission\":true,"
+        "\"notifyOnPermission\":false,\"notifyOnFinish\":false,\"showMenuBarIcon\":true,\"activeWindowMinutes\":60,"
+        "\"hookPort\":" + QByteArray::number(port) + ",\"alwaysAllowRules\":[],\"userName\":\"Dev\"}";
+    box.fixture().writeHomeFile("../data/Tarnwick/settings.json", settings);
+    box.fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+}
+
+// The started app's hook token, once its listener answers on port; empty when either does not come.
+inline QString waitForHookListener(BlackBox &box, quint16 port)
+{
+    const QString tokenPath = box.fixture().configHome() + "/Tarnwick/hook-token";
+    QString token;
+    const bool haveToken = QTest::qWaitFor([&] {
+        QFile file(tokenPath);
+        token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+        return !token.isEmpty();
+    }, 10000);
+    const bool listening = haveToken && QTest::qWaitFor([&] {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        return probe.waitForConnected(200);
+    }, 10000);
+    return listening ? token : QString();
+}
+
+// A hook's request sent at once (the test's waits do not run an event loop);
+// its answer is read while polled.
 class WaitingHook
 {
 public:
@@ -40,3 +86,14 @@ private:
     QTcpSocket m_socket;
     QByteArray m_answer;
 };
+
+// An answer button's fill as it shows on the notch's dark permission card,
+// and how far a screenshot's pixels may stray from it.
+inline QColor answerColour(const QColor &colour)
+{
+    const QColor under(16, 16, 16);
+    const auto mix = [](int a, int b) { return int(0.85 * a + 0.15 * b); };
+    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()),
+                  mix(colour.blue(), under.blue()));
+}
+constexpr int kAnswerTolerance = 26;

@@ -442,6 +442,32 @@ bool XvfbDisplay::click(QPoint position, int button) const
     return move(position) && xdotool({"click", QString::number(button)});
 }
 
+bool XvfbDisplay::clicks(QPoint position, int count, int delayMs, int button) const
+{
+    return move(position)
+        && xdotool({"click", "--repeat", QString::number(count), "--delay", QString::number(delayMs),
+                    QString::number(button)});
+}
+
+bool XvfbDisplay::keyDown(const QString &keys) const
+{
+    return xdotool({"keydown", keys});
+}
+
+bool XvfbDisplay::keyUp(const QString &keys) const
+{
+    return xdotool({"keyup", keys});
+}
+
+bool XvfbDisplay::setKeyRepeat(int delayMs, int rate) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start("xset", {"r", "rate", QString::number(delayMs), QString::number(rate)});
+    return tool.waitForFinished(toolTimeoutMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 bool XvfbDisplay::drag(QPoint from, QPoint to, int steps) const
 {
     if (!move(from) || !xdotool({"mousedown", "1"}))

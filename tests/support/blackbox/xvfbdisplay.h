@@ -123,6 +123,13 @@ public:
     bool activate(quint32 window) const;
     bool type(const QString &text) const;
     bool key(const QString &keys) const;
+    // Holds keys down (until keyUp), so the server's auto-repeat runs.
+    bool keyDown(const QString &keys) const;
+    bool keyUp(const QString &keys) const;
+    // Clicks count times at position, delayMs between the clicks.
+    bool clicks(QPoint position, int count, int delayMs, int button = 1) const;
+    // The server's key auto-repeat: first repeat after delayMs, then rate per second.
+    bool setKeyRepeat(int delayMs, int rate) const;
 
 private:
     bool readDisplayNumber(QString *error);

@@ -1,0 +1,239 @@
+#include "dashboard/chat/chatmessagelist.h"
+
+#include "dashboard/chat/chatbubbles.h"
+#include "store/sessionsfigures.h"
+#include "theme/contextmenu.h"
+#include "theme/slimscrollbar.h"
+#include "theme/spinner.h"
+#include "theme/themefont.h"
+#include "theme/ds.h"
+#include "dashboard/sessions/colourdot.h"
+
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMultiHash>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+// --- style
+constexpr int kListPadding = 22;
+constexpr int kListSpacing = 14;
+constexpr int kProgressPadding = 40;
+constexpr int kLiveSpacing = 8;
+constexpr qreal kLiveSize = 14;
+
+// Bubbles are made for about this long per event-loop turn, so a long conversation never stalls a frame.
+constexpr qint64 kBuildSliceNs = 3'000'000;
+
+// Bubbles of entries that are still shown are kept when a transcript is read again (with new entry ids).
+QString bubbleKey(const ChatEntry &entry)
+{
+    return QString::number(int(entry.role)) + u':' + entry.text;
+}
+
+} // namespace
+
+ChatMessageList::ChatMessageList(DesktopActions &desktop, QWidget *parent) : QScrollArea(parent), m_desktop(desktop)
+{
+    makeSlim(verticalScrollBar());
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messages = new QWidget;
+    m_column = new QVBoxLayout(m_messages);
+    m_column->setContentsMargins(kListPadding, kListPadding, kListPadding, kListPadding);
+    m_column->setSpacing(kListSpacing);
+
+    m_progress = new QWidget;
+    auto *progressLayout = new QHBoxLayout(m_progress);
+    progressLayout->setContentsMargins(kProgressPadding, kProgressPadding, kProgressPadding, kProgressPadding);
+    progressLayout->addWidget(new Spinner(Spinner::Size::Regular), 0, Qt::AlignCenter);
+    m_progress->hide();
+    m_column->addWidget(m_progress);
+
+    m_liveRow = new QWidget;
+    auto *liveLayout = new QHBoxLayout(m_liveRow);
+    liveLayout->setContentsMargins(0, 0, 0, 0);
+    liveLayout->setSpacing(kLiveSpacing);
+    m_liveSpinner = new Spinner(Spinner::Size::Small);
+    liveLayout->addWidget(m_liveSpinner, 0, Qt::AlignTop);
+    m_liveText = plainTextLabel(ThemeFont::system(kLiveSize), DS::text());
+    m_liveText->setWordWrap(true);
+    m_liveText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    liveLayout->addWidget(m_liveText, 1);
+    m_liveRow->hide();
+    m_column->addWidget(m_liveRow);
+    m_column->addStretch();
+    setWidget(m_messages);
+    m_messages->setAutoFillBackground(false); // setWidget turned it on
+    viewport()->setAutoFillBackground(false);
+
+    QScrollBar *bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (m_keepFromBottom)
+            moveView(maximum - m_fromBottom);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        m_fromBottom = bar->maximum() - value;
+        if (m_movingView)
+            return;
+        if (!buildingBubbles())
+            m_keepFromBottom = false;
+        checkNearTop();
+    });
+
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &ChatMessageList::buildSlice);
+}
+
+bool ChatMessageList::liveRowShown() const
+{
+    return m_liveRow->isVisibleTo(m_messages);
+}
+
+bool ChatMessageList::progressShown() const
+{
+    return m_progress->isVisibleTo(m_messages);
+}
+
+void ChatMessageList::setProgressShown(bool shown)
+{
+    m_progress->setVisible(shown);
+}
+
+void ChatMessageList::showLive(const QString &text, bool busy)
+{
+    m_liveRow->show();
+    m_liveSpinner->setVisible(busy);
+    m_liveText->setText(text);
+}
+
+void ChatMessageList::hideLive()
+{
+    m_liveRow->hide();
+}
+
+void ChatMessageList::setEntries(const QList<ChatEntry> &entries, bool toEnd)
+{
+    QMultiHash<QString, QWidget *> spare;
+    for (const Bubble &bubble : std::as_const(m_bubbles)) {
+        if (bubble.widget)
+            spare.insert(bubbleKey(bubble.entry), bubble.widget);
+    }
+    QList<Bubble> shown;
+    const qsizetype first = qMax<qsizetype>(0, entries.size() - SessionsFigures::kShownEntries);
+    shown.reserve(entries.size() - first);
+    for (qsizetype i = first; i < entries.size(); ++i) {
+        Bubble bubble{entries.at(i)};
+        if (const auto kept = spare.find(bubbleKey(bubble.entry)); kept != spare.end()) {
+            bubble.widget = *kept;
+            spare.erase(kept);
+        }
+        shown.append(bubble);
+    }
+    m_messages->setUpdatesEnabled(false);
+    for (QWidget *gone : std::as_const(spare)) {
+        m_column->removeWidget(gone);
+        ContextMenu::retire(gone);
+    }
+    // The kept bubbles in their entries' order, after the progress indicator.
+    int at = 1;
+    for (const Bubble &bubble : std::as_const(shown)) {
+        if (!bubble.widget)
+            continue;
+        if (m_column->indexOf(bubble.widget) != at) {
+            m_column->removeWidget(bubble.widget);
+            m_column->insertWidget(at, bubble.widget);
+        }
+        ++at;
+    }
+    m_bubbles = std::move(shown);
+    m_nextToBuild = m_bubbles.size() - 1;
+    m_keepFromBottom = true;
+    m_messages->setUpdatesEnabled(true);
+    if (toEnd)
+        scrollToEnd();
+    // The newest bubbles come with the next frame, older ones over the following turns.
+    m_buildTimer->stop();
+    if (!isVisible())
+        return;
+    buildSlice();
+    if (buildingBubbles())
+        m_buildTimer->start();
+}
+
+void ChatMessageList::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (buildingBubbles() && !m_buildTimer->isActive()) {
+        buildSlice();
+        if (buildingBubbles())
+            m_buildTimer->start();
+    }
+}
+
+void ChatMessageList::hideEvent(QHideEvent *event)
+{
+    QScrollArea::hideEvent(event);
+    m_buildTimer->stop();
+}
+
+void ChatMessageList::buildSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Each text is laid out here, at the column's width, once.
+    const int width = viewport()->width() - 2 * kListPadding;
+    const bool primeLayout = isVisible() && width > 0;
+    QList<QWidget *> made;
+    while (m_nextToBuild >= 0 && clock.nsecsElapsed() < kBuildSliceNs) {
+        Bubble &bubble = m_bubbles[m_nextToBuild];
+        if (!bubble.widget) {
+            int at = 1; // after the progress indicator and the older bubbles made so far
+            for (qsizetype i = 0; i < m_nextToBuild; ++i)
+                at += m_bubbles.at(i).widget ? 1 : 0;
+            bubble.widget = ChatBubbles::make(bubble.entry, m_desktop);
+            bubble.widget->hide();
+            if (primeLayout && bubble.widget->hasHeightForWidth())
+                bubble.widget->heightForWidth(width);
+            m_column->insertWidget(at, bubble.widget);
+            made.append(bubble.widget);
+        }
+        --m_nextToBuild;
+    }
+    // Showing a widget lays its parent out again: once for the slice.
+    m_column->setEnabled(false);
+    for (QWidget *widget : std::as_const(made))
+        widget->show();
+    m_column->setEnabled(true);
+    m_column->invalidate();
+    if (buildingBubbles())
+        return;
+    m_buildTimer->stop();
+    emit bubblesBuilt();
+    // A conversation shorter than the view cannot be scrolled up to ask for more.
+    QMetaObject::invokeMethod(this, &ChatMessageList::checkNearTop, Qt::QueuedConnection);
+}
+
+void ChatMessageList::checkNearTop()
+{
+    if (!buildingBubbles() && isVisible() && verticalScrollBar()->value() <= viewport()->height())
+        emit wantsOlder();
+}
+
+void ChatMessageList::scrollToEnd()
+{
+    m_fromBottom = 0;
+    m_keepFromBottom = true;
+    moveView(verticalScrollBar()->maximum());
+}
+
+void ChatMessageList::moveView(int value)
+{
+    const QScopedValueRollback moving(m_movingView, true);
+    verticalScrollBar()->setValue(value);
+}

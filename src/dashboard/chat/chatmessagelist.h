@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/chatentry.h"
+
+#include <QList>
+#include <QScrollArea>
+
+class DesktopActions;
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+class Spinner;
+
+// The messages of a conversation, oldest at the top: the bubbles of the newest
+// entries, the live output of a running reply below them, and a progress
+// indicator while the first read runs. Bubbles are made a few at a time,
+// newest first, so no event-loop turn stalls a frame; none are made while the
+// list is hidden. The view keeps its distance from the end of the
+// conversation while bubbles are added above it, until the user scrolls.
+class ChatMessageList : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ChatMessageList(DesktopActions &desktop, QWidget *parent = nullptr);
+
+    // Shows the newest SessionsFigures::kShownEntries of entries; the bubbles
+    // of entries still shown are kept. toEnd scrolls to the end.
+    void setEntries(const QList<ChatEntry> &entries, bool toEnd);
+    void setProgressShown(bool shown);
+    // The live reply row with its text, and a spinner while busy.
+    void showLive(const QString &text, bool busy);
+    void hideLive();
+
+    QWidget *content() const { return m_messages; }
+    QLabel *liveText() const { return m_liveText; }
+    bool liveRowShown() const;
+    bool progressShown() const;
+    // Whether older bubbles are still being made.
+    bool buildingBubbles() const { return m_nextToBuild >= 0; }
+
+signals:
+    // After the last bubble of the shown entries has been made.
+    void bubblesBuilt();
+    // The first bubble is in view or near it: older entries would be read now.
+    void wantsOlder();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildSlice();
+    void scrollToEnd();
+    void moveView(int value);
+    void checkNearTop();
+
+    DesktopActions &m_desktop;
+    QWidget *m_messages;
+    QVBoxLayout *m_column;
+    QWidget *m_progress;
+    QWidget *m_liveRow;
+    Spinner *m_liveSpinner;
+    QLabel *m_liveText;
+    struct Bubble
+    {
+        ChatEntry entry;
+        QWidget *widget = nullptr; // made later, newest first
+    };
+    QList<Bubble> m_bubbles; // of the shown entries, oldest first
+    qsizetype m_nextToBuild = -1; // the newest entry without a widget yet
+    QTimer *m_buildTimer;
+    int m_fromBottom = 0; // how far the view is above the end of the conversation
+    bool m_keepFromBottom = false; // from new entries until the user scrolls
+    bool m_movingView = false;
+};

@@ -1,0 +1,70 @@
+#include "dashboard/chat/longtext.h"
+
+#include "theme/styledbutton.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr int kSpacing = 6;
+} // namespace
+
+LongText::LongText(const QString &text, qsizetype pieceChars, std::function<QWidget *(const QString &)> makePiece,
+                   QWidget *parent)
+    : QWidget(parent), m_text(text), m_pieceChars(qMax<qsizetype>(2, pieceChars)), m_makePiece(std::move(makePiece))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(kSpacing);
+    m_more = new StyledButton(SoftButtonStyle(), QString());
+    m_layout->addWidget(m_more, 0, Qt::AlignLeft);
+    connect(m_more, &QAbstractButton::clicked, this, &LongText::showMore);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toAdd = 1;
+    addPiece();
+}
+
+qsizetype LongText::pieceEnd(const QString &text, qsizetype from, qsizetype chars)
+{
+    qsizetype end = qMin(text.size(), from + chars);
+    if (end == text.size())
+        return end;
+    const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+    if (feed >= from + chars / 2)
+        return feed + 1;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return end;
+}
+
+void LongText::showMore()
+{
+    const bool waiting = m_toAdd > 0;
+    m_toAdd = kPiecesPerPress;
+    if (!waiting)
+        addPiece();
+}
+
+void LongText::addPiece()
+{
+    const qsizetype end = pieceEnd(m_text, m_shown, m_pieceChars);
+    if (end > m_shown) {
+        m_layout->insertWidget(m_layout->count() - 1, m_makePiece(m_text.mid(m_shown, end - m_shown)));
+        m_shown = end;
+    }
+    m_toAdd = m_shown < m_text.size() ? m_toAdd - 1 : 0;
+    if (m_toAdd > 0)
+        QTimer::singleShot(0, this, &LongText::addPiece);
+    updateButton();
+}
+
+void LongText::updateButton()
+{
+    const qsizetype left = m_text.size() - m_shown;
+    m_more->setVisible(left > 0);
+    m_more->setEnabled(m_toAdd == 0);
+    const QString label = QStringLiteral("Show more (%1 of %2 characters left)").arg(left).arg(m_text.size());
+    m_more->setText(label);
+    m_more->setAccessibleName(label);
+}

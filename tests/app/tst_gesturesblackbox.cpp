@@ -1,0 +1,216 @@
+// One gesture gives one answer, in the real application under its own X
+// server: a double click on a prompt's Allow, or a held Ctrl+Y with the
+// server's auto-repeat running, answers the first prompt only; and a session
+// card's menu on the Board stays open, and the app alive, while a hook event
+// moves the session to another column.
+
+#include "store/storefixture.h"
+#include "support/blackbox/blackbox.h"
+#include "support/blackbox/apphooks.h"
+#include "theme/ds.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+
+// An answer button's fill as it shows on the dark card.
+QColor answerColour(const QColor &colour)
+{
+    const QColor under(16, 16, 16);
+    const auto mix = [](int a, int b) { return int(0.85 * a + 0.15 * b); };
+    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()),
+                  mix(colour.blue(), under.blue()));
+}
+
+constexpr int kTolerance = 26;
+// How long an answer that should not come is given.
+constexpr int kQuietMs = 2000;
+
+QJsonObject hookEvent(const QString &session, const QString &event)
+{
+    return QJsonObject{{"session_id", session}, {"hook_event_name", event}, {"cwd", "/src/" + session},
+                       {"prompt", "Tidy the " + session + " module"}};
+}
+
+} // namespace
+
+class GesturesBlackBoxTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BlackBox> m_box;
+    std::unique_ptr<AppHooks> m_hooks;
+
+    AppProcess *m_app = nullptr;
+
+    void launch(const QStringList &arguments = {})
+    {
+        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
+        m_app = &m_box->launch(arguments);
+        QVERIFY(m_app->waitForStarted());
+        QVERIFY(m_hooks->waitForListener());
+    }
+
+    // The first Allow button on the screen's upper half: the oldest card's.
+    std::optional<QPoint> firstAllow()
+    {
+        if (!m_box->display().waitForWindow("Tarnwick notch", 10000))
+            return std::nullopt;
+        const QRect upper(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
+        const auto found = m_box->display().waitForColour(upper, answerColour(DS::green()), kTolerance, 10000);
+        if (!found)
+            return std::nullopt;
+        return *found + QPoint(24, 4);
+    }
+
+    // Two prompts, the first asked first; both cards on screen.
+    std::pair<std::unique_ptr<WaitingHook>, std::unique_ptr<WaitingHook>> twoPrompts(const QString &round)
+    {
+        auto first = m_hooks->ask(bashPrompt("rm -rf build/" + round, "first-" + round));
+        const auto allow = firstAllow();
+        auto second = m_hooks->ask(bashPrompt("make deploy-" + round, "second-" + round));
+        if (!allow)
+            return {};
+        // The second card's Allow shows below the first one's.
+        const QRect below(0, allow->y() + 40, m_box->display().screen().width,
+                          m_box->display().screen().height / 2 - allow->y() - 40);
+        if (!m_box->display().waitForColour(below, answerColour(DS::green()), kTolerance, 10000))
+            return {};
+        return {std::move(first), std::move(second)};
+    }
+
+    // Nothing comes for the other hook within the time an answer would take.
+    static bool staysWaiting(WaitingHook &hook)
+    {
+        return !QTest::qWaitFor([&] { return hook.answered(); }, kQuietMs);
+    }
+
+private slots:
+    void init()
+    {
+        m_box = std::make_unique<BlackBox>();
+        BLACKBOX_START(*m_box);
+    }
+    void cleanup()
+    {
+        m_hooks.reset();
+        m_box.reset();
+    }
+
+    void doubleClickAnswersOnePrompt_data()
+    {
+        QTest::addColumn<int>("gapMs");
+        QTest::newRow("90 ms") << 90;
+        QTest::newRow("300 ms") << 300;
+    }
+    void doubleClickAnswersOnePrompt()
+    {
+        QFETCH(int, gapMs);
+        launch();
+        auto [first, second] = twoPrompts("a");
+        QVERIFY2(first && second, "the two cards did not show");
+        const auto allow = firstAllow();
+        QVERIFY(allow);
+        m_box->keepScreenshot("two-cards");
+        QVERIFY(m_box->display().clicks(*allow, 2, gapMs));
+        QTRY_VERIFY_WITH_TIMEOUT(first->answered(), 5000);
+        QCOMPARE(first->body(), AppHooks::allowBody);
+        QVERIFY2(staysWaiting(*second), "the second click answered the next prompt");
+        m_box->keepScreenshot("after-double-click");
+
+        // Moved away and back, a click answers it (clicked again, as a user
+        // would, should the first come before the card armed).
+        QVERIFY(m_box->display().move(*allow + QPoint(0, 60)));
+        QDeadlineTimer deadline(8000);
+        while (!second->answered() && !deadline.hasExpired()) {
+            QVERIFY(m_box->display().click(*allow));
+            (void)QTest::qWaitFor([&] { return second->answered(); }, 700);
+        }
+        QVERIFY(second->answered());
+        QCOMPARE(second->body(), AppHooks::allowBody);
+    }
+
+    // Ctrl+Y held for 1.5 s with X's auto-repeat at 500 ms / 30 Hz, over
+    // several rounds (the repeats race the next card's arming).
+    void heldCtrlYAnswersOnePrompt()
+    {
+        launch();
+        QVERIFY(m_box->display().setKeyRepeat(500, 30));
+        for (int round = 0; round < 4; ++round) {
+            const QString name = QString::number(round);
+            auto [first, second] = twoPrompts(name);
+            QVERIFY2(first && second, "the two cards did not show");
+            const auto allow = firstAllow();
+            QVERIFY(allow);
+            // A click into the first card's text box gives the panel the keys.
+            QVERIFY(m_box->display().click(*allow + QPoint(60, -30)));
+            QTest::qWait(800); // the keys arm half a second after the card takes them
+
+            QVERIFY(m_box->display().keyDown("ctrl+y"));
+            QTest::qWait(1500);
+            QVERIFY(m_box->display().keyUp("ctrl+y"));
+            QTRY_VERIFY2_WITH_TIMEOUT(first->answered(), qPrintable("round " + name + ": nothing answered"), 5000);
+            QCOMPARE(first->body(), AppHooks::allowBody);
+            if (!staysWaiting(*second)) {
+                m_box->keepScreenshot("round-" + name);
+                QFAIL(qPrintable("round " + name + ": the held key answered the second prompt too"));
+            }
+            // A new press answers the second.
+            QDeadlineTimer deadline(8000);
+            while (!second->answered() && !deadline.hasExpired()) {
+                QVERIFY(m_box->display().key("ctrl+n"));
+                (void)QTest::qWaitFor([&] { return second->answered(); }, 400);
+            }
+            QVERIFY(second->answered());
+            QCOMPARE(second->body(), AppHooks::denyBody);
+        }
+    }
+
+    // A Board card's menu stays open while a hook event moves its session to
+    // another column, and the app keeps running.
+    void boardMenuOutlivesAMove()
+    {
+        launch({"-page", "Board"});
+        QVERIFY(m_hooks->send(hookEvent("alpha", "UserPromptSubmit")));
+        const auto dashboard = m_box->display().waitForWindow("Tarnwick", 10000);
+        QVERIFY(dashboard);
+        // The card: white on the first column's light grey, right of the sidebar.
+        const QRect geometry = dashboard->geometry;
+        const QRect column(geometry.left() + 320, geometry.top() + 200, 360, geometry.height() - 300);
+        const auto card = m_box->display().waitForColour(column, DS::card(), 2, 10000);
+        QVERIFY2(card, "no board card showed");
+        const QPoint at = *card + QPoint(60, 30);
+        const auto menuShown = [&] {
+            for (const XWindow &window : m_box->display().windows()) {
+                if (window.viewable && window.id != dashboard->id && window.geometry.contains(at + QPoint(8, 8))
+                    && window.geometry.width() < geometry.width() / 2)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!menuShown());
+        QVERIFY(m_box->display().click(at, 3));
+        QVERIFY2(QTest::qWaitFor(menuShown, 5000), "no menu opened");
+        m_box->keepScreenshot("menu-open");
+
+        QVERIFY(m_hooks->send(hookEvent("alpha", "Stop")));
+        // The card moves to "Needs you"; the menu stays.
+        const QRect needsYou = column.translated(column.width(), 0);
+        QVERIFY2(m_box->display().waitForColour(needsYou, DS::card(), 2, 10000), "the card did not move");
+        QVERIFY2(menuShown(), "the menu closed under the user");
+        QVERIFY(m_app->isRunning());
+        m_box->keepScreenshot("menu-after-move");
+        QVERIFY(m_box->display().key("Escape"));
+        QVERIFY(m_hooks->send(hookEvent("alpha", "UserPromptSubmit")));
+        // Still alive: the listener answers and the dashboard is there.
+        QVERIFY(m_hooks->send(hookEvent("alpha", "Stop")));
+        QVERIFY(m_app->isRunning());
+        QVERIFY(m_box->display().findWindow("Tarnwick"));
+    }
+};
+
+QTEST_MAIN(GesturesBlackBoxTest)
+#include "tst_gesturesblackbox.moc"
