@@ -37,6 +37,7 @@
     X(sessionsPhases) \
     X(usagePhases) \
     X(chatPhases) \
+    X(actionsPhases) \
     X(motionPhases)
 
 #define DECLARE_PHASES(name) void name(BenchContext &);

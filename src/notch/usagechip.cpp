@@ -1,5 +1,6 @@
 #include "notch/usagechip.h"
 
+#include "core/textutil.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/rollingtext.h"
@@ -57,7 +58,7 @@ bool UsageChip::warnsAt(double percent, double warnAt)
 
 void UsageChip::setReading(const QString &label, double percent, double warnAt, std::optional<AgentKind> agent)
 {
-    const QString text = label + u' ' + percentText(percent);
+    const QString text = TextUtil::joinedWords({label, percentText(percent)});
     const bool warn = warnsAt(percent, warnAt);
     const bool known = std::isfinite(percent);
     if (text == m_text && warn == m_warn && known == m_known && agent == m_agent)

@@ -10,6 +10,7 @@ class AppStore;
 class DesktopActions;
 class QVBoxLayout;
 class TextField;
+class WindowedRows;
 
 // The dashboard's page of saved shell commands: a form that adds one (name,
 // command and an optional folder) and the list of every saved action, each
@@ -46,7 +47,5 @@ private:
     TextField *m_name;
     TextField *m_command;
     TextField *m_directory;
-    QWidget *m_listBox;
-    QVBoxLayout *m_list;
-    QHash<QUuid, ActionRow *> m_rows;
+    WindowedRows *m_list;
 };

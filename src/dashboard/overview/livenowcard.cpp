@@ -1,5 +1,6 @@
 #include "dashboard/overview/livenowcard.h"
 
+#include "core/textutil.h"
 #include "core/format.h"
 #include "dashboard/overview/pulsingdot.h"
 #include "store/appstore.h"
@@ -179,7 +180,7 @@ void LiveNowCard::setFigures(const OverviewFigures::Live &live, Date now)
         auto *title = new ElidedLabel(session.title.isEmpty() ? session.project() : session.title, row);
         title->setFont(ThemeFont::system(13, QFont::Medium));
         title->setColor(DS::notchText());
-        auto *detail = new ElidedLabel(session.project() + " · " + Format::relativeLong(session.updatedAt, now), row);
+        auto *detail = new ElidedLabel(TextUtil::embedded(session.project()) + " · " + Format::relativeLong(session.updatedAt, now), row);
         detail->setFont(ThemeFont::system(11));
         detail->setColor(DS::notchFaint());
         texts->addWidget(title);
