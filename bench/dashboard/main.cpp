@@ -37,7 +37,8 @@
     X(sessionsPhases) \
     X(usagePhases) \
     X(chatPhases) \
-    X(actionsPhases)
+    X(actionsPhases) \
+    X(motionPhases)
 
 #define DECLARE_PHASES(name) void name(BenchContext &);
 DASHBOARD_BENCH_PHASES(DECLARE_PHASES)

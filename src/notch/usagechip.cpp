@@ -3,6 +3,7 @@
 #include "core/textutil.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
+#include "theme/rollingtext.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -35,6 +36,7 @@ UsageChip::UsageChip(std::optional<AgentKind> agent, const QString &symbol, cons
     , m_agent(agent)
     , m_symbol(symbol)
     , m_symbolColor(symbolColor)
+    , m_figures(new RollingText(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -63,6 +65,7 @@ void UsageChip::setReading(const QString &label, double percent, double warnAt, 
         return;
     const bool wider = text.size() != m_text.size() || agent.has_value() != m_agent.has_value();
     m_text = text;
+    m_figures->setText(text);
     m_warn = warn;
     m_known = known;
     m_agent = agent;
@@ -100,5 +103,5 @@ void UsageChip::paintEvent(QPaintEvent *)
     x += kGap;
     painter.setFont(chipFont());
     painter.setPen(m_warn ? DS::orange() : DS::notchMuted());
-    painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    m_figures->paint(painter, QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft);
 }

@@ -93,10 +93,15 @@ class DesktopBlackBoxTest : public QObject
     std::optional<QRect> waitForOpen(int timeoutMs) const
     {
         const QDeadlineTimer deadline(timeoutMs);
+        // Open once the panel's frame has stopped springing: the same
+        // content twice, a little apart.
+        std::optional<QRect> last;
         do {
-            if (const auto content = openContent())
+            const auto content = openContent();
+            if (content && content == last)
                 return content;
-            QThread::msleep(10);
+            last = content;
+            QThread::msleep(content ? 150 : 10);
         } while (!deadline.hasExpired());
         return std::nullopt;
     }
@@ -179,7 +184,8 @@ private slots:
 
         auto content = openByHover();
         QVERIFY2(content, "the notch did not open");
-        const auto centreArea = [](const QRect &c) { return QRect(c.center() - QPoint(40, 20), QSize(80, 40)); };
+        // Plain panel beside the centred tab bar (the middle may hold a card's coloured buttons).
+        const auto centreArea = [](const QRect &c) { return QRect(c.left() + 20, c.bottom() - 30, 80, 20); };
         QVERIFY2(holdsWithin(3000, [&] { return darkShare(m_box->display().grab(), centreArea(*content)) > 0.8; }),
                  "the open panel is under the dashboard");
         m_box->keepScreenshot("hover");
