@@ -4,7 +4,7 @@
 // card's menu on the Board stays open, and the app alive, while a hook event
 // moves the session to another column.
 
-#include "store/storefixture.h"
+#include "support/storefixture.h"
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/apphooks.h"
 #include "theme/ds.h"
