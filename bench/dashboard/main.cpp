@@ -36,7 +36,9 @@
     X(overviewPhases) \
     X(sessionsPhases) \
     X(usagePhases) \
-    X(chatPhases)
+    X(chatPhases) \
+    X(actionsPhases) \
+    X(motionPhases)
 
 #define DECLARE_PHASES(name) void name(BenchContext &);
 DASHBOARD_BENCH_PHASES(DECLARE_PHASES)

@@ -10,12 +10,14 @@
 // temporary.
 
 #include "benchphase.h"
+#include "busystretches.h"
 #include "core/appsettings.h"
 #include "desktop/pointerwatcher.h"
 #include "notch/notchcontroller.h"
 #include "notch/notchhover.h"
 #include "notch/notchpanel.h"
 #include "notch/notchrootview.h"
+#include "notch/snapshotfade.h"
 #include "services/storage.h"
 #include "store/appstore.h"
 
@@ -180,6 +182,40 @@ int main(int argc, char **argv)
     std::printf("pointer seen -> first open frame: median %.1f ms, p95 %.1f ms, max %.1f ms (hover delay %lld ms)\n",
                 built.median, built.p95, built.max, static_cast<long long>(NotchHover::kExpandDelayMs));
     std::printf("budget: %lld ms + 30 ms\n", static_cast<long long>(NotchHover::kExpandDelayMs));
+
+    // The frames of the opening and closing motions: the GUI thread's longest
+    // busy stretch while the frame springs open or shut and the looks fade.
+    // The stretch that builds the open look is the first frame above.
+    const auto moving = [&] {
+        return root->frameMotion().state() != QAbstractAnimation::Stopped || root->findChild<SnapshotFade *>();
+    };
+    BusyStretches busy;
+    std::vector<double> openingFrames, closingFrames;
+    size_t frameCount = 0;
+    for (int i = 0; i < rounds; ++i) {
+        notch.collapse();
+        while (moving())
+            runFor(20);
+        notch.expand(std::nullopt, false);
+        busy.start();
+        while (moving())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        busy.stop();
+        openingFrames.push_back(busy.longest());
+        frameCount += busy.stretches().size();
+        runFor(100);
+        notch.collapse();
+        busy.start();
+        while (moving())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        busy.stop();
+        closingFrames.push_back(busy.longest());
+    }
+    const Stats opening = stats(openingFrames), closing = stats(closingFrames);
+    std::printf("longest frame while opening: median %.2f ms, max %.2f ms (%zu frames a round)\n", opening.median,
+                opening.max, frameCount / size_t(rounds));
+    std::printf("longest frame while closing: median %.2f ms, max %.2f ms\n", closing.median, closing.max);
+    std::printf("budget: 8 ms a frame\n");
     const bool sessionsOk = benchSessionsTab(args);
     return benchUsageTab(args) && sessionsOk ? 0 : 1;
 }

@@ -65,6 +65,20 @@ QList<qint64> runningCounts(Object usage)
             integer(usage, "output_tokens").value_or(0)};
 }
 
+// The response's own counts, only when the object carries all three: an empty
+// or partial one says nothing about how much of the running total is new.
+std::optional<QList<qint64>> ownCounts(std::optional<Object> usage)
+{
+    if (!usage)
+        return std::nullopt;
+    const auto input = integer(*usage, "input_tokens");
+    const auto cached = integer(*usage, "cached_input_tokens");
+    const auto output = integer(*usage, "output_tokens");
+    if (!input || !cached || !output)
+        return std::nullopt;
+    return QList<qint64>{*input, *cached, *output};
+}
+
 void handleTokenCount(Object payload, std::optional<Date> date, FileState &state, LineContext &context)
 {
     FileSummary &summary = state.summary;
@@ -74,14 +88,15 @@ void handleTokenCount(Object payload, std::optional<Date> date, FileState &state
         const QList<qint64> current = runningCounts(*totals);
         QList<qint64> previous = state.codexPrev.value_or(QList<qint64>{0, 0, 0});
         previous.resize(3, 0);
-        // A file's first report counts only its own response. A forked session's
-        // first running totals include its parent's usage, which the parent's
-        // file already counted; later reports count the rise of the totals.
-        const auto last = state.codexPrev ? std::nullopt : object(*info, "last_token_usage");
-        if (last) {
-            const QList<qint64> own = runningCounts(*last);
+        // A file's first report counts only its own response when
+        // last_token_usage carries its counts: a forked session's first running
+        // totals include its parent's usage, which the parent's file already
+        // counted. When that object is missing, empty or partial, the first
+        // running totals count whole. Later reports count the rise of the totals.
+        const auto own = state.codexPrev ? std::nullopt : ownCounts(object(*info, "last_token_usage"));
+        if (own) {
             for (qsizetype i = 0; i < 3; ++i)
-                previous[i] = current[i] - qMin(qMax<qint64>(0, own[i]), qMax<qint64>(0, current[i]));
+                previous[i] = current[i] - qMin(qMax<qint64>(0, (*own)[i]), qMax<qint64>(0, current[i]));
         }
         using IndexReading::growth;
         const qint64 inputDelta = growth(current[0], previous[0]);

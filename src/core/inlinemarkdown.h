@@ -13,7 +13,14 @@
 namespace InlineMarkdown {
 
 // The tags the fragment may hold: b, i, s, code and a (with only href).
-QString toHtml(const QString &text);
+// Linear in the text's length. steps, when given, is increased by the number
+// of characters the renderer looked at (a measure of work, not of time).
+QString toHtml(const QString &text, qint64 *steps = nullptr);
+
+// Whether steps counted by toHtml on a text of length size stay within the
+// renderer's linear bound (each of its nesting levels looks at a character a
+// few times at most).
+bool withinLinearWork(qint64 steps, qsizetype size);
 
 // The HTML-escaped text, nothing interpreted.
 QString escaped(const QString &text);

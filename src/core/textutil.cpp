@@ -31,6 +31,57 @@ QString oneLine(const QString &text)
     return line.trimmed();
 }
 
+QString joinedWords(const QStringList &words)
+{
+    QString joined;
+    for (const QString &word : words) {
+        if (word.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += u' ';
+        joined += word;
+    }
+    return joined;
+}
+
+QString isolated(const QString &text)
+{
+    constexpr char16_t firstStrongIsolate = 0x2068;
+    constexpr char16_t popIsolate = 0x2069;
+    // Isolates the text opens are closed before ours, and a pop it has no
+    // opener for is left out: either would end our isolate early.
+    QString body;
+    body.reserve(text.size() + 2);
+    body += QChar(firstStrongIsolate);
+    int open = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= firstStrongIsolate)
+            ++open;
+        else if (c.unicode() == popIsolate && open-- == 0) {
+            open = 0;
+            continue;
+        }
+        body += c;
+    }
+    body += QString(open + 1, QChar(popIsolate));
+    return body;
+}
+
+QString oneLineOfAnyBreak(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line) {
+        if (c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' || c == u'\f')
+            c = u' ';
+    }
+    return oneLine(line);
+}
+
+QString embedded(const QString &text)
+{
+    return isolated(oneLineOfAnyBreak(text));
+}
+
 QString lastPathComponent(const QString &path)
 {
     qsizetype end = path.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Small text helpers for titles, labels, paths and shell text.
 namespace TextUtil {
@@ -11,6 +12,23 @@ QString truncated(const QString &text, int maxChars);
 
 // Line breaks become spaces; both ends trimmed.
 QString oneLine(const QString &text);
+
+// The non-empty words joined by single spaces ({"Codex", "", "window"} → "Codex window").
+QString joinedWords(const QStringList &words);
+
+// Outside text set apart for joining with our own words: its bidi controls
+// and right-to-left letters cannot reorder the words around it (the text
+// between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE). Isolates it
+// leaves open are closed, and a pop without its opener is dropped.
+QString isolated(const QString &text);
+
+// One line of any text: tabs, line and paragraph breaks, vertical tabs and
+// form feeds as spaces; both ends trimmed.
+QString oneLineOfAnyBreak(const QString &text);
+
+// Outside text as one piece of a line of our own words ("project · Claude"):
+// on one line (tabs, line and paragraph breaks as spaces, trimmed) and isolated.
+QString embedded(const QString &text);
 
 // "/a/b/" → "b"; "/" → "/".
 QString lastPathComponent(const QString &path);

@@ -1,5 +1,6 @@
 #include "dashboard/dashboardview.h"
 
+#include "dashboard/pagecrossfade.h"
 #include "dashboard/pagefactory.h"
 #include "dashboard/sidebar.h"
 #include "store/appstore.h"
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 // --- style
@@ -126,13 +129,28 @@ DashboardView::DashboardView(AppStore &store, DesktopActions &desktop, QWidget *
     panelFrame->addWidget(m_panel);
     row->addLayout(panelFrame, 1);
 
+    connect(m_sidebar, &Sidebar::pageChosen, this, [this] { m_animateNextChange = true; });
     connect(&store, &AppStore::dashPageChanged, this, &DashboardView::pageChanged);
+}
+
+PageCrossFade *DashboardView::pageFade() const
+{
+    return m_fade;
 }
 
 void DashboardView::pageChanged()
 {
-    if (isVisible())
-        showStorePage();
+    const bool animate = std::exchange(m_animateNextChange, false);
+    if (!isVisible())
+        return;
+    if (animate && m_page && m_shownPage != m_store.dashPage()) {
+        PageCrossFade *before = m_fade;
+        m_fade = PageCrossFade::start(m_panel, kPageSpring);
+        delete before; // pictured in the new fade
+    }
+    showStorePage();
+    if (m_fade)
+        m_fade->raise(); // above the page just put in
 }
 
 void DashboardView::showEvent(QShowEvent *event)

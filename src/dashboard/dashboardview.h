@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/dashpage.h"
+#include "theme/spring.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -10,14 +11,16 @@
 
 class AppStore;
 class DesktopActions;
+class PageCrossFade;
 class PagePanel;
 class Sidebar;
 
 // The dashboard window's content: the sidebar beside a rounded panel that
 // shows the page the store names. A page is built fresh whenever it becomes
 // the current page; the one it replaces hides at once and is deleted later
-// (the change may come from a click inside it). Hidden, the view does no work
-// and catches up when shown.
+// (the change may come from a click inside it). A page chosen in the sidebar
+// cross-fades from the one before on a spring; every other change swaps at
+// once. Hidden, the view does no work and catches up when shown.
 class DashboardView : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,10 @@ public:
     std::optional<DashPage> shownPage() const { return m_shownPage; }
     Sidebar *sidebar() const { return m_sidebar; }
     PagePanel *panel() const { return m_panel; }
+    // The fade of the page before, while one runs.
+    PageCrossFade *pageFade() const;
+
+    static constexpr Spring kPageSpring{0.3, 0.8};
 
     // The dashboard's palette: light in every role, whatever the desktop's theme.
     static QPalette lightPalette();
@@ -45,6 +52,8 @@ private:
     Sidebar *m_sidebar;
     PagePanel *m_panel;
     QPointer<QWidget> m_page;
+    QPointer<PageCrossFade> m_fade;
+    bool m_animateNextChange = false;
     std::optional<DashPage> m_shownPage;
     QPixmap m_background; // window colour and the panel's shadow, for the current size
     QRect m_backgroundPanel;

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 // --- style
 constexpr qreal kBrandSize = 21;
@@ -113,9 +115,12 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
             m_items.insert(page, item);
             m_list->items.append(item);
             groupColumn->addWidget(item);
-            connect(item, &QAbstractButton::clicked, &store, [&store, page] {
-                if (store.dashPage() != page)
-                    store.setDashPage(page);
+            connect(item, &QAbstractButton::clicked, this, [this, &store, page] {
+                if (store.dashPage() == page)
+                    return;
+                m_selectionChosen = true;
+                emit pageChosen(page);
+                store.setDashPage(page);
             });
             connect(item, &SidebarItem::hoverChanged, this, [this](DashPage page, bool entered) {
                 // A late leave of one row never clears the hover of the next.
@@ -167,8 +172,9 @@ QToolButton *Sidebar::menuButton() const
 void Sidebar::refresh()
 {
     const DashPage current = m_store.dashPage();
+    const bool chosen = std::exchange(m_selectionChosen, false);
     for (SidebarItem *item : std::as_const(m_list->items)) {
-        item->setSelected(item->page() == current);
+        item->setSelected(item->page() == current, chosen);
         if (item->isSelected())
             item->setHovering(false);
         item->setBadge(SidebarFigures::badge(item->page(), m_store));

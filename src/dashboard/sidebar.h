@@ -33,8 +33,14 @@ public:
     QString shownComputerName() const;
     QToolButton *menuButton() const;
 
+signals:
+    // A page row was clicked: the store's page changes next (unless it is
+    // the current one).
+    void pageChosen(DashPage page);
+
 private:
     void refresh();
+    bool m_selectionChosen = false; // the next selection change came from a click here
 
     AppStore &m_store;
     QHash<DashPage, SidebarItem *> m_items;

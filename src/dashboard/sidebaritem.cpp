@@ -7,6 +7,9 @@
 #include "theme/themefont.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 // --- style
@@ -16,6 +19,8 @@ constexpr int kItemSpacingInRow = 11;
 constexpr qreal kItemRadius = 14;
 constexpr qreal kHoverFillOpacity = 0.5;
 constexpr qreal kHoverShift = 2;
+constexpr int kHoverMs = 150;
+constexpr Spring kSelectSpring{0.3, 0.8};
 constexpr qreal kSelectedShadowOpacity = 0.06;
 constexpr qreal kSelectedShadowBlur = 8;
 constexpr qreal kSelectedShadowOffset = 3;
@@ -56,13 +61,36 @@ SidebarItem::SidebarItem(DashPage page, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    const auto repaint = [this] {
+        update();
+        if (parentWidget())
+            parentWidget()->update(geometry().adjusted(-12, -12, 12, 12));
+    };
+    m_selectMotion = new SpringAnimation(kSelectSpring, this);
+    connect(m_selectMotion, &QVariantAnimation::valueChanged, this, [this, repaint](const QVariant &value) {
+        m_selectedAmount = value.toReal();
+        repaint();
+    });
+    m_hoverMotion = new QVariantAnimation(this);
+    m_hoverMotion->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverMotion, &QVariantAnimation::valueChanged, this, [this, repaint](const QVariant &value) {
+        m_hoverAmount = value.toReal();
+        repaint();
+    });
 }
 
-void SidebarItem::setSelected(bool selected)
+void SidebarItem::setSelected(bool selected, bool animated)
 {
     if (selected == m_selected)
         return;
     m_selected = selected;
+    const qreal target = selected ? 1 : 0;
+    if (animated && isVisible()) {
+        m_selectMotion->animateTo(m_selectedAmount, target);
+    } else {
+        m_selectMotion->stop();
+        m_selectedAmount = target;
+    }
     update();
     if (parentWidget())
         parentWidget()->update();
@@ -73,6 +101,16 @@ void SidebarItem::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    const qreal target = hovering ? 1 : 0;
+    m_hoverMotion->stop();
+    if (isVisible()) {
+        m_hoverMotion->setStartValue(m_hoverAmount);
+        m_hoverMotion->setEndValue(target);
+        m_hoverMotion->setDuration(int(kHoverMs * Motion::slowdown()));
+        m_hoverMotion->start();
+    } else {
+        m_hoverAmount = target;
+    }
     update();
     if (parentWidget())
         parentWidget()->update();
@@ -95,20 +133,25 @@ void SidebarItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovering)
-        painter.translate(kHoverShift, 0);
+    painter.translate(kHoverShift * m_hoverAmount, 0);
     const QRectF row = rect();
+    const qreal selected = std::clamp(m_selectedAmount, 0.0, 1.0);
+    const auto blend = [selected](const QColor &from, const QColor &to) {
+        return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * selected,
+                                from.greenF() + (to.greenF() - from.greenF()) * selected,
+                                from.blueF() + (to.blueF() - from.blueF()) * selected,
+                                from.alphaF() + (to.alphaF() - from.alphaF()) * selected);
+    };
 
     const QRectF tile(kItemLeftInset, (row.height() - kTileSide) / 2, kTileSide, kTileSide);
-    if (m_selected)
-        painter.fillPath(Shapes::roundedRect(tile, kTileRadius), DS::ink());
+    if (selected > 0)
+        painter.fillPath(Shapes::roundedRect(tile, kTileRadius), DS::withOpacity(DS::ink(), selected));
     QString symbol = DashPages::symbol(m_page);
     if (m_page == DashPage::overview && m_selected)
         symbol = QStringLiteral("house.fill");
     const QRectF icon(tile.center() - QPointF(kIconSize / 2, kIconSize / 2),
                       QSizeF(kIconSize, kIconSize));
-    Symbols::paint(painter, symbol, icon, m_selected ? QColor(Qt::white) : DS::muted(),
-                   m_selected ? QFont::DemiBold : QFont::Normal);
+    Symbols::paint(painter, symbol, icon, blend(DS::muted(), Qt::white), m_selected ? QFont::DemiBold : QFont::Normal);
 
     qreal titleRight = row.right() - kItemRightInset;
     if (m_badge) {
@@ -122,7 +165,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     }
     const qreal titleLeft = tile.right() + kItemSpacingInRow;
     painter.setFont(titleFont(m_selected));
-    painter.setPen(m_selected ? DS::text() : DS::muted());
+    painter.setPen(blend(DS::muted(), DS::text()));
     painter.drawText(QRectF(titleLeft, 0, titleRight - titleLeft, row.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
@@ -144,18 +187,15 @@ void SidebarList::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const SidebarItem *item : std::as_const(items)) {
-        if (!item->isSelected() && !item->isHovering())
+        const qreal selected = std::clamp(item->selectedAmount(), 0.0, 1.0), hover = item->hoverAmount();
+        if (selected <= 0 && hover <= 0)
             continue;
         QRectF row = QRectF(item->geometry());
-        if (item->isHovering())
-            row.translate(kHoverShift, 0);
+        row.translate(kHoverShift * hover, 0);
         const QPainterPath shape = Shapes::roundedRect(row, kItemRadius);
-        if (item->isSelected()) {
-            paintSoftShadow(painter, row, kItemRadius, kSelectedShadowBlur,
-                            kSelectedShadowOffset, kSelectedShadowOpacity);
-            painter.fillPath(shape, DS::card());
-        } else {
-            painter.fillPath(shape, DS::withOpacity(DS::card(), kHoverFillOpacity));
-        }
+        if (selected > 0)
+            paintSoftShadow(painter, row, kItemRadius, kSelectedShadowBlur, kSelectedShadowOffset,
+                            kSelectedShadowOpacity * selected);
+        painter.fillPath(shape, DS::withOpacity(DS::card(), std::max(selected, kHoverFillOpacity * hover)));
     }
 }

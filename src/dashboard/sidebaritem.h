@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/dashpage.h"
+#include "theme/spring.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -8,7 +9,8 @@
 #include <optional>
 
 // One page row of the sidebar: icon tile, title and optional badge. Its
-// background (selected or hovered) is drawn by the list behind it.
+// background (selected or hovered) is drawn by the list behind it. The hover
+// look eases in and out; a selection made in the sidebar springs over.
 class SidebarItem : public QAbstractButton
 {
     Q_OBJECT
@@ -19,9 +21,12 @@ public:
 
     DashPage page() const { return m_page; }
     bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
+    void setSelected(bool selected, bool animated = false);
     bool isHovering() const { return m_hovering; }
     void setHovering(bool hovering);
+    // How far the selected and hover looks are shown now, 0 to 1.
+    qreal selectedAmount() const { return m_selectedAmount; }
+    qreal hoverAmount() const { return m_hoverAmount; }
     std::optional<QString> badge() const { return m_badge; }
     void setBadge(const std::optional<QString> &badge);
 
@@ -39,6 +44,10 @@ private:
     DashPage m_page;
     bool m_selected = false;
     bool m_hovering = false;
+    qreal m_selectedAmount = 0;
+    qreal m_hoverAmount = 0;
+    SpringAnimation *m_selectMotion;
+    QVariantAnimation *m_hoverMotion;
     std::optional<QString> m_badge;
 };
 

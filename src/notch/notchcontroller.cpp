@@ -6,7 +6,7 @@
 #include "notch/notchgeometry.h"
 #include "notch/notchpanel.h"
 #include "notch/notchrootview.h"
-#include "notch/notchshape.h"
+#include "notch/notchwindowshape.h"
 #include "store/appstore.h"
 
 #include <QApplication>
@@ -46,6 +46,7 @@ NotchController::NotchController(AppStore &store, NotchViewFactory factory, QObj
     });
     connect(&m_model, &NotchModel::expandedChanged, this, &NotchController::expandedChanged);
     connect(&m_model, &NotchModel::hitRectChanged, this, &NotchController::applyShape);
+    connect(&m_model, &NotchModel::shownRectChanged, this, &NotchController::applyShape);
     reposition();
     if (notchPossible())
         buildPanel();
@@ -69,7 +70,10 @@ void NotchController::buildPanel()
     connect(m_rawInput, &RawInputMonitor::moved, m_pointer, &PointerWatcher::wake);
     m_pointer->setSleepsWhenStill(m_rawInput->isActive());
     qApp->installEventFilter(this);
-    connect(m_panel.get(), &OverlayWindow::maskedChanged, this, &NotchController::applyShape);
+    connect(m_panel.get(), &OverlayWindow::maskedChanged, this, [this] {
+        m_shapeApplied = false; // the window changed its kind: give it everything again
+        applyShape();
+    });
     m_panel->winId(); // the native window exists, so the shape is there before it maps
     applyShape();
     m_panel->show();
@@ -172,24 +176,33 @@ void NotchController::applyShape()
 {
     if (!m_panel || !m_panel->windowHandle())
         return;
-    if (!m_panel->isMasked()) {
-        m_panel->setGeometry(m_frame);
-        m_root->move(0, 0);
-        m_panel->clearMask();
-        X11Overlay::setInputShape(m_panel->windowHandle(),
-                                  m_hover.hitArea(m_hover.trackingSlack()).toAlignedRect());
-        return;
-    }
+    QRectF shown = m_model.shownRect();
+    if (shown.isNull())
+        shown = m_hover.hitArea(0);
+    QRectF settled = m_model.hitRect();
+    if (settled.isNull())
+        settled = shown;
     // Without a compositor the X server draws a window's clear parts black:
-    // the window covers only the content, and the mask cuts it to the outline.
-    const QRectF content = m_hover.hitArea(0);
-    const QRect window = content.toAlignedRect();
-    m_panel->setGeometry(QRect(m_frame.topLeft() + window.topLeft(), window.size()));
-    m_root->move(-window.topLeft());
-    const QPainterPath outline =
-        NotchShape{NotchGeometry::kEar, NotchGeometry::bottomRadius(m_model.expanded())}.path(content);
-    m_panel->setMask(QRegion(outline.translated(-window.topLeft()).toFillPolygon().toPolygon()));
-    X11Overlay::setInputShape(m_panel->windowHandle(), QRect(QPoint(), window.size()));
+    // the window covers only the frame, and the mask cuts it to the outline.
+    const bool translucent = !m_panel->isMasked();
+    const NotchWindowShape shape = translucent
+        ? NotchWindowShape::translucent(shown, m_hover.trackingSlack())
+        : NotchWindowShape::masked(shown, settled, m_model.expanded(), m_shape.window);
+    // Called for every frame of a motion: only what changed goes to the server.
+    const QRect geometry(m_frame.topLeft() + shape.window.topLeft(), shape.window.size());
+    if (m_panel->geometry() != geometry)
+        m_panel->setGeometry(geometry);
+    m_root->move(-shape.window.topLeft());
+    if (!m_shapeApplied || shape.mask != m_shape.mask) {
+        if (shape.mask.isEmpty())
+            m_panel->clearMask();
+        else
+            m_panel->setMask(shape.mask);
+    }
+    if (!m_shapeApplied || shape.input != m_shape.input || shape.window.size() != m_shape.window.size())
+        X11Overlay::setInputShape(m_panel->windowHandle(), shape.input);
+    m_shape = shape;
+    m_shapeApplied = true;
 }
 
 bool NotchController::eventFilter(QObject *watched, QEvent *event)

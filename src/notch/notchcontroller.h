@@ -5,6 +5,7 @@
 #include "notch/notchmodel.h"
 #include "notch/notchtab.h"
 #include "notch/notchviewfactory.h"
+#include "notch/notchwindowshape.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -54,6 +55,8 @@ public:
     NotchRootView *rootView() const { return m_root; }
     PointerWatcher *pointerWatcher() const { return m_pointer; }
     QRect panelFrame() const { return m_frame; }
+    // The window's place, mask and input shape last given to the server.
+    const NotchWindowShape &windowShape() const { return m_shape; }
 
     // Feeds a pointer position or an outside press as the watchers do
     // (global logical pixels).
@@ -83,6 +86,8 @@ private:
     RawInputMonitor *m_rawInput = nullptr;
     QTimer m_due;
     QRect m_frame; // where the 780 × 600 panel hangs, in global coordinates
+    NotchWindowShape m_shape;
+    bool m_shapeApplied = false;
     quint32 m_focusBefore = 0;
     bool m_tookFocus = false;
 };

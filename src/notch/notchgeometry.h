@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
 #include <optional>
 
 // Where the notch panel goes on a screen. Everything is in logical pixels in
@@ -49,6 +50,15 @@ QRectF notchRect(const QSizeF &notchSize);
 inline constexpr qreal bottomRadius(bool expanded)
 {
     return expanded ? kExpandedBottomRadius : kCollapsedBottomRadius;
+}
+
+// The same, no larger than a frame passing by leaves room for (below the
+// ears, within half the width between them): the radius changes at once
+// when the panel opens while the frame is still small.
+inline qreal bottomRadius(bool expanded, const QRectF &frame)
+{
+    const qreal room = std::min(frame.height() - kEar, frame.width() / 2 - kEar);
+    return std::max<qreal>(0, std::min(bottomRadius(expanded), room));
 }
 
 }

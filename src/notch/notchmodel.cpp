@@ -46,6 +46,12 @@ void NotchModel::setHitRect(const QRectF &rect)
         emit hitRectChanged();
 }
 
+void NotchModel::setShownRect(const QRectF &rect)
+{
+    if (assign(m_shownRect, rect))
+        emit shownRectChanged();
+}
+
 void NotchModel::setPinned(bool pinned)
 {
     if (assign(m_pinned, pinned))

@@ -26,6 +26,11 @@ public:
     // until the root view has laid itself out.
     QRectF hitRect() const { return m_hitRect; }
     void setHitRect(const QRectF &rect);
+    // The frame the panel shows at this instant: the hit rectangle once the
+    // opening, closing or resizing motion has settled, on its way there while
+    // it runs. The outline, window mask and input shape follow it.
+    QRectF shownRect() const { return m_shownRect; }
+    void setShownRect(const QRectF &rect);
     bool pinned() const { return m_pinned; }
     void setPinned(bool pinned);
 
@@ -35,6 +40,7 @@ signals:
     void notchSizeChanged();
     void hasNotchChanged();
     void hitRectChanged();
+    void shownRectChanged();
     void pinnedChanged();
 
 private:
@@ -43,5 +49,6 @@ private:
     QSizeF m_notchSize{200, 32};
     bool m_hasNotch = true;
     QRectF m_hitRect;
+    QRectF m_shownRect;
     bool m_pinned = false;
 };

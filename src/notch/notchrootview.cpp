@@ -11,17 +11,20 @@
 #include "store/appstore.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // --- style
 constexpr qreal kEar = NotchGeometry::kEar;
 constexpr qreal kSolidBelowNotch = 44;
 const SnapshotFade::Timing kExpandedFadeIn{80, 200, QEasingCurve::OutCubic};
+const SnapshotFade::Timing kExpandedFadeOut{0, 80, QEasingCurve::InCubic};
 }
 
 NotchRootView::NotchRootView(NotchController &controller, NotchViewFactory factory, QWidget *parent)
@@ -30,11 +33,16 @@ NotchRootView::NotchRootView(NotchController &controller, NotchViewFactory facto
     , m_model(controller.model())
     , m_store(controller.store())
     , m_factory(std::move(factory))
-    , m_collapsed(new NotchCollapsedView(this))
+    , m_stage(new QWidget(this))
+    , m_collapsed(new NotchCollapsedView(m_stage))
+    , m_frameMotion(kEarSpring)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(int(NotchGeometry::kPanelWidth), int(NotchGeometry::kPanelHeight));
+    m_stage->setGeometry(rect());
     m_collapsed->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&m_frameMotion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &frame) { showFrame(frame.toRectF()); });
 
     connect(&m_store, &AppStore::sessionsChanged, this, &NotchRootView::scheduleGlance);
     connect(&m_store, &AppStore::permissionsChanged, this, &NotchRootView::scheduleGlance);
@@ -48,18 +56,24 @@ void NotchRootView::switchLook()
 {
     if (m_model.expanded()) {
         const bool fresh = !m_expanded;
+        m_lookSpring = kOpenSpring;
         if (fresh) {
-            m_expanded = new NotchExpandedView(m_controller, m_factory, this);
+            m_expanded = new NotchExpandedView(m_controller, m_factory, m_stage);
             m_expanded->installEventFilter(this);
         }
         m_collapsed->hide();
         m_expanded->show();
         relayout();
         if (fresh && isVisible())
-            SnapshotFade::fadeIn(m_expanded, kExpandedFadeIn);
+            m_expandedFade = SnapshotFade::fadeIn(m_expanded, kExpandedFadeIn);
         return;
     } else {
+        m_lookSpring = kCloseSpring;
         if (m_expanded) {
+            // A look still fading in just goes; a settled one fades out while
+            // the frame closes over it.
+            if (isVisible() && !m_expandedFade)
+                SnapshotFade::fadeOut(m_expanded, kExpandedFadeOut);
             // Closing may come from a click inside it: let that click finish first.
             m_expanded->hide();
             m_expanded->deleteLater();
@@ -109,11 +123,47 @@ void NotchRootView::relayout()
     const QRectF content((NotchGeometry::kPanelWidth - inner.width()) / 2 - kEar, 0, inner.width() + 2 * kEar,
                          inner.height());
     shown->setGeometry(content.adjusted(kEar, 0, -kEar, 0).toRect());
-    if (content != m_content) {
-        m_content = content;
-        update();
-    }
+    m_content = content;
     m_model.setHitRect(m_content);
+    moveFrameTo(content);
+}
+
+void NotchRootView::moveFrameTo(const QRectF &target)
+{
+    const std::optional<Spring> lookSpring = std::exchange(m_lookSpring, std::nullopt);
+    const bool moving = m_frameMotion.state() != QAbstractAnimation::Stopped;
+    if (moving ? m_frameMotion.endValue().toRectF() == target : m_shown == target)
+        return;
+    // Opening and closing spring the frame; so do the ears when the collapsed
+    // content changes. The open panel follows its content at once, except
+    // while it is still on its way open. Nothing moves while hidden.
+    std::optional<Spring> spring = lookSpring;
+    if (!spring && moving)
+        spring = m_frameMotion.spring();
+    if (!spring && !m_model.expanded())
+        spring = kEarSpring;
+    if (!spring || !isVisible() || m_shown.isNull()) {
+        m_frameMotion.stop();
+        showFrame(target);
+        return;
+    }
+    m_frameMotion.setSpring(*spring);
+    m_frameMotion.animateTo(m_shown, target);
+}
+
+void NotchRootView::showFrame(const QRectF &frame)
+{
+    const QRectF before = m_shown;
+    m_shown = frame;
+    // The looks sit at their settled place; while the frame moves, only the
+    // part inside it shows.
+    if (frame == m_content)
+        m_stage->clearMask();
+    else
+        m_stage->setMask(frame.adjusted(kEar, 0, -kEar, 0).toAlignedRect());
+    const qreal margin = NotchBackdrop::shadowMargin() + 1;
+    update(before.united(frame).adjusted(-margin, -margin, margin, margin).toAlignedRect());
+    m_model.setShownRect(frame);
 }
 
 bool NotchRootView::eventFilter(QObject *watched, QEvent *event)
@@ -127,26 +177,36 @@ void NotchRootView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     relayout();
+    if (m_shown.isNull() || m_frameMotion.state() == QAbstractAnimation::Stopped)
+        showFrame(m_content);
 }
 
-void NotchRootView::paintEvent(QPaintEvent *)
+void NotchRootView::paintEvent(QPaintEvent *event)
 {
-    // The backdrop (outline, shade and shadow) is costly to draw: it is drawn
-    // once per frame of the content and kept, so the fades and hover repaints
-    // over it only copy pixels.
+    if (m_shown.isNull())
+        return;
     const bool expanded = m_model.expanded();
-    const BackdropKey key{m_content, expanded, m_model.notchSize().height(), devicePixelRatioF()};
+    const NotchBackdrop backdrop{expanded, kEar, NotchGeometry::bottomRadius(expanded, m_shown),
+                                 m_model.notchSize().height() + kSolidBelowNotch};
+    QPainter painter(this);
+    if (m_shown != m_content) {
+        // Moving: every frame has its own outline, drawn straight away.
+        painter.setClipRegion(event->region());
+        backdrop.paint(painter, m_shown);
+        return;
+    }
+    // The settled backdrop (outline, shade and shadow) is costly to draw: it
+    // is drawn once and kept, so the fades and hover repaints over it only
+    // copy pixels.
+    const BackdropKey key{m_shown, expanded, m_model.notchSize().height(), devicePixelRatioF()};
     if (!(key == m_backdropKey) || m_backdrop.isNull()) {
         m_backdropKey = key;
         m_backdrop = QPixmap(size() * key.pixelRatio);
         m_backdrop.setDevicePixelRatio(key.pixelRatio);
         m_backdrop.fill(Qt::transparent);
         QPainter cache(&m_backdrop);
-        NotchBackdrop backdrop{expanded, kEar, NotchGeometry::bottomRadius(expanded),
-                               key.notchHeight + kSolidBelowNotch};
-        backdrop.paint(cache, m_content);
+        backdrop.paint(cache, m_shown);
     }
-    QPainter painter(this);
     painter.drawPixmap(0, 0, m_backdrop);
 }
 

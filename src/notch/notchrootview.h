@@ -2,22 +2,28 @@
 
 #include "notch/notchexpandedview.h"
 #include "notch/notchviewfactory.h"
+#include "theme/spring.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class AppStore;
 class NotchCollapsedView;
 class NotchController;
 class NotchExpandedView;
 class NotchModel;
+class SnapshotFade;
 
 // The whole content of the notch panel: the collapsed or the expanded look
 // hanging from the top edge, centred, on the notch backdrop. It keeps the
 // model's hit rectangle equal to the frame of what it shows, and a click on
 // the collapsed notch opens the panel pinned. The expanded look is built when
-// the panel opens and thrown away when it closes.
+// the panel opens and thrown away when it closes. The shown frame (outline
+// and clip of the looks) moves to a new frame on a spring: opening, closing
+// and the ears' width; the open panel's height follows its content at once.
 class NotchRootView : public QWidget
 {
     Q_OBJECT
@@ -26,8 +32,16 @@ public:
 
     NotchCollapsedView *collapsedView() const { return m_collapsed; }
     NotchExpandedView *expandedView() const { return m_expanded; }
-    // The visible content in the panel, ear margins included.
+    // The visible content in the panel, ear margins included, once settled.
     QRectF contentRect() const { return m_content; }
+    // The frame drawn now (the model's shown rectangle).
+    QRectF shownRect() const { return m_shown; }
+    // The motion of the shown frame; tests step it through its frames.
+    SpringAnimation &frameMotion() { return m_frameMotion; }
+
+    static constexpr Spring kOpenSpring{0.38, 0.82};
+    static constexpr Spring kCloseSpring{0.34, 0.9};
+    static constexpr Spring kEarSpring{0.35, 0.825};
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,14 +54,21 @@ private:
     void scheduleGlance();
     void refreshGlance();
     void relayout();
+    void moveFrameTo(const QRectF &target);
+    void showFrame(const QRectF &frame);
 
     NotchController &m_controller;
     NotchModel &m_model;
     AppStore &m_store;
     NotchViewFactory m_factory;
+    QWidget *m_stage; // holds the looks, clipped to the shown frame while it moves
     NotchCollapsedView *m_collapsed;
     QPointer<NotchExpandedView> m_expanded;
+    QPointer<SnapshotFade> m_expandedFade;
     QRectF m_content;
+    QRectF m_shown;
+    SpringAnimation m_frameMotion;
+    std::optional<Spring> m_lookSpring; // the next frame change opens or closes
     struct BackdropKey {
         QRectF content;
         bool expanded = false;

@@ -1,5 +1,7 @@
 #include "notch/snapshotfade.h"
 
+#include "theme/spring.h"
+
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,22 +10,33 @@
 
 SnapshotFade *SnapshotFade::fadeIn(QWidget *target, const Timing &timing)
 {
-    return new SnapshotFade(target, timing);
+    return new SnapshotFade(target, timing, true);
 }
 
-SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing)
+SnapshotFade *SnapshotFade::fadeOut(QWidget *target, const Timing &timing)
+{
+    return new SnapshotFade(target, timing, false);
+}
+
+SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in)
     : QWidget(target->parentWidget())
-    , m_target(target)
+    , m_target(in ? target : nullptr)
+    , m_in(in)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(target->geometry());
-    target->hide();
-    connect(target, &QObject::destroyed, this, &SnapshotFade::finish);
+    if (in) {
+        target->hide();
+        connect(target, &QObject::destroyed, this, &SnapshotFade::finish);
+    } else {
+        m_snapshot = target->grab();
+        m_opacity = 1;
+    }
 
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    m_animation.setDuration(timing.durationMs);
+    m_animation.setStartValue(in ? 0.0 : 1.0);
+    m_animation.setEndValue(in ? 1.0 : 0.0);
+    m_animation.setDuration(int(timing.durationMs * Motion::slowdown()));
     m_animation.setEasingCurve(timing.curve);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_opacity = value.toReal();
@@ -39,12 +52,14 @@ SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing)
     raise();
     // Nothing shows before the delay ends, so the snapshot is taken then,
     // not in the way of the first frame.
-    QTimer::singleShot(timing.delayMs, this, [this] {
-        if (m_done || !m_target)
+    QTimer::singleShot(int(timing.delayMs * Motion::slowdown()), this, [this] {
+        if (m_done || (m_in && !m_target))
             return;
-        if (QLayout *layout = m_target->layout())
-            layout->activate();
-        m_snapshot = m_target->grab();
+        if (m_in) {
+            if (QLayout *layout = m_target->layout())
+                layout->activate();
+            m_snapshot = m_target->grab();
+        }
         m_animation.start();
     });
 }

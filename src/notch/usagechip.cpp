@@ -1,7 +1,9 @@
 #include "notch/usagechip.h"
 
+#include "core/textutil.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
+#include "theme/rollingtext.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -34,6 +36,7 @@ UsageChip::UsageChip(std::optional<AgentKind> agent, const QString &symbol, cons
     , m_agent(agent)
     , m_symbol(symbol)
     , m_symbolColor(symbolColor)
+    , m_figures(new RollingText(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -55,13 +58,14 @@ bool UsageChip::warnsAt(double percent, double warnAt)
 
 void UsageChip::setReading(const QString &label, double percent, double warnAt, std::optional<AgentKind> agent)
 {
-    const QString text = label + u' ' + percentText(percent);
+    const QString text = TextUtil::joinedWords({label, percentText(percent)});
     const bool warn = warnsAt(percent, warnAt);
     const bool known = std::isfinite(percent);
     if (text == m_text && warn == m_warn && known == m_known && agent == m_agent)
         return;
     const bool wider = text.size() != m_text.size() || agent.has_value() != m_agent.has_value();
     m_text = text;
+    m_figures->setText(text);
     m_warn = warn;
     m_known = known;
     m_agent = agent;
@@ -99,5 +103,5 @@ void UsageChip::paintEvent(QPaintEvent *)
     x += kGap;
     painter.setFont(chipFont());
     painter.setPen(m_warn ? DS::orange() : DS::notchMuted());
-    painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    m_figures->paint(painter, QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft);
 }

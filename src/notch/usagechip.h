@@ -8,7 +8,10 @@
 
 // One usage chip of the notch header: an agent icon (or a symbol), a label
 // and a whole percentage on a faint capsule, orange from the warning
-// threshold on. It repaints only when what it shows changes.
+// threshold on; its figures roll when they change. It repaints only when what
+// it shows changes.
+class RollingText;
+
 class UsageChip : public QWidget
 {
     Q_OBJECT
@@ -44,6 +47,7 @@ private:
     QString m_symbol;
     QColor m_symbolColor;
     QString m_text;
+    RollingText *m_figures;
     bool m_warn = false;
     bool m_known = true;
 };

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 namespace Storage {
 
 namespace {
@@ -58,21 +61,36 @@ QString filePath(const QString &fileName)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
-bool writeBytes(const QByteArray &bytes, const QString &fileName)
+bool writeBytes(const QByteArray &bytes, const QString &fileName, QString *reason)
 {
+    const auto fail = [reason](const QSaveFile *file) {
+        const int code = errno;
+        if (reason) {
+            *reason = code != 0 ? QString::fromLocal8Bit(std::strerror(code))
+                                : file ? file->errorString() : QStringLiteral("no data folder");
+            if (!reason->isEmpty())
+                (*reason)[0] = reason->at(0).toLower();
+        }
+        return false;
+    };
+    errno = 0;
     const QString path = filePath(fileName);
     if (path.isEmpty())
-        return false;
+        return fail(nullptr);
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(&file);
     // commit() alone can put a short file in place when the disk fills up: Qt 6.4
     // ignores a failed final flush there. Flush and check the size first.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+        const bool failed = fail(&file);
         file.cancelWriting();
-        return false;
+        return failed;
     }
-    return file.commit();
+    errno = 0;
+    return file.commit() || fail(&file);
 }
 
 std::optional<QByteArray> readBytes(const QString &fileName)

@@ -22,8 +22,9 @@ QString dir();
 QString filePath(const QString &fileName);
 
 // Replaces the file in one step (temporary file, then rename), so a reader never
-// sees half a file and a failed write leaves the old file whole.
-bool writeBytes(const QByteArray &bytes, const QString &fileName);
+// sees half a file and a failed write leaves the old file whole. On failure
+// *reason, when given, says why in the system's words ("no space left on device").
+bool writeBytes(const QByteArray &bytes, const QString &fileName, QString *reason = nullptr);
 
 // The file's bytes; nullopt when it is missing or cannot be read.
 std::optional<QByteArray> readBytes(const QString &fileName);
@@ -37,12 +38,12 @@ QString moveAside(const QString &fileName);
 // A value that cannot be encoded (a non-finite number) writes nothing. Returns
 // whether the file now holds the value; callers may ignore failures.
 template<class T>
-bool save(const T &value, const QString &fileName)
+bool save(const T &value, const QString &fileName, QString *reason = nullptr)
 {
     const QByteArray bytes = encodeJson(value);
     if (bytes.isNull())
         return false;
-    return writeBytes(bytes, fileName);
+    return writeBytes(bytes, fileName, reason);
 }
 
 // The decoded file; nullopt when it is missing, unreadable or does not decode.

@@ -36,9 +36,10 @@ bool finishedTurn(SessionStatus previous, SessionStatus current)
         && (current == SessionStatus::idle || current == SessionStatus::done);
 }
 
+// The prompt's folder as a piece of a line of our own words.
 QString folderOf(const PermissionRequest &request)
 {
-    return TextUtil::lastPathComponent(request.cwd);
+    return TextUtil::embedded(TextUtil::lastPathComponent(request.cwd));
 }
 
 } // namespace
@@ -65,7 +66,7 @@ StatusChanges statusChanges(const QList<AgentSession> &sortedSessions,
             if (notifyOnFinish) {
                 const QString body = session.lastMessage ? oneLineCut(*session.lastMessage, noticeBodyLength)
                                                          : QStringLiteral("Ready for your next prompt");
-                changes.notices.append({Agents::name(session.agent) + QString::fromUtf8(" · ") + session.project()
+                changes.notices.append({Agents::name(session.agent) + QString::fromUtf8(" · ") + TextUtil::oneLineOfAnyBreak(session.project())
                                             + QLatin1String(" is done"),
                                         body});
             }
@@ -110,7 +111,8 @@ ActivityItem decided(const PermissionRequest &request, PermissionDecision decisi
 
 Notice permissionNotice(const PermissionRequest &request)
 {
-    return {folderOf(request) + QLatin1String(" needs permission"),
+    // A notice is drawn by the desktop's notification server: one line, no isolates.
+    return {TextUtil::oneLineOfAnyBreak(TextUtil::lastPathComponent(request.cwd)) + QLatin1String(" needs permission"),
             TextUtil::truncated(request.summary, noticeBodyLength)};
 }
 

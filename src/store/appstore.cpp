@@ -1,6 +1,7 @@
 #include "store/appstore.h"
 
 #include "core/indexsnapshot.h"
+#include "core/textutil.h"
 #include "core/transcriptindexactor.h"
 #include "platform/loginshell.h"
 #include "platform/processsource.h"
@@ -12,6 +13,7 @@
 #include "services/shell.h"
 #include "services/storage.h"
 #include "store/activity.h"
+#include "store/hookinstallwatch.h"
 #include "store/sessionorder.h"
 #include "store/usagecsv.h"
 
@@ -52,6 +54,9 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
         m_env.dataDir = Storage::dir();
 
     m_hooksInstalled = HookInstaller::isInstalled();
+    m_hookInstallWatch = new HookInstallWatch(HookInstaller::settingsPath(), [] { return HookInstaller::isInstalled(); },
+                                              this);
+    connect(m_hookInstallWatch, &HookInstallWatch::checked, this, &AppStore::setHooksInstalled);
     loadSavedFiles();
     m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock, m_env.transcriptFiles);
     // The index writes its cache some seconds after a change; quitting writes it at once.
@@ -98,6 +103,19 @@ bool AppStore::assign(T &field, const T &value, void (AppStore::*changed)())
     return true;
 }
 
+QString AppStore::saveProblem(SavedFile file) const
+{
+    const QString &name = file == SavedFile::settings ? settingsFile
+        : file == SavedFile::actions                  ? actionsFile
+        : file == SavedFile::views                    ? workspacesFile
+                                                      : widgetsFile;
+    const auto reason = m_saveProblems.constFind(name);
+    if (reason == m_saveProblems.cend())
+        return {};
+    return QStringLiteral("Could not save: ") + *reason + QStringLiteral(" (")
+        + TextUtil::embedded(TextUtil::tildePath(Storage::dir(), m_env.home)) + u')';
+}
+
 void AppStore::setHooksInstalled(bool installed)
 {
     assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged);
@@ -114,7 +132,13 @@ void AppStore::writeSaved(T &field, T value, const QString &fileName, void (AppS
 {
     const bool differs = inPlace || !(field == value);
     field = std::move(value);
-    Storage::save(field, fileName);
+    QString reason;
+    const bool saved = Storage::save(field, fileName, &reason);
+    if (saved ? m_saveProblems.remove(fileName) : m_saveProblems.value(fileName) != reason) {
+        if (!saved)
+            m_saveProblems.insert(fileName, reason);
+        emit saveProblemsChanged();
+    }
     if (differs)
         emit(this->*changed)();
 }
@@ -337,7 +361,7 @@ void AppStore::start()
     schedule(4000, [this] { refreshProcesses(); });
     schedule(30000, [this] {
         refreshRoutes();
-        setHooksInstalled(HookInstaller::isInstalled());
+        m_hookInstallWatch->check();
     });
     schedule(1000, [this] { tick(); });
 }

@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 
+class HookInstallWatch;
 class HookServer;
 class QTimer;
 class TranscriptIndexActor;
@@ -122,6 +123,12 @@ public:
     const QSet<QString> &chatBusy() const { return m_chatBusy; }
     qint64 transcriptVersion() const { return m_transcriptVersion; }
     qint64 tickCount() const { return m_tickCount; }
+
+    // The line a page shows while its last change could not be written, naming
+    // the reason and the data folder ("Could not save: no space left on device
+    // (~/.local/share/Tarnwick)"); empty after a good save. The old file stays whole.
+    enum class SavedFile { settings, actions, views, widgets };
+    QString saveProblem(SavedFile file) const;
 
     const QList<SavedAction> &actions() const { return m_actions; }
     void setActions(const QList<SavedAction> &actions);
@@ -228,6 +235,7 @@ signals:
     void indexingChanged();
     void lastIndexedChanged();
     void hooksInstalledChanged();
+    void saveProblemsChanged();
     void hookServerRunningChanged();
     void hookServerErrorChanged();
     void chatStreamsChanged();
@@ -274,6 +282,8 @@ private:
     bool m_indexing = true;
     std::optional<Date> m_lastIndexed;
     bool m_hooksInstalled = false;
+    QHash<QString, QString> m_saveProblems; // file name -> why its last save failed
+    HookInstallWatch *m_hookInstallWatch = nullptr;
     bool m_hookServerRunning = false;
     std::optional<QString> m_hookServerError;
     QHash<QString, QString> m_chatStreams;

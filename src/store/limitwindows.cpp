@@ -156,8 +156,15 @@ LimitWindow claudeWeekly(const QList<UsageBucket> &buckets, const AppSettings &s
     return LimitWindow{percentOf(double(current), limit), std::nullopt, QStringLiteral("7D"), true};
 }
 
+double shownPercent(double reported)
+{
+    return std::isnan(reported) ? reported : std::clamp(reported, 0.0, 100.0);
+}
+
 QString codexLabel(qint64 windowMinutes)
 {
+    if (windowMinutes <= 0)
+        return {};
     if (windowMinutes >= 600)
         return QString::number(std::max<qint64>(windowMinutes / 1440, 1)) + u'D';
     return QString::number(std::max<qint64>(windowMinutes / 60, 1)) + u'H';
@@ -170,7 +177,8 @@ QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits)
         return windows;
     for (const std::optional<RateWindow> &window : {limits->primary, limits->secondary}) {
         if (window)
-            windows.append(LimitWindow{window->usedPercent, window->resetsAt, codexLabel(window->windowMinutes), false});
+            windows.append(LimitWindow{shownPercent(window->usedPercent), window->resetsAt,
+                                       codexLabel(window->windowMinutes), false});
     }
     return windows;
 }

@@ -14,9 +14,9 @@
 // One rate-limit gauge as the views draw it.
 struct LimitWindow
 {
-    double percent = 0;            // share of the limit used; 0..100 for the Claude estimates, as reported for Codex
+    double percent = 0;            // share of the limit used, 0..100 (NaN when Codex reported no number)
     std::optional<Date> resetsAt;  // end of the window; none when no window is open or it rolls
-    QString label;                 // "5H", "7D", or for Codex a whole number and "H" or "D"
+    QString label;                 // "5H", "7D", or for Codex a whole number and "H" or "D" (empty: no length)
     bool estimated = false;        // true for the Claude gauges, which are worked out from the buckets
 };
 
@@ -73,7 +73,9 @@ private:
 // It rolls, so it never has a reset time.
 LimitWindow claudeWeekly(const QList<UsageBucket> &buckets, const AppSettings &settings, Date now);
 
-// Codex's own windows, primary first, each only when reported; none without a reading.
+// Codex's own windows, primary first, each only when reported; none without a
+// reading. The record keeps what Codex wrote; here a percent is held to 0..100.
+
 QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits);
 
 // Share of a gauge's track that its fill covers: the given share held to
@@ -81,8 +83,11 @@ QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits);
 constexpr double kMinimumFill = 0.02;
 double gaugeFill(double share);
 
+// A reported percent as shown: held to 0..100, NaN left as unknown.
+double shownPercent(double reported);
+
 // Label of a Codex window length: whole days ("1D", "7D") from 600 minutes on,
-// else whole hours ("1H", "5H"); never below 1.
+// else whole hours ("1H", "5H"); never below 1. A length of 0 or less has none.
 QString codexLabel(qint64 windowMinutes);
 
 } // namespace LimitWindows

@@ -1,5 +1,6 @@
 #include "store/overviewfigures.h"
 
+#include "core/textutil.h"
 #include "core/format.h"
 #include "core/pricing.h"
 #include "store/sessionsfigures.h"
@@ -536,7 +537,7 @@ QList<ActivityItem> recentFeed(const QList<ActivityItem> &activity, const QList<
         item.id = QUuid::createUuid();
         item.date = session.updatedAt;
         item.agent = session.agent;
-        item.title = session.project() + " · " + cutTitle(session.title);
+        item.title = TextUtil::embedded(session.project()) + " · " + TextUtil::embedded(cutTitle(session.title));
         item.trailing = session.cost > 0 ? Format::currency(session.cost) : SessionsFigures::statusWord(session.status);
         item.tone = session.status == SessionStatus::needsYou ? ActivityItem::Tone::warn : ActivityItem::Tone::neutral;
         feed.append(item);

@@ -3,6 +3,10 @@
 #include "core/textutil.h"
 #include "store/sessionsfigures.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace SessionTexts {
 
 QString title(const QString &title)
@@ -37,14 +41,20 @@ QString permissionLabel(const PermissionRequest &request, const QList<AgentSessi
 {
     for (const AgentSession &session : sessions) {
         if (session.id == request.sessionId)
-            return TextUtil::truncated(session.title, kPermissionTitleLength);
+            return TextUtil::truncated(visibleMarks(TextUtil::oneLineOfAnyBreak(session.title)), kPermissionTitleLength);
     }
-    return request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
+    return request.cwd.isEmpty() ? QString()
+                                 : visibleMarks(TextUtil::oneLineOfAnyBreak(TextUtil::lastPathComponent(request.cwd)));
 }
 
 QString permissionHeadline(const QString &toolName)
 {
-    return QStringLiteral("PERMISSION PENDING · ") + toolName.toUpper();
+    return QStringLiteral("PERMISSION PENDING · ") + TextUtil::embedded(visibleMarks(toolName.toUpper()));
+}
+
+QString lengthNote(qsizetype characters)
+{
+    return QLocale(QLocale::English).toString(qint64(characters)) + QStringLiteral(" characters in all");
 }
 
 QString permissionText(const PermissionRequest &request)
@@ -61,14 +71,23 @@ bool isBidiControl(char32_t c)
 
 QString visibleMarks(const QString &text)
 {
+    // Every mark stands for a character of the Basic Multilingual Plane, so
+    // the text is read by UTF-16 units; a text without any is returned shared.
+    const auto marked = [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return (c < 0x20 && c != u'\n' && c != u'\t') || (c >= 0x7F && c <= 0x9F) || isBidiControl(c);
+    };
+    const auto first = std::find_if(text.cbegin(), text.cend(), marked);
+    if (first == text.cend())
+        return text;
     QString shown;
-    shown.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        const bool control = (c < 0x20 && c != U'\n' && c != U'\t') || (c >= 0x7F && c <= 0x9F);
-        if (control || isBidiControl(c))
-            shown.append(QStringLiteral("<U+%1>").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0')));
+    shown.reserve(text.size() + 16);
+    shown.append(QStringView(text.cbegin(), first));
+    for (auto it = first; it != text.cend(); ++it) {
+        if (marked(*it))
+            shown.append(QStringLiteral("<U+%1>").arg(QString::number(it->unicode(), 16).toUpper().rightJustified(4, u'0')));
         else
-            shown.append(QString::fromUcs4(&c, 1));
+            shown.append(*it);
     }
     return shown;
 }

@@ -38,6 +38,9 @@ QString permissionHeadline(const QString &toolName);
 // and the full path, pattern or address), never a shortened label.
 QString permissionText(const PermissionRequest &request);
 
+// How long a text is that the card shows only in part: "5,242,880 characters in all".
+QString lengthNote(qsizetype characters);
+
 // Control characters (all but line feed and tab) and the bidirectional
 // embeddings, overrides and isolates made visible, so that what the user
 // reads is what runs, each as its code point: "<U+001B>", "<U+202E>".

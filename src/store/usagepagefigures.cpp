@@ -187,6 +187,12 @@ QStringList axisLabels(double axisTop)
     QStringList labels;
     for (int i = 5; i >= 0; --i)
         labels.append(u'$' + QString::number(FigureRules::integerOf(i * axisTop / 5)));
+    if (labels.removeDuplicates() == 0)
+        return labels;
+    // Steps below a dollar: whole dollars would repeat, cents do not.
+    labels.clear();
+    for (int i = 5; i >= 0; --i)
+        labels.append(u'$' + QString::number(i * axisTop / 5, 'f', 2));
     return labels;
 }
 
@@ -261,7 +267,7 @@ Attention attention(const AttentionInputs &in, const QTimeZone &zone, const QLoc
         const PermissionRequest &prompt = in.permissions[i];
         a.rows.append({Kind::permission, prompt.id.toString(QUuid::WithoutBraces),
                        TextUtil::lastPathComponent(prompt.cwd),
-                       prompt.toolName + " permission" + bullet + agoText(prompt.receivedAt, in.now),
+                       TextUtil::embedded(prompt.toolName) + " permission" + bullet + agoText(prompt.receivedAt, in.now),
                        QStringLiteral("Review")});
     }
     if (fiveHourHot) {
@@ -272,7 +278,7 @@ Attention attention(const AttentionInputs &in, const QTimeZone &zone, const QLoc
                        QStringLiteral("Limit")});
     }
     for (qsizetype i = 0; i < hotCodex.size(); ++i) {
-        a.rows.append({Kind::codex, QString::number(i), "Codex " + hotCodex[i].label + " window",
+        a.rows.append({Kind::codex, QString::number(i), TextUtil::joinedWords({QStringLiteral("Codex"), hotCodex[i].label, QStringLiteral("window")}),
                        Format::fixed(hotCodex[i].percent, 0) + "% used", QStringLiteral("Limit")});
     }
     const qsizetype places = std::max(0, kRowPlaces - a.alerts);

@@ -105,7 +105,8 @@ int monthCount(TimeRange range);
 double niceCeil(double x);
 
 // The six axis labels from the top down: "$" and i × top ÷ 5 truncated toward
-// zero for i = 5 … 0, digits without grouping ("$5000").
+// zero for i = 5 … 0, digits without grouping ("$5000"). When whole dollars
+// would repeat (a step below $1), every label shows cents ("$1.20", "$0.96").
 QStringList axisLabels(double axisTop);
 
 // "Jul 01, 2025 - Dec 31, 2025" in en_US: the first point's date and the last

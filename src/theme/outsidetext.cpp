@@ -15,12 +15,7 @@ namespace OutsideText {
 
 QString oneLine(const QString &text)
 {
-    QString line = text;
-    for (QChar &c : line) {
-        if (c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' || c == u'\f')
-            c = u' ';
-    }
-    return TextUtil::oneLine(line);
+    return TextUtil::oneLineOfAnyBreak(text);
 }
 
 QString menuText(const QString &text)
@@ -30,16 +25,34 @@ QString menuText(const QString &text)
     return line;
 }
 
+QString excerpt(const QString &text)
+{
+    qsizetype end = std::min(text.size(), kExcerptCharacters);
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text.at(i) == u'\n' && ++lines == kExcerptLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end == text.size())
+        return text;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.first(end) + QStringLiteral("…");
+}
+
 QString toolTip(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    QString escaped = text.toHtmlEscaped();
+    const QString shown = excerpt(text);
+    QString escaped = shown.toHtmlEscaped();
     escaped.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     escaped.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // A rich-text tooltip wraps wherever Qt's label finds a narrow width
     // pleasing, even a tip of three words: short lines never wrap.
-    const QStringList lines = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'));
+    const QStringList lines = QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'));
     const bool short_ = std::all_of(lines.cbegin(), lines.cend(),
                                     [](const QString &line) { return line.size() <= kOneLineTipLength; });
     // The <qt> tag makes Qt treat the text as rich text even when it holds no

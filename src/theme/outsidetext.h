@@ -13,9 +13,17 @@ QString oneLine(const QString &text);
 // doubled, so no character turns into a shortcut and "&" shows as typed.
 QString menuText(const QString &text);
 
+// A tooltip holds at most this much of a text: laying out more would stall
+// the app when the pointer comes to rest, and a tooltip cannot scroll.
+constexpr qsizetype kExcerptCharacters = 2000;
+constexpr qsizetype kExcerptLines = 30;
+
+// The text's head up to those bounds, with "…" when something was left out.
+QString excerpt(const QString &text);
+
 // For setToolTip: always rich text with everything escaped, so text that
-// looks like HTML shows as typed; line breaks are kept. Empty stays empty
-// (no tooltip).
+// looks like HTML shows as typed; line breaks are kept. Only an excerpt of a
+// long text. Empty stays empty (no tooltip).
 QString toolTip(const QString &text);
 
 }

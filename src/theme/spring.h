@@ -3,33 +3,51 @@
 #include <QVariantAnimation>
 
 // A spring given by response (seconds per undamped oscillation) and damping
-// fraction (1 = critically damped), starting at rest: the motion the views
-// use for hover, press and selection changes.
+// fraction (1 = critically damped): a damped harmonic motion from a start
+// towards a target, the motion the views use for hover, press, selection,
+// opening and page changes. Positions are fractions of the way from start
+// (0) to target (1); velocities are such fractions per second.
 struct Spring {
     qreal response = 0.5;
     qreal dampingFraction = 0.825;
 
-    // Fraction of the way from start to target after the given time (may
-    // overshoot 1 when underdamped).
-    qreal valueAt(qreal seconds) const;
+    // Fraction of the way after the given time, starting with the given
+    // velocity (may overshoot 1 when underdamped).
+    qreal valueAt(qreal seconds, qreal startVelocity = 0) const;
+    qreal velocityAt(qreal seconds, qreal startVelocity = 0) const;
     // Time until the motion stays within 0.1 % of the target.
-    int settleMilliseconds() const;
+    int settleMilliseconds(qreal startVelocity = 0) const;
     bool operator==(const Spring &) const = default;
 };
 
-// Animates a qreal, QPointF, QRectF or QColor value along a spring.
+namespace Motion {
+// How many times slower the panel's and dashboard's motions run: 1, or the
+// factor in the environment variable TARNWICK_SLOW_MOTION (to look at a
+// motion frame by frame, or catch it midway in a screenshot).
+qreal slowdown();
+}
+
+// Animates a qreal, QPointF, QRectF or QColor value along a spring. A new
+// target while running continues from the current value and velocity.
 class SpringAnimation : public QVariantAnimation
 {
     Q_OBJECT
 public:
     explicit SpringAnimation(const Spring &spring, QObject *parent = nullptr);
-    // Starts from the current value (or from) towards target.
+    // Starts from the current value (or from, when not running) towards target.
     void animateTo(const QVariant &from, const QVariant &target);
     const Spring &spring() const { return m_spring; }
+    // Later calls to animateTo() follow this spring; a running motion keeps
+    // its own until it is retargeted.
+    void setSpring(const Spring &spring) { m_spring = spring; }
+    // The rate of change of the value now, per second (null when stopped).
+    QVariant velocity() const;
 
 protected:
     QVariant interpolated(const QVariant &from, const QVariant &to, qreal progress) const override;
 
 private:
     Spring m_spring;
+    Spring m_running;
+    qreal m_startVelocity = 0;
 };

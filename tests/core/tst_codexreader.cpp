@@ -24,6 +24,14 @@ QByteArray tokensWithLast(QList<qint64> total, QList<qint64> last)
         + JX("{'total_token_usage':") + usage(total) + JX(",'last_token_usage':") + usage(last) + "}}}\n";
 }
 
+// A first report whose last_token_usage is given as raw JSON (or left out when empty).
+QByteArray tokensWithLastJson(const char *last)
+{
+    return JX("{'timestamp':'2025-05-01T10:00:00.000Z','type':'event_msg','payload':{'type':'token_count','info':")
+        + JX("{'total_token_usage':{'input_tokens':10831,'cached_input_tokens':5120,'output_tokens':507}")
+        + (*last ? JX(",'last_token_usage':") + JX(last) : QByteArray()) + "}}}\n";
+}
+
 QByteArray limitsOfFamily(const char *family, int usedPercent)
 {
     return JX("{'type':'event_msg','payload':{'type':'token_count','rate_limits':{") + JX(family)
@@ -62,6 +70,17 @@ private slots:
             << QList<qint64>{267 + 645, 2048, 190};
         QTest::newRow("own usage above the totals is capped")
             << tokensWithLast({100, 0, 10}, {500, 30, 50}) << QList<qint64>{100, 0, 10};
+        // Without the response's own counts the first totals count whole.
+        QTest::newRow("first report, own usage missing") << tokensWithLastJson("") << QList<qint64>{5711, 5120, 507};
+        QTest::newRow("first report, own usage empty") << tokensWithLastJson("{}") << QList<qint64>{5711, 5120, 507};
+        QTest::newRow("first report, own usage partial")
+            << tokensWithLastJson("{'input_tokens':1291,'output_tokens':97}") << QList<qint64>{5711, 5120, 507};
+        QTest::newRow("first report, own usage not numbers")
+            << tokensWithLastJson("{'input_tokens':'1291','cached_input_tokens':1024,'output_tokens':97}")
+            << QList<qint64>{5711, 5120, 507};
+        QTest::newRow("first report, own usage full")
+            << tokensWithLastJson("{'input_tokens':1291,'cached_input_tokens':1024,'output_tokens':97}")
+            << QList<qint64>{267, 1024, 97};
         QTest::newRow("after a report without own usage")
             << tokens(100, 0, 5) + tokensWithLast({300, 0, 9}, {1, 0, 1}) << QList<qint64>{300, 0, 9};
     }

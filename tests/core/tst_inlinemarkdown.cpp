@@ -8,6 +8,8 @@ class TestInlineMarkdown : public QObject
 private slots:
     void rendersInlineSyntax_data();
     void rendersInlineSyntax();
+    void hostileTextStaysLinear_data();
+    void hostileTextStaysLinear();
     void linkableSchemes_data();
     void linkableSchemes();
 };
@@ -46,6 +48,25 @@ void TestInlineMarkdown::rendersInlineSyntax_data()
     QTest::newRow("escaped star") << "\\*not\\*" << "*not*";
     QTest::newRow("no link inside link") << "[[a](https://x)](https://y)" << "<a href=\"https://y\">[a](https://x)</a>";
     QTest::newRow("entity") << "a & b" << "a &amp; b";
+    QTest::newRow("unclosed outer brackets") << "[[[a](https://x)" << "[[<a href=\"https://x\">a</a>";
+    QTest::newRow("bracket inside code in label") << "[`]`](https://a)" << "<a href=\"https://a\"><code>]</code></a>";
+    QTest::newRow("code span hides the closing bracket") << "[`](https://a)`" << "[<code>](https://a)</code>";
+    QTest::newRow("unbalanced parenthesis in address") << "[x](https://a(b)" << "[x](https://a(b)";
+    QTest::newRow("unclosed title") << "[x](https://a \"t" << "[x](https://a &quot;t";
+    QTest::newRow("emphasis closes inside code") << "*a `b* c`" << "<i>a `b</i> c`";
+    QTest::newRow("strong before a longer run") << "**a *b***" << "<b>a *b</b>*";
+    QTest::newRow("code span then lone backtick") << "``a`` `b" << "<code>a</code> `b";
+    QTest::newRow("address in angle brackets") << "[a](<https://x>)" << "<a href=\"https://x\">a</a>";
+    QTest::newRow("image inside image") << "![![a](https://b)](https://c)" << "a";
+    QTest::newRow("escaped closing bracket") << "[x\\](https://a)" << "[x](https://a)";
+    QTest::newRow("escaped backslash before link") << "\\\\[x](https://a)" << "\\<a href=\"https://a\">x</a>";
+    QTest::newRow("underscores inside a word") << "_a_b_ c_" << "<i>a_b</i> c_";
+    QTest::newRow("strong inside emphasis") << "*a **b** c*" << "<i>a <b>b</b> c</i>";
+    QTest::newRow("open parentheses after a link") << "[x](https://a) ((" << "<a href=\"https://a\">x</a> ((";
+    QTest::newRow("autolink broken by a bracket") << "<https://a<b>" << "&lt;https://a&lt;b&gt;";
+    QTest::newRow("three tildes") << "~~~a~~" << "~<s>a</s>";
+    QTest::newRow("triple stars") << "***a***" << "<b>*a</b>*";
+    QTest::newRow("unequal backtick runs") << "[`a``](https://b)`" << "[<code>a``](https://b)</code>";
 }
 
 void TestInlineMarkdown::rendersInlineSyntax()
@@ -53,6 +74,45 @@ void TestInlineMarkdown::rendersInlineSyntax()
     QFETCH(QString, text);
     QFETCH(QString, html);
     QCOMPARE(InlineMarkdown::toHtml(text), html);
+}
+
+// Work is counted in steps (characters looked at), so the check holds on any
+// machine: twice the text may cost about twice the steps, never four times.
+void TestInlineMarkdown::hostileTextStaysLinear_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("open brackets") << "[" << "[[[";
+    QTest::newRow("brackets and backticks") << "[`" << "[<code>[</code>[<code>[</code>";
+    QTest::newRow("half links") << "[x](" << "[x]([x]([x](";
+    QTest::newRow("emphasis openers") << "*a" << "<i>a</i>a<i>a</i>a";
+    QTest::newRow("tag openers") << "<a" << "&lt;a&lt;a&lt;a";
+    QTest::newRow("plain text") << "plain text " << "plain text plain text plain text ";
+    QTest::newRow("strong and emphasis") << "**a *b " << "**a *b **a *b **a *b ";
+    QTest::newRow("backtick runs") << "``` `` ` " << "<code>`` `</code> <code>` ```</code>";
+    QTest::newRow("unclosed titles") << "[a](b \"" << "[a](b &quot;[a](b &quot;[a](b &quot;";
+    QTest::newRow("nested brackets") << "[*[_[`" << "[<i>[_[`[</i>[<i>[`[*[</i>[<code>[*[_[";
+}
+
+void TestInlineMarkdown::hostileTextStaysLinear()
+{
+    QFETCH(QString, piece);
+    QFETCH(QString, sample);
+    const auto stepsFor = [&](qsizetype size, QString *html) {
+        QString text;
+        while (text.size() < size)
+            text += piece;
+        qint64 steps = 0;
+        *html = InlineMarkdown::toHtml(text, &steps);
+        return double(steps) / double(text.size());
+    };
+    QString small;
+    QString large;
+    const double perCharSmall = stepsFor(100'000, &small);
+    const double perCharLarge = stepsFor(200'000, &large);
+    QVERIFY2(large.startsWith(sample), qPrintable(large.left(60)));
+    QVERIFY2(perCharLarge <= 8, qPrintable(QString::number(perCharLarge)));
+    QVERIFY2(perCharLarge <= perCharSmall * 1.1, qPrintable(QStringLiteral("%1 -> %2").arg(perCharSmall).arg(perCharLarge)));
 }
 
 void TestInlineMarkdown::linkableSchemes_data()

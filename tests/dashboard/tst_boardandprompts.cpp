@@ -90,8 +90,8 @@ void TestBoardAndPrompts::permissionRowsAnswerOnce()
 
     PermissionRow first(*f.store, f.store->permissions().at(0));
     PermissionRow second(*f.store, f.store->permissions().at(1));
-    QCOMPARE(first.headline(), "web · Bash");
-    QCOMPARE(second.headline(), " · Bash");
+    QCOMPARE(first.headline(), QString::fromUtf8("\u2068web\u2069 · \u2068Bash\u2069"));
+    QCOMPARE(second.headline(), QString::fromUtf8("\u2068Bash\u2069"));
     first.resize(700, 80);
     first.show();
     QVERIFY(first.summary()->maximumLines() == 2);

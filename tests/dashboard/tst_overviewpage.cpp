@@ -161,6 +161,38 @@ private slots:
         QCOMPARE(page.recomputeCount(), recomputes);
     }
 
+    // The square under the pointer grows on its spring (overshooting a little)
+    // and shrinks back when the pointer moves on; nothing moves once settled.
+    void heatSquareSpringsOnHover()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        HeatGrid *grid = page.heatmapCard()->grid();
+        const auto moveTo = [&](int index) {
+            const QPointF at = grid->cells().at(index).rect.center();
+            QMouseEvent over(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid, &over);
+        };
+        moveTo(30);
+        QCOMPARE(grid->cellScale(30), 1.0);
+        qreal peak = 1;
+        QVERIFY(QTest::qWaitFor([&] {
+            peak = std::max(peak, grid->cellScale(30));
+            return peak > 1.26;
+        }, 2000));
+        QVERIFY(peak < 1.25 + 0.25 * 0.2);
+        QTRY_COMPARE(grid->cellScale(30), 1.25);
+
+        moveTo(31);
+        QVERIFY(grid->cellScale(30) > 1.2);
+        QTRY_COMPARE(grid->cellScale(30), 1.0);
+        QTRY_COMPARE(grid->cellScale(31), 1.25);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(grid, &leave);
+        QTRY_COMPARE(grid->cellScale(31), 1.0);
+    }
+
     void hiddenPageWaitsAndStopsItsPulse()
     {
         Fixture f;

@@ -144,7 +144,7 @@ void TestSessionsTable::cellsOfARow()
     QCOMPARE(model.data(model.index(0, SessionsTableModel::Id), Qt::DisplayRole).toString(), "01234567");
     QCOMPARE(model.data(model.index(0, SessionsTableModel::Model), Qt::DisplayRole).toString(), "—");
     QCOMPARE(model.data(model.index(0, SessionsTableModel::Spend), Qt::DisplayRole).toString(), "—");
-    QVERIFY(model.data(model.index(0, SessionsTableModel::Session), Qt::DisplayRole).toString().contains("Unknown · Claude"));
+    QVERIFY(model.data(model.index(0, SessionsTableModel::Session), Qt::DisplayRole).toString().contains(QString::fromUtf8("\u2068Unknown\u2069 · Claude")));
 
     // The needs-you colours: red spend and an orange pill on orange-soft.
     SessionsRowDelegate delegate(*f.store);

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the chat's inline Markdown renderer and checks that
 // the fragment is well-formed, holds only the renderer's own tags and links
-// only to web and mail addresses.
+// only to web and mail addresses, and that its work stays linear in the text.
 #include "core/inlinemarkdown.h"
 
 #include "fuzzcheck.h"
@@ -14,7 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString html = InlineMarkdown::toHtml(text);
+    qint64 steps = 0;
+    const QString html = InlineMarkdown::toHtml(text, &steps);
+    check(InlineMarkdown::withinLinearWork(steps, text.size()));
 
     static const QRegularExpression tag(QStringLiteral("<(/?)([a-z]+)((?: href=\"[^\"<>]*\")?)>"));
     static const QStringList allowed = {"b", "i", "s", "code", "a"};

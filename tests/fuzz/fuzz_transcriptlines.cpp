@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes as transcript lines to the Claude Code and Codex line
 // readers, in two reads split at a line feed, and checks the file state stays sound.
+// The same bytes, as a reply the chat shows, go through the inline Markdown
+// renderer, whose work must stay linear in the text.
 
 // The readers are compiled into this program, not taken from the core library,
 // so that the fuzzer's coverage instrumentation sees their branches.
@@ -10,6 +12,8 @@
 #include "core/indextimestamp.cpp"
 #include "core/indextoollabel.cpp"
 #include "core/lineparser.cpp"
+
+#include "core/inlinemarkdown.h"
 
 #include <simdjson.h>
 
@@ -48,5 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     readInTwo(AgentKind::claude, data, size);
     readInTwo(AgentKind::codex, data, size);
+    const QString reply = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    qint64 steps = 0;
+    InlineMarkdown::toHtml(reply, &steps);
+    if (!InlineMarkdown::withinLinearWork(steps, reply.size()))
+        std::abort();
     return 0;
 }

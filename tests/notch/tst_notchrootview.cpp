@@ -151,13 +151,15 @@ private slots:
         }
         QTRY_COMPARE(notch->model().hitRect().width(), width);
         const QRectF content = notch->model().hitRect();
+        QTRY_COMPARE(notch->model().shownRect(), content); // the ears have sprung to their width
         QCOMPARE(content.height(), notch->model().notchSize().height());
         QCOMPARE(content.center().x(), 390.0);
 
         const QImage image = grab();
         const QRect rightEar = content.toAlignedRect().adjusted(int(content.width()) - 70, 0, 0, 0);
         QCOMPARE(collapsed()->findChild<AttentionMark *>()->isVisible(), mark == "orange");
-        QCOMPARE(findColour(image, rightEar, DS::orange()), mark == "orange");
+        // The mark pulses: its full colour shows at the top of a beat.
+        QTRY_COMPARE(findColour(grab(), rightEar, DS::orange()), mark == "orange");
         QCOMPARE(findColour(image, rightEar, DS::blue()), mark == "blue");
         QCOMPARE(collapsed()->glance().mark == NotchGlance::Mark::workingCount, mark == "2");
         if (mark == "2")

@@ -122,7 +122,7 @@ private slots:
                 const bool shouldOpen = int(each->routes().agent) == open[step];
                 QCOMPARE(each->isOpen(), shouldOpen);
                 for (RouteTile *t : each->tiles())
-                    QCOMPARE(t->isVisibleTo(&tab), shouldOpen);
+                    QTRY_COMPARE(t->isVisibleTo(&tab), shouldOpen); // once the card has closed
             }
         }
     }

@@ -275,7 +275,7 @@ private slots:
         QTRY_VERIFY(!tab.codexCard()->isHidden());
         const QList<LimitGauge> codex = tab.codexCard()->gauges();
         QCOMPARE(codex.size(), 2);
-        QCOMPARE(codex[0].caption, QString("5H -50% remaining"));
+        QCOMPARE(codex[0].caption, QString("5H 0% remaining")); // 150 % used shows as all used
         QCOMPARE(plainSpaces(codex[0].resetText), QString("Wed 9:05 PM"));
         QCOMPARE(codex[1].caption, QString("7D 70% remaining"));
 
@@ -287,7 +287,7 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
         for (auto *label : shownChildren<QLabel>(*tab.codexCard(), "reset"))
             resets << plainSpaces(label->text());
-        QCOMPARE(captions, (QStringList{"5H -50% remaining", "7D 70% remaining"}));
+        QCOMPARE(captions, (QStringList{"5H 0% remaining", "7D 70% remaining"}));
         QCOMPARE(resets, QStringList{"Wed 9:05 PM"});
     }
 

@@ -105,7 +105,9 @@ private slots:
         TestEnvironment env;
         QVERIFY(Storage::writeBytes("{}", "settings.json"));
         QVERIFY(QDir(Storage::dir()).removeRecursively());
-        QVERIFY(!Storage::writeBytes("{}", "settings.json"));
+        QString reason;
+        QVERIFY(!Storage::writeBytes("{}", "settings.json", &reason));
+        QCOMPARE(reason, QStringLiteral("no such file or directory"));
         QVERIFY(!Storage::readBytes("settings.json"));
         QVERIFY(!QFileInfo::exists(Storage::dir()));
     }
@@ -121,10 +123,12 @@ private slots:
         rlimit tiny = saved;
         tiny.rlim_cur = 4;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-        const bool written = Storage::writeBytes(QByteArray(4096, 'n'), "views.json");
+        QString reason;
+        const bool written = Storage::writeBytes(QByteArray(4096, 'n'), "views.json", &reason);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
         QVERIFY(!written);
+        QCOMPARE(reason, QStringLiteral("file too large"));
         QCOMPARE(Storage::readBytes("views.json").value_or(QByteArray()), QByteArray("old"));
         QCOMPARE(QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"views.json"});
     }

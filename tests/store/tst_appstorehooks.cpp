@@ -97,7 +97,7 @@ private slots:
         const PermissionRequest request = store->permissions().first();
         QCOMPARE(request.summary, QString("$ rm -rf build"));
         QCOMPARE(store->session(QString("s1"))->status, SessionStatus::needsYou);
-        QCOMPARE(store->activity().first().title, QString("Permission needed · web"));
+        QCOMPARE(store->activity().first().title, QString::fromUtf8("Permission needed · \u2068web\u2069"));
         QCOMPARE(f->notices, QList<Activity::Notice>({{"web needs permission", "$ rm -rf build"}}));
         QCOMPARE(expandCalls, 1);
         QTest::qWait(50);
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(decision["behavior"].toString(), QString("deny"));
         QCOMPARE(decision["message"].toString(), QString("Denied from Tarnwick"));
         QVERIFY(store->permissions().isEmpty());
-        QCOMPARE(store->activity().first().title, QString("Denied · web"));
+        QCOMPARE(store->activity().first().title, QString::fromUtf8("Denied · \u2068web\u2069"));
         QCOMPARE(store->activity().first().tone, ActivityItem::Tone::bad);
         QCOMPARE(store->session(QString("s1"))->status, SessionStatus::working);
     }
@@ -152,7 +152,7 @@ private slots:
 
         store->decide(store->permissions().first(), PermissionDecision::allow);
         QTRY_VERIFY(older->answered());
-        QCOMPARE(store->activity().first().title, QString("Allowed · web"));
+        QCOMPARE(store->activity().first().title, QString::fromUtf8("Allowed · \u2068web\u2069"));
     }
 
     void lossThatArrivesBeforeThePrompt()
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(Storage::load<AppSettings>("settings.json")->alwaysAllowRules,
                  QStringList({"Bash|$ git push --force"}));
         QCOMPARE(store->activity().size(), linesBefore + 1);
-        QCOMPARE(store->activity().first().title, QString("Allowed · web"));
+        QCOMPARE(store->activity().first().title, QString::fromUtf8("Allowed · \u2068web\u2069"));
         QVERIFY(store->permissions().isEmpty());
     }
 

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // 2025-06-02 10:00:00 UTC, a whole hour.
@@ -165,8 +168,10 @@ private slots:
     {
         QTest::addColumn<qint64>("minutes");
         QTest::addColumn<QString>("label");
-        QTest::newRow("none given") << qint64(0) << "1H";
-        QTest::newRow("negative") << qint64(-30) << "1H";
+        QTest::newRow("none given") << qint64(0) << "";
+        QTest::newRow("negative") << qint64(-30) << "";
+        QTest::newRow("minus one") << qint64(-1) << "";
+        QTest::newRow("one") << qint64(1) << "1H";
         QTest::newRow("119") << qint64(119) << "1H";
         QTest::newRow("120") << qint64(120) << "2H";
         QTest::newRow("300") << qint64(300) << "5H";
@@ -185,6 +190,38 @@ private slots:
         QCOMPARE(LimitWindows::codexLabel(minutes), label);
     }
 
+    // What Codex reports is kept; what is shown is a percent of 0 to 100 and
+    // a window length only when there is one.
+    void codexWindowsShownClamped_data()
+    {
+        QTest::addColumn<double>("reported");
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("huge") << 1e308 << qint64(300) << 100.0 << "5H";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << qint64(300) << 100.0 << "5H";
+        QTest::newRow("negative") << -50.0 << qint64(10080) << 0.0 << "7D";
+        QTest::newRow("not a number") << std::nan("") << qint64(300) << std::nan("") << "5H";
+        QTest::newRow("window of minus one minute") << 40.0 << qint64(-1) << 40.0 << "";
+        QTest::newRow("window of no minutes") << 40.0 << qint64(0) << 40.0 << "";
+    }
+    void codexWindowsShownClamped()
+    {
+        QFETCH(double, reported);
+        QFETCH(qint64, minutes);
+        QFETCH(double, shown);
+        QFETCH(QString, label);
+        const RateLimits limits{RateWindow{reported, minutes, std::nullopt}, std::nullopt, base};
+        const QList<LimitWindow> windows = LimitWindows::codexWindows(limits);
+        QCOMPARE(windows.size(), 1);
+        if (std::isnan(shown))
+            QVERIFY(std::isnan(windows[0].percent));
+        else
+            QCOMPARE(windows[0].percent, shown);
+        QCOMPARE(windows[0].label, label);
+        QVERIFY(limits.primary->usedPercent == reported || std::isnan(reported));
+    }
+
     void codexWindows()
     {
         QVERIFY(LimitWindows::codexWindows(std::nullopt).isEmpty());
@@ -201,7 +238,7 @@ private slots:
         windows = LimitWindows::codexWindows(RateLimits{RateWindow{142, 300, reset}, weekly, base});
         QCOMPARE(windows.size(), 2);
         QCOMPARE(windows[0].label, QStringLiteral("5H"));
-        QCOMPARE(windows[0].percent, 142.0); // as reported, not capped
+        QCOMPARE(windows[0].percent, 100.0); // the record keeps 142; the gauge is full
         QCOMPARE(windows[0].resetsAt, std::optional(reset));
         QCOMPARE(windows[1].label, QStringLiteral("7D"));
         QVERIFY(!windows[0].estimated && !windows[1].estimated);

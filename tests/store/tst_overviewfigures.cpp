@@ -1,6 +1,7 @@
 #include "store/overviewfigures.h"
 
 #include "core/pricing.h"
+#include "core/textutil.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -462,13 +463,13 @@ private slots:
         QList<ActivityItem> five(5);
         const QList<ActivityItem> topped = recentFeed(five, sessions);
         QCOMPARE(topped.size(), 6);
-        QCOMPARE(topped.last().title, "a · " + QString(34, u'x'));
+        QCOMPARE(topped.last().title, TextUtil::isolated("a") + " · " + TextUtil::isolated(QString(34, u'x')));
         QCOMPARE(topped.last().trailing, "Needs you");
         QCOMPARE(topped.last().tone, ActivityItem::Tone::warn);
 
         const QList<ActivityItem> onlySessions = recentFeed({}, sessions);
         QCOMPARE(onlySessions.size(), 3);
-        QCOMPARE(onlySessions[1].title, "b · " + QString(33, u'y') + "…");
+        QCOMPARE(onlySessions[1].title, TextUtil::isolated("b") + " · " + TextUtil::isolated(QString(33, u'y') + "…"));
         QCOMPARE(onlySessions[1].trailing, "Waiting");
         QCOMPARE(onlySessions[2].trailing, "$1.50");
 
@@ -476,7 +477,7 @@ private slots:
         QVERIFY(recentFeed({}, {}).isEmpty());
         AgentSession nowhere = session("n", SessionStatus::done, now, "t");
         nowhere.cwd.clear();
-        QCOMPARE(recentFeed({}, {nowhere}).first().title, "Unknown · t");
+        QCOMPARE(recentFeed({}, {nowhere}).first().title, TextUtil::isolated("Unknown") + " · " + TextUtil::isolated("t"));
     }
 
     void liveNow()

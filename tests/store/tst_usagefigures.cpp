@@ -1,5 +1,8 @@
 #include "store/usagepagefigures.h"
 
+#include "core/textutil.h"
+#include "store/limitwindows.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -132,11 +135,12 @@ private slots:
     {
         QTest::addColumn<double>("top");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("no spend") << 1.2 << QStringList{"$1", "$0", "$0", "$0", "$0", "$0"};
+        QTest::newRow("no spend") << 1.2 << QStringList{"$1.20", "$0.96", "$0.72", "$0.48", "$0.24", "$0.00"};
         QTest::newRow("100") << 100.0 << QStringList{"$100", "$80", "$60", "$40", "$20", "$0"};
         QTest::newRow("120") << 120.0 << QStringList{"$120", "$96", "$72", "$48", "$24", "$0"};
         QTest::newRow("no grouping") << 5000.0 << QStringList{"$5000", "$4000", "$3000", "$2000", "$1000", "$0"};
-        QTest::newRow("truncated") << 2.5 << QStringList{"$2", "$2", "$1", "$1", "$0", "$0"};
+        QTest::newRow("steps below a dollar") << 2.5 << QStringList{"$2.50", "$2.00", "$1.50", "$1.00", "$0.50", "$0.00"};
+        QTest::newRow("truncated, yet distinct") << 6.0 << QStringList{"$6", "$4", "$3", "$2", "$1", "$0"};
     }
     void axisLabelTexts()
     {
@@ -199,7 +203,7 @@ private slots:
             months.append(monthPoint(2025, m));
         const Bars b = bars(months, PeriodTotals{}, utc, enUS);
         QCOMPARE(b.axisTop, 1.2);
-        QCOMPARE(b.axisLabels, (QStringList{"$1", "$0", "$0", "$0", "$0", "$0"}));
+        QCOMPARE(b.axisLabels, (QStringList{"$1.20", "$0.96", "$0.72", "$0.48", "$0.24", "$0.00"}));
         QCOMPARE(b.delta, 0.0);
         QCOMPARE(b.tipCosts.last(), QString("$0.00"));
         QCOMPARE(barHeight(0, b.axisTop, 230), 6.0);
@@ -440,6 +444,23 @@ private slots:
         QCOMPARE(a.reviewPermissions, prompts > 0);
     }
 
+    // A Codex window Codex reported out of range shows clamped and unlabelled.
+    void attentionShowsCodexLimitsClamped()
+    {
+        AttentionInputs in;
+        in.codexWindows = LimitWindows::codexWindows(
+            RateLimits{RateWindow{1e308, -1, std::nullopt}, RateWindow{-50, 300, std::nullopt}, now});
+        in.settings.limitWarningPercent = 0;
+        in.now = now;
+        QList<AttentionRow> rows = attention(in, utc, enUS).rows;
+        rows.removeIf([](const AttentionRow &row) { return row.kind != AttentionRow::Kind::codex; });
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].title, QString("Codex window"));
+        QCOMPARE(rows[0].detail, QString("100% used"));
+        QCOMPARE(rows[1].title, QString("Codex 5H window"));
+        QCOMPARE(rows[1].detail, QString("0% used"));
+    }
+
     void attentionDetails()
     {
         AttentionInputs in;
@@ -458,11 +479,11 @@ private slots:
         QCOMPARE(a.forecastNote, QString::fromUtf8("Projected spend this month \u00b7 budget $150.00"));
         QCOMPARE(a.rows.size(), 4); // two prompts and two limits: no place left for the session
         QCOMPARE(a.rows[0].title, QString("<b>web&co"));
-        QCOMPARE(a.rows[0].detail, QString::fromUtf8("Bash permission \u2022 just now"));
+        QCOMPARE(a.rows[0].detail, TextUtil::isolated("Bash") + QString::fromUtf8(" permission \u2022 just now"));
         QCOMPARE(a.rows[0].tag, QString("Review"));
         QCOMPARE(a.rows[0].id, in.permissions[0].id.toString(QUuid::WithoutBraces));
         QCOMPARE(a.rows[1].title, QString("api"));
-        QCOMPARE(a.rows[1].detail, QString::fromUtf8("Edit permission \u2022 3h ago"));
+        QCOMPARE(a.rows[1].detail, TextUtil::isolated("Edit") + QString::fromUtf8(" permission \u2022 3h ago"));
         // ICU writes a narrow no-break space before "PM".
         QCOMPARE(QString(a.rows[2].detail).replace(QChar(0x202f), u' '),
                  QString::fromUtf8("92% used \u2022 resets 5:00 PM"));

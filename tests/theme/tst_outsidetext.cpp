@@ -1,3 +1,4 @@
+#include "core/textutil.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
 #include "theme/themefont.h"
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -106,6 +108,76 @@ private slots:
     }
 
     void emptyToolTipIsNone() { QVERIFY(OutsideText::toolTip(QString()).isEmpty()); }
+
+    // A tooltip lays out only a head of a long text, marked as cut.
+    void toolTipOfLongTextIsAnExcerpt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("short") << QString(300, u'a') << 300;
+        QTest::newRow("long line") << QString(5'000'000, u'a') << int(OutsideText::kExcerptCharacters);
+        QTest::newRow("many lines") << QString("ab\n").repeated(100) << 3 * int(OutsideText::kExcerptLines) - 1;
+        QTest::newRow("pair not split")
+            << QString(OutsideText::kExcerptCharacters - 1, u'a') + QString::fromUtf8("😀😀")
+            << int(OutsideText::kExcerptCharacters) - 1;
+    }
+    void toolTipOfLongTextIsAnExcerpt()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        const QString excerpt = OutsideText::excerpt(text);
+        const bool cut = kept < text.size();
+        QCOMPARE(excerpt, cut ? text.left(kept) + QStringLiteral("…") : text);
+        QVERIFY(OutsideText::toolTip(text).size() < OutsideText::kExcerptCharacters * 6 + 200);
+    }
+
+    // Outside text joined with our words: one line, and whatever bidi controls
+    // or right-to-left letters it holds, our words after it still read (and
+    // paint) left to right.
+    void embeddedTextKeepsOurWordsInOrder_data()
+    {
+        QTest::addColumn<QString>("outside");
+        QTest::newRow("override") << QString::fromUtf8("\u202Ertl-proj");
+        QTest::newRow("embedding left open") << QString::fromUtf8("a\u202Bb");
+        QTest::newRow("isolate left open") << QString::fromUtf8("\u2067x");
+        QTest::newRow("stray pop") << QString::fromUtf8("\u2069x\u202C");
+        QTest::newRow("stray pop, then override") << QString::fromUtf8("\u2069\u202Ex");
+        QTest::newRow("isolates nested and left open") << QString::fromUtf8("\u2066\u2067a\u2069\u202Eb");
+        QTest::newRow("right-to-left letters") << QString::fromUtf8("שלום");
+        QTest::newRow("line feed") << QString::fromUtf8("proj\nname");
+        QTest::newRow("paragraph separator") << QString::fromUtf8("proj\u2029name");
+    }
+    void embeddedTextKeepsOurWordsInOrder()
+    {
+        QFETCH(QString, outside);
+        const QString ours = QStringLiteral(" · Claude");
+        const QString joined = TextUtil::embedded(outside) + ours;
+        QVERIFY(joined.endsWith(ours));
+        QVERIFY(!joined.contains(u'\n') && !joined.contains(QChar::ParagraphSeparator));
+        QCOMPARE(joined.at(0), QChar(0x2068));
+        QCOMPARE(joined.at(joined.size() - ours.size() - 1), QChar(0x2069));
+
+        QTextLayout layout(joined, ThemeFont::system(13));
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(2000);
+        layout.endLayout();
+        QCOMPARE(layout.lineCount(), 1);
+        const qsizetype from = joined.size() - ours.size();
+        qreal previous = line.cursorToX(int(from));
+        const qreal outsideEnd = previous;
+        for (qsizetype i = from + 1; i <= joined.size(); ++i) {
+            const qreal x = line.cursorToX(int(i));
+            QVERIFY2(x > previous, qPrintable(QStringLiteral("at %1: %2 after %3").arg(i).arg(x).arg(previous)));
+            previous = x;
+        }
+        // The outside piece paints wholly before our words.
+        for (qsizetype i = 0; i < from; ++i)
+            QVERIFY(line.cursorToX(int(i)) <= outsideEnd + 0.5);
+    }
 
     void labelLines_data()
     {

@@ -2,15 +2,16 @@
 
 #include "commands/actioncommands.h"
 #include "dashboard/actions/actionrow.h"
+#include "dashboard/saveproblemline.h"
 #include "desktop/folderchoice.h"
 #include "store/appstore.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
-#include "theme/keyedrows.h"
 #include "theme/panelcard.h"
 #include "theme/styledbutton.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
+#include "theme/windowedrows.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -67,11 +68,20 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     form->addContent(m_error);
     addSection(form);
 
-    m_listBox = new QWidget;
-    m_list = new QVBoxLayout(m_listBox);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    addSection(m_listBox);
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::actions));
+    // Thousands of saved actions cost only the rows in sight.
+    m_list = new WindowedRows({[this] { return m_store.actions().size(); },
+                               [this](qsizetype i) { return m_store.actions().at(i).id; },
+                               [this](qsizetype i, QWidget *parent) {
+                                   auto *row = new ActionRow(m_store.actions().at(i), parent);
+                                   connect(row, &ActionRow::runRequested, this, &ActionsPage::run);
+                                   connect(row, &ActionRow::deleteRequested, this, &ActionsPage::remove);
+                                   return row;
+                               },
+                               [this](QWidget *row, qsizetype i) {
+                                   return static_cast<ActionRow *>(row)->action() == m_store.actions().at(i);
+                               }});
+    addSection(m_list);
 
     watch(&m_store, &AppStore::actionsChanged);
 }
@@ -146,12 +156,6 @@ void ActionsPage::remove(const QUuid &action)
 
 void ActionsPage::refresh()
 {
-    const QList<SavedAction> &actions = m_store.actions();
-    syncKeyedRows(m_list, m_rows, actions, [this](const SavedAction &action) {
-        auto *row = new ActionRow(action, m_listBox);
-        connect(row, &ActionRow::runRequested, this, &ActionsPage::run);
-        connect(row, &ActionRow::deleteRequested, this, &ActionsPage::remove);
-        return row;
-    }, [](const ActionRow &row, const SavedAction &action) { return row.action() == action; });
-    m_listBox->setVisible(!actions.isEmpty());
+    m_list->refresh();
+    m_list->setVisible(!m_store.actions().isEmpty());
 }

@@ -11,6 +11,7 @@ class DesktopActions;
 class ElidedLabel;
 class QVBoxLayout;
 class TextField;
+class WindowedRows;
 
 // The dashboard's page of saved shell commands: a form that adds one (name,
 // command and an optional folder) and the list of every saved action, each
@@ -54,7 +55,5 @@ private:
     TextField *m_command;
     TextField *m_directory;
     ElidedLabel *m_error;
-    QWidget *m_listBox;
-    QVBoxLayout *m_list;
-    QHash<QUuid, ActionRow *> m_rows;
+    WindowedRows *m_list;
 };

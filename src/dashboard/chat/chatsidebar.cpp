@@ -1,5 +1,6 @@
 #include "dashboard/chat/chatsidebar.h"
 
+#include "core/textutil.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
@@ -51,7 +52,7 @@ QAccessibleInterface *accessibleRow(const QString &className, QObject *object)
 
 QString secondLine(const AgentSession &session)
 {
-    return session.project() + QStringLiteral(" · ") + SessionsFigures::modelLabel(session);
+    return TextUtil::embedded(session.project()) + QStringLiteral(" · ") + SessionsFigures::modelLabel(session);
 }
 
 } // namespace
@@ -77,7 +78,7 @@ void ChatSessionRow::setSession(const AgentSession &session, bool selected)
     if (session.status == SessionStatus::working)
         name += QStringLiteral(", Working");
     setAccessibleName(name);
-    setAccessibleDescription(OutsideText::oneLine(secondLine(session)));
+    setAccessibleDescription(OutsideText::oneLine(session.project() + QStringLiteral(" · ") + SessionsFigures::modelLabel(session)));
     update();
 }
 
@@ -117,7 +118,7 @@ void ChatSessionRow::paintEvent(QPaintEvent *)
     p.setFont(titleFont());
     p.setPen(DS::text());
     p.drawText(QRectF(textLeft, inner.top(), right - textLeft, firstHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               title.elidedText(m_session.title, Qt::ElideRight, right - textLeft));
+               title.elidedText(TextUtil::oneLineOfAnyBreak(m_session.title), Qt::ElideRight, right - textLeft));
 
     const qreal secondLeft = inner.left() + kSecondIndent;
     const QString line = secondLine(m_session);

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // Style
 constexpr qreal kPadding = 20;
@@ -25,6 +27,8 @@ constexpr qreal kRowLabelWidth = 30;
 constexpr qreal kCellRadius = 5;
 constexpr qreal kOutline = 1.5;
 constexpr qreal kHoverScale = 1.25;
+constexpr Spring kHoverSpring{0.25, 0.55};
+constexpr qreal kHoverOutlineOpacity = 0.5;
 constexpr qreal kAxisHeight = 14;
 constexpr qreal kSwatch = 12;
 constexpr qreal kChipText = 12.5;
@@ -101,8 +105,20 @@ QList<QColor> HeatGrid::palette()
     return DS::heatRamp();
 }
 
-HeatGrid::HeatGrid(QWidget *parent) : QWidget(parent)
+HeatGrid::HeatGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_grow(kHoverSpring)
+    , m_shrink(kHoverSpring)
 {
+    connect(&m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_growScale = value.toReal();
+        update();
+    });
+    connect(&m_shrink, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shrinkScale = value.toReal();
+        update();
+    });
+    connect(&m_shrink, &QAbstractAnimation::finished, this, [this] { m_shrinking = -1; });
     setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -169,7 +185,9 @@ void HeatGrid::setMode(Mode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    m_hover = -1;
+    m_hover = m_growing = m_shrinking = -1;
+    m_grow.stop();
+    m_shrink.stop();
     updateGeometry();
     layoutCells();
 }
@@ -187,8 +205,47 @@ void HeatGrid::layoutCells()
             m_cells[i].rect = QRectF(w * (s + kCalendarGap), d * (s + kCalendarGap), s, s);
         }
     }
-    if (m_hover >= m_cells.size())
-        m_hover = -1;
+    if (std::max({m_hover, m_growing, m_shrinking}) >= m_cells.size()) {
+        m_hover = m_growing = m_shrinking = -1;
+        m_grow.stop();
+        m_shrink.stop();
+    }
+    update();
+}
+
+qreal HeatGrid::cellScale(int cell) const
+{
+    if (cell < 0)
+        return 1;
+    if (cell == m_growing)
+        return m_growScale;
+    if (cell == m_shrinking)
+        return m_shrinkScale;
+    return 1;
+}
+
+void HeatGrid::setHover(int cell)
+{
+    if (cell == m_hover)
+        return;
+    const int left = m_hover;
+    const qreal enteredScale = cellScale(cell), leftScale = cellScale(left);
+    m_hover = cell;
+    m_grow.stop();
+    m_shrink.stop();
+    m_growing = cell;
+    m_shrinking = left;
+    m_growScale = enteredScale;
+    m_shrinkScale = leftScale;
+    if (!isVisible()) {
+        m_growScale = kHoverScale;
+        m_shrinking = -1;
+    } else {
+        if (cell >= 0)
+            m_grow.animateTo(enteredScale, kHoverScale);
+        if (left >= 0)
+            m_shrink.animateTo(leftScale, 1.0);
+    }
     update();
 }
 
@@ -210,9 +267,8 @@ void HeatGrid::mouseMoveEvent(QMouseEvent *event)
     // Between squares the last label stays, so moving to a neighbour never
     // empties the pill.
     if (found >= 0 && found != m_hover) {
-        m_hover = found;
+        setHover(found);
         emit hoverChanged(m_cells[found].label);
-        update();
     }
 }
 
@@ -220,9 +276,8 @@ void HeatGrid::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     if (m_hover >= 0) {
-        m_hover = -1;
+        setHover(-1);
         emit hoverChanged({});
-        update();
     }
 }
 
@@ -239,29 +294,32 @@ void HeatGrid::paintEvent(QPaintEvent *)
             p.drawText(QRectF(0, r * (s + kHourGap), kRowLabelWidth, s), Qt::AlignLeft | Qt::AlignVCenter,
                        QString::fromLatin1(kWeekdays[r]));
     }
-    const auto paintCell = [&](const Cell &cell, bool hovered) {
+    // The outline of the square under the pointer grows in with its scale.
+    const auto paintCell = [&](const Cell &cell, qreal scale) {
         QRectF r = cell.rect;
-        if (hovered) {
-            const QPointF c = r.center();
-            r.setSize(r.size() * kHoverScale);
-            r.moveCenter(c);
-        }
+        const QPointF c = r.center();
+        r.setSize(r.size() * scale);
+        r.moveCenter(c);
         p.setPen(Qt::NoPen);
         p.setBrush(colors[cell.level]);
         p.drawRoundedRect(r, kCellRadius, kCellRadius);
-        if (cell.today || hovered) {
+        const qreal over = std::clamp((scale - 1) / (kHoverScale - 1), 0.0, 1.0);
+        if (cell.today || over > 0) {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(cell.today ? DS::ink() : DS::withOpacity(DS::ink(), 0.5), kOutline));
+            p.setPen(QPen(cell.today ? DS::ink() : DS::withOpacity(DS::ink(), kHoverOutlineOpacity * over), kOutline));
             const qreal in = kOutline / 2;
             p.drawRoundedRect(r.adjusted(in, in, -in, -in), kCellRadius - in, kCellRadius - in);
         }
     };
     for (qsizetype i = 0; i < m_cells.size(); ++i) {
-        if (!m_cells[i].blank && i != m_hover)
-            paintCell(m_cells[i], false);
+        if (!m_cells[i].blank && i != m_growing && i != m_shrinking)
+            paintCell(m_cells[i], 1);
     }
-    if (m_hover >= 0)
-        paintCell(m_cells[m_hover], true);
+    // Growing or shrinking squares lie above their neighbours.
+    if (m_shrinking >= 0)
+        paintCell(m_cells[m_shrinking], m_shrinkScale);
+    if (m_growing >= 0)
+        paintCell(m_cells[m_growing], m_growScale);
 }
 
 ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)

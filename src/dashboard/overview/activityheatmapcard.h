@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/overviewfigures.h"
+#include "theme/spring.h"
 
 #include <QColor>
 #include <QTimeZone>
@@ -34,6 +35,9 @@ public:
     };
     // The squares of the current mode laid out for the current width.
     const QList<Cell> &cells() const { return m_cells; }
+    // The scale a square is drawn at now: 1.25 under the pointer, springing
+    // there and back.
+    qreal cellScale(int cell) const;
     static QList<QColor> palette();
 
     bool hasHeightForWidth() const override { return true; }
@@ -52,6 +56,8 @@ protected:
 private:
     void layoutCells();
     qreal side(int width) const;
+    // The square under the pointer grows on a spring; the one it left shrinks back.
+    void setHover(int cell);
 
     Mode m_mode = Mode::byHour;
     OverviewFigures::HourOfWeek m_hours;
@@ -59,6 +65,12 @@ private:
     QList<Cell> m_calendarCells;
     QList<Cell> m_cells;
     int m_hover = -1;
+    SpringAnimation m_grow;
+    SpringAnimation m_shrink;
+    int m_growing = -1;
+    int m_shrinking = -1;
+    qreal m_growScale = 1;
+    qreal m_shrinkScale = 1;
 };
 
 class StreakChip;

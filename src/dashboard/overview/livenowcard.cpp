@@ -1,5 +1,6 @@
 #include "dashboard/overview/livenowcard.h"
 
+#include "core/textutil.h"
 #include "core/format.h"
 #include "dashboard/overview/pulsingdot.h"
 #include "store/appstore.h"
@@ -212,7 +213,7 @@ void LiveNowCard::setFigures(const OverviewFigures::Live &live, Date now)
         auto *title = new ElidedLabel(session.title.isEmpty() ? session.project() : session.title, row);
         title->setFont(ThemeFont::system(kRowTitleSize, QFont::Medium));
         title->setColor(DS::notchText());
-        auto *detail = new ElidedLabel(session.project() + " · " + Format::relativeLong(session.updatedAt, now), row);
+        auto *detail = new ElidedLabel(TextUtil::embedded(session.project()) + " · " + Format::relativeLong(session.updatedAt, now), row);
         detail->setFont(ThemeFont::system(kRowDetailSize));
         detail->setColor(DS::notchFaint());
         texts->addWidget(title);

@@ -94,6 +94,8 @@ void OverviewPage::refresh()
     m_live->setFigures(live(activeSessions), now);
     m_growth->setFigures(usage.growth, usage.period, m_range, zone);
     m_mix->setFigures(usage.period.current, usage.classCosts, m_range);
-    m_projects->setRows(searched(usage.topProjects, m_store.search()), m_store.indexing());
+    const QList<ProjectRow> projects = searched(usage.topProjects, m_store.search());
+    m_projects->setRows(projects, m_store.indexing(),
+                        projects.isEmpty() && !usage.topProjects.isEmpty() ? m_store.search() : QString());
     m_activity->setFeed(recentFeed(m_store.activity(), sessions), now);
 }

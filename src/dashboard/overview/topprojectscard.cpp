@@ -1,6 +1,7 @@
 #include "dashboard/overview/topprojectscard.h"
 
 #include "core/format.h"
+#include "core/textutil.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
@@ -231,10 +232,16 @@ TopProjectsCard::TopProjectsCard(AppStore &store, DesktopActions &desktop, QWidg
     card->contentLayout()->addStretch(1);
 }
 
-void TopProjectsCard::setRows(const QList<ProjectRow> &rows, bool indexing)
+void TopProjectsCard::setRows(const QList<ProjectRow> &rows, bool indexing, const QString &search)
 {
-    m_empty->setTexts("folder", indexing ? "Indexing…" : "No usage in this range",
-                      "Projects appear once agents run in them.");
+    if (!search.isEmpty())
+        m_empty->setTexts("magnifyingglass",
+                          QStringLiteral("No projects match “") + TextUtil::isolated(OutsideText::oneLine(search))
+                              + QStringLiteral("”"),
+                          "Clear the search to see every project.");
+    else
+        m_empty->setTexts("folder", indexing ? "Indexing…" : "No usage in this range",
+                          "Projects appear once agents run in them.");
     m_empty->setVisible(rows.isEmpty());
     // A project keeps its row; rows of projects that left are reused for the
     // new ones, so a range switch builds no widgets.

@@ -16,7 +16,8 @@ class TopProjectsCard : public QWidget
     Q_OBJECT
 public:
     TopProjectsCard(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
-    void setRows(const QList<ProjectRow> &rows, bool indexing);
+    // search: the search that hid every row, when one did.
+    void setRows(const QList<ProjectRow> &rows, bool indexing, const QString &search = {});
     QList<QWidget *> rowWidgets() const { return m_rowWidgets; }
     EmptyHint *emptyHint() const { return m_empty; }
 

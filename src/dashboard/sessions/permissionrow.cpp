@@ -43,14 +43,16 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_headline->setFont(ThemeFont::system(kHeadlineSize, QFont::Medium));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_headline);
-    m_summary = new ElidedLabel(SessionTexts::visibleMarks(request.summary));
+    // Two lines come from the head of the text: a command may be megabytes.
+    m_summary = new ElidedLabel(SessionTexts::visibleMarks(OutsideText::excerpt(request.summary)));
     m_summary->setMaximumLines(kSummaryLines);
     m_summary->setWrap(ElidedLabel::Wrap::command);
     m_summary->setFont(ThemeFont::mono(kSummarySize));
     m_summary->setColor(DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // The whole request, uncut, before the user allows it.
-    m_summary->setToolTip(OutsideText::toolTip(SessionTexts::visibleMarks(SessionTexts::permissionText(request))));
+    // The head of the request (the notch card shows all of it).
+    m_summary->setToolTip(
+        OutsideText::toolTip(SessionTexts::visibleMarks(OutsideText::excerpt(SessionTexts::permissionText(request)))));
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
 
@@ -71,7 +73,8 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
 QString PermissionRow::headlineText(const PermissionRequest &request)
 {
     const QString folder = request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
-    return folder + QStringLiteral(" · ") + request.toolName;
+    const QString tool = TextUtil::embedded(SessionTexts::visibleMarks(request.toolName));
+    return folder.isEmpty() ? tool : TextUtil::embedded(SessionTexts::visibleMarks(folder)) + QStringLiteral(" · ") + tool;
 }
 
 QString PermissionRow::headline() const

@@ -1,5 +1,6 @@
 #include "dashboard/sessions/sessionsrowdelegate.h"
 
+#include "core/textutil.h"
 #include "core/format.h"
 #include "dashboard/sessions/sessionstablemodel.h"
 #include "store/appstore.h"
@@ -110,9 +111,9 @@ void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         const QRectF mono(cell.left(), cell.center().y() - kMonogram / 2, kMonogram, kMonogram);
         Monogram::paint(*p, mono, session.project(), DS::fromRgb(Agents::color(session.agent)));
         const QRectF text = cell.adjusted(kMonogram + kMonogramGap, 0, -8, 0);
-        paintTwoLines(*p, text, session.title, titleFont(), DS::text(),
-                      session.project() + QStringLiteral(" · ") + Agents::name(session.agent), secondFont(),
-                      DS::muted());
+        paintTwoLines(*p, text, TextUtil::oneLineOfAnyBreak(session.title), titleFont(), DS::text(),
+                      TextUtil::embedded(session.project()) + QStringLiteral(" · ") + Agents::name(session.agent),
+                      secondFont(), DS::muted());
         break;
     }
     case SessionsTableModel::Id:

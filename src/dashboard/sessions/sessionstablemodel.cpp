@@ -1,5 +1,6 @@
 #include "dashboard/sessions/sessionstablemodel.h"
 
+#include "core/textutil.h"
 #include "core/agentkind.h"
 
 #include <algorithm>
@@ -139,7 +140,8 @@ QVariant SessionsTableModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case Session:
-        return session.title + "\n" + session.project() + " · " + Agents::name(session.agent);
+        return TextUtil::oneLineOfAnyBreak(session.title) + "\n" + TextUtil::embedded(session.project()) + " · "
+            + Agents::name(session.agent);
     case Id: return SessionsFigures::shortId(session.id);
     case Model: return SessionsFigures::modelCell(session);
     case Tokens: return SessionsFigures::tokensCell(session);

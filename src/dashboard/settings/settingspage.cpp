@@ -1,5 +1,6 @@
 #include "dashboard/settings/settingspage.h"
 
+#include "dashboard/saveproblemline.h"
 #include "dashboard/settings/settingsnumber.h"
 #include "dashboard/settings/updatescard.h"
 #include "desktop/desktopactions.h"
@@ -123,6 +124,7 @@ SettingsPage::SettingsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
         layout->addWidget(right, 1, Qt::AlignTop);
         return box;
     };
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::settings));
     addSection(pair(buildHooksCard(), buildTargetsCard()));
     addSection(new UpdatesCard);
     addSection(pair(buildNotchCard(), buildAppCard()));

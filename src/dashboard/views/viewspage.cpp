@@ -1,5 +1,6 @@
 #include "dashboard/views/viewspage.h"
 
+#include "dashboard/saveproblemline.h"
 #include "notch/views/viewstab.h"
 #include "theme/ds.h"
 #include "theme/panelcard.h"
@@ -46,6 +47,7 @@ ViewsPage::ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     m_composer = new ViewsTab(store, desktop);
     black->layout()->addWidget(m_composer);
     card->addContent(black);
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::views));
     addSection(card);
 
     auto *tipLabel = new QLabel(tip());

@@ -1,5 +1,6 @@
 #include "dashboard/widgets/widgetspage.h"
 
+#include "dashboard/saveproblemline.h"
 #include "dashboard/widgets/pinnedwidgetrow.h"
 #include "store/appstore.h"
 #include "store/widgetcontent.h"
@@ -33,6 +34,7 @@ WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
     cardRow->setSpacing(kCardSpacing);
     for (WidgetKind kind : WidgetKinds::allCases())
         cardRow->addWidget(kindCard(kind), 1, Qt::AlignTop);
+    addSection(new SaveProblemLine(store, AppStore::SavedFile::widgets));
     addSection(cards);
 
     m_pinnedBox = new QWidget;

@@ -7,6 +7,7 @@
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 #include "theme/plainlabel.h"
+#include "theme/revealbox.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -20,6 +21,7 @@ namespace {
 // --- style
 constexpr int kPadding = 12;
 constexpr int kSpacing = 10;
+constexpr int kOpenMs = 200;
 constexpr qreal kRadius = 14;
 constexpr int kHeaderSpacing = 8;
 constexpr qreal kIconSize = 18;
@@ -62,7 +64,7 @@ RouteCard::RouteCard(const AgentRoutes &routes, const QString &home, QWidget *pa
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(kSpacing);
+    column->setSpacing(0); // the reveal below holds the gap under the header
 
     m_header->setObjectName("header");
     m_header->setCursor(Qt::PointingHandCursor);
@@ -97,17 +99,18 @@ RouteCard::RouteCard(const AgentRoutes &routes, const QString &home, QWidget *pa
         grid->addWidget(tile, cell.y(), cell.x());
         m_tiles.append(tile);
     }
-    m_grid->setVisible(false);
-    column->addWidget(m_grid);
+    // The gap between header and grid opens and closes with the grid.
+    m_reveal = new RevealBox(m_grid, kSpacing, kOpenMs, this);
+    column->addWidget(m_reveal);
 }
 
-void RouteCard::setOpen(bool open)
+void RouteCard::setOpen(bool open, bool animated)
 {
     if (open == m_open)
         return;
     m_open = open;
     m_chevron->setSymbol(open ? kOpenChevron : kClosedChevron);
-    m_grid->setVisible(open && !m_tiles.isEmpty());
+    m_reveal->setOpen(open && !m_tiles.isEmpty(), animated);
 }
 
 void RouteCard::setExisting(const QSet<QString> &existing)

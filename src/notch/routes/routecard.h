@@ -8,12 +8,14 @@
 
 class QAbstractButton;
 class QLabel;
+class RevealBox;
 class RouteTile;
 class SymbolView;
 
 // One agent's card in the notch routes tab: a header with the agent, its
 // MCP server count and a chevron, which opens and closes the card, and,
-// while open, a grid of six columns with one tile per configuration place.
+// while open, a grid of six columns with one tile per configuration place,
+// which opens and closes over an ease-out.
 class RouteCard : public QWidget
 {
     Q_OBJECT
@@ -22,7 +24,8 @@ public:
 
     const AgentRoutes &routes() const { return m_routes; }
     bool isOpen() const { return m_open; }
-    void setOpen(bool open);
+    // A click opens or closes the card over an ease-out; other changes show at once.
+    void setOpen(bool open, bool animated = false);
     // Dims the tiles whose path is not in existing.
     void setExisting(const QSet<QString> &existing);
 
@@ -44,5 +47,6 @@ private:
     QLabel *m_count;
     SymbolView *m_chevron;
     QWidget *m_grid;
+    RevealBox *m_reveal;
     QList<RouteTile *> m_tiles;
 };

@@ -51,7 +51,7 @@ void RoutesTab::toggle(AgentKind agent)
         m_open.reset();
     else
         m_open = agent;
-    applyOpen();
+    applyOpen(true);
 }
 
 void RoutesTab::openPlace(const QString &path)
@@ -98,8 +98,8 @@ void RoutesTab::recompute()
     applyOpen();
 }
 
-void RoutesTab::applyOpen()
+void RoutesTab::applyOpen(bool animated)
 {
     for (RouteCard *card : std::as_const(m_cards))
-        card->setOpen(m_open == card->routes().agent);
+        card->setOpen(m_open == card->routes().agent, animated);
 }

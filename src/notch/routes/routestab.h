@@ -43,7 +43,7 @@ protected:
 
 private:
     void recompute();
-    void applyOpen();
+    void applyOpen(bool animated = false);
 
     AppStore &m_store;
     DesktopActions &m_desktop;

@@ -9,6 +9,7 @@
 #include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/longtextview.h"
 #include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/shapes.h"
@@ -45,6 +46,41 @@ constexpr qreal kAnswerFill = 0.85;
 constexpr qreal kAnswerHighlight = 0.3;
 constexpr int kAnswerGap = 6;
 constexpr qreal kTerminalFont = 11.5;
+constexpr qreal kLengthFont = 11;
+constexpr int kLongViewHeight = 200;
+// The card holds at most this head of a text; "Show all" shows the rest in a
+// view that lays out only what is in sight.
+constexpr qsizetype kHeadCharacters = 64 * 1024;
+// The four lines of the short form come from at most this much of each of
+// the text's first lines.
+constexpr qsizetype kPreviewLineCharacters = 1024;
+
+// The first lines of text (one more than shown), each cut to a bounded
+// length: enough to lay out the short form without laying out the rest.
+QString previewSource(const QString &text)
+{
+    QString source;
+    qsizetype start = 0;
+    for (int line = 0; line <= kTextLines && start <= text.size(); ++line) {
+        const qsizetype feed = text.indexOf(u'\n', start);
+        const qsizetype end = feed < 0 ? text.size() : feed;
+        if (line > 0)
+            source += u'\n';
+        source += QStringView(text).sliced(start, std::min(end - start, kPreviewLineCharacters));
+        if (feed < 0)
+            break;
+        start = feed + 1;
+    }
+    return source;
+}
+
+QString head(const QString &text)
+{
+    qsizetype end = std::min(text.size(), kHeadCharacters);
+    if (end < text.size() && end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.first(end);
+}
 
 } // namespace
 
@@ -180,8 +216,12 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(kBoxPadding, kBoxPadding, kBoxPadding, kBoxPadding);
     boxColumn->setSpacing(4);
-    m_whole = SessionTexts::visibleMarks(SessionTexts::permissionText(request));
-    m_text = new ElidedLabel(m_whole, box);
+    const QString whole = SessionTexts::permissionText(request);
+    m_long = whole.size() > kHeadCharacters;
+    if (m_long)
+        m_full = whole;
+    m_whole = SessionTexts::visibleMarks(m_long ? head(whole) : whole);
+    m_text = new ElidedLabel(QString(), box);
     m_text->setFont(ThemeFont::mono(kTextFont));
     m_text->setColor(DS::notchText());
     m_text->setMaximumLines(kTextLines);
@@ -191,9 +231,23 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     boxColumn->addWidget(m_text);
     m_showAll = new PlainButton(QString(), QStringLiteral("Show all"), ThemeFont::system(kShowAllFont, QFont::Medium),
                                 DS::orange(), box);
-    boxColumn->addWidget(m_showAll, 0, Qt::AlignLeft);
+    if (m_long) {
+        auto *showRow = new QHBoxLayout;
+        showRow->setSpacing(kToolSpacing);
+        showRow->addWidget(m_showAll, 0, Qt::AlignLeft);
+        m_length = plainLabel(SessionTexts::lengthNote(whole.size()), ThemeFont::system(kLengthFont),
+                                  DS::notchMuted(), box);
+        m_length->setObjectName(QStringLiteral("length"));
+        showRow->addWidget(m_length, 1);
+        boxColumn->addLayout(showRow);
+    } else {
+        boxColumn->addWidget(m_showAll, 0, Qt::AlignLeft);
+    }
     connect(m_showAll, &QAbstractButton::clicked, this, [this] {
-        m_text->setMaximumLines(m_text->maximumLines() == kTextLines ? INT_MAX : kTextLines);
+        if (m_long)
+            toggleLongView();
+        else
+            m_text->setMaximumLines(m_text->maximumLines() == kTextLines ? INT_MAX : kTextLines);
         updateShowAll();
     });
     column->addWidget(box);
@@ -278,18 +332,46 @@ PermissionAnswerButton *PermissionCard::answerButton(PermissionDecision decision
     return m_deny;
 }
 
+void PermissionCard::toggleLongView()
+{
+    if (!m_longView) {
+        m_longView = new LongTextView(m_text->parentWidget());
+        m_longView->setObjectName(QStringLiteral("wholeText"));
+        m_longView->setFont(m_text->font());
+        m_longView->setTextColor(DS::notchText());
+        m_longView->setFixedHeight(kLongViewHeight);
+        m_longView->setText(SessionTexts::visibleMarks(m_full));
+        static_cast<QBoxLayout *>(m_text->parentWidget()->layout())->insertWidget(1, m_longView);
+        m_longView->hide();
+    }
+    const bool open = !m_longView->isVisibleTo(this);
+    m_longView->setVisible(open);
+    m_text->setVisible(!open);
+}
+
+bool PermissionCard::isExpanded() const
+{
+    return m_long ? m_longView && m_longView->isVisibleTo(this) : m_text->maximumLines() != kTextLines;
+}
+
 void PermissionCard::updateShowAll()
 {
-    const bool expanded = m_text->maximumLines() != kTextLines;
+    const bool expanded = isExpanded();
     const int width = m_text->contentsRect().width();
+    // Only the head of the text is laid out for the short form; the whole
+    // (at most the card's bounded head) only when shown in full.
+    const bool whole = expanded && !m_long;
+    const QString source = whole ? m_whole : previewSource(m_whole);
     QStringList lines;
     if (width > 0)
-        lines = ElidedLabel::layoutLines(m_whole, m_text->font(), width, INT_MAX, m_text->wrap()).lines;
-    const bool cut = lines.size() > kTextLines;
+        lines = ElidedLabel::layoutLines(source, m_text->font(), width, whole ? INT_MAX : kTextLines + 1,
+                                         m_text->wrap())
+                    .lines;
+    const bool cut = m_long || lines.size() > kTextLines || source.size() < m_whole.size();
     // Cut after the fourth line, never joining the lines after it into it:
     // a joined line would read as one command.
-    QString shown = m_whole;
-    if (cut && !expanded)
+    QString shown = whole ? m_whole : source;
+    if (cut && !whole)
         shown = QStringList(lines.mid(0, kTextLines)).join(QLatin1Char('\n')) + QStringLiteral("…");
     if (m_text->text() != shown)
         m_text->setText(shown);

@@ -14,6 +14,7 @@ class AppStore;
 class ArmingGuard;
 class DesktopActions;
 class ElidedLabel;
+class LongTextView;
 class QLabel;
 
 // One of the card's three answers: a capsule in the answer's colour with its
@@ -74,6 +75,8 @@ public:
     ElidedLabel *textLabel() const { return m_text; }
     // The whole request as the card shows it, hidden characters marked.
     QString wholeText() const { return m_whole; }
+    LongTextView *longView() const { return m_longView; }
+    QLabel *lengthNote() const { return m_length; }
     QString label() const;
 
     static QKeySequence keyFor(PermissionDecision decision);
@@ -87,12 +90,18 @@ protected:
 
 private:
     void updateShowAll();
+    void toggleLongView();
+    bool isExpanded() const;
 
     PermissionRequest m_request;
     AppStore &m_store;
     DesktopActions &m_desktop;
     bool m_answered = false;
-    QString m_whole;
+    QString m_whole;        // what the box holds: the text's head with its marks
+    QString m_full;         // the whole text, kept only when longer than the head
+    bool m_long = false;
+    QLabel *m_length = nullptr;
+    LongTextView *m_longView = nullptr;
     ElidedLabel *m_label;
     ElidedLabel *m_text;
     QAbstractButton *m_showAll;

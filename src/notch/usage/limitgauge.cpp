@@ -1,6 +1,7 @@
 #include "notch/usage/limitgauge.h"
 
 #include "core/format.h"
+#include "core/textutil.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ LimitGauge LimitGauge::of(const LimitWindow &window, double warningPercent, cons
     const double remaining = 100 - window.percent;
     LimitGauge gauge;
     const QString number = std::isnan(remaining) ? kNotANumber : Format::fixed(std::round(remaining) + 0.0, 0);
-    gauge.caption = window.label + u' ' + number + QStringLiteral("% remaining");
+    gauge.caption = TextUtil::joinedWords({window.label, number + QStringLiteral("% remaining")});
     if (window.estimated)
         gauge.caption += QStringLiteral(" · est.");
     if (window.resetsAt)

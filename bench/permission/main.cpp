@@ -1,0 +1,133 @@
+// A permission prompt for a Bash command of megabytes (a heredoc writing a
+// big file): how long the GUI thread is busy, step by step, from the hook's
+// body being read to the answer going out. Every step must stay under a
+// frame budget, so the app and its other prompts never freeze.
+//
+//   tarnwick-bench-permission [megabytes] [runs]     (defaults: 5, 5)
+
+#include "silentdesktop.h"
+
+#include "dashboard/sessions/permissionrow.h"
+#include "notch/sessions/permissioncard.h"
+#include "notch/sessions/sessionstab.h"
+#include "store/appstore.h"
+#include "theme/elidedlabel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+constexpr double kStallBudgetMs = 50;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+double timed(const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int megabytes = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
+    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+
+    AppStoreEnvironment environment = AppStoreEnvironment::system();
+    environment.scanRoutes = [] { return QList<AgentRoutes>(); };
+    environment.scanProcesses = [] { return ProcessScan(); };
+    AppStore store(environment);
+    SilentDesktop desktop;
+    SessionsTab tab(store, desktop);
+    tab.resize(612, 380);
+    tab.show();
+    settle();
+
+    const QString command = "cat <<'EOF' > data.txt\n" + QString(qsizetype(megabytes) << 20, u'x') + "\nEOF\nmake";
+    const QByteArray body = QJsonDocument(QJsonObject{{"session_id", "big"},
+                                                      {"cwd", "/src/web"},
+                                                      {"hook_event_name", "PermissionRequest"},
+                                                      {"tool_name", "Bash"},
+                                                      {"tool_input", QJsonObject{{"command", command}}}})
+                                .toJson(QJsonDocument::Compact);
+    std::printf("tarnwick-bench-permission: a %d MB Bash command, %d runs\n", megabytes, runs);
+
+    std::map<QString, std::vector<double>> steps;
+    for (int run = 0; run < runs; ++run) {
+        QJsonObject payload;
+        steps["the hook's body read as JSON"].push_back(
+            timed([&] { payload = QJsonDocument::fromJson(body).object(); }));
+        bool answered = false;
+        steps["the prompt held, its card built and shown"].push_back(timed([&] {
+            store.handlePermission(payload, [&](std::optional<PermissionDecision>) { answered = true; });
+            settle();
+        }));
+        PermissionCard *card = tab.permissionCards().value(0);
+        if (!card) {
+            std::puts("no card");
+            return 1;
+        }
+        steps["the pointer resting on the command (tooltip)"].push_back(timed([&] {
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), card->textLabel()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(card->textLabel(), &help);
+            settle();
+        }));
+        steps["\"Show all\" opened"].push_back(timed([&] {
+            card->showAllButton()->click();
+            settle();
+        }));
+        steps["the dashboard's row for it built"].push_back(timed([&] {
+            PermissionRow row(store, store.permissions().first());
+            row.resize(900, 80);
+            row.grab();
+        }));
+        double untilAnswer = 0;
+        steps["Deny: the answer out, the card gone"].push_back(timed([&] {
+            untilAnswer = timed([&] { card->answerButton(PermissionDecision::deny)->click(); });
+            settle();
+        }));
+        steps["Deny: until the answer went out"].push_back(untilAnswer);
+        if (!answered) {
+            std::puts("the answer did not go out");
+            return 1;
+        }
+    }
+
+    bool ok = true;
+    double longest = 0;
+    for (auto &[name, times] : steps) {
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        longest = std::max(longest, times.back());
+        const bool within = times.back() <= kStallBudgetMs;
+        ok = ok && within;
+        std::printf("%-48s median %8.2f ms   worst %8.2f ms   %s\n", qPrintable(name), median, times.back(),
+                    within ? "ok" : "OVER");
+    }
+    std::printf("longest GUI-thread stall: %.2f ms (budget %.0f ms)\n", longest, kStallBudgetMs);
+    return ok ? 0 : 1;
+}

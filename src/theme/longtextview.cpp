@@ -1,0 +1,130 @@
+#include "theme/longtextview.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// --- style
+constexpr int kTabColumns = 8;
+constexpr int kPadding = 2;
+} // namespace
+
+LongTextView::LongTextView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_color = palette().color(QPalette::Text);
+}
+
+void LongTextView::setText(const QString &text)
+{
+    m_text = text;
+    m_wrappedColumns = -1;
+    rewrap();
+    viewport()->update();
+}
+
+void LongTextView::setTextColor(const QColor &color)
+{
+    m_color = color;
+    viewport()->update();
+}
+
+std::vector<qsizetype> LongTextView::wrapRows(const QString &text, int columns)
+{
+    columns = std::max(1, columns);
+    std::vector<qsizetype> starts{0};
+    int column = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n') {
+            starts.push_back(i + 1);
+            column = 0;
+            continue;
+        }
+        // The second half of a surrogate pair shares its first half's column.
+        if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+            continue;
+        const auto widthAt = [c](int at) { return c == u'\t' ? kTabColumns - at % kTabColumns : 1; };
+        if (column > 0 && column + widthAt(column) > columns) {
+            starts.push_back(i);
+            column = 0;
+        }
+        column += widthAt(column);
+    }
+    return starts;
+}
+
+int LongTextView::columns() const
+{
+    const QFontMetricsF metrics(font());
+    const qreal advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    return std::max(1, int(std::floor((viewport()->width() - 2 * kPadding) / advance)));
+}
+
+qreal LongTextView::rowHeight() const
+{
+    return std::ceil(QFontMetricsF(font()).lineSpacing());
+}
+
+void LongTextView::rewrap()
+{
+    const int wanted = columns();
+    if (wanted != m_wrappedColumns) {
+        m_wrappedColumns = wanted;
+        m_rowStarts = wrapRows(m_text, wanted);
+    }
+    const int row = int(rowHeight());
+    const int visibleRows = std::max(1, viewport()->height() / std::max(1, row));
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, int(m_rowStarts.size()) - visibleRows));
+    bar->setPageStep(visibleRows);
+    bar->setSingleStep(1);
+}
+
+void LongTextView::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    p.setFont(font());
+    p.setPen(m_color);
+    const qreal row = rowHeight();
+    const QFontMetricsF metrics(font());
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(kTabColumns * metrics.horizontalAdvance(QLatin1Char('M')));
+    const qsizetype first = verticalScrollBar()->value();
+    const qsizetype count = qsizetype(std::ceil(viewport()->height() / row)) + 1;
+    for (qsizetype r = first; r < std::min<qsizetype>(first + count, qsizetype(m_rowStarts.size())); ++r) {
+        const qsizetype start = m_rowStarts[size_t(r)];
+        qsizetype end = r + 1 < qsizetype(m_rowStarts.size()) ? m_rowStarts[size_t(r + 1)] : m_text.size();
+        if (end > start && m_text.at(end - 1) == u'\n')
+            --end;
+        const QRectF line(kPadding, (r - first) * row, viewport()->width() - 2 * kPadding, row);
+        p.drawText(line, m_text.sliced(start, end - start), option);
+    }
+}
+
+void LongTextView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    rewrap();
+}
+
+void LongTextView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_wrappedColumns = -1;
+        rewrap();
+    }
+}

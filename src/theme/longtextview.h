@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+// A read-only view of a long plain text (megabytes) in a monospaced font. It
+// wraps by columns, finding where its rows start in one pass over the text
+// when its width changes, and paints only the rows in sight, so its cost on
+// the GUI thread is bounded by what it shows. Line breaks end rows; a tab
+// advances to the next multiple of eight columns.
+class LongTextView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit LongTextView(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setTextColor(const QColor &color);
+
+    // The rows at the current width (for tests): each row's first index.
+    const std::vector<qsizetype> &rowStarts() const { return m_rowStarts; }
+    // Where rows start for text wrapped at columns (at least 1).
+    static std::vector<qsizetype> wrapRows(const QString &text, int columns);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rewrap();
+    int columns() const;
+    qreal rowHeight() const;
+
+    QString m_text;
+    QColor m_color;
+    std::vector<qsizetype> m_rowStarts;
+    int m_wrappedColumns = -1;
+};

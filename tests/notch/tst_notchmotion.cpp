@@ -1,0 +1,210 @@
+#include "notch/notchcontroller.h"
+#include "notch/notchgeometry.h"
+#include "notch/notchhover.h"
+#include "notch/notchpanel.h"
+#include "notch/notchrootview.h"
+#include "notch/notchwindowshape.h"
+#include "notchfixture.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+// The largest overshoot past the target, as a fraction of the way, that an
+// underdamped spring started at rest can make.
+qreal overshootBound(const Spring &spring)
+{
+    const qreal zeta = spring.dampingFraction;
+    return zeta >= 1 ? 0 : std::exp(-zeta * std::numbers::pi / std::sqrt(1 - zeta * zeta));
+}
+
+QImage picture(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+}
+
+// The notch opening and closing frame by frame: the motion is paused and
+// stepped through its frames (the test's clock), and each frame's outline,
+// window shape and input shape are checked against the frame shown.
+class NotchMotionTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NotchFixture> fixture;
+    NotchController *notch = nullptr;
+    NotchRootView *root = nullptr;
+
+    // Waits until nothing moves and the panel shows its settled frame.
+    bool settle()
+    {
+        return QTest::qWaitFor([&] {
+            return root->frameMotion().state() == QAbstractAnimation::Stopped
+                && notch->model().shownRect() == notch->model().hitRect() && !notch->model().hitRect().isNull();
+        }, 5000);
+    }
+
+    // What the panel shows once open when it opened without a motion (hidden
+    // while it opened, so the frame jumped).
+    QImage staticOpenPicture(NotchTab tab)
+    {
+        NotchFixture still;
+        NotchRootView *stillRoot = still.notch->rootView();
+        still.notch->panel()->hide();
+        still.notch->expand(tab, true);
+        still.notch->panel()->show();
+        if (!QTest::qWaitForWindowExposed(still.notch->panel()))
+            return {};
+        // Its look fades in all the same.
+        if (!QTest::qWaitFor([&] { return stillRoot->expandedView() && stillRoot->expandedView()->isVisible(); }, 3000))
+            return {};
+        return picture(stillRoot);
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<NotchFixture>();
+        notch = fixture->notch.get();
+        root = notch->rootView();
+        QVERIFY(QTest::qWaitForWindowExposed(notch->panel()));
+        QVERIFY(settle());
+    }
+    void cleanup() { fixture.reset(); }
+
+    void openingFrameByFrame()
+    {
+        const QRectF closed = notch->model().shownRect();
+        notch->expand(NotchTab::servers, true);
+        SpringAnimation &motion = root->frameMotion();
+        QCOMPARE(motion.state(), QAbstractAnimation::Running);
+        QCOMPARE(motion.spring(), NotchRootView::kOpenSpring);
+        QTest::qWait(40); // the open look lays itself out; the motion may be retargeted
+        motion.pause();
+        const QRectF open = motion.endValue().toRectF();
+        const QRectF start = motion.startValue().toRectF();
+        QVERIFY(open.height() > closed.height() + 100);
+        QCOMPARE(open, notch->model().hitRect());
+
+        const qreal room = overshootBound(NotchRootView::kOpenSpring) * (open.height() - closed.height()) + 0.5;
+        qreal lastHeight = start.height();
+        bool passed = false;
+        QRect motionWindow;
+        for (int ms = 0; ms <= motion.duration(); ms += 16) {
+            motion.setCurrentTime(ms);
+            const QRectF shown = notch->model().shownRect();
+            const QString at = QStringLiteral("%1 ms: %2 high").arg(ms).arg(shown.height());
+            QCOMPARE(shown.top(), 0.0);
+            QCOMPARE(shown.center().x(), open.center().x());
+            // Growing all the way to the open height, past it only as far as
+            // the damping allows, and never back below it once there.
+            QVERIFY2(shown.height() <= open.height() + room, qPrintable(at));
+            if (!passed)
+                QVERIFY2(shown.height() >= lastHeight - 1e-9, qPrintable(at));
+            else
+                QVERIFY2(shown.height() >= open.height() - room, qPrintable(at));
+            passed = passed || shown.height() >= open.height();
+            lastHeight = shown.height();
+
+            // With a compositor: clicks are taken within the slack of the
+            // frame shown now, nowhere else.
+            const NotchWindowShape &applied = notch->windowShape();
+            const qreal slack = notch->hover().trackingSlack();
+            QCOMPARE(applied.input, QRegion(shown.adjusted(-slack, -slack, slack, slack).toAlignedRect()));
+            // Without one: the window stays put while the frame moves, and
+            // its mask and input shape are the outline of this frame.
+            const NotchWindowShape masked = NotchWindowShape::masked(shown, open, true, motionWindow);
+            if (ms > 0)
+                QCOMPARE(masked.window, motionWindow);
+            motionWindow = masked.window;
+            QVERIFY2(masked.window.contains(shown.toAlignedRect()), qPrintable(at));
+            const QRect cut = masked.mask.boundingRect().translated(masked.window.topLeft());
+            QVERIFY2(qAbs(cut.left() - shown.left()) <= 1 && qAbs(cut.right() + 1 - shown.right()) <= 1
+                         && cut.top() == 0 && qAbs(cut.bottom() + 1 - shown.bottom()) <= 1,
+                     qPrintable(at));
+            QCOMPARE(masked.input, masked.mask);
+
+            // The outline is drawn at this frame: dark just inside its bottom
+            // edge, clear below the shadow.
+            if (ms % 64 == 0 && shown.height() > 30) {
+                const QImage image = picture(root);
+                const QPoint inside(int(shown.center().x()), int(shown.bottom()) - 3);
+                QVERIFY2(qAlpha(image.pixel(inside)) > 200 && qGray(image.pixel(inside)) < 60, qPrintable(at));
+                const QPoint below(int(shown.center().x()), int(shown.bottom()) + 40);
+                if (below.y() < image.height())
+                    QVERIFY2(qAlpha(image.pixel(below)) == 0, qPrintable(at));
+            }
+        }
+        QVERIFY(passed);
+        motion.setCurrentTime(motion.duration());
+        QCOMPARE(notch->model().shownRect(), open);
+        QCOMPARE(notch->windowShape(),
+                 NotchWindowShape::translucent(open, notch->hover().trackingSlack()));
+        const NotchWindowShape settled = NotchWindowShape::masked(open, open, true, motionWindow);
+        QCOMPARE(settled.window, open.toAlignedRect());
+
+        // The last frame is the panel as it shows when opened without motion.
+        motion.resume();
+        QVERIFY(settle());
+        QTRY_VERIFY(root->expandedView() && root->expandedView()->isVisible());
+        const QImage moved = picture(root);
+        const QImage still = staticOpenPicture(NotchTab::servers);
+        QCOMPARE(moved.size(), still.size());
+        QVERIFY(moved == still);
+    }
+
+    // Leaving during the opening turns the motion round where it is, at its
+    // speed, and closes on the closing spring.
+    void interruptedOpeningTurnsBack()
+    {
+        const QRectF closed = notch->model().shownRect();
+        notch->expand(std::nullopt, false);
+        SpringAnimation &motion = root->frameMotion();
+        motion.pause();
+        motion.setCurrentTime(80);
+        const QRectF midway = notch->model().shownRect();
+        const QRectF rate = motion.velocity().toRectF();
+        QVERIFY(midway.height() > closed.height() && rate.height() > 0);
+
+        notch->collapse();
+        QCOMPARE(motion.spring(), NotchRootView::kCloseSpring);
+        motion.pause();
+        motion.setCurrentTime(0);
+        QCOMPARE(notch->model().shownRect(), midway);
+        QVERIFY(qAbs(motion.velocity().toRectF().height() - rate.height()) < 1e-6 * rate.height());
+        // Still growing at first (it was moving out), then closing.
+        motion.setCurrentTime(16);
+        QVERIFY(notch->model().shownRect().height() > midway.height());
+        motion.resume();
+        QVERIFY(settle());
+        QCOMPARE(notch->model().shownRect(), closed);
+    }
+
+    // The ears follow the collapsed content on their own spring; nothing
+    // ticks once the frame has settled.
+    void earsSpringAndRest()
+    {
+        const QRectF before = notch->model().shownRect();
+        notch->expand(std::nullopt, false);
+        QVERIFY(settle());
+        notch->collapse();
+        QVERIFY(settle());
+        QCOMPARE(notch->model().shownRect(), before);
+        QCOMPARE(root->frameMotion().state(), QAbstractAnimation::Stopped);
+
+        store().handleHookEvent(QJsonObject{{"session_id", "s1"}, {"hook_event_name", "UserPromptSubmit"},
+                                            {"cwd", fixture->f.env.home()}});
+        QTRY_VERIFY(notch->model().hitRect().width() > before.width());
+        QCOMPARE(root->frameMotion().spring(), NotchRootView::kEarSpring);
+        QVERIFY(notch->model().shownRect().width() < notch->model().hitRect().width());
+        QVERIFY(settle());
+    }
+
+private:
+    AppStore &store() { return *fixture->store; }
+};
+
+QTEST_MAIN(NotchMotionTest)
+#include "tst_notchmotion.moc"
