@@ -15,15 +15,17 @@ bool ActionCommands::add(AppStore &store, const QString &name, const QString &co
     return true;
 }
 
-void ActionCommands::run(const AppStore &store, DesktopActions &desktop, const QUuid &action)
+bool ActionCommands::run(const AppStore &store, DesktopActions &desktop, const QUuid &action)
 {
     for (const SavedAction &each : store.actions()) {
         if (each.id == action) {
-            if (!desktop.openInTerminal(each.command, each.directory, each.name))
-                desktop.beep();
-            return;
+            if (desktop.openInTerminal(each.command, each.directory, each.name))
+                return true;
+            desktop.beep();
+            return false;
         }
     }
+    return true;
 }
 
 void ActionCommands::remove(AppStore &store, const QUuid &action)

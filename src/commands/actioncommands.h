@@ -14,8 +14,9 @@ namespace ActionCommands {
 // the command is empty (a text of blanks counts as filled). True when added.
 bool add(AppStore &store, const QString &name, const QString &command, const QString &directory = {});
 // Opens the action in a new terminal window titled with its name; beeps
-// when no window could be opened.
-void run(const AppStore &store, DesktopActions &desktop, const QUuid &action);
+// and returns false when no window could be opened (an unknown id does
+// nothing and returns true).
+bool run(const AppStore &store, DesktopActions &desktop, const QUuid &action);
 // Removes every action with that id; the others keep their order.
 void remove(AppStore &store, const QUuid &action);
 

@@ -4,6 +4,7 @@
 #include "store/appstore.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
+#include "theme/elidedlabel.h"
 #include "theme/segmented.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
@@ -31,6 +32,7 @@ constexpr qreal kSubtitleSize = 14.5;
 constexpr qreal kPillTextSize = 11.5;
 constexpr QMarginsF kPillPadding{10, 4, 10, 4};
 constexpr int kSearchWidth = 290;
+constexpr int kSearchMinimumWidth = 200;
 constexpr int kSearchHeight = 38;
 constexpr int kSearchPadding = 14;
 constexpr int kSearchSpacing = 8;
@@ -63,7 +65,8 @@ class DatePill : public QWidget
 public:
     explicit DatePill(QWidget *parent) : QWidget(parent)
     {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // In a narrow window the date is cut before the header's controls move.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
     QString text() const { return m_text; }
@@ -72,8 +75,18 @@ public:
         if (text == m_text)
             return;
         m_text = text;
+        setAccessibleName(text);
         updateGeometry();
         update();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSizeF(metrics.horizontalAdvance(QStringLiteral("…")) + kPillPadding.left()
+                          + kPillPadding.right(),
+                      sizeHint().height())
+            .toSize();
     }
 
     QSize sizeHint() const override
@@ -93,8 +106,9 @@ protected:
         painter.fillPath(Shapes::capsule(rect()), DS::card());
         strokeInside(painter, rect(), 1, DS::border());
         painter.setPen(DS::muted());
-        painter.drawText(QRectF(rect()).marginsRemoved(kPillPadding), Qt::AlignCenter | Qt::TextSingleLine,
-                         m_text);
+        const QRectF box = QRectF(rect()).marginsRemoved(kPillPadding);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
+                         QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, box.width() + 0.5));
     }
 
 private:
@@ -108,7 +122,12 @@ class SearchField : public QWidget
 public:
     SearchField(const QString &prompt, QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(kSearchWidth, kSearchHeight);
+        // 290 wide; in a narrow window it gives up some width before the
+        // header's buttons would leave the page.
+        setFixedHeight(kSearchHeight);
+        setMinimumWidth(kSearchMinimumWidth);
+        setMaximumWidth(kSearchWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(kSearchPadding, 0, kSearchPadding, 0);
         row->setSpacing(kSearchSpacing);
@@ -134,6 +153,8 @@ public:
     }
 
     QLineEdit *edit() const { return m_edit; }
+    QSize sizeHint() const override { return {kSearchWidth, kSearchHeight}; }
+    QSize minimumSizeHint() const override { return {kSearchMinimumWidth, kSearchHeight}; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -231,12 +252,9 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
     titleRow->addWidget(m_datePill);
     titleRow->addStretch(1);
     titleBlock->addLayout(titleRow);
-    auto *subtitleLabel = new QLabel(subtitle, this);
-    subtitleLabel->setTextFormat(Qt::PlainText);
+    auto *subtitleLabel = new ElidedLabel(subtitle, this);
     subtitleLabel->setFont(ThemeFont::system(kSubtitleSize));
-    QPalette muted = subtitleLabel->palette();
-    muted.setColor(QPalette::WindowText, DS::muted());
-    subtitleLabel->setPalette(muted);
+    subtitleLabel->setColor(DS::muted());
     subtitleLabel->setVisible(!subtitle.isEmpty());
     titleBlock->addWidget(subtitleLabel);
     m_row->addLayout(titleBlock);

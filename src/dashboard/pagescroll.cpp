@@ -10,9 +10,12 @@ PageScroll::PageScroll(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page lays out inside the window down to its minimum size; should a
+    // row still not fit, the page scrolls sideways rather than cut it off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     makeSlim(verticalScrollBar());
+    makeSlim(horizontalScrollBar());
     // The page panel behind paints the background.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);

@@ -121,7 +121,13 @@ bool openInTerminal(const QString &command, const QString &directory, const QStr
                     TerminalLauncher &terminal)
 {
     const QString script = writeLauncherScript(command, directory, title);
-    return !script.isEmpty() && terminal.open(script, std::nullopt);
+    if (script.isEmpty())
+        return false;
+    if (terminal.open(script, std::nullopt))
+        return true;
+    // No terminal will ever run it.
+    QFile::remove(script);
+    return false;
 }
 
 QString agentCommand(AgentKind agent)
@@ -145,7 +151,10 @@ bool openWorkspace(const Workspace &workspace, const QRect &screen, const QRect 
         const ViewWindow &window = workspace.windows[i];
         const QString script = writeLauncherScript(agentCommand(window.agent), window.directory, workspace.name);
         const std::optional<QRect> frame = tiled ? std::optional<QRect>(frames.value(i)) : std::nullopt;
-        allOpened = !script.isEmpty() && terminal.open(script, frame) && allOpened;
+        const bool opened = !script.isEmpty() && terminal.open(script, frame);
+        if (!opened && !script.isEmpty())
+            QFile::remove(script);
+        allOpened = opened && allOpened;
     }
     return allOpened;
 }

@@ -12,6 +12,28 @@ CapsuleLabel::CapsuleLabel(const QString &text, const QFont &font, const QMargin
     : QWidget(parent), m_text(text), m_font(font), m_padding(padding), m_textColor(textColor), m_fill(fill)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    publishText();
+}
+
+QString CapsuleLabel::shownText() const
+{
+    const QFontMetricsF metrics(m_font);
+    return metrics.elidedText(m_text, Qt::ElideRight, QRectF(rect()).marginsRemoved(m_padding).width() + 0.5);
+}
+
+bool CapsuleLabel::isElided() const { return shownText() != m_text; }
+
+void CapsuleLabel::publishText()
+{
+    // The name is the whole text; a cut text says what is shown instead.
+    setAccessibleName(m_text);
+    setAccessibleDescription(isElided() ? shownText() : QString());
+}
+
+void CapsuleLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    publishText();
 }
 
 void CapsuleLabel::setText(const QString &text)
@@ -19,6 +41,7 @@ void CapsuleLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    publishText();
     updateGeometry();
     update();
 }
@@ -51,10 +74,7 @@ void CapsuleLabel::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     painter.fillPath(Shapes::capsule(r), m_fill);
-    const QRectF textRect = r.marginsRemoved(m_padding);
-    const QFontMetricsF metrics(m_font);
     painter.setFont(m_font);
     painter.setPen(m_textColor);
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                     metrics.elidedText(m_text, Qt::ElideRight, textRect.width() + 0.5));
+    painter.drawText(r.marginsRemoved(m_padding), Qt::AlignCenter | Qt::TextSingleLine, shownText());
 }

@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // One line of plain text on a capsule. When given less width than it asks
-// for, the text is cut at the tail with "…".
+// for, the text is cut at the tail with "…". Its accessible name is the
+// whole text; while cut, its accessible description is the text as shown.
 class CapsuleLabel : public QWidget
 {
     Q_OBJECT
@@ -19,14 +20,20 @@ public:
     void setColors(const QColor &textColor, const QColor &fill);
     QColor textColor() const { return m_textColor; }
     QColor fillColor() const { return m_fill; }
+    // The text as drawn at the current width, and whether it was cut.
+    QString shownText() const;
+    bool isElided() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void publishText();
+
     QString m_text;
     QFont m_font;
     QMarginsF m_padding;

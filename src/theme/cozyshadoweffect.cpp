@@ -2,7 +2,9 @@
 
 #include "theme/shapes.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QWidget>
 
 namespace {
 constexpr qreal kBlur = 12;
@@ -72,6 +74,13 @@ QImage paintedShadow(const ShadowKey &key)
 }
 } // namespace
 
+QImage CozyShadowEffect::shadowImage(QSizeF card, qreal radius, qreal devicePixelRatio)
+{
+    return paintedShadow(ShadowKey{card, radius, devicePixelRatio});
+}
+
+QPointF CozyShadowEffect::shadowOffset() { return {-kBlur, -kBlur}; }
+
 const QImage &CozyShadowEffect::shadowFor(QSizeF card, qreal devicePixelRatio)
 {
     if (!m_shadow.isNull() && m_shadowCard == card && qFuzzyCompare(m_shadow.devicePixelRatio(), devicePixelRatio))
@@ -80,6 +89,26 @@ const QImage &CozyShadowEffect::shadowFor(QSizeF card, qreal devicePixelRatio)
     m_shadowCard = card;
     return m_shadow;
 }
+
+namespace {
+// The part of a card the repaint exposes, in the card's coordinates (all of
+// it when the painter says nothing): a tall card in a scrolled page repaints
+// only what shows.
+QRegion exposedPart(const QPainter &painter, const QRect &card)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->systemClip().isEmpty())
+        return card;
+    bool invertible = false;
+    const QTransform toCard = painter.deviceTransform().inverted(&invertible);
+    if (!invertible)
+        return card;
+    constexpr int kSlack = 2; // rounding of the scaled edges
+    const QRect exposed =
+        toCard.mapRect(QRectF(engine->systemClip().boundingRect())).toAlignedRect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+    return exposed.intersected(card);
+}
+} // namespace
 
 void CozyShadowEffect::draw(QPainter *painter)
 {
@@ -95,7 +124,7 @@ void CozyShadowEffect::draw(QPainter *painter)
     painter->translate(-centre);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, scaled);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawImage(card.topLeft() - QPointF(kBlur, kBlur), shadowFor(card.size(), ratio));
+    painter->drawImage(card.topLeft() + shadowOffset(), shadowFor(card.size(), ratio));
     if (!scaled) {
         // Unscaled, the card paints straight onto the target: no pixmap of
         // the whole card on every repaint inside it.
@@ -103,10 +132,11 @@ void CozyShadowEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (!pixmap.isNull())
-        painter->drawPixmap(offset, pixmap);
+    // Scaled, the card paints its current content through the scaled
+    // painter: drawn at the target's resolution, never a cached bitmap of an
+    // earlier state stretched over it.
+    if (auto *widget = qobject_cast<QWidget *>(parent()))
+        widget->render(painter, card.topLeft().toPoint(), exposedPart(*painter, widget->rect()), QWidget::DrawChildren);
     painter->restore();
 }
 

@@ -19,6 +19,12 @@ public:
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 
+    // The shadow of a card of this size drawn at a device pixel ratio, from
+    // the images shared by every card (painted on first use), and where it
+    // goes relative to the card's top-left corner.
+    static QImage shadowImage(QSizeF card, qreal radius, qreal devicePixelRatio);
+    static QPointF shadowOffset();
+
 protected:
     void draw(QPainter *painter) override;
 

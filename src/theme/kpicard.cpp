@@ -18,8 +18,31 @@
 #include <algorithm>
 
 namespace {
+// --- style
 constexpr qreal kRadius = 22;
 constexpr qreal kHoverScale = 1.015;
+constexpr Spring kHoverSpring{0.35, 0.7};
+constexpr int kPadding = 18;
+constexpr int kTitleSpacing = 9;
+constexpr int kTitleRowBottom = 14;
+constexpr int kWrappedRowGap = 6;
+constexpr qreal kChipSize = 26;
+constexpr qreal kChipTintOnHero = 0.22;
+constexpr qreal kTitleSize = 14;
+constexpr qreal kTrailingSize = 11;
+constexpr QMarginsF kTrailingPadding{8, 3, 8, 3};
+constexpr qreal kTrailingFillOnHero = 0.2;
+constexpr qreal kTrailingFillOpacity = 0.8;
+constexpr qreal kTrailingIconSize = 12;
+// The hero's glow: a white circle (at most kGlowDiameter across) blurred by
+// kGlowBlur, kGlowOffset from the centre.
+constexpr qreal kGlowDiameter = 180;
+constexpr qreal kGlowBlur = 50;
+constexpr QPointF kGlowOffset{100, -80};
+constexpr qreal kGlowInnerFade = 25;
+constexpr qreal kGlowCentre = 0.08;
+constexpr qreal kGlowInner = 0.07;
+constexpr qreal kGlowEdge = 0.04;
 const QColor white = Qt::white;
 }
 
@@ -28,17 +51,19 @@ KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::opt
     : CozySurface(hero ? QBrush(Qt::transparent) : QBrush(DS::card()), kRadius, parent), m_hero(hero)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(9);
-    row->setContentsMargins(0, 0, 0, 14);
+    m_titleRow = row;
+    row->setSpacing(kTitleSpacing);
+    row->setContentsMargins(0, 0, 0, kTitleRowBottom);
     if (icon)
-        row->addWidget(new IconChip(*icon, hero ? DS::withOpacity(white, 0.22) : DS::ink(), white, 26, this));
+        row->addWidget(new IconChip(*icon, hero ? DS::withOpacity(white, kChipTintOnHero) : DS::ink(), white, kChipSize,
+                                    this));
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ThemeFont::system(14, QFont::Medium));
+    m_title->setFont(ThemeFont::system(kTitleSize, QFont::Medium));
     m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_title->setMinimumWidth(m_title->sizeHint().width());
     QPalette palette = m_title->palette();
@@ -46,14 +71,21 @@ KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::opt
     m_title->setPalette(palette);
     row->addWidget(m_title);
     row->addStretch(1);
-    m_trailing = new CapsuleLabel(trailing.value_or(QString()), ThemeFont::system(11, QFont::Medium),
-                                  QMarginsF(8, 3, 8, 3), hero ? white : DS::muted(),
-                                  hero ? DS::withOpacity(white, 0.2) : DS::withOpacity(DS::track(), 0.8), this);
+    m_trailing = new CapsuleLabel(trailing.value_or(QString()), ThemeFont::system(kTrailingSize, QFont::Medium),
+                                  kTrailingPadding, hero ? white : DS::muted(),
+                                  hero ? DS::withOpacity(white, kTrailingFillOnHero)
+                                       : DS::withOpacity(DS::track(), kTrailingFillOpacity),
+                                  this);
     m_trailing->setVisible(trailing.has_value());
     row->addWidget(m_trailing, 0, Qt::AlignVCenter);
     if (trailingIcon)
-        row->addWidget(new SymbolView(*trailingIcon, 12, hero ? white : DS::muted(), this), 0, Qt::AlignVCenter);
+        row->addWidget(new SymbolView(*trailingIcon, kTrailingIconSize, hero ? white : DS::muted(), this), 0,
+                       Qt::AlignVCenter);
     column->addLayout(row);
+    // Where the trailing capsule goes when it may wrap and the row is too narrow.
+    m_wrappedRow = new QHBoxLayout;
+    m_wrappedRow->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_wrappedRow);
 
     m_body = new QWidget(this);
     Environment::setOnHero(m_body, hero);
@@ -63,7 +95,7 @@ KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::opt
     m_bodyLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_body, 1);
 
-    m_hoverAnimation = new SpringAnimation({0.35, 0.7}, this);
+    m_hoverAnimation = new SpringAnimation(kHoverSpring, this);
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { shadowEffect()->setScale(value.toReal()); });
 }
@@ -80,6 +112,74 @@ void KPICard::setTrailing(const std::optional<QString> &trailing)
 {
     m_trailing->setText(trailing.value_or(QString()));
     m_trailing->setVisible(trailing.has_value());
+    placeTrailing();
+}
+
+void KPICard::setTrailingWraps(bool wraps)
+{
+    m_trailingWraps = wraps;
+    placeTrailing();
+}
+
+int KPICard::titleRowWidth() const
+{
+    // The whole row on one line: every item at its preferred width.
+    int width = 0;
+    int items = 0;
+    for (int i = 0; i < m_titleRow->count(); ++i) {
+        QLayoutItem *item = m_titleRow->itemAt(i);
+        if (!item->widget() || item->widget()->isHidden())
+            continue;
+        width += item->widget()->sizeHint().width();
+        ++items;
+    }
+    if (m_trailing->parentWidget() && m_wrappedRow->indexOf(m_trailing) >= 0 && !m_trailing->isHidden()) {
+        width += m_trailing->sizeHint().width();
+        ++items;
+    }
+    return width + kTitleSpacing * std::max(0, items - 1);
+}
+
+void KPICard::placeTrailing()
+{
+    const bool wrap = m_trailingWraps && width() - 2 * kPadding < titleRowWidth();
+    const bool wrapped = m_wrappedRow->indexOf(m_trailing) >= 0;
+    if (wrap == wrapped)
+        return;
+    if (wrap) {
+        m_titleRow->removeWidget(m_trailing);
+        m_wrappedRow->addWidget(m_trailing, 0, Qt::AlignLeft);
+        m_wrappedRow->setContentsMargins(0, 0, 0, kTitleRowBottom);
+        m_titleRow->setContentsMargins(0, 0, 0, kWrappedRowGap);
+    } else {
+        m_wrappedRow->removeWidget(m_trailing);
+        // Back after the stretch, before a trailing symbol.
+        const int stretch = [this] {
+            for (int i = 0; i < m_titleRow->count(); ++i)
+                if (m_titleRow->itemAt(i)->spacerItem())
+                    return i;
+            return m_titleRow->count() - 1;
+        }();
+        m_titleRow->insertWidget(stretch + 1, m_trailing, 0, Qt::AlignVCenter);
+        m_wrappedRow->setContentsMargins(0, 0, 0, 0);
+        m_titleRow->setContentsMargins(0, 0, 0, kTitleRowBottom);
+    }
+}
+
+void KPICard::resizeEvent(QResizeEvent *event)
+{
+    CozySurface::resizeEvent(event);
+    placeTrailing();
+}
+
+QSize KPICard::minimumSizeHint() const
+{
+    QSize size = CozySurface::minimumSizeHint();
+    if (!m_trailingWraps || m_trailing->isHidden())
+        return size;
+    // Wrapped, the capsule sits on its own line: the card still holds it whole.
+    size.setWidth(std::max(size.width(), m_trailing->sizeHint().width() + 2 * kPadding));
+    return size;
 }
 
 void KPICard::addContent(QWidget *widget) { m_bodyLayout->addWidget(widget); }
@@ -94,16 +194,14 @@ void KPICard::paintBackground(QPainter &painter, const QPainterPath &shape)
     }
     const QRectF r = rect();
     painter.fillPath(shape, DS::heroGradient(r));
-    // A white circle (at most 180 px across) blurred by 50 px, 100 px right
-    // of and 80 px above the centre.
-    const qreal diameter = std::min<qreal>(180, r.height());
-    const QPointF centre = r.center() + QPointF(100, -80);
-    const qreal reach = diameter / 2 + 50;
+    const qreal diameter = std::min<qreal>(kGlowDiameter, r.height());
+    const QPointF centre = r.center() + kGlowOffset;
+    const qreal reach = diameter / 2 + kGlowBlur;
     QRadialGradient glow(centre, reach);
     const qreal edge = diameter / 2 / reach;
-    glow.setColorAt(0, DS::withOpacity(white, 0.08));
-    glow.setColorAt(std::max<qreal>(0, edge - 25 / reach), DS::withOpacity(white, 0.07));
-    glow.setColorAt(edge, DS::withOpacity(white, 0.04));
+    glow.setColorAt(0, DS::withOpacity(white, kGlowCentre));
+    glow.setColorAt(std::max<qreal>(0, edge - kGlowInnerFade / reach), DS::withOpacity(white, kGlowInner));
+    glow.setColorAt(edge, DS::withOpacity(white, kGlowEdge));
     glow.setColorAt(1, Qt::transparent);
     painter.fillPath(shape, glow);
 }

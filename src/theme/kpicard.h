@@ -6,6 +6,7 @@
 
 class CapsuleLabel;
 class IconChip;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class SpringAnimation;
@@ -28,6 +29,10 @@ public:
     QString title() const;
     void setTitle(const QString &title);
     void setTrailing(const std::optional<QString> &trailing);
+    // Whether the trailing capsule moves to a line of its own under the title
+    // when the row is too narrow, rather than being cut (off by default).
+    void setTrailingWraps(bool wraps);
+    CapsuleLabel *trailingCapsule() const { return m_trailing; }
 
     // The card body: a leading-aligned column with no spacing.
     QWidget *body() const { return m_body; }
@@ -35,18 +40,25 @@ public:
     void addContent(QWidget *widget);
 
     qreal hoverScale() const;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintBackground(QPainter &painter, const QPainterPath &shape) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setHovering(bool hovering);
+    int titleRowWidth() const;
+    void placeTrailing();
 
     bool m_hero;
     bool m_hovering = false;
     QLabel *m_title = nullptr;
+    QHBoxLayout *m_titleRow = nullptr;
+    QHBoxLayout *m_wrappedRow = nullptr;
+    bool m_trailingWraps = false;
     CapsuleLabel *m_trailing = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

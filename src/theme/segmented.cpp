@@ -28,6 +28,11 @@ Segmented::Segmented(const QVariantList &options, const QVariant &selection, Lab
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    // Named by what it offers, as shown: "7D, 4W, 1Y".
+    QStringList labels;
+    for (const QVariant &option : m_options)
+        labels.append(labelFor(option));
+    setAccessibleName(labels.join(QStringLiteral(", ")));
     m_slide = new SpringAnimation({0.32, 0.78}, this);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_animatedCapsule = value.toRectF();

@@ -41,6 +41,42 @@ void ShareBar::setParts(const QList<Part> &parts)
     update();
 }
 
+QList<qreal> ShareBar::shareWidths(const QList<Part> &parts, qreal available)
+{
+    // The columns that would fall below the minimum take it out of the width
+    // first; the others share what is left by value. A column held at the
+    // minimum can push another below it, so this repeats until it settles.
+    const qsizetype n = parts.size();
+    QList<qreal> widths(n, 0);
+    if (n == 0)
+        return widths;
+    const qreal minimum = std::min(kMinWidth, available / qreal(n));
+    QList<bool> held(n, false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        qreal free = available;
+        double shared = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (held[i])
+                free -= minimum;
+            else
+                shared += parts[i].value;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (held[i]) {
+                widths[i] = minimum;
+                continue;
+            }
+            widths[i] = shared > 0 ? std::max<qreal>(0, free) * parts[i].value / shared : 0;
+            if (widths[i] < minimum) {
+                held[i] = true;
+                changed = true;
+            }
+        }
+    }
+    return widths;
+}
+
 int ShareBar::percent(double value, double total) { return int(std::round(value / total * 100)); }
 
 QList<ShareBar::Column> ShareBar::layoutColumns(const QList<Part> &parts, qreal width, qreal height)
@@ -50,11 +86,13 @@ QList<ShareBar::Column> ShareBar::layoutColumns(const QList<Part> &parts, qreal 
     for (const auto &part : parts)
         if (part.value > 0)
             visible.append(part);
-    const qreal available = width - kSpacing * std::max<qsizetype>(visible.size() - 1, 0);
+    const qreal available = std::max<qreal>(0, width - kSpacing * std::max<qsizetype>(visible.size() - 1, 0));
+    const QList<qreal> widths = shareWidths(visible, available);
     QList<Column> columns;
     qreal x = 0;
-    for (const auto &part : visible) {
-        const qreal w = std::max(kMinWidth, available * part.value / total);
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const Part &part = visible[i];
+        const qreal w = widths[i];
         const QString pct = QString::number(percent(part.value, total)) + u'%';
         Column column;
         column.label = part.label;

@@ -33,6 +33,10 @@ public:
 
     static QList<Column> layoutColumns(const QList<Part> &parts, qreal width, qreal height);
     static int percent(double value, double total);
+    // The widths of columns for parts (all of them shown) in available
+    // pixels: by value, no column narrower than the minimum, together never
+    // wider than available.
+    static QList<qreal> shareWidths(const QList<Part> &parts, qreal available);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

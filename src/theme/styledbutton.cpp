@@ -103,18 +103,23 @@ void StyledButton::paint(QPainter &painter, const QRectF &rect, const ButtonStyl
 
     const qreal width = contentWidth(style, text, symbol);
     qreal x = centre.x() - width / 2;
-    if (!symbol.isEmpty()) {
+    const auto paintSymbol = [&] {
         const qreal side = iconSide(style);
         Symbols::paint(painter, symbol, QRectF(x, centre.y() - side / 2, side, side), foreground,
                        QFont::Weight(style.font.weight()));
         x += side + kIconGap;
-    }
+    };
+    if (!symbol.isEmpty() && !style.symbolAfterText)
+        paintSymbol();
     if (!text.isEmpty()) {
         painter.setFont(style.font);
         painter.setPen(foreground);
         painter.drawText(QRectF(x, rect.top(), rect.right() - x, rect.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        x += QFontMetricsF(style.font).horizontalAdvance(text) + kIconGap;
     }
+    if (!symbol.isEmpty() && style.symbolAfterText)
+        paintSymbol();
     painter.restore();
 }
 

@@ -18,6 +18,7 @@ struct ButtonStyle {
     qreal horizontalPadding = 0;
     qreal height = 0;
     bool outlined = false;                // 1 px DS.border inside the edge
+    bool symbolAfterText = false;         // a menu's chevron follows its text
     std::optional<Spring> pressSpring;    // none: the press changes at once
 };
 
@@ -34,7 +35,7 @@ struct SoftButtonStyle : ButtonStyle {
 };
 
 // A capsule button drawn in a ButtonStyle, labelled with text, a symbol, or
-// both (symbol first).
+// both (symbol first, or after the text when the style says so).
 class StyledButton : public QAbstractButton
 {
     Q_OBJECT

@@ -38,6 +38,11 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
 
 ToggleSwitch::ToggleSwitch(const QString &label, bool checked, QWidget *parent) : QAbstractButton(parent)
 {
+    m_slide = new SpringAnimation(kSlideSpring, this);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_position = value.toReal();
+        update();
+    });
     setText(label);
     setCheckable(true);
     setChecked(checked);
@@ -45,19 +50,28 @@ ToggleSwitch::ToggleSwitch(const QString &label, bool checked, QWidget *parent) 
     setFont(ThemeFont::system(kLabelSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    m_slide = new SpringAnimation(kSlideSpring, this);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_position = value.toReal();
-        update();
-    });
-    connect(this, &QAbstractButton::toggled, this, &ToggleSwitch::follow);
 }
 
 bool ToggleSwitch::isAnimating() const { return m_slide->state() == QAbstractAnimation::Running; }
 
+void ToggleSwitch::checkStateSet()
+{
+    QAbstractButton::checkStateSet();
+    follow(isChecked());
+}
+
+void ToggleSwitch::nextCheckState()
+{
+    QAbstractButton::nextCheckState();
+    follow(isChecked());
+}
+
 void ToggleSwitch::follow(bool checked)
 {
     const qreal target = checked ? 1 : 0;
+    const auto same = [](qreal a, qreal b) { return std::abs(a - b) < 1e-6; };
+    if (isAnimating() ? same(m_slide->endValue().toReal(), target) : same(m_position, target))
+        return;
     if (isVisible()) {
         m_slide->animateTo(m_position, target);
     } else {

@@ -30,6 +30,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Called by every setChecked(), also with signals blocked: the knob
+    // follows the state, never only the toggled() signal.
+    void checkStateSet() override;
+    void nextCheckState() override;
     void hideEvent(QHideEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -76,6 +76,13 @@ class DesktopBlackBoxTest : public QObject
 
     // The open panel's content in screen coordinates, from its input shape
     // (the content and its slack), or none while it is closed.
+    // The notch window's input shape, as the X server holds it now.
+    QRect notchShape() const
+    {
+        const auto window = m_box->display().findWindow(kNotchTitle);
+        return window ? m_box->display().inputShape(window->id).boundingRect() : QRect();
+    }
+
     std::optional<QRect> openContent() const
     {
         const auto window = m_box->display().findWindow(kNotchTitle);
@@ -323,14 +330,20 @@ private slots:
             QTest::qWait(1500);
             QElapsedTimer clock;
             clock.start();
+            const QRect collapsed = notchShape();
             QVERIFY(m_box->display().warp(tab));
-            const bool opened = waitForOpen(kWarpOpenMs).has_value();
-            QVERIFY2(opened, qPrintable(QString("round %1: not open %2 ms after the jump").arg(round).arg(clock.elapsed())));
-            QTest::qWait(500);
+            // The hover is seen in time when the panel starts to open; the
+            // opening's own motion then takes as long as its spring does.
+            const bool opening = holdsWithin(kWarpOpenMs, [&] { return notchShape().height() > collapsed.height(); });
+            QVERIFY2(opening, qPrintable(QString("round %1: not opening %2 ms after the jump").arg(round).arg(clock.elapsed())));
+            const auto open = waitForOpen(5000);
+            QVERIFY(open);
+            const QRect opened = notchShape();
             clock.restart();
             QVERIFY(m_box->display().warp(away));
-            QVERIFY2(holdsWithin(kWarpCloseMs, [&] { return !openContent(); }),
-                     qPrintable(QString("round %1: still open %2 ms after leaving").arg(round).arg(clock.elapsed())));
+            QVERIFY2(holdsWithin(kWarpCloseMs, [&] { return notchShape().height() < opened.height(); }),
+                     qPrintable(QString("round %1: not closing %2 ms after leaving").arg(round).arg(clock.elapsed())));
+            QVERIFY(holdsWithin(5000, [&] { return !openContent(); }));
         }
     }
 

@@ -16,15 +16,6 @@
 namespace {
 
 
-// An answer button's fill as it shows on the dark card.
-QColor answerColour(const QColor &colour)
-{
-    const QColor under(16, 16, 16);
-    const auto mix = [](int a, int b) { return int(0.85 * a + 0.15 * b); };
-    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()),
-                  mix(colour.blue(), under.blue()));
-}
-
 constexpr int kTolerance = 26;
 // How long an answer that should not come is given.
 constexpr int kQuietMs = 2000;

@@ -179,9 +179,20 @@ private slots:
         const DesktopCall list{"openInTerminal", {"ls -la", "", "List"}};
         QCOMPARE(desktop.calls, QList<DesktopCall>({serve, list}));
 
+        QVERIFY(page->error().isEmpty());
+
+        // No terminal: a beep, and the page says why until a run works.
         desktop.succeeds = false;
         click(rows[0]->findChild<StyledButton *>("run"));
         QCOMPARE(desktop.calls, QList<DesktopCall>({serve, list, serve, {"beep", {}}}));
+        QVERIFY2(page->error().contains("no terminal emulator"), qPrintable(page->error()));
+        auto *line = page->findChild<QWidget *>("actionError");
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->accessibleName(), page->error());
+        desktop.succeeds = true;
+        click(rows[1]->findChild<StyledButton *>("run"));
+        QVERIFY(page->error().isEmpty());
+        QVERIFY(line->isHidden());
     }
 
     void searchHidesNothing()

@@ -13,6 +13,28 @@
 #include <QtTest>
 
 namespace {
+// Renders widget at a device pixel ratio.
+QImage rendered(QWidget &widget, qreal ratio)
+{
+    QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The sum of squared differences between horizontal neighbours in area.
+double sharpness(const QImage &image, const QRect &area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x) {
+            const double d = qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y));
+            sum += d * d;
+        }
+    return sum;
+}
+
 PageHeader *headerOf(const DashboardView &view)
 {
     // Every page has one page header.
@@ -49,6 +71,26 @@ private slots:
         QTRY_COMPARE(sidebar.item(DashPage::board)->badge(), QString("1/3"));
         for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::chat, DashPage::settings})
             QVERIFY(!sidebar.item(page)->badge());
+    }
+
+    // At a device pixel ratio of 2 the item icons are drawn at that
+    // resolution: sharper than the icons of ratio 1 stretched to the size.
+    void sidebarIconsAtDoubleDensity()
+    {
+        DashboardFixture f;
+        Sidebar &sidebar = *f.show().sidebar();
+        for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::settings}) {
+            QWidget &item = *sidebar.item(page);
+            const QImage sharp = rendered(item, 2);
+            const QImage stretched = rendered(item, 1).scaled(sharp.size(), Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation);
+            // The icon tile at the item's leading edge.
+            const QRect icon(0, 0, 2 * item.height(), 2 * item.height());
+            const double crisp = sharpness(sharp, icon), soft = sharpness(stretched, icon);
+            QVERIFY2(soft > 0, qPrintable(DashPages::rawValue(page)));
+            QVERIFY2(crisp > 1.3 * soft,
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(DashPages::rawValue(page)).arg(crisp).arg(soft)));
+        }
     }
 
     void finishedSessionsAgeOutOnTheTick()

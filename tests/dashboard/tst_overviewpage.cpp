@@ -1,4 +1,5 @@
 #include "dashboard/overview/activityheatmapcard.h"
+#include "dashboard/overview/kpivalue.h"
 #include "dashboard/overview/livenowcard.h"
 #include "dashboard/overview/overviewkpis.h"
 #include "dashboard/overview/overviewpage.h"
@@ -11,6 +12,7 @@
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
+#include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
 #include "theme/segmented.h"
 

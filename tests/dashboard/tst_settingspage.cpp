@@ -352,6 +352,16 @@ private slots:
         QVERIFY(login && !login->isChecked());
         login->click();
         QVERIFY(!login->isChecked());
+        // Drawn OFF as well: the knob rests at the left, so the next click
+        // asks again to turn launch at login on.
+        QTRY_VERIFY(!login->isAnimating());
+        QCOMPARE(login->knobPosition(), 0.0);
+        const QImage drawn = login->grab().toImage();
+        const QRectF track = login->trackRect();
+        const qreal ratio = drawn.devicePixelRatio();
+        const auto at = [&](qreal x) { return drawn.pixelColor((QPointF(x, track.center().y()) * ratio).toPoint()); };
+        QVERIFY2(qGray(at(track.left() + track.height() / 2).rgb()) > 240, "the knob is not on the left");
+        QVERIFY2(qGray(at(track.right() - track.height() / 2).rgb()) < 240, "the knob is on the right");
         QVERIFY(f.page->hookError());
         QVERIFY(f.page->hookError()->startsWith("Launch at login: "));
         QVERIFY(f.visibleText(*f.page->hookError()));

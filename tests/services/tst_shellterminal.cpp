@@ -208,6 +208,8 @@ private slots:
 
         terminal.succeeds = false;
         QVERIFY(!Shell::openInTerminal("ls", "", "t", terminal));
+        // A script no terminal will run is not left behind.
+        QVERIFY(!QFileInfo::exists(terminal.opened[1].first));
         // The launcher folder is taken by a file: nowhere to write, nothing opens.
         QDir(env.runtimeDir() + "/tarnwick").removeRecursively();
         QFile blocker(env.runtimeDir() + "/tarnwick");

@@ -11,6 +11,7 @@
 
 #include "rendering.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,6 +25,56 @@ bool visibleChild(const QWidget &parent, auto predicate)
             return true;
     return false;
 }
+
+// A host window with the card inside it, a margin around it for the shadow.
+struct CardHost
+{
+    QWidget host;
+    explicit CardHost(QWidget *card, QSize cardSize, int margin = 30)
+    {
+        card->setParent(&host);
+        card->setGeometry(QRect(QPoint(margin, margin), cardSize));
+        host.resize(cardSize + QSize(2 * margin, 2 * margin));
+        host.show();
+    }
+    QImage render(qreal ratio)
+    {
+        QImage image((QSizeF(host.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
+
+// The sum of squared differences between neighbouring pixels in area: a
+// sharp edge scores higher than the same edge smeared over more pixels.
+double sharpness(const QImage &image, const QRect &area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x) {
+            const double d = qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y));
+            sum += d * d;
+        }
+    return sum;
+}
+
+// A black bar on white, the sharpest content a card can hold.
+class Bars : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        for (int x = 0; x + 3 <= width(); x += 6)
+            painter.fillRect(QRect(x, 0, 3, height()), Qt::black);
+    }
+};
 }
 
 class CardsTest : public QObject
@@ -181,6 +232,67 @@ private slots:
         QApplication::sendEvent(&panel, &enter);
         QTest::qWait(50);
         QCOMPARE(static_cast<CozyShadowEffect *>(panel.graphicsEffect())->scale(), 1.0);
+    }
+
+    // Under the pointer a card draws what it holds now, at the screen's
+    // resolution: a removed child leaves nothing behind, edges stay sharp.
+    void hoveredCardDrawsItsCurrentContent()
+    {
+        auto *card = new KPICard(QStringLiteral("Tokens"));
+        auto *bars = new Bars;
+        bars->setFixedSize(120, 40);
+        card->addContent(bars);
+        CardHost host(card, QSize(300, 150));
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(card, &enter);
+        QTRY_VERIFY(qAbs(card->hoverScale() - 1.015) < 0.0005);
+
+        const QImage before = host.render(1);
+        const QRect device(QRect(bars->mapTo(&host.host, QPoint()), bars->size()).adjusted(4, 4, -4, -4));
+        // Crisp: as sharp as the same card drawn unscaled (a stretched bitmap
+        // of the card smears every edge over two pixels).
+        const double scaled = sharpness(before, device);
+        QVERIFY2(scaled > 0, "the bars are not drawn");
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(card, &leave);
+        QTRY_VERIFY(qAbs(card->hoverScale() - 1.0) < 0.0005);
+        const double flat = sharpness(host.render(1), device);
+        QVERIFY2(scaled > 0.8 * flat, qPrintable(QStringLiteral("%1 against %2").arg(scaled).arg(flat)));
+
+        QApplication::sendEvent(card, &enter);
+        QTRY_VERIFY(qAbs(card->hoverScale() - 1.015) < 0.0005);
+        bars->hide();
+        const QImage after = host.render(1);
+        for (int y = device.top(); y <= device.bottom(); y += 3)
+            for (int x = device.left(); x <= device.right(); x += 3)
+                QVERIFY2(qGray(after.pixel(x, y)) > 200, qPrintable(QStringLiteral("dark at %1,%2").arg(x).arg(y)));
+    }
+
+    // The shadow images are shared between cards of one size; at a device
+    // pixel ratio of 2 a card gets the one painted at that ratio, never one
+    // painted earlier at 1 and stretched.
+    void cachedShadowAtDoubleDensity()
+    {
+        constexpr QSizeF card(200, 120);
+        constexpr qreal radius = 22;
+        const QImage once = CozyShadowEffect::shadowImage(card, radius, 1);
+        const QImage shadow = CozyShadowEffect::shadowImage(card, radius, 2);
+        QCOMPARE(shadow.devicePixelRatio(), 2.0);
+        QCOMPARE(shadow.size(), once.size() * 2);
+
+        // The same shadow painted straight onto a surface of ratio 2.
+        QImage expected(shadow.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(2);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            paintSoftShadow(painter, QRectF(-CozyShadowEffect::shadowOffset(), card), radius, 12, 4, 0.04);
+        }
+        int differing = 0;
+        for (int y = 0; y < shadow.height(); ++y)
+            for (int x = 0; x < shadow.width(); ++x)
+                differing += std::abs(qAlpha(shadow.pixel(x, y)) - qAlpha(expected.pixel(x, y))) > 1;
+        QCOMPARE(differing, 0);
     }
 
     void cardTitleChip()

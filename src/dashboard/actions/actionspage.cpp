@@ -5,6 +5,8 @@
 #include "dashboard/saveproblemline.h"
 #include "desktop/folderchoice.h"
 #include "store/appstore.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
 #include "theme/panelcard.h"
 #include "theme/styledbutton.h"
 #include "theme/textfield.h"
@@ -21,6 +23,10 @@ constexpr qreal kFormPadding = 20;
 constexpr int kFormSpacing = 10;
 constexpr qreal kFieldSize = 13.5;
 constexpr qreal kCommandSize = 13;
+constexpr qreal kErrorSize = 12;
+constexpr int kErrorLines = 3;
+const QString kNoTerminal = QStringLiteral("Could not open a terminal window: no terminal emulator was found. "
+                                           "Install one (such as xterm) or name yours in $TERMINAL.");
 }
 
 ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
@@ -53,6 +59,13 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     connect(addButton, &QAbstractButton::clicked, this, &ActionsPage::add);
     row->addWidget(addButton, 0, Qt::AlignVCenter);
     form->addContent(formRow);
+    m_error = new ElidedLabel;
+    m_error->setObjectName("actionError");
+    m_error->setMaximumLines(kErrorLines);
+    m_error->setFont(ThemeFont::system(kErrorSize));
+    m_error->setColor(DS::red());
+    m_error->hide();
+    form->addContent(m_error);
     addSection(form);
 
     addSection(new SaveProblemLine(store, AppStore::SavedFile::actions));
@@ -122,7 +135,18 @@ void ActionsPage::chooseFolder()
 
 void ActionsPage::run(const QUuid &action)
 {
-    ActionCommands::run(m_store, m_desktop, action);
+    setError(ActionCommands::run(m_store, m_desktop, action) ? QString() : kNoTerminal);
+}
+
+QString ActionsPage::error() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void ActionsPage::setError(const QString &error)
+{
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
 }
 
 void ActionsPage::remove(const QUuid &action)

@@ -8,6 +8,7 @@
 class ActionRow;
 class AppStore;
 class DesktopActions;
+class ElidedLabel;
 class QVBoxLayout;
 class TextField;
 class WindowedRows;
@@ -35,17 +36,24 @@ public:
     // Asks for a folder; the chosen one fills the folder field ("~" for the
     // home folder and what lies inside it). Cancelling changes nothing.
     void chooseFolder();
+    // Runs the action in a new terminal window; when none opens, beeps and
+    // says why in the page's error line (a later run that works clears it).
     void run(const QUuid &action);
+    // The error line's text; empty while it is hidden.
+    QString error() const;
     void remove(const QUuid &action);
 
 protected:
     void refresh() override;
 
 private:
+    void setError(const QString &error);
+
     AppStore &m_store;
     DesktopActions &m_desktop;
     TextField *m_name;
     TextField *m_command;
     TextField *m_directory;
+    ElidedLabel *m_error;
     WindowedRows *m_list;
 };

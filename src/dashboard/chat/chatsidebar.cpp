@@ -78,7 +78,7 @@ void ChatSessionRow::setSession(const AgentSession &session, bool selected)
     if (session.status == SessionStatus::working)
         name += QStringLiteral(", Working");
     setAccessibleName(name);
-    setAccessibleDescription(OutsideText::oneLine(secondLine(session)));
+    setAccessibleDescription(OutsideText::oneLine(session.project() + QStringLiteral(" · ") + SessionsFigures::modelLabel(session)));
     update();
 }
 

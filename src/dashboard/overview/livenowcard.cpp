@@ -20,13 +20,45 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr int kInset = 20;
 constexpr int kPeek = 12;
 constexpr qreal kRadius = 22;
 constexpr qreal kRowRadius = 12;
 constexpr qreal kTallyRadius = 14;
 constexpr int kBadge = 22;
+constexpr qreal kBadgeSymbol = 10;
+constexpr qreal kPauseSymbol = 8;
+constexpr qreal kIdleSymbolOpacity = 0.6;
+constexpr qreal kIdleFillOpacity = 0.18;
+constexpr qreal kDoneFillOpacity = 0.85;
+constexpr int kHeaderBottom = 14;
+constexpr qreal kTitleSize = 19;
+constexpr qreal kCountBadgeSize = 11.5;
+constexpr QMarginsF kCountBadgePadding{9, 3, 9, 3};
+constexpr int kRowSpacing = 4;
+constexpr int kRowsBottom = 12;
+constexpr int kTallySpacing = 8;
+constexpr qreal kTallyOpacity = 0.06;
+constexpr int kTallyPadding = 12;
+constexpr int kTallyLineSpacing = 2;
+constexpr qreal kTallyCountSize = 22;
+constexpr int kTallyDotSpacing = 5;
+constexpr int kTallyDot = 6;
+constexpr qreal kTallyLabelSize = 11.5;
+constexpr qreal kIdleDotOpacity = 0.5;
+constexpr qreal kRowOpacity = 0.04;
+constexpr QMargins kRowPadding{10, 8, 10, 8};
+constexpr int kRowLineSpacing = 11;
+constexpr qreal kRowIcon = 26;
+constexpr int kRowTextSpacing = 2;
+constexpr qreal kRowTitleSize = 13;
+constexpr qreal kRowDetailSize = 11;
+// The two cards peeking out behind the face, outermost first.
+const QColor kBackCard(189, 189, 189);
+constexpr QMarginsF kBackCardInset{26, -12, 26, 12};
+const QColor kMiddleCard(90, 90, 90);
+constexpr QMarginsF kMiddleCardInset{13, -6, 13, 6};
 const QColor kWhite = Qt::white;
 
 
@@ -61,11 +93,12 @@ QWidget *statusBadge(SessionStatus status, QWidget *parent)
 {
     switch (status) {
     case SessionStatus::working: return new PulsingDot(DS::green(), parent);
-    case SessionStatus::needsYou: return new SymbolBadge("hand.raised.fill", 10, DS::ink(), DS::amber(), parent);
+    case SessionStatus::needsYou: return new SymbolBadge("hand.raised.fill", kBadgeSymbol, DS::ink(), DS::amber(), parent);
     case SessionStatus::idle:
-        return new SymbolBadge("pause.fill", 8, DS::withOpacity(kWhite, 0.6), DS::withOpacity(kWhite, 0.18), parent);
+        return new SymbolBadge("pause.fill", kPauseSymbol, DS::withOpacity(kWhite, kIdleSymbolOpacity),
+                               DS::withOpacity(kWhite, kIdleFillOpacity), parent);
     case SessionStatus::done:
-        return new SymbolBadge("checkmark", 10, DS::ink(), DS::withOpacity(kWhite, 0.85), parent);
+        return new SymbolBadge("checkmark", kBadgeSymbol, DS::ink(), DS::withOpacity(kWhite, kDoneFillOpacity), parent);
     }
     return new QWidget(parent);
 }
@@ -110,10 +143,10 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 14);
-    header->addWidget(OverviewParts::label("Live now", ThemeFont::rounded(19, QFont::DemiBold), kWhite, this));
+    header->setContentsMargins(0, 0, 0, kHeaderBottom);
+    header->addWidget(OverviewParts::label("Live now", ThemeFont::rounded(kTitleSize, QFont::DemiBold), kWhite, this));
     header->addStretch(1);
-    m_badge = new CapsuleLabel("0/0", ThemeFont::rounded(11.5, QFont::Bold), QMarginsF(9, 3, 9, 3), DS::ink(),
+    m_badge = new CapsuleLabel("0/0", ThemeFont::rounded(kCountBadgeSize, QFont::Bold), kCountBadgePadding, DS::ink(),
                                DS::amber(), this);
     header->addWidget(m_badge, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -122,31 +155,31 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
                             this);
     column->addWidget(m_empty);
     m_rows = new QVBoxLayout;
-    m_rows->setSpacing(4);
+    m_rows->setSpacing(kRowSpacing);
     column->addLayout(m_rows);
-    column->addSpacing(12);
+    column->addSpacing(kRowsBottom);
     column->addStretch(1);
 
     auto *tallies = new QHBoxLayout;
-    tallies->setSpacing(8);
+    tallies->setSpacing(kTallySpacing);
     const struct
     {
         const char *label;
         QColor color;
-    } specs[] = {{"Working", DS::green()}, {"Needs you", DS::amber()}, {"Idle", DS::withOpacity(kWhite, 0.5)}};
+    } specs[] = {{"Working", DS::green()}, {"Needs you", DS::amber()}, {"Idle", DS::withOpacity(kWhite, kIdleDotOpacity)}};
     for (const auto &spec : specs) {
-        auto *tile = new Tile(kTallyRadius, 0.06, {}, this);
+        auto *tile = new Tile(kTallyRadius, kTallyOpacity, {}, this);
         auto *stack = new QVBoxLayout(tile);
-        stack->setContentsMargins(12, 12, 12, 12);
-        stack->setSpacing(2);
-        QLabel *count = OverviewParts::label("0", ThemeFont::rounded(22, QFont::DemiBold), kWhite, tile);
+        stack->setContentsMargins(kTallyPadding, kTallyPadding, kTallyPadding, kTallyPadding);
+        stack->setSpacing(kTallyLineSpacing);
+        QLabel *count = OverviewParts::label("0", ThemeFont::rounded(kTallyCountSize, QFont::DemiBold), kWhite, tile);
         stack->addWidget(count);
         auto *line = new QHBoxLayout;
-        line->setSpacing(5);
+        line->setSpacing(kTallyDotSpacing);
         auto *dot = new SymbolBadge({}, 0, spec.color, spec.color, tile);
-        dot->setFixedSize(6, 6);
+        dot->setFixedSize(kTallyDot, kTallyDot);
         line->addWidget(dot, 0, Qt::AlignVCenter);
-        line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(11.5), DS::notchMuted(), tile));
+        line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTallyLabelSize), DS::notchMuted(), tile));
         line->addStretch(1);
         stack->addLayout(line);
         tallies->addWidget(tile, 1);
@@ -170,18 +203,18 @@ void LiveNowCard::setFigures(const OverviewFigures::Live &live, Date now)
         row->deleteLater();
     m_rowWidgets.clear();
     for (const AgentSession &session : live.rows) {
-        auto *row = new Tile(kRowRadius, 0.04, [this] { m_store.setDashPage(DashPage::board); }, this);
+        auto *row = new Tile(kRowRadius, kRowOpacity, [this] { m_store.setDashPage(DashPage::board); }, this);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 8, 10, 8);
-        line->setSpacing(11);
-        line->addWidget(new AgentIcon(session.agent, 26, row));
+        line->setContentsMargins(kRowPadding);
+        line->setSpacing(kRowLineSpacing);
+        line->addWidget(new AgentIcon(session.agent, kRowIcon, row));
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(kRowTextSpacing);
         auto *title = new ElidedLabel(session.title.isEmpty() ? session.project() : session.title, row);
-        title->setFont(ThemeFont::system(13, QFont::Medium));
+        title->setFont(ThemeFont::system(kRowTitleSize, QFont::Medium));
         title->setColor(DS::notchText());
         auto *detail = new ElidedLabel(TextUtil::embedded(session.project()) + " · " + Format::relativeLong(session.updatedAt, now), row);
-        detail->setFont(ThemeFont::system(11));
+        detail->setFont(ThemeFont::system(kRowDetailSize));
         detail->setColor(DS::notchFaint());
         texts->addWidget(title);
         texts->addWidget(detail);
@@ -198,10 +231,10 @@ void LiveNowCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QRectF face(0, kPeek, width(), height() - kPeek);
-    p.setBrush(QColor(189, 189, 189));
-    p.drawRoundedRect(face.adjusted(26, -12, -26, -12), kRadius, kRadius);
-    p.setBrush(QColor(90, 90, 90));
-    p.drawRoundedRect(face.adjusted(13, -6, -13, -6), kRadius, kRadius);
+    p.setBrush(kBackCard);
+    p.drawRoundedRect(face.marginsRemoved(kBackCardInset), kRadius, kRadius);
+    p.setBrush(kMiddleCard);
+    p.drawRoundedRect(face.marginsRemoved(kMiddleCardInset), kRadius, kRadius);
     p.setBrush(DS::ink());
     p.drawRoundedRect(face, kRadius, kRadius);
 }

@@ -3,6 +3,8 @@
 #include "theme/capsulelabel.h"
 #include "theme/cozysurface.h"
 #include "theme/deltalabel.h"
+#include "theme/elidedlabel.h"
+#include "dashboard/overview/kpivalue.h"
 #include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
 #include "theme/environment.h"
@@ -17,22 +19,33 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr int kTileSpacing = 18;
-constexpr qreal kValueSize = 34;
-constexpr qreal kSubSize = 12.5;
-constexpr qreal kFooterSize = 12.5;
 constexpr int kBarPad = 12;
 constexpr int kTicks = 22;
 constexpr int kMetricPadV = 20;
 constexpr int kMetricPadH = 20;
+constexpr int kMetricPadNarrow = 12;   // in a window too narrow for the full padding
 constexpr qreal kMetricRadius = 22;
 constexpr qreal kMetricValueSize = 25;
 constexpr qreal kMetricTextSize = 13.5;
 constexpr qreal kVlineWidth = 1.5;
 constexpr int kVlineHeight = 64;
-const QColor kWhite = Qt::white;
+constexpr int kMetricSpacing = 10;
+constexpr int kMetricLabelSpacing = 7;
+constexpr qreal kMetricChip = 20;
+constexpr int kMetricValueSpacing = 10;
+constexpr qreal kMetricTracking = -0.4;
+const QColor kLimitYellowGreen(156, 196, 58);
 
+
+ElidedLabel *mutedLine(const QString &text, QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, parent);
+    label->setFont(ThemeFont::system(kMetricTextSize));
+    label->setColor(DS::muted());
+    return label;
+}
 
 QFont tracked(QFont font, qreal spacing)
 {
@@ -63,7 +76,7 @@ QList<QColor> OverviewKpis::limitGradient()
     for (int i = 0; i < kTicks; ++i) {
         const double t = double(i) / kTicks;
         colors.append(t < 0.55 ? DS::green()
-                      : t < 0.70 ? QColor(156, 196, 58)
+                      : t < 0.70 ? kLimitYellowGreen
                       : t < 0.80 ? DS::amber()
                       : t < 0.90 ? DS::orange()
                                  : DS::red());
@@ -82,6 +95,7 @@ OverviewKpis::OverviewKpis(QWidget *parent) : QWidget(parent)
                addTile("Claude 5h", "Low = good", "timer", false, DS::green(), limitGradient())};
     for (const TileView &tile : m_tiles)
         row->addWidget(tile.card, 1);
+    updateMinimumWidth();
 }
 
 OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString &trailing, const QString &icon,
@@ -89,51 +103,47 @@ OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString
 {
     TileView v;
     v.card = new KPICard(title, trailing, std::nullopt, icon, hero, this);
+    v.card->setTrailingWraps(true);
+    // The four tiles share the band equally, whatever their texts ask for.
+    v.card->setSizePolicy(QSizePolicy::Ignored, v.card->sizePolicy().verticalPolicy());
     QWidget *body = v.card->body();
 
-    auto *valueRow = new QWidget(body);
-    auto *valueLayout = new QHBoxLayout(valueRow);
-    valueLayout->setContentsMargins(0, 0, 0, 0);
-    valueLayout->setSpacing(8);
-    v.value = OverviewParts::label({}, tracked(ThemeFont::rounded(kValueSize, QFont::DemiBold), -0.8), hero ? kWhite : DS::text(),
-                    valueRow);
-    v.sub = OverviewParts::label({}, ThemeFont::system(kSubSize), hero ? DS::withOpacity(kWhite, 0.8) : DS::muted(), valueRow);
-    valueLayout->addWidget(v.value, 0, Qt::AlignBaseline);
-    valueLayout->addWidget(v.sub, 0, Qt::AlignBaseline);
-    valueLayout->addStretch(1);
-    v.card->addContent(valueRow);
+    v.headline = new KPIValue(hero, body);
+    v.value = v.headline->figure();
+    v.sub = v.headline->qualifier();
+    v.card->addContent(v.headline);
 
     v.bar = new TickBar(0, barColor, kTicks, gradient, gradient ? std::optional<double>(0) : std::nullopt, body);
     v.card->bodyLayout()->addSpacing(kBarPad);
     v.card->addContent(v.bar);
     v.card->bodyLayout()->addSpacing(kBarPad);
 
-    auto *footer = new QWidget(body);
-    auto *footerLayout = new QHBoxLayout(footer);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
-    v.left = OverviewParts::label({}, ThemeFont::system(kFooterSize), hero ? DS::withOpacity(kWhite, 0.85) : DS::muted(), footer);
-    v.right = new CapsuleLabel({}, ThemeFont::rounded(kFooterSize, QFont::DemiBold), QMarginsF(8, 2, 8, 2), DS::text(),
-                               hero ? kWhite : DS::withOpacity(DS::track(), 0.8), footer);
-    footerLayout->addWidget(v.left);
-    footerLayout->addStretch(1);
-    footerLayout->addWidget(v.right, 0, Qt::AlignVCenter);
-    v.card->addContent(footer);
+    v.footer = new KPIFooter(hero, body);
+    v.left = v.footer->caption();
+    v.right = v.footer->pill();
+    v.card->addContent(v.footer);
     return v;
 }
 
 void OverviewKpis::show(TileView &view, const OverviewFigures::Tile &tile)
 {
-    view.value->setText(tile.value);
-    view.value->setAccessibleName(tile.value);
-    view.sub->setText(tile.sub);
+    view.headline->setTexts(tile.value, tile.sub);
     TickBar::Params params = view.bar->params();
     params.progress = tile.progress;
     params.marker = params.gradient ? tile.marker : std::nullopt;
     view.bar->setParams(params);
-    view.left->setText(tile.left);
-    view.left->setAccessibleName(tile.left);
-    view.right->setText(tile.right);
-    view.right->setAccessibleName(tile.right);
+    view.footer->setTexts(tile.left, tile.right);
+    updateMinimumWidth();
+}
+
+void OverviewKpis::updateMinimumWidth()
+{
+    // Equal shares: the band is as narrow as four of its widest tile minimum.
+    int widest = 0;
+    for (const TileView &tile : std::as_const(m_tiles))
+        widest = std::max(widest, tile.card->minimumSizeHint().width());
+    const int tiles = int(m_tiles.size());
+    setMinimumWidth(widest * tiles + kTileSpacing * std::max(0, tiles - 1));
 }
 
 void OverviewKpis::setTiles(const OverviewFigures::Tiles &tiles)
@@ -147,6 +157,7 @@ void OverviewKpis::setTiles(const OverviewFigures::Tiles &tiles)
 OverviewMetricRow::OverviewMetricRow(QWidget *parent) : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(0, kMetricPadV, 0, kMetricPadV);
     row->setSpacing(0);
     const struct
@@ -172,18 +183,20 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
     auto *column = new QWidget(this);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(kMetricPadH, 0, kMetricPadH, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(kMetricSpacing);
+    m_columnLayouts.append(layout);
 
+    // In a narrow window the label and the sub line are cut; the figure stays.
     auto *top = new QHBoxLayout;
-    top->setSpacing(7);
-    top->addWidget(new IconChip(icon, DS::track(), DS::ink(), 20, column));
-    top->addWidget(OverviewParts::label(text, ThemeFont::system(kMetricTextSize), DS::muted(), column));
-    top->addStretch(1);
+    top->setSpacing(kMetricLabelSpacing);
+    top->addWidget(new IconChip(icon, DS::track(), DS::ink(), kMetricChip, column));
+    top->addWidget(mutedLine(text, column), 1);
     layout->addLayout(top);
 
     auto *middle = new QHBoxLayout;
-    middle->setSpacing(10);
-    c.value = OverviewParts::label({}, tracked(ThemeFont::rounded(kMetricValueSize, QFont::DemiBold), -0.4), DS::text(), column);
+    middle->setSpacing(kMetricValueSpacing);
+    c.value = OverviewParts::label({}, tracked(ThemeFont::rounded(kMetricValueSize, QFont::DemiBold), kMetricTracking),
+                                   DS::text(), column);
     middle->addWidget(c.value, 0, Qt::AlignBaseline);
     if (hasDelta) {
         c.delta = new DeltaLabel(0, suffix, invert, column);
@@ -192,7 +205,7 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
     middle->addStretch(1);
     layout->addLayout(middle);
 
-    c.sub = OverviewParts::label({}, ThemeFont::system(kMetricTextSize), DS::muted(), column);
+    c.sub = mutedLine({}, column);
     layout->addWidget(c.sub);
     static_cast<QHBoxLayout *>(this->layout())->addWidget(column, 1);
     return c;
@@ -208,8 +221,32 @@ void OverviewMetricRow::setMetrics(const OverviewFigures::Metrics &metrics)
         if (m_columns[i].delta && all[i]->delta)
             m_columns[i].delta->setValue(*all[i]->delta);
         m_columns[i].sub->setText(all[i]->sub);
-        m_columns[i].sub->setAccessibleName(all[i]->sub);
     }
+}
+
+int OverviewMetricRow::padding() const
+{
+    return m_columnLayouts.isEmpty() ? kMetricPadH : m_columnLayouts.first()->contentsMargins().left();
+}
+
+QSize OverviewMetricRow::minimumSizeHint() const
+{
+    // As narrow as the columns get with the narrow padding.
+    QSize size = QWidget::minimumSizeHint();
+    size.rwidth() -= int(m_columnLayouts.size()) * 2 * (padding() - kMetricPadNarrow);
+    return size;
+}
+
+void OverviewMetricRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int wide = QWidget::minimumSizeHint().width()
+        + int(m_columnLayouts.size()) * 2 * (kMetricPadH - padding());
+    const int pad = width() >= wide ? kMetricPadH : kMetricPadNarrow;
+    if (pad == padding())
+        return;
+    for (QVBoxLayout *layout : std::as_const(m_columnLayouts))
+        layout->setContentsMargins(pad, 0, pad, 0);
 }
 
 void OverviewMetricRow::paintEvent(QPaintEvent *)

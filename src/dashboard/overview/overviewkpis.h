@@ -7,8 +7,13 @@
 #include <QWidget>
 
 class CapsuleLabel;
+class ElidedLabel;
+class FigureLabel;
 class KPICard;
+class KPIFooter;
+class KPIValue;
 class QLabel;
+class QVBoxLayout;
 class TickBar;
 
 // The four month tiles of the overview: spend (the dark hero tile), tokens,
@@ -26,10 +31,12 @@ public:
     struct TileView
     {
         KPICard *card = nullptr;
-        QLabel *value = nullptr;
-        QLabel *sub = nullptr;
+        KPIValue *headline = nullptr;
+        FigureLabel *value = nullptr;
+        ElidedLabel *sub = nullptr;
         TickBar *bar = nullptr;
-        QLabel *left = nullptr;
+        KPIFooter *footer = nullptr;
+        ElidedLabel *left = nullptr;
         CapsuleLabel *right = nullptr;
     };
     const QList<TileView> &tileViews() const { return m_tiles; }
@@ -38,6 +45,7 @@ private:
     TileView addTile(const QString &title, const QString &trailing, const QString &icon, bool hero,
                      const QColor &barColor, std::optional<QList<QColor>> gradient);
     void show(TileView &view, const OverviewFigures::Tile &tile);
+    void updateMinimumWidth();
 
     QList<TileView> m_tiles;
 };
@@ -55,14 +63,18 @@ public:
     {
         QLabel *value = nullptr;
         DeltaLabel *delta = nullptr;
-        QLabel *sub = nullptr;
+        ElidedLabel *sub = nullptr;
     };
     const QList<Column> &columns() const { return m_columns; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int padding() const;
+    QList<QVBoxLayout *> m_columnLayouts;
     Column addColumn(const QString &icon, const QString &label, const QString &suffix, bool invert, bool hasDelta);
     QList<Column> m_columns;
 };

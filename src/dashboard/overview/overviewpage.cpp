@@ -1,5 +1,6 @@
 #include "dashboard/overview/overviewpage.h"
 
+#include "dashboard/cardrow.h"
 #include "dashboard/exportbutton.h"
 #include "dashboard/overview/activityheatmapcard.h"
 #include "dashboard/overview/livenowcard.h"
@@ -15,23 +16,14 @@
 #include <QHBoxLayout>
 
 namespace {
-// Style
-constexpr int kRowSpacing = 18;
+// --- style
 constexpr int kRightCardWidth = 420;
 
 constexpr int kTopProjects = 6; // rows of the top projects card
 
 QWidget *cardRow(QWidget *left, QWidget *right, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kRowSpacing);
-    left->setMinimumWidth(0);
-    right->setFixedWidth(kRightCardWidth);
-    layout->addWidget(left, 1);
-    layout->addWidget(right, 0);
-    return row;
+    return new CardRow(left, right, kRightCardWidth, parent);
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 #include <QVariantAnimation>
 
 namespace {
-// Style
+// --- style
 constexpr int kSize = 22;
 constexpr qreal kDot = 10;
 constexpr qreal kRingAlpha = 0.35;

@@ -17,11 +17,21 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr qreal kPadding = 20;
 constexpr qreal kIcon = 26;
+constexpr qreal kIconTop = 3;     // room above the icon, and for the dot past its corner
 constexpr qreal kToneDot = 9;
 constexpr qreal kToneRing = 2;
+constexpr int kTitleGap = 16;
+constexpr int kLineSpacing = 16;
+constexpr int kShownLines = 6;
+constexpr int kRowSpacing = 10;
+constexpr int kTextSpacing = 2;
+constexpr qreal kTitleSize = 15;
+constexpr qreal kAgeSize = 13;
+constexpr qreal kTrailingSize = 14;
+constexpr int kTrailingTop = 8;
 
 QColor toneColor(const ActivityItem &item)
 {
@@ -40,7 +50,7 @@ class ToneIcon : public QWidget
 public:
     ToneIcon(AgentKind agent, const QColor &tone, QWidget *parent) : QWidget(parent), m_agent(agent), m_tone(tone)
     {
-        setFixedSize(int(kIcon + 3 + 3), int(kIcon + 3 + 3 + 3));
+        setFixedSize(int(kIcon + 2 * kIconTop), int(kIcon + 3 * kIconTop));
     }
 
 protected:
@@ -48,9 +58,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF icon(0, 3, kIcon, kIcon);
+        const QRectF icon(0, kIconTop, kIcon, kIcon);
         AgentIcon::paint(p, icon, m_agent);
-        const QPointF centre = icon.bottomRight() + QPointF(3 - kToneDot / 2, 3 - kToneDot / 2);
+        const QPointF centre = icon.bottomRight() + QPointF(kIconTop - kToneDot / 2, kIconTop - kToneDot / 2);
         p.setPen(QPen(DS::card(), kToneRing));
         p.setBrush(m_tone);
         p.drawEllipse(centre, kToneDot / 2, kToneDot / 2);
@@ -68,14 +78,14 @@ RecentActivityCard::RecentActivityCard(AppStore &store, QWidget *parent) : QWidg
 
     card->addContent(OverviewParts::titleRow(card, new CardTitle("Recent activity", QStringLiteral("bell.fill"), card),
                                              TopProjectsCard::cardLink("See all", store, card)));
-    card->contentLayout()->addSpacing(16);
+    card->contentLayout()->addSpacing(kTitleGap);
 
     m_empty = new EmptyHint("waveform.path.ecg", "Quiet for now", "Agent events appear as they happen.", false, card);
     card->addContent(m_empty);
     auto *list = new QWidget(card);
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(16);
+    m_list->setSpacing(kLineSpacing);
     card->addContent(list);
     card->contentLayout()->addStretch(1);
 }
@@ -86,19 +96,19 @@ void RecentActivityCard::setFeed(const QList<ActivityItem> &feed, Date now)
     for (QWidget *line : std::as_const(m_lines))
         line->deleteLater();
     m_lines.clear();
-    for (const ActivityItem &item : feed.mid(0, 6)) {
+    for (const ActivityItem &item : feed.mid(0, kShownLines)) {
         auto *line = new QWidget(m_list->parentWidget());
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
+        row->setSpacing(kRowSpacing);
         row->addWidget(new ToneIcon(item.agent, toneColor(item), line), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(kTextSpacing);
         auto *title = new ElidedLabel(item.title, line);
-        title->setFont(ThemeFont::system(15));
+        title->setFont(ThemeFont::system(kTitleSize));
         title->setColor(DS::text());
         auto *age = new ElidedLabel(Format::relativeLong(item.date, now), line);
-        age->setFont(ThemeFont::system(13));
+        age->setFont(ThemeFont::system(kAgeSize));
         age->setColor(DS::muted());
         texts->addWidget(title);
         texts->addWidget(age);
@@ -106,13 +116,13 @@ void RecentActivityCard::setFeed(const QList<ActivityItem> &feed, Date now)
         if (item.trailing) {
             auto *trailing = new QLabel(*item.trailing, line);
             trailing->setTextFormat(Qt::PlainText);
-            trailing->setFont(ThemeFont::system(14));
+            trailing->setFont(ThemeFont::system(kTrailingSize));
             QPalette p = trailing->palette();
             p.setColor(QPalette::WindowText, item.tone == ActivityItem::Tone::good ? DS::green()
                                              : item.tone == ActivityItem::Tone::bad ? DS::red()
                                                                                      : DS::text());
             trailing->setPalette(p);
-            trailing->setContentsMargins(0, 8, 0, 0);
+            trailing->setContentsMargins(0, kTrailingTop, 0, 0);
             row->addWidget(trailing, 0, Qt::AlignTop);
         }
         m_list->addWidget(line);

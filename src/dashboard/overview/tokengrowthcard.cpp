@@ -1,6 +1,7 @@
 #include "dashboard/overview/tokengrowthcard.h"
 
 #include "core/format.h"
+#include "store/axislabels.h"
 #include "theme/cardtitle.h"
 #include "theme/deltalabel.h"
 #include "dashboard/overview/overviewparts.h"
@@ -17,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr qreal kPadding = 20;
 constexpr int kChartHeight = 250;
 constexpr qreal kAxisFont = 11;
@@ -27,8 +28,30 @@ constexpr qreal kTopRoom = 50;      // the hover label above the highest point
 constexpr qreal kLineWidth = 2.4;
 constexpr qreal kDotRadius = 5.4;   // a mark of symbol size 90
 constexpr int kXMarks = 12;
+constexpr qreal kXLabelTop = 4;    // below the plot
+constexpr qreal kXLabelSlack = 2;  // added to a label's text width
+constexpr qreal kXLabelGap = 6;    // at least this between two x labels
 constexpr qreal kTotalSize = 26;
 constexpr qreal kVsSize = 13.5;
+constexpr int kMinimumWidth = 200;
+constexpr qreal kPlotRight = 8;      // room right of the plot
+constexpr qreal kYLabelGap = 8;      // between a y label and the plot
+constexpr qreal kYLabelHeight = 16;
+constexpr qreal kAreaTopOpacity = 0.28;
+constexpr qreal kAreaBottomOpacity = 0.04;
+constexpr qreal kRuleOpacity = 0.7;
+constexpr qreal kRuleDash = 3;
+constexpr qreal kHoverDateSize = 9.5;
+constexpr qreal kHoverValueSize = 13;
+constexpr qreal kHoverDateOpacity = 0.7;
+constexpr qreal kHoverPadH = 8;
+constexpr qreal kHoverPadV = 5;
+constexpr qreal kHoverLineGap = 1;
+constexpr qreal kHoverGap = 8;       // between the hover label and the mark
+constexpr qreal kHoverRadius = 10;
+constexpr int kHeadlineTop = 6;
+constexpr int kHeadlineSpacing = 10;
+constexpr int kChartTop = 18;
 
 } // namespace
 
@@ -36,7 +59,7 @@ GrowthChart::GrowthChart(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setFixedHeight(kChartHeight);
-    setMinimumWidth(200);
+    setMinimumWidth(kMinimumWidth);
 }
 
 double GrowthChart::valueOf(const DayPoint &point) const
@@ -66,7 +89,7 @@ void GrowthChart::setSeries(const QList<DayPoint> &series, bool cost, bool month
 
 QRectF GrowthChart::plotRect() const
 {
-    return QRectF(kYAxisWidth, kTopRoom, std::max(1.0, width() - kYAxisWidth - 8),
+    return QRectF(kYAxisWidth, kTopRoom, std::max(1.0, width() - kYAxisWidth - kPlotRight),
                   std::max(1.0, height() - kTopRoom - kXAxisHeight));
 }
 
@@ -108,6 +131,23 @@ void GrowthChart::leaveEvent(QEvent *event)
     }
 }
 
+QList<AxisLabels::Span> GrowthChart::xLabelSpans() const
+{
+    const QFontMetricsF metrics(ThemeFont::system(kAxisFont));
+    QList<AxisLabels::Span> spans;
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const qreal w = metrics.horizontalAdvance(m_xLabels[i]) + kXLabelSlack;
+        const qreal left = std::clamp(m_xs[i] - w / 2, 0.0, std::max(0.0, width() - w));
+        spans.append({left, left + w});
+    }
+    return spans;
+}
+
+QList<qsizetype> GrowthChart::shownXIndices() const
+{
+    return AxisLabels::kept(xLabelSpans(), (m_series.size() + kXMarks - 1) / kXMarks, kXLabelGap);
+}
+
 void GrowthChart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -121,17 +161,16 @@ void GrowthChart::paintEvent(QPaintEvent *)
         p.setPen(QPen(DS::hairline(), 1));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         p.setPen(DS::faint());
-        p.drawText(QRectF(0, y - 8, kYAxisWidth - 8, 16), Qt::AlignRight | Qt::AlignVCenter, m_axis.labels[i]);
+        p.drawText(QRectF(0, y - kYLabelHeight / 2, kYAxisWidth - kYLabelGap, kYLabelHeight),
+                   Qt::AlignRight | Qt::AlignVCenter, m_axis.labels[i]);
     }
     const qsizetype n = m_series.size();
-    const qsizetype stride = std::max<qsizetype>(1, (n + kXMarks - 1) / kXMarks);
     p.setPen(DS::faint());
-    const QFontMetricsF metrics(p.font());
-    for (qsizetype i = 0; i < n; i += stride) {
-        const qreal w = metrics.horizontalAdvance(m_xLabels[i]) + 2;
-        const qreal left = std::clamp(m_xs[i] - w / 2, 0.0, std::max(0.0, width() - w));
-        p.drawText(QRectF(left, plot.bottom() + 4, w, kXAxisHeight - 4), Qt::AlignHCenter | Qt::AlignTop, m_xLabels[i]);
-    }
+    const QList<AxisLabels::Span> spans = xLabelSpans();
+    for (qsizetype i : shownXIndices())
+        p.drawText(QRectF(spans[i].left, plot.bottom() + kXLabelTop, spans[i].right - spans[i].left,
+                          kXAxisHeight - kXLabelTop),
+                   Qt::AlignHCenter | Qt::AlignTop, m_xLabels[i]);
     if (n == 0)
         return;
 
@@ -150,8 +189,8 @@ void GrowthChart::paintEvent(QPaintEvent *)
     area.lineTo(pts.first().x(), plot.bottom());
     area.closeSubpath();
     QLinearGradient fill(0, plot.top(), 0, plot.bottom());
-    fill.setColorAt(0, DS::withOpacity(DS::brand(), 0.28));
-    fill.setColorAt(1, DS::withOpacity(DS::peach(), 0.04));
+    fill.setColorAt(0, DS::withOpacity(DS::brand(), kAreaTopOpacity));
+    fill.setColorAt(1, DS::withOpacity(DS::peach(), kAreaBottomOpacity));
     p.fillPath(area, fill);
     p.setPen(QPen(DS::brand(), kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(line);
@@ -159,8 +198,8 @@ void GrowthChart::paintEvent(QPaintEvent *)
     if (!m_hover || *m_hover >= n)
         return;
     const QPointF at = pts[*m_hover];
-    QPen rule(DS::withOpacity(DS::faint(), 0.7), 1, Qt::CustomDashLine);
-    rule.setDashPattern({3, 3});
+    QPen rule(DS::withOpacity(DS::faint(), kRuleOpacity), 1, Qt::CustomDashLine);
+    rule.setDashPattern({kRuleDash, kRuleDash});
     p.setPen(rule);
     p.drawLine(QPointF(at.x(), plot.top()), QPointF(at.x(), plot.bottom()));
     p.setPen(Qt::NoPen);
@@ -170,22 +209,23 @@ void GrowthChart::paintEvent(QPaintEvent *)
     const DayPoint &point = m_series[*m_hover];
     const QString date = m_hoverDates[*m_hover];
     const QString value = m_cost ? Format::currency(point.cost) : Format::compact(point.tokens);
-    const QFont dateFont = ThemeFont::system(9.5);
-    const QFont valueFont = ThemeFont::system(13, QFont::Medium);
+    const QFont dateFont = ThemeFont::system(kHoverDateSize);
+    const QFont valueFont = ThemeFont::system(kHoverValueSize, QFont::Medium);
     const QFontMetricsF dm(dateFont), vm(valueFont);
-    const QSizeF box(std::max(dm.horizontalAdvance(date), vm.horizontalAdvance(value)) + 16,
-                     dm.height() + 1 + vm.height() + 10);
-    QRectF label(at.x() - box.width() / 2, at.y() - kDotRadius - 8 - box.height(), box.width(), box.height());
+    const QSizeF box(std::max(dm.horizontalAdvance(date), vm.horizontalAdvance(value)) + 2 * kHoverPadH,
+                     dm.height() + kHoverLineGap + vm.height() + 2 * kHoverPadV);
+    QRectF label(at.x() - box.width() / 2, at.y() - kDotRadius - kHoverGap - box.height(), box.width(), box.height());
     label.moveLeft(std::clamp(label.left(), 0.0, width() - label.width()));
     label.moveTop(std::max(0.0, label.top()));
     p.setBrush(DS::ink());
-    p.drawRoundedRect(label, 10, 10);
+    p.drawRoundedRect(label, kHoverRadius, kHoverRadius);
     p.setFont(dateFont);
-    p.setPen(DS::withOpacity(Qt::white, 0.7));
-    p.drawText(QPointF(label.left() + 8, label.top() + 5 + dm.ascent()), date);
+    p.setPen(DS::withOpacity(Qt::white, kHoverDateOpacity));
+    p.drawText(QPointF(label.left() + kHoverPadH, label.top() + kHoverPadV + dm.ascent()), date);
     p.setFont(valueFont);
     p.setPen(Qt::white);
-    p.drawText(QPointF(label.left() + 8, label.top() + 5 + dm.height() + 1 + vm.ascent()), value);
+    p.drawText(QPointF(label.left() + kHoverPadH, label.top() + kHoverPadV + dm.height() + kHoverLineGap + vm.ascent()),
+               value);
 }
 
 TokenGrowthCard::TokenGrowthCard(QWidget *parent) : QWidget(parent)
@@ -204,8 +244,8 @@ TokenGrowthCard::TokenGrowthCard(QWidget *parent) : QWidget(parent)
 
     auto *headline = new QWidget(card);
     auto *headLayout = new QHBoxLayout(headline);
-    headLayout->setContentsMargins(0, 6, 0, 0);
-    headLayout->setSpacing(10);
+    headLayout->setContentsMargins(0, kHeadlineTop, 0, 0);
+    headLayout->setSpacing(kHeadlineSpacing);
     m_total = OverviewParts::label({}, ThemeFont::rounded(kTotalSize, QFont::DemiBold), DS::text(), headline);
     m_delta = new DeltaBadge(0, headline);
     m_vs = OverviewParts::label({}, ThemeFont::system(kVsSize), DS::muted(), headline);
@@ -215,7 +255,7 @@ TokenGrowthCard::TokenGrowthCard(QWidget *parent) : QWidget(parent)
     headLayout->addStretch(1);
     card->addContent(headline);
 
-    card->contentLayout()->addSpacing(18);
+    card->contentLayout()->addSpacing(kChartTop);
     m_chart = new GrowthChart(card);
     card->addContent(m_chart);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/axislabels.h"
 #include "store/overviewfigures.h"
 
 #include <QTimeZone>
@@ -23,6 +24,10 @@ public:
     QRectF plotRect() const;
     // x of each point inside the widget, for the current size.
     QList<double> pointXs() const;
+    // Where each x label would stand, and the labels drawn (none overlapping,
+    // the last date always among them).
+    QList<AxisLabels::Span> xLabelSpans() const;
+    QList<qsizetype> shownXIndices() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

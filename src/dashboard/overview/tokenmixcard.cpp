@@ -17,8 +17,15 @@
 #include <cmath>
 
 namespace {
-// Style
+// --- style
 constexpr qreal kPadding = 20;
+constexpr int kSpendTop = 10;
+constexpr int kSpendSpacing = 8;
+constexpr int kShareTop = 16;
+constexpr int kListTop = 18;
+constexpr int kRowSpacing = 16;
+constexpr int kRowLineSpacing = 8;
+constexpr int kLineSpacing = 8;
 constexpr qreal kHeadlineSize = 26;
 constexpr qreal kTextSize = 13.5;
 constexpr qreal kCostSize = 12.5;
@@ -69,8 +76,8 @@ TokenMixCard::TokenMixCard(QWidget *parent) : QWidget(parent)
 
     auto *spendRow = new QWidget(card);
     auto *spendLayout = new QHBoxLayout(spendRow);
-    spendLayout->setContentsMargins(0, 10, 0, 0);
-    spendLayout->setSpacing(8);
+    spendLayout->setContentsMargins(0, kSpendTop, 0, 0);
+    spendLayout->setSpacing(kSpendSpacing);
     m_spend = OverviewParts::label({}, ThemeFont::rounded(kHeadlineSize, QFont::DemiBold), DS::text(), spendRow);
     m_period = OverviewParts::label({}, ThemeFont::system(kTextSize), DS::muted(), spendRow);
     spendLayout->addWidget(m_spend, 0, Qt::AlignBaseline);
@@ -78,22 +85,22 @@ TokenMixCard::TokenMixCard(QWidget *parent) : QWidget(parent)
     spendLayout->addStretch(1);
     card->addContent(spendRow);
 
-    card->contentLayout()->addSpacing(16);
+    card->contentLayout()->addSpacing(kShareTop);
     m_share = new ShareBar({}, kShareHeight, card);
     card->addContent(m_share);
-    card->contentLayout()->addSpacing(18);
+    card->contentLayout()->addSpacing(kListTop);
 
     auto *list = new QWidget(card);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(16);
+    listLayout->setSpacing(kRowSpacing);
     for (const ClassSpec &spec : classes()) {
         auto *rowWidget = new QWidget(list);
         auto *column = new QVBoxLayout(rowWidget);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        column->setSpacing(kRowLineSpacing);
         auto *line = new QHBoxLayout;
-        line->setSpacing(8);
+        line->setSpacing(kLineSpacing);
         line->addWidget(new Dot(spec.color, rowWidget), 0, Qt::AlignVCenter);
         line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTextSize), DS::muted(), rowWidget));
         line->addStretch(1);

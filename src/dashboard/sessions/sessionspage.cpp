@@ -7,18 +7,30 @@
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/sectionlabel.h"
+#include "theme/styledbutton.h"
 #include "theme/themefont.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+// --- style
 constexpr int kPendingSpacing = 10;
-constexpr int kMenuHeight = 36;
+constexpr qreal kMenuHeight = 36;
+constexpr qreal kMenuPadding = 16;
 constexpr int kTrailingSpacing = 10;
 const QString kAllAgents = QStringLiteral("All agents");
+
+// The agent menu's button: the theme's soft capsule at the header's height.
+ButtonStyle agentMenuStyle()
+{
+    ButtonStyle style = SoftButtonStyle();
+    style.height = kMenuHeight;
+    style.horizontalPadding = kMenuPadding;
+    style.symbolAfterText = true;
+    return style;
+}
 }
 
 SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
@@ -28,13 +40,11 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     auto *trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
     trailingRow->setSpacing(kTrailingSpacing);
-    m_agentButton = new QPushButton(kAllAgents);
-    m_agentButton->setFont(ThemeFont::system(13, QFont::Medium));
-    m_agentButton->setFixedHeight(kMenuHeight);
-    auto *menu = new QMenu(m_agentButton);
-    m_agentButton->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, &SessionsPage::fillAgentMenu);
-    trailingRow->addWidget(m_agentButton);
+    m_agentButton = new StyledButton(agentMenuStyle(), kAllAgents, QStringLiteral("chevron.down"));
+    m_agentButton->setAccessibleName(kAllAgents);
+    m_agentMenu = new QMenu(this);
+    connect(m_agentButton, &QAbstractButton::clicked, this, &SessionsPage::openAgentMenu);
+    trailingRow->addWidget(m_agentButton, 0, Qt::AlignVCenter);
     trailingRow->addWidget(new ExportButton(store, desktop));
     header()->setTrailing(trailing);
 
@@ -65,13 +75,21 @@ void SessionsPage::showEvent(QShowEvent *event)
 void SessionsPage::chooseAgent(std::optional<AgentKind> agent)
 {
     m_agent = agent;
-    m_agentButton->setText(agent ? Agents::name(*agent) : kAllAgents);
+    const QString label = agent ? Agents::name(*agent) : kAllAgents;
+    m_agentButton->setText(label);
+    m_agentButton->setAccessibleName(label);
     m_table->setAgentFilter(agent);
+}
+
+void SessionsPage::openAgentMenu()
+{
+    fillAgentMenu();
+    m_agentMenu->popup(m_agentButton->mapToGlobal(QPoint(0, m_agentButton->height())));
 }
 
 void SessionsPage::fillAgentMenu()
 {
-    QMenu *menu = m_agentButton->menu();
+    QMenu *menu = m_agentMenu;
     menu->clear();
     menu->addAction(kAllAgents, this, [this] { chooseAgent(std::nullopt); });
     for (AgentKind kind : SessionsFigures::agentMenu(m_store.sessions()))
@@ -81,7 +99,7 @@ void SessionsPage::fillAgentMenu()
 QStringList SessionsPage::agentMenuItems() const
 {
     QStringList items;
-    for (const QAction *action : m_agentButton->menu()->actions())
+    for (const QAction *action : m_agentMenu->actions())
         items.append(action->text());
     return items;
 }

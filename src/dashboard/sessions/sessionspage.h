@@ -11,7 +11,8 @@
 class AppStore;
 class DesktopActions;
 class PermissionRow;
-class QPushButton;
+class QMenu;
+class StyledButton;
 class QVBoxLayout;
 class SessionsTable;
 
@@ -26,7 +27,8 @@ public:
     std::optional<AgentKind> agent() const { return m_agent; }
     void chooseAgent(std::optional<AgentKind> agent);
     SessionsTable *table() const { return m_table; }
-    QPushButton *agentButton() const { return m_agentButton; }
+    StyledButton *agentButton() const { return m_agentButton; }
+    QMenu *agentMenu() const { return m_agentMenu; }
     QWidget *pendingSection() const { return m_pending; }
     QList<PermissionRow *> permissionRows() const { return m_rowOrder; }
     // The agent menu's items, in order, as shown.
@@ -37,12 +39,14 @@ protected:
 
 private:
     void refreshPermissions();
+    void openAgentMenu();
     void fillAgentMenu();
 
     AppStore &m_store;
     DesktopActions &m_desktop;
     std::optional<AgentKind> m_agent;
-    QPushButton *m_agentButton;
+    StyledButton *m_agentButton;
+    QMenu *m_agentMenu;
     QWidget *m_pending;
     QVBoxLayout *m_pendingRows;
     QHash<QUuid, PermissionRow *> m_rows;

@@ -58,6 +58,7 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_model = new SessionsTableModel(this);
     m_delegate = new SessionsRowDelegate(store, this);
     m_view = new QTableView;
+    m_view->setAccessibleName(title);
     makeSlim(m_view->verticalScrollBar());
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);

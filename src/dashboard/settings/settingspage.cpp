@@ -54,12 +54,20 @@ QLabel *textLabel(const QString &text, qreal size, const QColor &color, bool wra
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(text);
     label->setFont(ThemeFont::system(size));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     label->setWordWrap(wrap);
     return label;
+}
+
+// A status text whose accessible name follows what it shows.
+void showText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleName(text);
 }
 
 QHBoxLayout *row(QWidget *owner, int spacing = kRowSpacing)
@@ -131,6 +139,7 @@ SettingsPage::SettingsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
 KPICard *SettingsPage::buildHooksCard()
 {
     m_hooksCard = new KPICard(QStringLiteral("Claude Code hooks"), QStringLiteral("Not connected"));
+    m_hooksCard->setTrailingWraps(true);
     m_explanation = textLabel(QString(), kExplanationSize, DS::muted(), true);
     m_hooksCard->addContent(m_explanation);
     m_hooksCard->bodyLayout()->addSpacing(kListenerRowTop);
@@ -243,9 +252,9 @@ QWidget *SettingsPage::numberRow(const QString &label, double AppSettings::*memb
     field->setFixedWidth(kFieldWidth);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setText(SettingsNumber::format(m_store.settings().*member));
-    layout->addWidget(textLabel(label, kBodySize, DS::text()));
-    layout->addStretch(1);
-    layout->addWidget(field);
+    // A label too long for a narrow card wraps; the field keeps its width.
+    layout->addWidget(textLabel(label, kBodySize, DS::text(), true), 1);
+    layout->addWidget(field, 0, Qt::AlignVCenter);
     const NumberRow number{field, member};
     m_numbers.append(number);
     connect(field, &QLineEdit::editingFinished, this, [this, number] { commitNumber(number); });
@@ -312,7 +321,7 @@ void SettingsPage::removeRule(const QString &rule)
 void SettingsPage::setHookError(std::optional<QString> error)
 {
     m_hookError = std::move(error);
-    m_hookErrorLabel->setText(m_hookError.value_or(QString()));
+    showText(m_hookErrorLabel, m_hookError.value_or(QString()));
     m_hookErrorLabel->setVisible(m_hookError.has_value());
 }
 
@@ -343,14 +352,14 @@ void SettingsPage::refresh()
     const bool running = m_store.hookServerRunning();
 
     m_hooksCard->setTrailing(installed ? QStringLiteral("Connected") : QStringLiteral("Not connected"));
-    m_explanation->setText(explanation(settings.hookPort));
+    showText(m_explanation, explanation(settings.hookPort));
     static_cast<StatusDot *>(m_dot)->setColor(running ? DS::green() : DS::red());
-    m_listenerText->setText(running ? QStringLiteral("Listener running") : QStringLiteral("Listener not running"));
+    showText(m_listenerText, running ? QStringLiteral("Listener running") : QStringLiteral("Listener not running"));
     m_disconnect->setVisible(installed);
     m_connect->setText(installed ? QStringLiteral("Reinstall") : QStringLiteral("Connect hooks"));
     const auto &serverError = m_store.hookServerError();
     m_listenerErrorRow->setVisible(!running && serverError.has_value());
-    m_listenerError->setText(serverError ? *serverError + kListenerAdvice : QString());
+    showText(m_listenerError, serverError ? *serverError + kListenerAdvice : QString());
     setHookError(m_hookError);
     refreshRules();
 

@@ -93,7 +93,9 @@ private:
 
 Sparkline::Sparkline(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
-    setFixedSize(kWidth, kHeight);
+    setFixedHeight(kHeight);
+    setMaximumWidth(kWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void Sparkline::setSeries(const QList<double> &series)

@@ -11,7 +11,8 @@ class FittedValue;
 class QLabel;
 
 // A small area chart of a series: a line over a fill that fades downwards,
-// without axes, grid or labels, filling its fixed size. A flat series lies
+// without axes, grid or labels, filling its size (96 × 52, narrower down to
+// 64 in a narrow window). A flat series lies
 // flat; an empty one draws nothing.
 class Sparkline : public QWidget
 {
@@ -19,11 +20,14 @@ class Sparkline : public QWidget
 public:
     static constexpr int kWidth = 96;
     static constexpr int kHeight = 52;
+    static constexpr int kMinimumWidth = 64;
 
     explicit Sparkline(const QColor &color, QWidget *parent = nullptr);
     void setSeries(const QList<double> &series);
     const QList<double> &series() const { return m_series; }
     QColor color() const { return m_color; }
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, kHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,6 @@
 #include "dashboard/usage/usagepage.h"
 
+#include "dashboard/cardrow.h"
 #include "dashboard/exportbutton.h"
 #include "dashboard/pageheader.h"
 #include "dashboard/sessions/sessionstable.h"
@@ -47,16 +48,9 @@ UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent)
         sparks->addWidget(card, 1, Qt::AlignVCenter);
     addSection(sparkRow);
 
-    auto *cardRow = new QWidget(content);
-    auto *cards = new QHBoxLayout(cardRow);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(kRowSpacing);
-    m_bars = new MonthlyBarsCard(cardRow);
-    m_attention = new AttentionCard(store, cardRow);
-    m_attention->setFixedWidth(kAttentionWidth);
-    cards->addWidget(m_bars, 1, Qt::AlignTop);
-    cards->addWidget(m_attention, 0, Qt::AlignTop);
-    addSection(cardRow);
+    m_bars = new MonthlyBarsCard;
+    m_attention = new AttentionCard(store);
+    addSection(new CardRow(m_bars, m_attention, kAttentionWidth, content));
 
     m_table = new SessionsTable(store, desktop, QStringLiteral("Recent sessions"), kRecentRows, content);
     addSection(m_table);

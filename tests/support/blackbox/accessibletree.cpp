@@ -66,11 +66,16 @@ QList<Ref> children(const QDBusConnection &bus, const Ref &at)
     return found;
 }
 
-QString name(const QDBusConnection &bus, const Ref &at)
+QString property(const QDBusConnection &bus, const Ref &at, const QString &name)
 {
     const QVariant value = firstArgument(call(bus, at, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                              QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")}));
+                                              QStringLiteral("Get"), {accessibleInterface, name}));
     return value.value<QDBusVariant>().variant().toString();
+}
+
+QString name(const QDBusConnection &bus, const Ref &at)
+{
+    return property(bus, at, QStringLiteral("Name"));
 }
 
 AccessibleNode describe(const QDBusConnection &bus, const Ref &at, int depth)
@@ -78,6 +83,7 @@ AccessibleNode describe(const QDBusConnection &bus, const Ref &at, int depth)
     AccessibleNode node;
     node.depth = depth;
     node.name = name(bus, at);
+    node.description = property(bus, at, QStringLiteral("Description"));
     node.role = firstArgument(call(bus, at, accessibleInterface, QStringLiteral("GetRoleName"))).toString();
     if (node.role == QLatin1String("text")) {
         node.text = firstArgument(call(bus, at, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"),

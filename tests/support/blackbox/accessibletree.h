@@ -17,6 +17,7 @@ struct AccessibleNode
     QString name;
     QString role;  // "label", "push button", "text", …
     QString text;  // what a text field holds
+    QString description;
     QRect extents; // in screen coordinates
     bool showing = false;
     int depth = 0;

@@ -1,0 +1,227 @@
+#include "dashboard/overview/kpivalue.h"
+
+#include "theme/capsulelabel.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/themefont.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// --- style
+constexpr qreal kValueSize = 34;
+constexpr qreal kValueTracking = -0.8;
+constexpr qreal kValueFloor = 0.6;     // of the value's size, before it is cut
+constexpr qreal kShrinkStep = 0.02;
+constexpr qreal kSubSize = 12.5;
+constexpr qreal kSubOpacityOnHero = 0.8;
+constexpr int kValueGap = 8;
+constexpr int kSubMinimum = 24;        // a narrower qualifier is left out
+constexpr qreal kFooterSize = 12.5;
+constexpr qreal kCaptionOpacityOnHero = 0.85;
+constexpr QMarginsF kPillPadding{8, 2, 8, 2};
+constexpr qreal kPillOpacity = 0.8;
+constexpr int kFooterGap = 6;
+const QColor kWhite = Qt::white;
+
+QFont valueFont()
+{
+    QFont font = ThemeFont::rounded(kValueSize, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kValueTracking);
+    return font;
+}
+
+QFont scaled(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * factor))));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+ElidedLabel *captionLabel(const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new ElidedLabel({}, parent);
+    label->setFont(font);
+    label->setColor(color);
+    return label;
+}
+} // namespace
+
+FigureLabel::FigureLabel(const QFont &font, const QColor &color, qreal floor, QWidget *parent)
+    : QWidget(parent), m_font(font), m_color(color), m_floor(floor)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void FigureLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    publishText();
+    updateGeometry();
+    update();
+}
+
+qreal FigureLabel::fullWidth() const { return QFontMetricsF(m_font).horizontalAdvance(m_text); }
+
+qreal FigureLabel::floorWidth() const { return QFontMetricsF(scaled(m_font, m_floor)).horizontalAdvance(m_text); }
+
+qreal FigureLabel::shownScale() const
+{
+    const qreal full = fullWidth();
+    if (full <= width() || full <= 0)
+        return 1;
+    // Font sizes step and hinting rounds: shrink until the text really fits.
+    qreal factor = std::max(m_floor, width() / full);
+    while (factor > m_floor && QFontMetricsF(scaled(m_font, factor)).horizontalAdvance(m_text) > width())
+        factor = std::max(m_floor, factor - kShrinkStep);
+    return factor;
+}
+
+QFont FigureLabel::shownFont() const
+{
+    const qreal factor = shownScale();
+    return factor < 1 ? scaled(m_font, factor) : m_font;
+}
+
+QString FigureLabel::shownText() const
+{
+    const QFont font = shownFont();
+    if (QFontMetricsF(font).horizontalAdvance(m_text) <= width() + 0.5)
+        return m_text;
+    return QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width());
+}
+
+int FigureLabel::baseline() const { return int(std::ceil(QFontMetricsF(m_font).ascent())); }
+
+QSize FigureLabel::sizeHint() const
+{
+    return {int(std::ceil(fullWidth())), int(std::ceil(QFontMetricsF(m_font).height()))};
+}
+
+QSize FigureLabel::minimumSizeHint() const { return {int(std::ceil(floorWidth())), sizeHint().height()}; }
+
+void FigureLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(m_color);
+    const QFont font = shownFont();
+    painter.setFont(font);
+    // Shrunk text keeps the baseline of the full-size text.
+    painter.drawText(QPointF(0, baseline()), shownText());
+}
+
+void FigureLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    publishText();
+}
+
+void FigureLabel::publishText()
+{
+    setAccessibleName(m_text);
+    setAccessibleDescription(isElided() ? shownText() : QString());
+}
+
+KPIValue::KPIValue(bool onHero, QWidget *parent) : QWidget(parent)
+{
+    m_value = new FigureLabel(valueFont(), onHero ? kWhite : DS::text(), kValueFloor, this);
+    m_sub = captionLabel(ThemeFont::system(kSubSize), onHero ? DS::withOpacity(kWhite, kSubOpacityOnHero) : DS::muted(),
+                         this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void KPIValue::setTexts(const QString &value, const QString &sub)
+{
+    m_value->setText(value);
+    m_sub->setText(sub);
+    updateGeometry();
+    place();
+}
+
+QSize KPIValue::sizeHint() const
+{
+    const QSize value = m_value->sizeHint();
+    return {value.width() + kValueGap + m_sub->sizeHint().width(), value.height()};
+}
+
+QSize KPIValue::minimumSizeHint() const { return {m_value->minimumSizeHint().width(), m_value->sizeHint().height()}; }
+
+void KPIValue::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void KPIValue::place()
+{
+    const int w = width();
+    const int full = int(std::ceil(m_value->fullWidth()));
+    const int subWanted = m_sub->sizeHint().width();
+    // The figure takes what it needs (down to its floor) and the qualifier
+    // the rest, so the qualifier is cut before the figure shrinks.
+    const int valueWidth = std::min(w, std::max(full, w - kValueGap - subWanted));
+    const int valueShown = std::min(valueWidth, full);
+    m_value->setGeometry(0, 0, valueWidth, height());
+    const int subLeft = valueShown + kValueGap;
+    const int subWidth = w - subLeft;
+    const int subHeight = m_sub->sizeHint().height();
+    const int subTop = m_value->baseline() - int(std::ceil(QFontMetricsF(m_sub->font()).ascent()));
+    m_sub->setVisible(subWidth >= kSubMinimum && !m_sub->text().isEmpty());
+    m_sub->setGeometry(subLeft, subTop, std::max(0, subWidth), subHeight);
+}
+
+KPIFooter::KPIFooter(bool onHero, QWidget *parent) : QWidget(parent)
+{
+    m_left = captionLabel(ThemeFont::system(kFooterSize),
+                          onHero ? DS::withOpacity(kWhite, kCaptionOpacityOnHero) : DS::muted(), this);
+    m_right = new CapsuleLabel({}, ThemeFont::rounded(kFooterSize, QFont::DemiBold), kPillPadding, DS::text(),
+                               onHero ? kWhite : DS::withOpacity(DS::track(), kPillOpacity), this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void KPIFooter::setTexts(const QString &left, const QString &right)
+{
+    m_left->setText(left);
+    m_right->setText(right);
+    updateGeometry();
+    place();
+}
+
+QSize KPIFooter::sizeHint() const
+{
+    const QSize pill = m_right->sizeHint();
+    return {m_left->sizeHint().width() + kFooterGap + pill.width(), std::max(pill.height(), m_left->sizeHint().height())};
+}
+
+QSize KPIFooter::minimumSizeHint() const
+{
+    const QSize pill = m_right->sizeHint();
+    return {m_left->minimumSizeHint().width() + kFooterGap + pill.width(), sizeHint().height()};
+}
+
+void KPIFooter::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void KPIFooter::place()
+{
+    const int w = width();
+    const int h = height();
+    const QSize pill = m_right->sizeHint();
+    const int pillWidth = std::min(w, pill.width());
+    m_right->setGeometry(w - pillWidth, (h - pill.height()) / 2, pillWidth, pill.height());
+    const int captionHeight = m_left->sizeHint().height();
+    m_left->setGeometry(0, (h - captionHeight) / 2, std::max(0, w - pillWidth - kFooterGap), captionHeight);
+}

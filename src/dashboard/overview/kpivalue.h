@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+class CapsuleLabel;
+class ElidedLabel;
+
+// A one-line figure that shrinks to fit its width, down to a floor of its
+// font size, before it is cut with "…".
+class FigureLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    FigureLabel(const QFont &font, const QColor &color, qreal floor, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    // The width of the whole text at full size, and at the floor size.
+    qreal fullWidth() const;
+    qreal floorWidth() const;
+    // The scale of the font (1 down to the floor), the font and the text as
+    // drawn at the current width.
+    qreal shownScale() const;
+    QFont shownFont() const;
+    QString shownText() const;
+    bool isElided() const { return shownText() != m_text; }
+    // The distance from the top to the baseline of the full-size text.
+    int baseline() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void publishText();
+
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    qreal m_floor;
+};
+
+// A tile's headline: the figure with its qualifier beside it on one baseline.
+// When the width runs short the qualifier is cut first, then the figure
+// shrinks, and only below its floor size is the figure cut.
+class KPIValue : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KPIValue(bool onHero, QWidget *parent = nullptr);
+
+    void setTexts(const QString &value, const QString &sub);
+    FigureLabel *figure() const { return m_value; }
+    ElidedLabel *qualifier() const { return m_sub; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    FigureLabel *m_value;
+    ElidedLabel *m_sub;
+};
+
+// A tile's bottom line: a caption on the left and a status pill at the
+// trailing edge. The pill stays whole; the caption is cut when the width
+// runs short.
+class KPIFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KPIFooter(bool onHero, QWidget *parent = nullptr);
+
+    void setTexts(const QString &left, const QString &right);
+    ElidedLabel *caption() const { return m_left; }
+    CapsuleLabel *pill() const { return m_right; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    ElidedLabel *m_left;
+    CapsuleLabel *m_right;
+};
