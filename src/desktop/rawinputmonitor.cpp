@@ -1,5 +1,7 @@
 #include "desktop/rawinputmonitor.h"
 
+#include "desktop/xcbconnection.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -9,15 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-xcb_connection_t *connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-}
+using Xcb::connection;
 
 RawInputMonitor::RawInputMonitor(QObject *parent)
     : QObject(parent)

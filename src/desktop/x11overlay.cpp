@@ -1,5 +1,7 @@
 #include "desktop/x11overlay.h"
 
+#include "desktop/xcbconnection.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -12,19 +14,9 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-template<class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Xcb::Reply;
 
-xcb_connection_t *connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using Xcb::connection;
 
 xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
 {
