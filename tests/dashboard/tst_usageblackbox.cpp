@@ -169,8 +169,13 @@ private slots:
         const QPoint firstBar(year->center().x() - int(11 * year->width() / 0.7), year->bottom() - 3);
         QVERIFY(m_box->display().move(firstBar));
         QRect tip;
+        // A busy app may miss a lone motion event: the pointer moves by a
+        // pixel on each try, as a hand would.
+        int nudge = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(tip = boxOf(m_box->display().grab(), barsArea(frame), ink)).isNull() && tip.right() < year->left(), 10000);
+            (!(tip = boxOf(m_box->display().grab(), barsArea(frame), ink)).isNull() && tip.right() < year->left())
+                || (m_box->display().move(firstBar + QPoint((++nudge % 2), 0)) && false),
+            10000);
         m_box->keepScreenshot("hover-first-bar");
         QVERIFY2(frame.contains(tip), qPrintable(QString("tooltip %1,%2 %3x%4 outside the window")
                                                      .arg(tip.x())
