@@ -19,7 +19,8 @@ run_suite() {
 }
 
 echo "== build and test"
-build "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only: enough for readable stack traces, a fraction of the disk.
+build "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # A file the build read from a package the list does not install would fail on a new machine.
 python3 "$root/scripts/check-packages.py" "$root/build/test"
 run_suite "$root/build/test"
@@ -32,6 +33,11 @@ fi
 
 if [[ "${TARNWICK_SKIP_SANITIZERS:-0}" != 1 ]]; then
     echo "== build and test with AddressSanitizer + UBSan"
-    build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF
+    if [[ "${CI:-}" == true ]]; then
+        # CI machines have little disk; the first build's objects are no longer
+        # needed, its test artefacts are kept.
+        find "$root/build/test" \( -name '*.o' -o -name '*.a' \) -delete
+    fi
+    build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite "$root/build/asan"
 fi
