@@ -226,13 +226,17 @@ private slots:
         motion.setCurrentTime(60);
         const QRectF midway = notch->model().shownRect();
         QVERIFY(midway != usage && midway != servers);
+        QList<QRectF> origins;
+        const auto watch = connect(&motion, &QAbstractAnimation::stateChanged, this, [&](QAbstractAnimation::State state) {
+            if (state == QAbstractAnimation::Running)
+                origins << motion.startValue().toRectF();
+        });
         notch->model().setTab(NotchTab::usage);
-        QTRY_COMPARE(motion.endValue().toRectF(), usage);
-        motion.pause();
-        motion.setCurrentTime(0);
-        QCOMPARE(notch->model().shownRect(), midway);
-        motion.resume();
-        QVERIFY(settle());
+        const bool settled = settle();
+        disconnect(watch);
+        QVERIFY(settled);
+        QVERIFY(!origins.isEmpty());
+        QCOMPARE(origins.first(), midway);
         QCOMPARE(notch->model().shownRect(), usage);
     }
 
