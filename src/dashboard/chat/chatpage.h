@@ -51,7 +51,6 @@ public:
 
     ChatSidebar *sidebar() const { return m_sidebar; }
     ChatComposer *composer() const { return m_composer; }
-    ChatMessageList *messages() const { return m_messages; }
     QWidget *messageList() const;
     QLabel *liveText() const;
     ElidedLabel *titleLabel() const { return m_title; }
