@@ -344,7 +344,7 @@ private slots:
         if (windowManager)
             QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch({"-expandNotch", "YES"});
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto content = waitForOpen(20000);
         QVERIFY2(content, "the notch did not open");
         const QRect frame = panelFrame(m_box->display().screen());
