@@ -5,18 +5,16 @@
 #include "core/widgetspec.h"
 #include "services/storage.h"
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/notchwindow.h"
 #include "support/blackbox/waitinghook.h"
 
 #include <QTcpServer>
 #include <QtTest>
 
 namespace {
-constexpr auto kNotchTitle = "Tarnwick notch";
 constexpr auto kWidgetTitle = "Tarnwick widget";
 constexpr auto kDashboardTitle = "Tarnwick";
 constexpr int kPanelWidth = 780, kPanelHeight = 600;
-constexpr int kContentWidth = 660;
-constexpr int kTrackingSlack = 6;
 // A pixel counts as black when no channel reaches this.
 constexpr int kBlackBelow = 24;
 // What may be black inside the panel's window outside the notch's content.
@@ -74,28 +72,11 @@ class DesktopBlackBoxTest : public QObject
         return app;
     }
 
+    // The notch window's input shape, as the X server holds it now.
+    QRect notchShape() const { return NotchWindow::shape(m_box->display()); }
     // The open panel's content in screen coordinates, from its input shape
     // (the content and its slack), or none while it is closed.
-    // The notch window's input shape, as the X server holds it now.
-    QRect notchShape() const
-    {
-        const auto window = m_box->display().findWindow(kNotchTitle);
-        return window ? m_box->display().inputShape(window->id).boundingRect() : QRect();
-    }
-
-    std::optional<QRect> openContent() const
-    {
-        const auto window = m_box->display().findWindow(kNotchTitle);
-        if (!window)
-            return std::nullopt;
-        const QRect shape = m_box->display().inputShape(window->id).boundingRect();
-        if (shape.width() <= 600)
-            return std::nullopt;
-        const int slack = (shape.width() - kContentWidth) / 2;
-        if (slack < 0 || slack > kTrackingSlack)
-            return std::nullopt;
-        return shape.adjusted(slack, slack, -slack, -slack).translated(window->geometry.topLeft());
-    }
+    std::optional<QRect> openContent() const { return NotchWindow::openContent(m_box->display()); }
 
     std::optional<QRect> waitForOpen(int timeoutMs) const
     {
@@ -182,7 +163,7 @@ private slots:
         QString why;
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch({"-page", "Overview"});
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto dashboard = m_box->display().waitForWindow(kDashboardTitle, 20000);
         QVERIFY(dashboard);
         QVERIFY(m_box->display().place(dashboard->id, QRect(0, 0, 1600, 1000)));
@@ -219,7 +200,7 @@ private slots:
         QString why;
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch();
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
         const auto content = openByHover();
         QVERIFY2(content, "the notch did not open");
@@ -247,7 +228,7 @@ private slots:
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
         launch();
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto widget = m_box->display().waitForWindow(kWidgetTitle, 20000);
         QVERIFY(widget);
         const QRect frame = panelFrame(m_box->display().screen());
@@ -321,7 +302,7 @@ private slots:
     void warpedPointerOpensAndCloses()
     {
         launch();
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const QPoint tab(m_box->display().screen().width / 2, 8);
         const QPoint away(tab.x(), 900);
         for (int round = 0; round < 3; ++round) {
@@ -363,7 +344,7 @@ private slots:
         if (windowManager)
             QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch({"-expandNotch", "YES"});
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto content = waitForOpen(20000);
         QVERIFY2(content, "the notch did not open");
         const QRect frame = panelFrame(m_box->display().screen());
@@ -452,7 +433,7 @@ private slots:
         QString why;
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch({"-expandNotch", "YES", "-notchTab", "Actions"});
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto content = waitForOpen(20000);
         QVERIFY(content);
         // The field row under the header: "Action name" on the left half.
