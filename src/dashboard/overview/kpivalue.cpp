@@ -3,6 +3,7 @@
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/rollingtext.h"
 #include "theme/themefont.h"
 
 #include <QFontMetricsF>
@@ -54,7 +55,7 @@ ElidedLabel *captionLabel(const QFont &font, const QColor &color, QWidget *paren
 } // namespace
 
 FigureLabel::FigureLabel(const QFont &font, const QColor &color, qreal floor, QWidget *parent)
-    : QWidget(parent), m_font(font), m_color(color), m_floor(floor)
+    : QWidget(parent), m_font(font), m_color(color), m_floor(floor), m_rolling(new RollingText(this))
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -65,10 +66,15 @@ void FigureLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_rolling->setText(text);
     publishText();
     updateGeometry();
     update();
 }
+
+bool FigureLabel::isRolling() const { return m_rolling->isRolling(); }
+
+QVariantAnimation &FigureLabel::rollMotion() { return m_rolling->motion(); }
 
 qreal FigureLabel::fullWidth() const { return QFontMetricsF(m_font).horizontalAdvance(m_text); }
 
@@ -116,8 +122,12 @@ void FigureLabel::paintEvent(QPaintEvent *)
     painter.setPen(m_color);
     const QFont font = shownFont();
     painter.setFont(font);
-    // Shrunk text keeps the baseline of the full-size text.
-    painter.drawText(QPointF(0, baseline()), shownText());
+    // Shrunk text keeps the baseline of the full-size text. A figure cut to
+    // fit shows cut at once: rolling digits would run past the edge.
+    if (m_rolling->isRolling() && !isElided())
+        m_rolling->paint(painter, QRectF(rect()), Qt::AlignLeft, baseline());
+    else
+        painter.drawText(QPointF(0, baseline()), shownText());
 }
 
 void FigureLabel::resizeEvent(QResizeEvent *event)

@@ -4,11 +4,15 @@
 #include <QFont>
 #include <QWidget>
 
+class QVariantAnimation;
+
 class CapsuleLabel;
 class ElidedLabel;
+class RollingText;
 
 // A one-line figure that shrinks to fit its width, down to a floor of its
-// font size, before it is cut with "…".
+// font size, before it is cut with "…". A new figure rolls its changed digits
+// into place while the label shows (see RollingText).
 class FigureLabel : public QWidget
 {
     Q_OBJECT
@@ -26,6 +30,9 @@ public:
     QFont shownFont() const;
     QString shownText() const;
     bool isElided() const { return shownText() != m_text; }
+    bool isRolling() const;
+    // The roll's motion, for a test to step through its frames.
+    QVariantAnimation &rollMotion();
     // The distance from the top to the baseline of the full-size text.
     int baseline() const;
 
@@ -43,6 +50,7 @@ private:
     QFont m_font;
     QColor m_color;
     qreal m_floor;
+    RollingText *m_rolling;
 };
 
 // A line of a tile that places its two parts itself, on every change of
