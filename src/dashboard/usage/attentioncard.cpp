@@ -226,6 +226,5 @@ QList<AttentionRowView *> AttentionCard::rows() const
     return shown;
 }
 
-QString AttentionCard::forecastText() const { return m_forecast->text(); }
 
 QString AttentionCard::forecastNote() const { return m_note->text(); }
