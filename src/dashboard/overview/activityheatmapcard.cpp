@@ -32,7 +32,27 @@ constexpr qreal kHoverOutlineOpacity = 0.5;
 constexpr qreal kAxisHeight = 14;
 constexpr qreal kSwatch = 12;
 constexpr qreal kChipText = 12.5;
-const char *const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr qreal kRowLabelSize = 11;
+
+QFont rowLabelFont()
+{
+    return ThemeFont::system(kRowLabelSize);
+}
+
+// The widest of the locale's weekday forms whose every name fits the label frame.
+QStringList fittingRowLabels()
+{
+    const QFontMetricsF metrics(rowLabelFont());
+    QStringList labels;
+    for (const auto width : {OverviewFigures::WeekdayWidth::abbreviated, OverviewFigures::WeekdayWidth::shorter,
+                             OverviewFigures::WeekdayWidth::narrow}) {
+        labels = OverviewFigures::weekdayLabels(QLocale(), width);
+        if (std::all_of(labels.cbegin(), labels.cend(),
+                        [&](const QString &label) { return metrics.horizontalAdvance(label) <= kRowLabelWidth; }))
+            break;
+    }
+    return labels;
+}
 
 
 // The hour labels under every third column of the grid above.
@@ -107,6 +127,8 @@ QList<QColor> HeatGrid::palette()
 
 HeatGrid::HeatGrid(QWidget *parent)
     : QWidget(parent)
+    , m_dayNames(OverviewFigures::weekdayLabels())
+    , m_rowLabels(fittingRowLabels())
     , m_grow(kHoverSpring)
     , m_shrink(kHoverSpring)
 {
@@ -151,7 +173,7 @@ void HeatGrid::setByHour(const OverviewFigures::HourOfWeek &grid)
         for (int h = 0; h < 24; ++h) {
             Cell cell;
             cell.level = OverviewFigures::level(grid.totals[r][h], grid.max);
-            cell.label = QString::fromLatin1(kWeekdays[r]) + u' ' + OverviewFigures::hourLabel(h) + " · "
+            cell.label = m_dayNames.value(r) + u' ' + OverviewFigures::hourLabel(h) + " · "
                 + Format::compact(grid.totals[r][h]) + " tokens";
             m_hourCells.append(cell);
         }
@@ -287,12 +309,12 @@ void HeatGrid::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QList<QColor> colors = palette();
     if (m_mode == Mode::byHour) {
-        p.setFont(ThemeFont::system(11));
+        p.setFont(rowLabelFont());
         p.setPen(DS::faint());
         const qreal s = side(width());
         for (int r = 0; r < 7; ++r)
             p.drawText(QRectF(0, r * (s + kHourGap), kRowLabelWidth, s), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::fromLatin1(kWeekdays[r]));
+                       m_rowLabels.value(r));
     }
     // The outline of the square under the pointer grows in with its scale.
     const auto paintCell = [&](const Cell &cell, qreal scale) {
