@@ -135,19 +135,19 @@ void NotchRootView::moveFrameTo(const QRectF &target)
     if (moving ? m_frameMotion.endValue().toRectF() == target : m_shown == target)
         return;
     // Opening and closing spring the frame; so do the ears when the collapsed
-    // content changes. The open panel follows its content at once, except
-    // while it is still on its way open. Nothing moves while hidden.
-    std::optional<Spring> spring = lookSpring;
-    if (!spring && moving)
-        spring = m_frameMotion.spring();
-    if (!spring && !m_model.expanded())
-        spring = kEarSpring;
-    if (!spring || !isVisible() || m_shown.isNull()) {
+    // content changes, and the open panel's height when its content grows or
+    // shrinks (another tab), from wherever the frame is. Nothing moves while
+    // hidden.
+    if (!isVisible() || m_shown.isNull()) {
         m_frameMotion.stop();
         showFrame(target);
         return;
     }
-    m_frameMotion.setSpring(*spring);
+    const Spring spring = lookSpring ? *lookSpring
+                          : moving   ? m_frameMotion.spring()
+                          : m_model.expanded() ? kOpenSpring
+                                               : kEarSpring;
+    m_frameMotion.setSpring(spring);
     m_frameMotion.animateTo(m_shown, target);
 }
 

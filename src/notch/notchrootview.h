@@ -22,8 +22,8 @@ class SnapshotFade;
 // model's hit rectangle equal to the frame of what it shows, and a click on
 // the collapsed notch opens the panel pinned. The expanded look is built when
 // the panel opens and thrown away when it closes. The shown frame (outline
-// and clip of the looks) moves to a new frame on a spring: opening, closing
-// and the ears' width; the open panel's height follows its content at once.
+// and clip of the looks) moves to a new frame on a spring: opening, closing,
+// the ears' width and the open panel's height as its content changes.
 class NotchRootView : public QWidget
 {
     Q_OBJECT
@@ -32,8 +32,6 @@ public:
 
     NotchCollapsedView *collapsedView() const { return m_collapsed; }
     NotchExpandedView *expandedView() const { return m_expanded; }
-    // The visible content in the panel, ear margins included, once settled.
-    QRectF contentRect() const { return m_content; }
     // The frame drawn now (the model's shown rectangle).
     QRectF shownRect() const { return m_shown; }
     // The motion of the shown frame; tests step it through its frames.

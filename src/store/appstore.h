@@ -156,7 +156,6 @@ public:
     void setOnExpandNotch(Callback callback);
     const Callback &onOpenDashboard() const { return m_onOpenDashboard; }
     void setOnOpenDashboard(Callback callback);
-    const Callback &onWidgetsChanged() const { return m_onWidgetsChanged; }
     void setOnWidgetsChanged(Callback callback);
 
     // --- derived

@@ -46,7 +46,12 @@ void RollingText::paint(QPainter &painter, const QRectF &rect, Qt::Alignment ali
         return;
     }
     const QFontMetricsF metrics(painter.font());
-    const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    paint(painter, rect, alignment, rect.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+}
+
+void RollingText::paint(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, qreal baseline) const
+{
+    const QFontMetricsF metrics(painter.font());
     const auto startOf = [&](const QString &text) {
         const qreal width = metrics.horizontalAdvance(text);
         if (alignment & Qt::AlignRight)
@@ -55,6 +60,10 @@ void RollingText::paint(QPainter &painter, const QRectF &rect, Qt::Alignment ali
             return rect.center().x() - width / 2;
         return rect.left();
     };
+    if (m_progress >= 1 || m_before == m_text) {
+        painter.drawText(QPointF(startOf(m_text), baseline), m_text);
+        return;
+    }
     const bool sameLength = m_before.size() == m_text.size();
     const qreal rise = metrics.height() * 0.8;
     const qreal opacity = painter.opacity();

@@ -21,12 +21,15 @@ public:
 
     const QString &text() const { return m_text; }
     void setText(const QString &text);
-    bool isRolling() const { return m_motion.state() == QAbstractAnimation::Running; }
+    bool isRolling() const { return m_motion.state() != QAbstractAnimation::Stopped; }
     QVariantAnimation &motion() { return m_motion; }
 
     // Draws the text in rect with the painter's font and pen, vertically
     // centred, aligned left, right or centred as given.
     void paint(QPainter &painter, const QRectF &rect, Qt::Alignment alignment) const;
+    // The same with the baseline given, for a host that places its text
+    // itself (a figure shrunk to fit keeps the baseline of its full size).
+    void paint(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, qreal baseline) const;
 
 private:
     QWidget *m_host;

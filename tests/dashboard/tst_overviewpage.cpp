@@ -242,6 +242,58 @@ private slots:
         QTRY_VERIFY(dots.first()->pulsing() || !page.findChildren<PulsingDot *>().isEmpty());
     }
 
+    // A tile's figure rolls to a new value from new data, stepped here through
+    // its frames; the same data again starts nothing, the last frame is the
+    // figure as a page built on that data shows it.
+    void kpiFiguresRollToNewValues()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        const auto figure = [&](int tile) { return page.kpis()->tileViews().at(tile).value; };
+        const auto rolling = [&] {
+            for (const auto &view : page.kpis()->tileViews())
+                if (view.value->isRolling())
+                    return true;
+            return false;
+        };
+        const QString before = figure(0)->text();
+        const QImage still = figure(0)->grab().toImage();
+
+        const int recomputes = page.recomputeCount();
+        f.store->applyIndexSnapshot(overviewHistory(f.store->now(), f.store->home(), 3000, 200, 7));
+        f.store->updateSettings([](AppSettings &s) { s.monthlyBudget += 1; });
+        QTRY_VERIFY(page.recomputeCount() > recomputes);
+        QCOMPARE(f.tileTexts().at(1), "of $201.00");
+        QVERIFY(!rolling());
+
+        f.store->applyIndexSnapshot(overviewHistory(f.store->now(), f.store->home(), 3400, 200, 7));
+        QTRY_VERIFY(figure(0)->text() != before);
+        const QString after = figure(0)->text();
+        QVERIFY(figure(0)->isRolling());
+        QVariantAnimation &motion = figure(0)->rollMotion();
+        motion.pause();
+        motion.setCurrentTime(0);
+        const QImage start = figure(0)->grab().toImage();
+        motion.setCurrentTime(motion.duration() / 3);
+        const QImage third = figure(0)->grab().toImage();
+        QVERIFY(third != still && third != start);
+        motion.setCurrentTime(motion.duration());
+        QCOMPARE(motion.state(), QAbstractAnimation::Stopped);
+        QVERIFY(!figure(0)->isRolling());
+        const QImage settled = figure(0)->grab().toImage();
+
+        Fixture fresh;
+        fresh.store->applyIndexSnapshot(overviewHistory(fresh.store->now(), fresh.store->home(), 3400, 200, 7));
+        fresh.store->updateSettings([](AppSettings &s) { s.monthlyBudget += 1; });
+        OverviewPage &freshPage = fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.window.get()));
+        QTRY_COMPARE(freshPage.kpis()->tileViews().at(0).value->text(), after);
+        QCOMPARE(freshPage.kpis()->tileViews().at(0).value->size(), figure(0)->size());
+        QCOMPARE(freshPage.kpis()->tileViews().at(0).value->grab().toImage(), settled);
+    }
+
     void calendarModeShowsStreaks()
     {
         Fixture f;

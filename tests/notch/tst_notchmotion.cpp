@@ -58,7 +58,11 @@ class NotchMotionTest : public QObject
         if (!QTest::qWaitForWindowExposed(still.notch->panel()))
             return {};
         // Its look fades in all the same.
-        if (!QTest::qWaitFor([&] { return stillRoot->expandedView() && stillRoot->expandedView()->isVisible(); }, 3000))
+        if (!QTest::qWaitFor([&] {
+                return stillRoot->expandedView() && stillRoot->expandedView()->isVisible()
+                    && stillRoot->frameMotion().state() == QAbstractAnimation::Stopped
+                    && still.notch->model().shownRect() == still.notch->model().hitRect();
+            }, 3000))
             return {};
         return picture(stillRoot);
     }
@@ -180,6 +184,60 @@ private slots:
         motion.resume();
         QVERIFY(settle());
         QCOMPARE(notch->model().shownRect(), closed);
+    }
+
+    // Another tab of another height: the open frame springs to the new
+    // height from where it is (also when turned round midway), the window
+    // and input shapes following every frame, and settles on the content.
+    void openHeightFollowsContentOnSpring()
+    {
+        notch->expand(NotchTab::usage, true);
+        QVERIFY(settle());
+        const QRectF usage = notch->model().hitRect();
+        SpringAnimation &motion = root->frameMotion();
+
+        notch->model().setTab(NotchTab::servers);
+        QTRY_VERIFY(notch->model().hitRect() != usage);
+        const QRectF servers = notch->model().hitRect();
+        QVERIFY2(std::abs(servers.height() - usage.height()) > 40,
+                 qPrintable(QString("%1 vs %2").arg(servers.height()).arg(usage.height())));
+        QCOMPARE(servers.width(), usage.width());
+        QCOMPARE(motion.state(), QAbstractAnimation::Running);
+        QCOMPARE(motion.spring(), NotchRootView::kOpenSpring);
+        motion.pause();
+        QCOMPARE(motion.endValue().toRectF(), servers);
+        const qreal way = servers.height() - usage.height();
+        const qreal room = overshootBound(NotchRootView::kOpenSpring) * std::abs(way) + 0.5;
+        for (int ms = 0; ms <= motion.duration(); ms += 16) {
+            motion.setCurrentTime(ms);
+            const QRectF shown = notch->model().shownRect();
+            const QString at = QStringLiteral("%1 ms: %2 high").arg(ms).arg(shown.height());
+            QCOMPARE(shown.width(), servers.width());
+            QCOMPARE(shown.top(), 0.0);
+            // Between the two heights, past the new one only by the overshoot.
+            const qreal done = (shown.height() - usage.height()) / way;
+            QVERIFY2(done >= -1e-9 && done <= 1 + room / std::abs(way), qPrintable(at));
+            const qreal slack = notch->hover().trackingSlack();
+            QCOMPARE(notch->windowShape().input,
+                     QRegion(shown.adjusted(-slack, -slack, slack, slack).toAlignedRect()));
+        }
+
+        // Turned round midway: the way back starts where the frame is.
+        motion.setCurrentTime(60);
+        const QRectF midway = notch->model().shownRect();
+        QVERIFY(midway != usage && midway != servers);
+        QList<QRectF> origins;
+        const auto watch = connect(&motion, &QAbstractAnimation::stateChanged, this, [&](QAbstractAnimation::State state) {
+            if (state == QAbstractAnimation::Running)
+                origins << motion.startValue().toRectF();
+        });
+        notch->model().setTab(NotchTab::usage);
+        const bool settled = settle();
+        disconnect(watch);
+        QVERIFY(settled);
+        QVERIFY(!origins.isEmpty());
+        QCOMPARE(origins.first(), midway);
+        QCOMPARE(notch->model().shownRect(), usage);
     }
 
     // The ears follow the collapsed content on their own spring; nothing

@@ -3,6 +3,7 @@
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/rollingtext.h"
 #include "theme/themefont.h"
 
 #include <QFontMetricsF>
@@ -54,7 +55,7 @@ ElidedLabel *captionLabel(const QFont &font, const QColor &color, QWidget *paren
 } // namespace
 
 FigureLabel::FigureLabel(const QFont &font, const QColor &color, qreal floor, QWidget *parent)
-    : QWidget(parent), m_font(font), m_color(color), m_floor(floor)
+    : QWidget(parent), m_font(font), m_color(color), m_floor(floor), m_rolling(new RollingText(this))
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -65,10 +66,15 @@ void FigureLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_rolling->setText(text);
     publishText();
     updateGeometry();
     update();
 }
+
+bool FigureLabel::isRolling() const { return m_rolling->isRolling(); }
+
+QVariantAnimation &FigureLabel::rollMotion() { return m_rolling->motion(); }
 
 qreal FigureLabel::fullWidth() const { return QFontMetricsF(m_font).horizontalAdvance(m_text); }
 
@@ -116,8 +122,12 @@ void FigureLabel::paintEvent(QPaintEvent *)
     painter.setPen(m_color);
     const QFont font = shownFont();
     painter.setFont(font);
-    // Shrunk text keeps the baseline of the full-size text.
-    painter.drawText(QPointF(0, baseline()), shownText());
+    // Shrunk text keeps the baseline of the full-size text. A figure cut to
+    // fit shows cut at once: rolling digits would run past the edge.
+    if (m_rolling->isRolling() && !isElided())
+        m_rolling->paint(painter, QRectF(rect()), Qt::AlignLeft, baseline());
+    else
+        painter.drawText(QPointF(0, baseline()), shownText());
 }
 
 void FigureLabel::resizeEvent(QResizeEvent *event)
@@ -132,20 +142,35 @@ void FigureLabel::publishText()
     setAccessibleDescription(isElided() ? shownText() : QString());
 }
 
-KPIValue::KPIValue(bool onHero, QWidget *parent) : QWidget(parent)
+KPILine::KPILine(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void KPILine::relayout()
+{
+    updateGeometry();
+    place();
+}
+
+void KPILine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+KPIValue::KPIValue(bool onHero, QWidget *parent) : KPILine(parent)
 {
     m_value = new FigureLabel(valueFont(), onHero ? kWhite : DS::text(), kValueFloor, this);
     m_sub = captionLabel(ThemeFont::system(kSubSize), onHero ? DS::withOpacity(kWhite, kSubOpacityOnHero) : DS::muted(),
                          this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void KPIValue::setTexts(const QString &value, const QString &sub)
 {
     m_value->setText(value);
     m_sub->setText(sub);
-    updateGeometry();
-    place();
+    relayout();
 }
 
 QSize KPIValue::sizeHint() const
@@ -155,12 +180,6 @@ QSize KPIValue::sizeHint() const
 }
 
 QSize KPIValue::minimumSizeHint() const { return {m_value->minimumSizeHint().width(), m_value->sizeHint().height()}; }
-
-void KPIValue::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
 
 void KPIValue::place()
 {
@@ -180,21 +199,19 @@ void KPIValue::place()
     m_sub->setGeometry(subLeft, subTop, std::max(0, subWidth), subHeight);
 }
 
-KPIFooter::KPIFooter(bool onHero, QWidget *parent) : QWidget(parent)
+KPIFooter::KPIFooter(bool onHero, QWidget *parent) : KPILine(parent)
 {
     m_left = captionLabel(ThemeFont::system(kFooterSize),
                           onHero ? DS::withOpacity(kWhite, kCaptionOpacityOnHero) : DS::muted(), this);
     m_right = new CapsuleLabel({}, ThemeFont::rounded(kFooterSize, QFont::DemiBold), kPillPadding, DS::text(),
                                onHero ? kWhite : DS::withOpacity(DS::track(), kPillOpacity), this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void KPIFooter::setTexts(const QString &left, const QString &right)
 {
     m_left->setText(left);
     m_right->setText(right);
-    updateGeometry();
-    place();
+    relayout();
 }
 
 QSize KPIFooter::sizeHint() const
@@ -207,12 +224,6 @@ QSize KPIFooter::minimumSizeHint() const
 {
     const QSize pill = m_right->sizeHint();
     return {m_left->minimumSizeHint().width() + kFooterGap + pill.width(), sizeHint().height()};
-}
-
-void KPIFooter::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
 }
 
 void KPIFooter::place()
