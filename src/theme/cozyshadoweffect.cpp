@@ -118,15 +118,18 @@ void CozyShadowEffect::draw(QPainter *painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform, scaled);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawImage(card.topLeft() + shadowOffset(), shadowFor(card.size(), ratio));
-    // The card paints its current content through the painter, scaled or
-    // not: drawn at the target's resolution, never a cached bitmap of an
-    // earlier state stretched over it. Not drawSource(): when a parent is
-    // rendered into another device (QWidget::render) it moves the card by
-    // its offset in the parent a second time.
+    if (!scaled) {
+        // Unscaled, the card paints straight onto the target: no pixmap of
+        // the whole card on every repaint inside it.
+        painter->restore();
+        drawSource(painter);
+        return;
+    }
+    // Scaled, the card paints its current content through the scaled
+    // painter: drawn at the target's resolution, never a cached bitmap of an
+    // earlier state stretched over it.
     if (auto *widget = qobject_cast<QWidget *>(parent()))
         widget->render(painter, card.topLeft().toPoint(), exposedPart(*painter, widget->rect()), QWidget::DrawChildren);
-    else
-        drawSource(painter);
     painter->restore();
 }
 

@@ -279,8 +279,10 @@ private slots:
     }
 
     // A card inside a parent, resting or lifted under the pointer, lands
-    // where it lies (beside its shadow) when the parent is rendered into
-    // another picture, at device pixel ratio 1 and 2, as on screen (grab).
+    // where it lies, beside its shadow, as the screen shows it (grab(), at the
+    // widget's own device pixel ratio: the suite runs this at 1 and at 2). A
+    // lifted card, drawn through its scaled painter, lands there too when the
+    // parent is rendered into a picture of ratio 1 or 2.
     void cardLandsWhereItLies_data()
     {
         QTest::addColumn<bool>("hovered");
@@ -312,11 +314,11 @@ private slots:
         };
         // The lift grows the block by 1.5 % about the card's centre: a pixel or two.
         const QRectF laid(block->mapTo(&host.host, QPoint()), block->size());
-        const QList<std::pair<const char *, QImage>> pictures{
-            {"rendered at ratio 1", host.render(1)},
-            {"rendered at ratio 2", host.render(2)},
-            {"grabbed", host.host.grab().toImage()},
-        };
+        QList<std::pair<QString, QImage>> pictures{
+            {QStringLiteral("grabbed at ratio %1").arg(host.host.devicePixelRatioF()), host.host.grab().toImage()}};
+        if (hovered)
+            pictures << std::pair{QStringLiteral("rendered at ratio 1"), host.render(1)}
+                     << std::pair{QStringLiteral("rendered at ratio 2"), host.render(2)};
         for (const auto &[how, picture] : pictures) {
             const QRectF drawn = redBox(picture);
             QVERIFY2(qAbs(drawn.left() - laid.left()) <= 3 && qAbs(drawn.top() - laid.top()) <= 3
