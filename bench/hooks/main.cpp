@@ -313,7 +313,7 @@ int main(int argc, char **argv)
     std::mutex repliesMutex;
     HookServer::Callbacks callbacks;
     callbacks.onEvent = [&](const QJsonObject &) { ++delivered; };
-    callbacks.onPermission = [&](const QJsonObject &, const HookServer::Reply &reply) {
+    callbacks.onPermission = [&](const QJsonObject &, const PermissionRequest &, const HookServer::Reply &reply) {
         std::lock_guard lock(repliesMutex);
         replies.push_back(reply);
     };

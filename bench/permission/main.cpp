@@ -1,7 +1,9 @@
 // A permission prompt for a Bash command of megabytes (a heredoc writing a
 // big file): how long the GUI thread is busy, step by step, from the hook's
 // body being read to the answer going out. Every step must stay under a
-// frame budget, so the app and its other prompts never freeze.
+// frame budget, so the app and its other prompts never freeze. The body is
+// read as JSON and as a prompt on the listener's thread, as the app does:
+// that step is shown, but it is no stall of the GUI thread.
 //
 //   tarnwick-bench-permission [megabytes] [runs]     (defaults: 5, 5)
 
@@ -11,6 +13,7 @@
 #include "notch/sessions/permissioncard.h"
 #include "notch/sessions/sessionstab.h"
 #include "store/appstore.h"
+#include "store/hookhandling.h"
 #include "theme/elidedlabel.h"
 
 #include <QAbstractButton>
@@ -76,14 +79,16 @@ int main(int argc, char **argv)
                                 .toJson(QJsonDocument::Compact);
     std::printf("tarnwick-bench-permission: a %d MB Bash command, %d runs\n", megabytes, runs);
 
+    const QString listenerStep = QStringLiteral("the body read as a prompt (listener's thread)");
     std::map<QString, std::vector<double>> steps;
     for (int run = 0; run < runs; ++run) {
-        QJsonObject payload;
-        steps["the hook's body read as JSON"].push_back(
-            timed([&] { payload = QJsonDocument::fromJson(body).object(); }));
+        PermissionRequest prompt;
+        steps[listenerStep].push_back(timed([&] {
+            prompt = HookHandling::readPermission(QJsonDocument::fromJson(body).object(), Date());
+        }));
         bool answered = false;
         steps["the prompt held, its card built and shown"].push_back(timed([&] {
-            store.handlePermission(payload, [&](std::optional<PermissionDecision>) { answered = true; });
+            store.handlePermission(prompt, [&](std::optional<PermissionDecision>) { answered = true; });
             settle();
         }));
         PermissionCard *card = tab.permissionCards().value(0);
@@ -122,6 +127,11 @@ int main(int argc, char **argv)
     for (auto &[name, times] : steps) {
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
+        if (name == listenerStep) {
+            std::printf("%-48s median %8.2f ms   worst %8.2f ms   (not the GUI thread)\n", qPrintable(name), median,
+                        times.back());
+            continue;
+        }
         longest = std::max(longest, times.back());
         const bool within = times.back() <= kStallBudgetMs;
         ok = ok && within;

@@ -2,7 +2,16 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace TextUtil {
+
+namespace {
+// Only this many UTF-16 units per wanted character (and a little more) are
+// looked at: a text of megabytes costs no more than its head.
+constexpr qsizetype kUnitsPerCharacter = 16;
+constexpr qsizetype kHeadSlack = 64;
+} // namespace
 
 QString truncated(const QString &text, int maxChars)
 {
@@ -10,12 +19,26 @@ QString truncated(const QString &text, int maxChars)
     if (text.size() <= maxChars)
         return text; // never more characters than UTF-16 units
     const int keep = qMax(0, maxChars - 1);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype window = std::min(text.size(), qsizetype(maxChars) * kUnitsPerCharacter + kHeadSlack);
+    if (window < text.size() && text.at(window - 1).isHighSurrogate())
+        --window;
+    const bool whole = window == text.size();
+    // A boundary inside the head is where it is in the whole text: a break
+    // depends on what comes before it and on the one character after it. Only
+    // the head's own end is no boundary to rely on.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).first(window));
     qsizetype keepEnd = 0;
+    qsizetype lastSure = 0;
     for (int count = 0; count <= maxChars; ++count) {
         const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0)
+        if (whole && next < 0)
             return text; // at most maxChars characters
+        if (!whole && (next < 0 || next >= window)) {
+            // A character longer than the head is left (hostile runs of
+            // combining marks): the text is cut before it.
+            return text.left(count >= keep ? keepEnd : lastSure) + QStringLiteral("…");
+        }
+        lastSure = next;
         if (count + 1 == keep)
             keepEnd = next;
     }

@@ -24,8 +24,6 @@ CardRow::CardRow(QWidget *left, QWidget *right, int rightWidth, QWidget *parent)
     m_layout->addWidget(right, 0, Qt::AlignTop | Qt::AlignLeft);
 }
 
-bool CardRow::isWrapped() const { return m_layout->direction() == QBoxLayout::TopToBottom; }
-
 QSize CardRow::minimumSizeHint() const
 {
     return {std::max(m_left->minimumSizeHint().width(), m_rightWidth), QWidget::minimumSizeHint().height()};

@@ -14,7 +14,6 @@ class CardRow : public QWidget
 public:
     CardRow(QWidget *left, QWidget *right, int rightWidth, QWidget *parent = nullptr);
 
-    bool isWrapped() const;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -31,8 +31,15 @@ PageFrame::PageFrame(DashPage page, AppStore &store, QWidget *parent, Body body)
     m_refresh = new VisibleRefresh(this, [this] { refresh(); });
 }
 
+PageFrame::PageFrame(QWidget *parent)
+    : QWidget(parent)
+    , m_refresh(new VisibleRefresh(this, [this] { refresh(); }))
+{
+}
+
 void PageFrame::addSection(QWidget *section, Qt::Alignment alignment)
 {
+    Q_ASSERT(m_scroll || m_fill);
     if (m_scroll)
         m_scroll->addWidget(section, alignment);
     else

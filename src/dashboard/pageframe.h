@@ -13,11 +13,13 @@ class QVBoxLayout;
 // The frame every dashboard page is built in: a zero-margin column holding
 // the page header (title, subtitle and search prompt from DashPages) and the
 // page's sections, and one VisibleRefresh that runs refresh() for the
-// signals the page watches, only while the page is visible.
+// signals the page watches, only while the page is visible. A page with no
+// header (the chat) lays itself out and takes only the refresh.
 class PageFrame : public QWidget
 {
     Q_OBJECT
 public:
+    // None for a page with no header.
     PageHeader *header() const { return m_header; }
     VisibleRefresh *refresher() const { return m_refresh; }
     // Runs a waiting refresh now (tests and benchmarks).
@@ -30,6 +32,8 @@ protected:
     };
 
     PageFrame(DashPage page, AppStore &store, QWidget *parent, Body body = Body::scroll);
+    // A page with no header that sets its own layout; it adds no sections.
+    explicit PageFrame(QWidget *parent);
 
     // Appends a section below the last one. In a scrolling body, no alignment
     // takes the column's full width and Qt::AlignLeft keeps the section's own.
@@ -50,6 +54,6 @@ protected:
 private:
     PageScroll *m_scroll = nullptr;
     QVBoxLayout *m_fill = nullptr;
-    PageHeader *m_header;
+    PageHeader *m_header = nullptr;
     VisibleRefresh *m_refresh;
 };

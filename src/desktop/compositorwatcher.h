@@ -18,8 +18,6 @@ public:
     ~CompositorWatcher() override;
 
     bool isActive() const { return m_active; }
-    // Whether owner changes are reported (XFixes present on an X display).
-    bool isFollowing() const { return m_firstEvent != 0; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 

@@ -29,12 +29,9 @@ public:
     void setFast(bool fast);
     // Poll at the rest rate once the pointer stands still; wake() ends the rest.
     void setSleepsWhenStill(bool sleeps);
-    bool isResting() const { return m_resting; }
     // The pointer moved: poll at once and at the full rate until it rests.
     void wake();
-    bool isFast() const { return m_fast; }
     int polls() const { return m_polls; }
-    QPoint lastPosition() const { return m_last; }
 
 signals:
     void moved(QPoint globalPos);

@@ -20,7 +20,6 @@ public:
     QVBoxLayout *content() const { return m_content; }
     void addWidget(QWidget *row);
 
-    const std::optional<QColor> &highlight() const { return m_highlight; }
     void setHighlight(const std::optional<QColor> &highlight);
 
 protected:

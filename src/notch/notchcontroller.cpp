@@ -207,6 +207,15 @@ void NotchController::applyShape()
 
 bool NotchController::eventFilter(QObject *watched, QEvent *event)
 {
+    // A mask set before the window first mapped has been seen lost (the panel
+    // opened at start showed square and black around its outline): once the
+    // window first shows, the whole shape goes to the server again.
+    if (event->type() == QEvent::Expose && m_panel && watched == m_panel->windowHandle() && m_panel->windowHandle()->isExposed()
+        && !m_exposed) {
+        m_exposed = true;
+        m_shapeApplied = false;
+        applyShape();
+    }
     // The pointer came onto the panel: look at once, however it got there.
     if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && m_pointer && watched == m_panel.get())
         m_pointer->wake();

@@ -88,6 +88,7 @@ private:
     QRect m_frame; // where the 780 × 600 panel hangs, in global coordinates
     NotchWindowShape m_shape;
     bool m_shapeApplied = false;
+    bool m_exposed = false; // the shape went to the server again after the first expose
     quint32 m_focusBefore = 0;
     bool m_tookFocus = false;
 };

@@ -59,7 +59,6 @@ public:
     qreal trackingSlack() const;
 
     bool expandPending() const { return m_expandAt.has_value(); }
-    bool collapsePending() const { return m_collapseAt.has_value(); }
 
 private:
     NotchModel &m_model;

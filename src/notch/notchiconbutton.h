@@ -19,7 +19,6 @@ public:
     void setSymbolRotation(qreal degrees);
     // A colour the symbol keeps in every state (a red stop symbol); an
     // invalid colour brings back the muted and white looks.
-    QColor symbolColor() const { return m_symbolColor; }
     void setSymbolColor(const QColor &color);
 
     // The look at a given state, for the views that draw it themselves.

@@ -32,8 +32,6 @@ public:
 
     NotchCollapsedView *collapsedView() const { return m_collapsed; }
     NotchExpandedView *expandedView() const { return m_expanded; }
-    // The visible content in the panel, ear margins included, once settled.
-    QRectF contentRect() const { return m_content; }
     // The frame drawn now (the model's shown rectangle).
     QRectF shownRect() const { return m_shown; }
     // The motion of the shown frame; tests step it through its frames.

@@ -28,7 +28,6 @@ public:
 
     QString text() const { return m_text; }
     bool warns() const { return m_warn; }
-    bool known() const { return m_known; }
     std::optional<AgentKind> agent() const { return m_agent; }
 
     // "42%": clamped to 0…kMaxPercent, then rounded half away from zero;

@@ -447,9 +447,11 @@ void HookListener::handle(HookConnection *connection, const HookRequest &request
         pending->link = m_link;
         connection->hold(pending, payload);
         m_held.insert(pending->id, connection);
-        post([onPermission = m_callbacks.onPermission, payload, reply = HookServer::Reply(pending)] {
+        PermissionRequest prompt = m_callbacks.readPermission ? m_callbacks.readPermission(payload) : PermissionRequest();
+        post([onPermission = m_callbacks.onPermission, payload, prompt = std::move(prompt),
+              reply = HookServer::Reply(pending)] {
             if (onPermission)
-                onPermission(payload, reply);
+                onPermission(payload, prompt, reply);
         });
     } else if (request.path == healthPath) {
         connection->respond(HookServer::response("200 OK", R"({"ok":true})"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/permissiondecision.h"
+#include "core/permissionrequest.h"
 #include "services/hookrequest.h"
 
 #include <QByteArray>
@@ -53,7 +54,12 @@ public:
     {
         // Payloads are the request body when it is a JSON object, else empty.
         std::function<void(const QJsonObject &payload)> onEvent;
-        std::function<void(const QJsonObject &payload, const Reply &reply)> onPermission;
+        // Reads a permission request's prompt on the listener's thread, so a
+        // body of megabytes costs the context's thread nothing to take apart.
+        std::function<PermissionRequest(const QJsonObject &payload)> readPermission;
+        // The prompt is what readPermission made of the payload (a default one without it).
+        std::function<void(const QJsonObject &payload, const PermissionRequest &prompt, const Reply &reply)>
+            onPermission;
         std::function<void(bool running, const std::optional<QString> &error)> onState;
         // A permission request's connection ended before its reply: its id and payload.
         std::function<void(quint64 requestId, const QJsonObject &payload)> onConnectionLost;

@@ -156,7 +156,6 @@ public:
     void setOnExpandNotch(Callback callback);
     const Callback &onOpenDashboard() const { return m_onOpenDashboard; }
     void setOnOpenDashboard(Callback callback);
-    const Callback &onWidgetsChanged() const { return m_onWidgetsChanged; }
     void setOnWidgetsChanged(Callback callback);
 
     // --- derived
@@ -213,6 +212,8 @@ public:
     void handleHookEvent(const QJsonObject &payload);
     // requestId names the prompt's connection for permissionConnectionClosed.
     void handlePermission(const QJsonObject &payload, Reply reply, quint64 requestId = 0);
+    // The same for a prompt already read from its payload; its time is set here.
+    void handlePermission(PermissionRequest request, Reply reply, quint64 requestId = 0);
     // Answers a pending prompt once; a prompt no longer pending is left alone.
     void decide(const PermissionRequest &request, PermissionDecision decision);
     // The connection of the prompt held under requestId ended before an answer.

@@ -126,6 +126,15 @@ QString alwaysAllowRule(const PermissionRequest &request)
     return request.toolName + QLatin1Char('|') + request.identifyingText;
 }
 
+bool hasAlwaysAllowRule(const QStringList &rules, const PermissionRequest &request)
+{
+    const qsizetype length = request.toolName.size() + 1 + request.identifyingText.size();
+    return std::any_of(rules.cbegin(), rules.cend(), [&](const QString &rule) {
+        return rule.size() == length && rule.startsWith(request.toolName) && rule.at(request.toolName.size()) == u'|'
+            && QStringView(rule).sliced(request.toolName.size() + 1) == request.identifyingText;
+    });
+}
+
 } // namespace HookHandling
 
 // --- the store's hook members
@@ -135,8 +144,11 @@ void AppStore::startHookServer()
     m_hookServer.reset();
     HookServer::Callbacks callbacks;
     callbacks.onEvent = [this](const QJsonObject &payload) { handleHookEvent(payload); };
-    callbacks.onPermission = [this](const QJsonObject &payload, const HookServer::Reply &reply) {
-        handlePermission(payload, [reply](std::optional<PermissionDecision> decision) { reply(decision); },
+    // The prompt's texts are read on the listener's thread; only its time is the store's.
+    callbacks.readPermission = [](const QJsonObject &payload) { return HookHandling::readPermission(payload, Date()); };
+    callbacks.onPermission = [this](const QJsonObject &, const PermissionRequest &prompt,
+                                    const HookServer::Reply &reply) {
+        handlePermission(prompt, [reply](std::optional<PermissionDecision> decision) { reply(decision); },
                          reply.requestId());
     };
     callbacks.onState = [this](bool running, const std::optional<QString> &error) {
@@ -173,9 +185,14 @@ void AppStore::handleHookEvent(const QJsonObject &payload)
 
 void AppStore::handlePermission(const QJsonObject &payload, Reply reply, quint64 requestId)
 {
+    handlePermission(HookHandling::readPermission(payload, Date()), std::move(reply), requestId);
+}
+
+void AppStore::handlePermission(PermissionRequest request, Reply reply, quint64 requestId)
+{
     const Date now = m_env.clock();
-    const PermissionRequest request = HookHandling::readPermission(payload, now);
-    if (m_settings.alwaysAllowRules.contains(HookHandling::alwaysAllowRule(request))) {
+    request.receivedAt = now;
+    if (HookHandling::hasAlwaysAllowRule(m_settings.alwaysAllowRules, request)) {
         reply(PermissionDecision::allow);
         return;
     }

@@ -42,5 +42,7 @@ PermissionRequest readPermission(const QJsonObject &payload, Date now);
 // What an always-allow rule for the request must equal: the tool name and the
 // whole identifying text, never the shortened label.
 QString alwaysAllowRule(const PermissionRequest &request);
+// Whether one of the rules is the request's, without building its rule.
+bool hasAlwaysAllowRule(const QStringList &rules, const PermissionRequest &request);
 
 } // namespace HookHandling

@@ -27,13 +27,6 @@ void CozyShadowEffect::setScale(qreal scale)
     update();
 }
 
-void CozyShadowEffect::setRadius(qreal radius)
-{
-    m_radius = radius;
-    m_shadow = QImage();
-    update();
-}
-
 QRectF CozyShadowEffect::boundingRectFor(const QRectF &rect) const
 {
     const qreal grow = std::max(rect.width(), rect.height()) * std::max<qreal>(0, m_scale - 1) / 2 + 1;

@@ -15,7 +15,6 @@ public:
 
     qreal scale() const { return m_scale; }
     void setScale(qreal scale);
-    void setRadius(qreal radius);
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 

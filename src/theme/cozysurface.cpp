@@ -12,12 +12,6 @@ CozySurface::CozySurface(const QBrush &fill, qreal radius, QWidget *parent)
     setGraphicsEffect(m_shadow);
 }
 
-void CozySurface::setFill(const QBrush &fill)
-{
-    m_fill = fill;
-    update();
-}
-
 void CozySurface::paintSurface(QPainter &painter, const QRectF &rect, const QBrush &fill, qreal radius)
 {
     painter.save();

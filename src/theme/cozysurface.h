@@ -16,7 +16,6 @@ public:
     explicit CozySurface(const QBrush &fill, qreal radius, QWidget *parent = nullptr);
 
     QBrush fill() const { return m_fill; }
-    void setFill(const QBrush &fill);
     qreal radius() const { return m_radius; }
 
     // Fill and outline of a surface in rect, for views that draw it themselves.

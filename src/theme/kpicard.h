@@ -25,7 +25,6 @@ public:
             std::optional<QString> trailingIcon = std::nullopt, std::optional<QString> icon = std::nullopt,
             bool hero = false, QWidget *parent = nullptr);
 
-    bool hero() const { return m_hero; }
     QString title() const;
     void setTitle(const QString &title);
     void setTrailing(const std::optional<QString> &trailing);

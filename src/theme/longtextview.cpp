@@ -29,8 +29,15 @@ void LongTextView::setText(const QString &text)
 {
     m_text = text;
     m_wrappedColumns = -1;
-    rewrap();
+    scheduleRewrap();
     viewport()->update();
+}
+
+const std::vector<qsizetype> &LongTextView::rowStarts()
+{
+    if (m_rewrapScheduled && isVisible())
+        rewrap();
+    return m_rowStarts;
 }
 
 void LongTextView::setTextColor(const QColor &color)
@@ -43,17 +50,28 @@ std::vector<qsizetype> LongTextView::wrapRows(const QString &text, int columns)
 {
     columns = std::max(1, columns);
     std::vector<qsizetype> starts{0};
-    int column = 0;
     const qsizetype size = text.size();
+    starts.reserve(size_t(size / columns + 1));
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    int column = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
+        const char16_t c = units[i];
+        // The common case first: a character one column wide.
+        if (c >= 0x20 && !QChar::isSurrogate(c)) {
+            if (column >= columns) {
+                starts.push_back(i);
+                column = 0;
+            }
+            ++column;
+            continue;
+        }
         if (c == u'\n') {
             starts.push_back(i + 1);
             column = 0;
             continue;
         }
         // The second half of a surrogate pair shares its first half's column.
-        if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(units[i - 1]))
             continue;
         const auto widthAt = [c](int at) { return c == u'\t' ? kTabColumns - at % kTabColumns : 1; };
         if (column > 0 && column + widthAt(column) > columns) {
@@ -77,8 +95,20 @@ qreal LongTextView::rowHeight() const
     return std::ceil(QFontMetricsF(font()).lineSpacing());
 }
 
+void LongTextView::scheduleRewrap()
+{
+    if (m_rewrapScheduled)
+        return;
+    m_rewrapScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_rewrapScheduled && isVisible())
+            rewrap();
+    }, Qt::QueuedConnection);
+}
+
 void LongTextView::rewrap()
 {
+    m_rewrapScheduled = false;
     const int wanted = columns();
     if (wanted != m_wrappedColumns) {
         m_wrappedColumns = wanted;
@@ -94,6 +124,8 @@ void LongTextView::rewrap()
 
 void LongTextView::paintEvent(QPaintEvent *)
 {
+    if (m_rewrapScheduled)
+        rewrap();
     QPainter p(viewport());
     p.setFont(font());
     p.setPen(m_color);
@@ -117,7 +149,16 @@ void LongTextView::paintEvent(QPaintEvent *)
 void LongTextView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    rewrap();
+    scheduleRewrap();
+}
+
+void LongTextView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (m_rewrapScheduled) {
+        m_rewrapScheduled = false;
+        scheduleRewrap();
+    }
 }
 
 void LongTextView::changeEvent(QEvent *event)
@@ -125,6 +166,6 @@ void LongTextView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_wrappedColumns = -1;
-        rewrap();
+        scheduleRewrap();
     }
 }

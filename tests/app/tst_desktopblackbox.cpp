@@ -5,18 +5,16 @@
 #include "core/widgetspec.h"
 #include "services/storage.h"
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/notchwindow.h"
 #include "support/blackbox/waitinghook.h"
 
 #include <QTcpServer>
 #include <QtTest>
 
 namespace {
-constexpr auto kNotchTitle = "Tarnwick notch";
 constexpr auto kWidgetTitle = "Tarnwick widget";
 constexpr auto kDashboardTitle = "Tarnwick";
 constexpr int kPanelWidth = 780, kPanelHeight = 600;
-constexpr int kContentWidth = 660;
-constexpr int kTrackingSlack = 6;
 // A pixel counts as black when no channel reaches this.
 constexpr int kBlackBelow = 24;
 // What may be black inside the panel's window outside the notch's content.
@@ -74,28 +72,11 @@ class DesktopBlackBoxTest : public QObject
         return app;
     }
 
+    // The notch window's input shape, as the X server holds it now.
+    QRect notchShape() const { return NotchWindow::shape(m_box->display()); }
     // The open panel's content in screen coordinates, from its input shape
     // (the content and its slack), or none while it is closed.
-    // The notch window's input shape, as the X server holds it now.
-    QRect notchShape() const
-    {
-        const auto window = m_box->display().findWindow(kNotchTitle);
-        return window ? m_box->display().inputShape(window->id).boundingRect() : QRect();
-    }
-
-    std::optional<QRect> openContent() const
-    {
-        const auto window = m_box->display().findWindow(kNotchTitle);
-        if (!window)
-            return std::nullopt;
-        const QRect shape = m_box->display().inputShape(window->id).boundingRect();
-        if (shape.width() <= 600)
-            return std::nullopt;
-        const int slack = (shape.width() - kContentWidth) / 2;
-        if (slack < 0 || slack > kTrackingSlack)
-            return std::nullopt;
-        return shape.adjusted(slack, slack, -slack, -slack).translated(window->geometry.topLeft());
-    }
+    std::optional<QRect> openContent() const { return NotchWindow::openContent(m_box->display()); }
 
     std::optional<QRect> waitForOpen(int timeoutMs) const
     {
@@ -182,7 +163,7 @@ private slots:
         QString why;
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch({"-page", "Overview"});
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto dashboard = m_box->display().waitForWindow(kDashboardTitle, 20000);
         QVERIFY(dashboard);
         QVERIFY(m_box->display().place(dashboard->id, QRect(0, 0, 1600, 1000)));
@@ -219,7 +200,7 @@ private slots:
         QString why;
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch();
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
         const auto content = openByHover();
         QVERIFY2(content, "the notch did not open");
@@ -247,7 +228,7 @@ private slots:
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
         launch();
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto widget = m_box->display().waitForWindow(kWidgetTitle, 20000);
         QVERIFY(widget);
         const QRect frame = panelFrame(m_box->display().screen());
@@ -321,7 +302,7 @@ private slots:
     void warpedPointerOpensAndCloses()
     {
         launch();
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const QPoint tab(m_box->display().screen().width / 2, 8);
         const QPoint away(tab.x(), 900);
         for (int round = 0; round < 3; ++round) {
@@ -347,6 +328,104 @@ private slots:
         }
     }
 
+    // Opened at start, before anything has hovered it: with no compositor
+    // the window is cut to the panel's outline from its first frame (no
+    // black ears or square corners around it).
+    void expandedAtStartIsMasked_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("bare X") << false;
+        QTest::newRow("openbox") << true;
+    }
+    void expandedAtStartIsMasked()
+    {
+        QFETCH(bool, windowManager);
+        QString why;
+        if (windowManager)
+            QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        launch({"-expandNotch", "YES"});
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
+        const auto content = waitForOpen(20000);
+        QVERIFY2(content, "the notch did not open");
+        const QRect frame = panelFrame(m_box->display().screen());
+        double share = 1;
+        bool cornersWhite = false;
+        const bool clear = holdsWithin(3000, [&] {
+            const QImage screen = m_box->display().grab();
+            share = blackShare(screen, frame, content->adjusted(-1, 0, 1, 1));
+            // The content's bottom corners are rounded: their outermost
+            // pixels show the white root.
+            const QRect corner(0, 0, kWidgetCorner, kWidgetCorner);
+            cornersWhite = blackShare(screen, corner.translated(content->bottomLeft() - QPoint(0, kWidgetCorner - 1))) == 0
+                && blackShare(screen, corner.translated(content->bottomRight() - QPoint(kWidgetCorner - 1, kWidgetCorner - 1))) == 0;
+            return share < kMaxBlackShare && cornersWhite;
+        });
+        m_box->keepScreenshot("expanded-at-start");
+        QVERIFY2(clear, qPrintable(QString("%1 % black around the panel, corners %2")
+                                       .arg(share * 100, 0, 'f', 1)
+                                       .arg(cornersWhite ? "clear" : "black")));
+    }
+
+    // A task long enough to wrap onto three lines sits wholly inside the
+    // tasks widget's card: text rows end well inside the card, none touches
+    // its top or bottom edge.
+    void wrappedTaskFitsItsCard()
+    {
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        const QString longTask = QStringLiteral(
+            "Rewrite the importer so that every malformed row is kept aside with its line number, "
+            "reported once at the end, and never silently dropped from the totals");
+        const QByteArray lines =
+            QStringLiteral("{\"type\":\"user\",\"sessionId\":\"tasks-1\",\"cwd\":\"/src/importer\",\"timestamp\":\"%1\","
+                           "\"message\":{\"role\":\"user\",\"content\":\"Fix the importer\"}}\n"
+                           "{\"type\":\"assistant\",\"sessionId\":\"tasks-1\",\"cwd\":\"/src/importer\",\"timestamp\":\"%1\","
+                           "\"message\":{\"id\":\"m-1\",\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":10,"
+                           "\"output_tokens\":5},\"content\":[{\"type\":\"tool_use\",\"name\":\"TodoWrite\",\"input\":"
+                           "{\"todos\":[{\"content\":\"Read the importer\",\"status\":\"completed\"},"
+                           "{\"content\":\"%2\",\"status\":\"in_progress\"},"
+                           "{\"content\":\"Ship it\",\"status\":\"pending\"}]}}]}}\n")
+                .arg(now, longTask)
+                .toUtf8();
+        m_box->fixture().writeHomeFile(".claude/projects/-src-importer/tasks-1.jsonl", lines);
+        WidgetSpec tasks;
+        tasks.kind = WidgetKind::todos;
+        tasks.sessionId = QStringLiteral("tasks-1");
+        QVERIFY(Storage::save(QList<WidgetSpec>{tasks}, "widgets.json"));
+        launch();
+        const auto widget = m_box->display().waitForWindow(kWidgetTitle, 20000);
+        QVERIFY(widget);
+
+        // Rows of the card that hold light text pixels, once the tasks show
+        // (the header and at least three bands of task text below it).
+        QList<int> textRows;
+        QRect card;
+        const bool shown = holdsWithin(10000, [&] {
+            const auto now = m_box->display().findWindow(kWidgetTitle);
+            if (!now)
+                return false;
+            card = now->geometry;
+            const QImage screen = m_box->display().grab();
+            textRows.clear();
+            for (int y = card.top() + kWidgetCorner; y <= card.bottom() - kWidgetCorner; ++y) {
+                int light = 0;
+                for (int x = card.left() + 12; x < card.right() - 12; ++x)
+                    light += screen.pixelColor(x, y).lightness() > 120;
+                if (light > 0)
+                    textRows.append(y);
+            }
+            int bands = 0;
+            for (int i = 0; i < textRows.size(); ++i)
+                bands += i == 0 || textRows[i] > textRows[i - 1] + 1;
+            return bands >= 4;
+        });
+        m_box->keepScreenshot("wrapped-task");
+        QVERIFY2(shown, qPrintable(QString("the tasks did not show in %1 text rows").arg(textRows.size())));
+        // Cut text runs into the card's edge; whole text leaves a margin.
+        constexpr int kMargin = 6;
+        QVERIFY2(textRows.first() >= card.top() + kMargin, qPrintable(QString("text at %1, card top %2").arg(textRows.first()).arg(card.top())));
+        QVERIFY2(textRows.last() <= card.bottom() - kMargin, qPrintable(QString("text at %1, card bottom %2").arg(textRows.last()).arg(card.bottom())));
+    }
+
     // The Actions tab's "Action name" field, typed into: a dark well with
     // the typed text standing out from it (no white box), under openbox.
     void typedTextFieldIsReadable()
@@ -354,7 +433,7 @@ private slots:
         QString why;
         QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         launch({"-expandNotch", "YES", "-notchTab", "Actions"});
-        QVERIFY(m_box->display().waitForWindow(kNotchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
         const auto content = waitForOpen(20000);
         QVERIFY(content);
         // The field row under the header: "Action name" on the left half.

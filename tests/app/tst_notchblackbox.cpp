@@ -2,15 +2,13 @@
 // tab opens it with its header, tab and tab bar, and a click on a tab icon
 // switches the tab.
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/notchwindow.h"
 
 #include <QtTest>
 
 namespace {
 
-constexpr auto notchTitle = "Tarnwick notch";
 const QByteArray notFirstLaunch = "[General]\nlaunchedBefore=true\n";
-constexpr int kContentWidth = 660;
-constexpr int kTrackingSlack = 6;        // the open panel's input shape reaches at most this far out
 constexpr int kBarWidth = 357, kBarHeight = 36, kBarBottomGap = 12;
 constexpr int kButtonPitch = 38, kButtonWidth = 34, kButtonHeight = 28, kBarPadding = 4;
 const QColor kSelectedIcon(255, 255, 255);
@@ -24,28 +22,8 @@ class NotchBlackBoxTest : public QObject
 
     std::unique_ptr<BlackBox> m_box;
 
-    // Rests the pointer on the tab until the panel opens, and returns the open
-    // panel's content in screen coordinates (its input shape has grown past
-    // the tab). The pointer moves by a pixel now and then, as a hand does: a
-    // busy app may start following the pointer only after it came to rest.
-    // The open panel's content in screen coordinates, read now: its input
-    // shape has grown past the tab. The shape has the slack where the window
-    // reaches past the content (with a compositor), none where it is clipped
-    // to it; without a compositor the window also moves and resizes with the
-    // content, so both are read afresh.
-    std::optional<QRect> openContent() const
-    {
-        const auto window = m_box->display().findWindow(QString::fromLatin1(notchTitle));
-        if (!window)
-            return std::nullopt;
-        const QRect shape = m_box->display().inputShape(window->id).boundingRect();
-        if (shape.width() <= 600)
-            return std::nullopt;
-        const int slack = (shape.width() - kContentWidth) / 2;
-        if (slack < 0 || slack > kTrackingSlack)
-            return std::nullopt;
-        return shape.adjusted(slack, slack, -slack, -slack).translated(window->geometry.topLeft());
-    }
+    // The open panel's content in screen coordinates, or none while it is closed.
+    std::optional<QRect> openContent() const { return NotchWindow::openContent(m_box->display()); }
 
     // Rests the pointer on the tab until the panel opens. The pointer moves
     // by a pixel now and then, as a hand does: a busy app may start following
@@ -116,7 +94,7 @@ private slots:
         m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", notFirstLaunch);
         AppProcess &app = m_box->launch();
         QVERIFY(app.waitForStarted());
-        const auto window = m_box->display().waitForWindow(notchTitle, 10000);
+        const auto window = m_box->display().waitForWindow(NotchWindow::title, 10000);
         QVERIFY(window);
 
         // Rest the pointer on the tab at the top centre.

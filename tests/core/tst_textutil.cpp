@@ -24,6 +24,12 @@ private slots:
         QTest::newRow("flags cut whole") << "🇩🇪🇫🇷🇮🇹" << 2 << "🇩🇪…";
         QTest::newRow("zwj family") << "👩‍👩‍👧‍👦ab" << 2 << "👩‍👩‍👧‍👦…";
         QTest::newRow("surrogate pairs") << "😀😀😀😀" << 3 << "😀😀…";
+        QTest::newRow("megabytes") << QString(1 << 20, u'x') << 5 << "xxxx…";
+        QTest::newRow("megabytes of flags") << QString("🇩🇪").repeated(1 << 18) << 3 << "🇩🇪🇩🇪…";
+        // One character of endless combining marks is cut off, not measured.
+        QTest::newRow("endless combining marks") << "ab" + QString(100000, QChar(0x0301)) << 5 << "a…";
+        QTest::newRow("endless marks after the kept part") << "abcdef" + QString(100000, QChar(0x0301)) << 5
+                                                           << "abcd…";
     }
     void truncated()
     {

@@ -124,11 +124,8 @@ private slots:
     {
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
-        if (const QString missing = AccessibleTree::missingTools(); !missing.isEmpty())
-            QSKIP(qPrintable("Not installed: " + missing));
         m_tree = std::make_unique<AccessibleTree>();
-        QString why;
-        QVERIFY2(m_tree->start(*m_box, &why), qPrintable(why));
+        ACCESSIBLETREE_START(*m_tree, *m_box);
     }
     void cleanup()
     {

@@ -57,27 +57,13 @@ class PagesBlackBoxTest : public QObject
     std::unique_ptr<BlackBox> m_box;
     std::unique_ptr<AccessibleTree> m_tree;
 
-    // The sidebar's row for page: the leftmost element of that name.
-    std::optional<AccessibleNode> sidebarRow(const QString &page)
-    {
-        std::optional<AccessibleNode> row;
-        for (const AccessibleNode &node : m_tree->nodes(dashboard)) {
-            if (node.name == page && (!row || node.extents.left() < row->extents.left()))
-                row = node;
-        }
-        return row;
-    }
-
 private slots:
     void init()
     {
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
-        if (const QString missing = AccessibleTree::missingTools(); !missing.isEmpty())
-            QSKIP(qPrintable("Not installed: " + missing));
         m_tree = std::make_unique<AccessibleTree>();
-        QString why;
-        QVERIFY2(m_tree->start(*m_box, &why), qPrintable(why));
+        ACCESSIBLETREE_START(*m_tree, *m_box);
     }
     void cleanup()
     {
@@ -104,7 +90,7 @@ private slots:
         QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 20000));
         QHash<QString, QRect> rows;
         for (const QString &page : pages) {
-            const auto row = sidebarRow(page);
+            const auto row = m_tree->leftmost(dashboard, page);
             QVERIFY2(row, qPrintable("no sidebar row " + page));
             rows.insert(page, row->extents);
         }

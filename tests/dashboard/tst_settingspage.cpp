@@ -1,4 +1,6 @@
 #include "dashboard/settings/settingsnumber.h"
+#include "dashboard/settings/hookscard.h"
+#include "dashboard/settings/notificationscard.h"
 #include "dashboard/settings/settingspage.h"
 #include "dashboard/settings/updatescard.h"
 #include "platform/loginitem.h"
@@ -287,7 +289,7 @@ private slots:
     void explanationEndsInThePortUngrouped()
     {
         QLocale::setDefault(QLocale("en_US"));
-        QVERIFY(SettingsPage::explanation(47823).endsWith("only talk to 127.0.0.1:47823."));
+        QVERIFY(HooksCard::explanation(47823).endsWith("only talk to 127.0.0.1:47823."));
     }
 
     void rulesShowOnceAndGoTogether()
@@ -306,7 +308,7 @@ private slots:
             return visible;
         };
         QCOMPARE(removeButtons().size(), 2);
-        QCOMPARE(SettingsPage::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
+        QCOMPARE(HooksCard::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
         removeButtons().first()->click();
         QCOMPARE(f.store->settings().alwaysAllowRules, QStringList{"Read|/etc/hosts"});
         const auto saved = Storage::load<AppSettings>("settings.json");
@@ -319,7 +321,7 @@ private slots:
 
     void indexFooterGroupsBucketsOnly()
     {
-        QCOMPARE(SettingsPage::indexFooter(12345, 1234, QLocale("en_US")),
+        QCOMPARE(NotificationsCard::indexFooter(12345, 1234, QLocale("en_US")),
                  QString("Index: 12,345 usage buckets · 1234 sessions"));
     }
 

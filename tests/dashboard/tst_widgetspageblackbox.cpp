@@ -117,11 +117,8 @@ private slots:
     // per window, each placed on its tile of the screen.
     void viewsOpenTiledInTheTerminal()
     {
-        if (const QString missing = AccessibleTree::missingTools(); !missing.isEmpty())
-            QSKIP(qPrintable("Not installed: " + missing));
         AccessibleTree tree;
-        QString why;
-        QVERIFY2(tree.start(*m_box, &why), qPrintable(why));
+        ACCESSIBLETREE_START(tree, *m_box);
 
         Workspace workspace;
         workspace.name = "Pair";

@@ -66,10 +66,7 @@ private slots:
         BLACKBOX_START(*m_box);
         if (!PythonHttpServer::available())
             QSKIP("python3 is not installed");
-        if (const QString missing = AccessibleTree::missingTools(); !missing.isEmpty())
-            QSKIP(qPrintable("Not installed: " + missing));
-        QString why;
-        QVERIFY2(m_tree.start(*m_box, &why), qPrintable(why));
+        ACCESSIBLETREE_START(m_tree, *m_box);
     }
     void cleanup() { m_box.reset(); }
 

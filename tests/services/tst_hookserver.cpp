@@ -151,6 +151,7 @@ private:
 struct Held
 {
     QJsonObject payload;
+    PermissionRequest prompt;
     HookServer::Reply reply;
 };
 
@@ -169,7 +170,16 @@ class HookServerTest : public QObject
     {
         return {
             [this](const QJsonObject &payload) { m_events.append(payload); },
-            [this](const QJsonObject &payload, const HookServer::Reply &reply) { m_held.append({payload, reply}); },
+            // Runs on the listener's thread: it names the thread it ran on.
+            [](const QJsonObject &payload) {
+                PermissionRequest prompt;
+                prompt.toolName = payload.value("tool_name").toString();
+                prompt.summary = QThread::currentThread()->objectName();
+                return prompt;
+            },
+            [this](const QJsonObject &payload, const PermissionRequest &prompt, const HookServer::Reply &reply) {
+                m_held.append({payload, prompt, reply});
+            },
             [this](bool running, const std::optional<QString> &error) { m_states.append({running, error}); },
             [this](quint64 id, const QJsonObject &payload) { m_lost.append({id, payload}); },
         };
@@ -567,6 +577,9 @@ private slots:
                     + R"({"tool_name":"Bash"} )");
         QTRY_COMPARE(m_held.size(), 1);
         QCOMPARE(m_held.first().payload.value("tool_name").toString(), QString("Bash"));
+        // The prompt was read from the body on the listener's thread, not on this one.
+        QCOMPARE(m_held.first().prompt.toolName, QString("Bash"));
+        QCOMPARE(m_held.first().prompt.summary, QString("tarnwick.hooks"));
         QCOMPARE(client.readFor(100), QByteArray()); // held open until the reply
 
         m_held.first().reply(decision);

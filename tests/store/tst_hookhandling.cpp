@@ -142,6 +142,30 @@ private slots:
         QCOMPARE(bare.identifyingText, QString("Tool"));
     }
 
+    // A rule matches only the whole "<tool>|<input>", never a prefix or a longer one.
+    void alwaysAllowRuleMatchesExactly_data()
+    {
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("the same") << QStringList{"Read|Read /etc", "Bash|$ make"} << true;
+        QTest::newRow("none") << QStringList() << false;
+        QTest::newRow("a prefix") << QStringList{"Bash|$ mak"} << false;
+        QTest::newRow("longer") << QStringList{"Bash|$ make install"} << false;
+        QTest::newRow("another tool") << QStringList{"Bast|$ make"} << false;
+        QTest::newRow("the bar moved") << QStringList{"Bash$| make"} << false;
+        QTest::newRow("tool name only") << QStringList{"Bash"} << false;
+    }
+    void alwaysAllowRuleMatchesExactly()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(bool, matches);
+        PermissionRequest request;
+        request.toolName = "Bash";
+        request.identifyingText = "$ make";
+        QCOMPARE(HookHandling::hasAlwaysAllowRule(rules, request), matches);
+        QCOMPARE(HookHandling::hasAlwaysAllowRule(rules, request), rules.contains(HookHandling::alwaysAllowRule(request)));
+    }
+
     // Rules must name the whole input, not the shortened label shown to the user.
     void ruleKeysIdentifyTheFullInput()
     {

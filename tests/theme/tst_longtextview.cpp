@@ -47,6 +47,11 @@ private slots:
         QVERIFY(view.rowStarts().size() > 10'000);
         QCOMPARE(view.rowStarts().back(), text.size() - 7);
         view.grab();
+        // A wider view wraps anew, at its new width.
+        const size_t narrowRows = view.rowStarts().size();
+        view.resize(600, 200);
+        QTRY_VERIFY(view.rowStarts().size() < narrowRows * 2 / 3);
+        QCOMPARE(view.rowStarts().back(), text.size() - 7);
     }
 };
 

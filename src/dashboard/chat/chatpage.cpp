@@ -18,7 +18,6 @@
 #include "theme/statuspill.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
-#include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +66,7 @@ bool sameEnd(const QList<ChatEntry> &a, const QList<ChatEntry> &b)
 } // namespace
 
 ChatPage::ChatPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
-    : QWidget(parent), m_store(store), m_desktop(desktop)
+    : PageFrame(parent), m_store(store), m_desktop(desktop)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -92,11 +91,9 @@ ChatPage::ChatPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
 
     // Everything goes through one refresh, made only while the page is on
     // screen: a hidden page notes that something changed and reads nothing.
-    m_refresh = new VisibleRefresh(this, [this] { refresh(); });
-    m_refresh->watch(&store, &AppStore::sessionsChanged);
-    m_refresh->watch(&store, &AppStore::searchChanged);
-    m_refresh->watch(&store, &AppStore::selectedChatSessionChanged);
-    m_refresh->watch(&store, &AppStore::transcriptVersionChanged);
+    for (auto signal : {&AppStore::sessionsChanged, &AppStore::searchChanged, &AppStore::selectedChatSessionChanged,
+                        &AppStore::transcriptVersionChanged})
+        watch(&store, signal);
     connect(&store, &AppStore::chatStreamsChanged, this, &ChatPage::refreshLive);
     connect(&store, &AppStore::chatBusyChanged, this, &ChatPage::refreshLive);
     connect(m_composer, &ChatComposer::sendRequested, this, &ChatPage::send);

@@ -2,9 +2,9 @@
 
 #include "core/agentsession.h"
 #include "core/chatentry.h"
+#include "dashboard/pageframe.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -20,14 +20,13 @@ class QLabel;
 class QStackedLayout;
 class StatusPill;
 class StyledButton;
-class VisibleRefresh;
 
 // The dashboard's chat: Claude Code and Codex sessions on the left, the
 // selected conversation on the right, read from the end of its transcript on
 // the index thread (further back as the user scrolls up), with the live output
 // of a headless reply and a composer to send one. The transcript is read again
 // only when the index saw it change, and never while the page is hidden.
-class ChatPage : public QWidget
+class ChatPage : public PageFrame
 {
     Q_OBJECT
 public:
@@ -52,7 +51,6 @@ public:
 
     ChatSidebar *sidebar() const { return m_sidebar; }
     ChatComposer *composer() const { return m_composer; }
-    ChatMessageList *messages() const { return m_messages; }
     QWidget *messageList() const;
     QLabel *liveText() const;
     ElidedLabel *titleLabel() const { return m_title; }
@@ -82,7 +80,7 @@ private:
     };
 
     void selectFirstWhenNone();
-    void refresh();
+    void refresh() override;
     std::optional<Source> selectedSource() const;
     void readOlder();
     void read(const Source &source, AgentKind agent);
@@ -99,7 +97,6 @@ private:
     quint64 m_loadSerial = 0;
     std::optional<Source> m_loaded; // what the entries were read from
     qint64 m_seenVersion = -1;      // the store's transcript version at the last refresh
-    VisibleRefresh *m_refresh;
     std::optional<AgentSession> m_shown;
 
     ChatSidebar *m_sidebar;

@@ -142,20 +142,35 @@ void FigureLabel::publishText()
     setAccessibleDescription(isElided() ? shownText() : QString());
 }
 
-KPIValue::KPIValue(bool onHero, QWidget *parent) : QWidget(parent)
+KPILine::KPILine(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void KPILine::relayout()
+{
+    updateGeometry();
+    place();
+}
+
+void KPILine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+KPIValue::KPIValue(bool onHero, QWidget *parent) : KPILine(parent)
 {
     m_value = new FigureLabel(valueFont(), onHero ? kWhite : DS::text(), kValueFloor, this);
     m_sub = captionLabel(ThemeFont::system(kSubSize), onHero ? DS::withOpacity(kWhite, kSubOpacityOnHero) : DS::muted(),
                          this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void KPIValue::setTexts(const QString &value, const QString &sub)
 {
     m_value->setText(value);
     m_sub->setText(sub);
-    updateGeometry();
-    place();
+    relayout();
 }
 
 QSize KPIValue::sizeHint() const
@@ -165,12 +180,6 @@ QSize KPIValue::sizeHint() const
 }
 
 QSize KPIValue::minimumSizeHint() const { return {m_value->minimumSizeHint().width(), m_value->sizeHint().height()}; }
-
-void KPIValue::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
 
 void KPIValue::place()
 {
@@ -190,21 +199,19 @@ void KPIValue::place()
     m_sub->setGeometry(subLeft, subTop, std::max(0, subWidth), subHeight);
 }
 
-KPIFooter::KPIFooter(bool onHero, QWidget *parent) : QWidget(parent)
+KPIFooter::KPIFooter(bool onHero, QWidget *parent) : KPILine(parent)
 {
     m_left = captionLabel(ThemeFont::system(kFooterSize),
                           onHero ? DS::withOpacity(kWhite, kCaptionOpacityOnHero) : DS::muted(), this);
     m_right = new CapsuleLabel({}, ThemeFont::rounded(kFooterSize, QFont::DemiBold), kPillPadding, DS::text(),
                                onHero ? kWhite : DS::withOpacity(DS::track(), kPillOpacity), this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void KPIFooter::setTexts(const QString &left, const QString &right)
 {
     m_left->setText(left);
     m_right->setText(right);
-    updateGeometry();
-    place();
+    relayout();
 }
 
 QSize KPIFooter::sizeHint() const
@@ -217,12 +224,6 @@ QSize KPIFooter::minimumSizeHint() const
 {
     const QSize pill = m_right->sizeHint();
     return {m_left->minimumSizeHint().width() + kFooterGap + pill.width(), sizeHint().height()};
-}
-
-void KPIFooter::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
 }
 
 void KPIFooter::place()

@@ -53,10 +53,23 @@ private:
     RollingText *m_rolling;
 };
 
+// A line of a tile that places its two parts itself, on every change of
+// its width or its texts.
+class KPILine : public QWidget
+{
+    Q_OBJECT
+protected:
+    explicit KPILine(QWidget *parent);
+    // After the texts changed: a new size hint and the parts placed again.
+    void relayout();
+    virtual void place() = 0;
+    void resizeEvent(QResizeEvent *event) override;
+};
+
 // A tile's headline: the figure with its qualifier beside it on one baseline.
 // When the width runs short the qualifier is cut first, then the figure
 // shrinks, and only below its floor size is the figure cut.
-class KPIValue : public QWidget
+class KPIValue : public KPILine
 {
     Q_OBJECT
 public:
@@ -69,11 +82,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void place();
+    void place() override;
 
     FigureLabel *m_value;
     ElidedLabel *m_sub;
@@ -82,7 +92,7 @@ private:
 // A tile's bottom line: a caption on the left and a status pill at the
 // trailing edge. The pill stays whole; the caption is cut when the width
 // runs short.
-class KPIFooter : public QWidget
+class KPIFooter : public KPILine
 {
     Q_OBJECT
 public:
@@ -95,11 +105,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void place();
+    void place() override;
 
     ElidedLabel *m_left;
     CapsuleLabel *m_right;

@@ -22,7 +22,6 @@ public:
     void setFigures(const OverviewFigures::Live &live, Date now);
 
     CapsuleLabel *badge() const { return m_badge; }
-    QList<QLabel *> tallyCounts() const { return m_tallies; }
     QList<QWidget *> rows() const { return m_rowWidgets; }
     EmptyHint *emptyHint() const { return m_empty; }
 

@@ -35,9 +35,7 @@ public:
     ActivityHeatmapCard *heatmapCard() const { return m_heatmap; }
     LiveNowCard *liveCard() const { return m_live; }
     TokenGrowthCard *growthCard() const { return m_growth; }
-    TokenMixCard *mixCard() const { return m_mix; }
     TopProjectsCard *projectsCard() const { return m_projects; }
-    RecentActivityCard *activityCard() const { return m_activity; }
 
 protected:
     void refresh() override;

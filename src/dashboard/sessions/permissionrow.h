@@ -28,7 +28,6 @@ public:
     StyledButton *denyButton() const { return m_deny; }
     StyledButton *alwaysButton() const { return m_always; }
     StyledButton *allowButton() const { return m_allow; }
-    ArmingGuard *armingGuard() const { return m_guard; }
 
     // "<folder> · <tool>"; the folder is empty when the prompt has none.
     static QString headlineText(const PermissionRequest &request);

@@ -96,14 +96,6 @@ void SessionsPage::fillAgentMenu()
         menu->addAction(Agents::name(kind), this, [this, kind] { chooseAgent(kind); });
 }
 
-QStringList SessionsPage::agentMenuItems() const
-{
-    QStringList items;
-    for (const QAction *action : m_agentMenu->actions())
-        items.append(action->text());
-    return items;
-}
-
 void SessionsPage::refreshPermissions()
 {
     const QList<PermissionRequest> &requests = m_store.permissions();

@@ -27,12 +27,7 @@ public:
     std::optional<AgentKind> agent() const { return m_agent; }
     void chooseAgent(std::optional<AgentKind> agent);
     SessionsTable *table() const { return m_table; }
-    StyledButton *agentButton() const { return m_agentButton; }
-    QMenu *agentMenu() const { return m_agentMenu; }
-    QWidget *pendingSection() const { return m_pending; }
     QList<PermissionRow *> permissionRows() const { return m_rowOrder; }
-    // The agent menu's items, in order, as shown.
-    QStringList agentMenuItems() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -16,18 +16,25 @@
 #include <QPainter>
 
 namespace {
+// --- style
 constexpr qreal kMonogram = 32;
 constexpr qreal kMonogramGap = 10;
 constexpr qreal kLineGap = 2;
 constexpr qreal kMenuSide = 30;
 constexpr qreal kMenuSymbol = 14;
+constexpr qreal kPrimarySize = 14.5;
+constexpr qreal kSecondSize = 12;
+constexpr qreal kCellSize = 14;
+constexpr qreal kIdSize = 13.5;
+constexpr qreal kTitleEndGap = 8;
+constexpr qreal kModelEndGap = 6;
 
-QFont primaryFont() { return ThemeFont::system(14.5); }
-QFont titleFont() { return ThemeFont::system(14.5, QFont::Medium); }
-QFont secondFont() { return ThemeFont::system(12); }
-QFont cellFont() { return ThemeFont::system(14); }
-QFont spendFont() { return ThemeFont::system(14, QFont::Medium); }
-QFont idFont() { return ThemeFont::mono(13.5); }
+QFont primaryFont() { return ThemeFont::system(kPrimarySize); }
+QFont titleFont() { return ThemeFont::system(kPrimarySize, QFont::Medium); }
+QFont secondFont() { return ThemeFont::system(kSecondSize); }
+QFont cellFont() { return ThemeFont::system(kCellSize); }
+QFont spendFont() { return ThemeFont::system(kCellSize, QFont::Medium); }
+QFont idFont() { return ThemeFont::mono(kIdSize); }
 
 // Two lines, 2 px apart, centred as a block in rect.
 void paintTwoLines(QPainter &p, const QRectF &rect, const QString &first, const QFont &firstFont,
@@ -110,7 +117,7 @@ void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     case SessionsTableModel::Session: {
         const QRectF mono(cell.left(), cell.center().y() - kMonogram / 2, kMonogram, kMonogram);
         Monogram::paint(*p, mono, session.project(), DS::fromRgb(Agents::color(session.agent)));
-        const QRectF text = cell.adjusted(kMonogram + kMonogramGap, 0, -8, 0);
+        const QRectF text = cell.adjusted(kMonogram + kMonogramGap, 0, -kTitleEndGap, 0);
         paintTwoLines(*p, text, TextUtil::oneLineOfAnyBreak(session.title), titleFont(), DS::text(),
                       TextUtil::embedded(session.project()) + QStringLiteral(" · ") + Agents::name(session.agent),
                       secondFont(), DS::muted());
@@ -120,7 +127,7 @@ void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         paintOneLine(*p, cell, SessionsFigures::shortId(session.id), idFont(), DS::faint(), Qt::AlignLeft);
         break;
     case SessionsTableModel::Model:
-        paintOneLine(*p, cell.adjusted(0, 0, -6, 0), SessionsFigures::modelCell(session), cellFont(), DS::text(),
+        paintOneLine(*p, cell.adjusted(0, 0, -kModelEndGap, 0), SessionsFigures::modelCell(session), cellFont(), DS::text(),
                      Qt::AlignLeft);
         break;
     case SessionsTableModel::Tokens:

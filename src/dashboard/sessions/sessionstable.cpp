@@ -26,6 +26,7 @@
 #include <algorithm>
 
 namespace {
+// --- style
 // Column widths (the "Session" column takes what is left); the first and last
 // also hold the row's side margin.
 constexpr int kWidths[SessionsTableModel::ColumnCount] = {36 + SessionsRowDelegate::kSideMargin, 150, 0, 100, 130, 90,

@@ -32,7 +32,6 @@ public:
                   QWidget *parent = nullptr);
 
     void setAgentFilter(std::optional<AgentKind> agent);
-    std::optional<AgentKind> agentFilter() const { return m_agent; }
 
     SessionsFigures::TableSort sort() const { return m_sort; }
     const QSet<QString> &selected() const { return m_selected; }

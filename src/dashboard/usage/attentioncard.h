@@ -42,7 +42,6 @@ public:
     // The rows in their shown order.
     QList<AttentionRowView *> rows() const;
     AttentionButton *button() const { return m_button; }
-    QString forecastText() const;
     QString forecastNote() const;
     // Recomputes now when a change is waiting (tests and benchmarks).
     void flush();

@@ -53,12 +53,10 @@ public:
     QString value() const;
     double delta() const { return m_delta; }
     QString note() const;
-    bool spiky() const { return m_spiky; }
     Sparkline *sparkline() const { return m_chart; }
     DeltaLabel *deltaLabel() const { return m_deltaLabel; }
 
 private:
-    bool m_spiky;
     double m_delta = 0;
     FittedValue *m_value;
     Sparkline *m_chart;

@@ -70,7 +70,6 @@ public:
 
     PermissionAnswerButton *answerButton(PermissionDecision decision) const;
     QAbstractButton *terminalButton() const { return m_terminal; }
-    ArmingGuard *armingGuard() const { return m_guard; }
     QAbstractButton *showAllButton() const { return m_showAll; }
     ElidedLabel *textLabel() const { return m_text; }
     // The whole request as the card shows it, hidden characters marked.

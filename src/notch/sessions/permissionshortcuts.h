@@ -30,7 +30,6 @@ public:
     void setOwner(PermissionCard *card);
     PermissionCard *owner() const { return m_owner; }
     bool isArmed() const { return m_armed; }
-    KeyGestures *gestures() const { return m_gestures; }
 
 private:
     void arm();

@@ -234,3 +234,14 @@ std::optional<AccessibleNode> AccessibleTree::waitFor(const QString &window,
     } while (!deadline.hasExpired());
     return std::nullopt;
 }
+
+std::optional<AccessibleNode> AccessibleTree::leftmost(const QString &window, const QString &name) const
+{
+    std::optional<AccessibleNode> found;
+    visit(window, [&](const AccessibleNode &node) {
+        if (node.name == name && node.showing && (!found || node.extents.left() < found->extents.left()))
+            found = node;
+        return false;
+    });
+    return found;
+}

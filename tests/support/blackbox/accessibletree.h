@@ -57,8 +57,22 @@ public:
     // Polls the tree until an element matches, or the time is up.
     std::optional<AccessibleNode> waitFor(const QString &window, const std::function<bool(const AccessibleNode &)> &match,
                                           int timeoutMs = 15000) const;
+    // The leftmost element on screen named `name` (the dashboard's sidebar row
+    // of a page, rather than the page's title of the same name).
+    std::optional<AccessibleNode> leftmost(const QString &window, const QString &name) const;
 
 private:
     QString m_sessionAddress;
     std::optional<QDBusConnection> m_bus;
 };
+
+// In a test's init(), after BLACKBOX_START(box): starts the accessibility
+// bus of the AccessibleTree `tree` on box, or skips the test when a program
+// it needs is not installed.
+#define ACCESSIBLETREE_START(tree, box)                                                                                \
+    do {                                                                                                               \
+        if (const QString missing_ = AccessibleTree::missingTools(); !missing_.isEmpty())                              \
+            QSKIP(qPrintable("Not installed: " + missing_));                                                           \
+        QString why_;                                                                                                  \
+        QVERIFY2((tree).start((box), &why_), qPrintable(why_));                                                        \
+    } while (false)

@@ -1,0 +1,190 @@
+#include "dashboard/settings/hookscard.h"
+
+#include "dashboard/sessions/colourdot.h"
+#include "services/hookinstaller.h"
+#include "store/appstore.h"
+#include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/styledbutton.h"
+#include "theme/symbols.h"
+#include "theme/themefont.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr qreal kExplanationSize = 13;
+constexpr qreal kRuleHeadingSize = 13;
+constexpr qreal kRuleSize = 12;
+constexpr int kListenerRowTop = 12;
+constexpr int kDotSize = 7;
+constexpr int kDividerMargin = 10;
+constexpr int kRuleIcon = 11;
+
+const QString kListenerAdvice = QStringLiteral(". Live tools and permission prompts won't work until this is fixed.");
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(DS::hairline().name(QColor::HexArgb)));
+    return line;
+}
+} // namespace
+
+HooksCard::HooksCard(AppStore &store)
+    : SettingsCard(store, QStringLiteral("Claude Code hooks"), QStringLiteral("Not connected"))
+{
+    setTrailingWraps(true);
+    m_explanation = textLabel(QString(), kExplanationSize, DS::muted(), true);
+    addContent(m_explanation);
+    bodyLayout()->addSpacing(kListenerRowTop);
+
+    auto *listener = new QWidget;
+    auto *listenerRow = row(listener);
+    m_dot = new ColourDot(kDotSize);
+    m_listenerText = textLabel(QString(), kExplanationSize, DS::text());
+    m_disconnect = new StyledButton(SoftButtonStyle(), QStringLiteral("Disconnect"));
+    m_connect = new StyledButton(DarkButtonStyle(), QStringLiteral("Connect hooks"));
+    listenerRow->addWidget(m_dot, 0, Qt::AlignVCenter);
+    listenerRow->addWidget(m_listenerText);
+    listenerRow->addStretch(1);
+    listenerRow->addWidget(m_disconnect);
+    listenerRow->addWidget(m_connect);
+    addContent(listener);
+    connect(m_disconnect, &QAbstractButton::clicked, this, &HooksCard::disconnectHooks);
+    connect(m_connect, &QAbstractButton::clicked, this, &HooksCard::connectHooks);
+
+    m_listenerErrorRow = new QWidget;
+    auto *errorRow = row(m_listenerErrorRow);
+    m_listenerError = smallLabel(DS::red(), true);
+    auto *retry = new StyledButton(SoftButtonStyle(), QStringLiteral("Retry"));
+    errorRow->addWidget(m_listenerError, 1, Qt::AlignTop);
+    errorRow->addWidget(retry, 0, Qt::AlignTop);
+    connect(retry, &QAbstractButton::clicked, this, [this] { m_store.startHookServer(); });
+    addContent(m_listenerErrorRow);
+
+    m_errorLabel = smallLabel(DS::red(), true);
+    m_errorLabel->setObjectName(QStringLiteral("hookError"));
+    addContent(m_errorLabel);
+
+    m_rulesBox = new QWidget;
+    m_rulesLayout = new QVBoxLayout(m_rulesBox);
+    m_rulesLayout->setContentsMargins(0, 0, 0, 0);
+    m_rulesLayout->setSpacing(0);
+    addContent(m_rulesBox);
+}
+
+void HooksCard::connectHooks()
+{
+    QString error;
+    if (m_store.installHooks(&error))
+        setError(std::nullopt);
+    else
+        setError(error);
+}
+
+void HooksCard::disconnectHooks()
+{
+    QString error;
+    if (!HookInstaller::uninstall(&error)) {
+        setError(error);
+        return;
+    }
+    m_store.setHooksInstalled(false);
+    setError(std::nullopt);
+}
+
+void HooksCard::removeRule(const QString &rule)
+{
+    m_store.updateSettings([&](AppSettings &settings) { settings.alwaysAllowRules.removeAll(rule); });
+}
+
+void HooksCard::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    showText(m_errorLabel, m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+}
+
+QString HooksCard::ruleDisplay(const QString &rule)
+{
+    QString display = rule;
+    return display.replace(u'|', QStringLiteral("  "));
+}
+
+QString HooksCard::explanation(qint64 port)
+{
+    return QStringLiteral("Hooks let Tarnwick see tool calls live and answer permission prompts from the notch. "
+                          "They are added to ~/.claude/settings.json (a backup is saved next to it) and only talk "
+                          "to 127.0.0.1:")
+        + QString::number(port) + u'.';
+}
+
+void HooksCard::refresh()
+{
+    SettingsCard::refresh();
+    const bool installed = m_store.hooksInstalled();
+    const bool running = m_store.hookServerRunning();
+
+    setTrailing(installed ? QStringLiteral("Connected") : QStringLiteral("Not connected"));
+    showText(m_explanation, explanation(m_store.settings().hookPort));
+    m_dot->setColor(running ? DS::green() : DS::red());
+    showText(m_listenerText, running ? QStringLiteral("Listener running") : QStringLiteral("Listener not running"));
+    m_disconnect->setVisible(installed);
+    m_connect->setText(installed ? QStringLiteral("Reinstall") : QStringLiteral("Connect hooks"));
+    const auto &serverError = m_store.hookServerError();
+    m_listenerErrorRow->setVisible(!running && serverError.has_value());
+    showText(m_listenerError, serverError ? *serverError + kListenerAdvice : QString());
+    setError(m_error);
+    refreshRules();
+}
+
+void HooksCard::refreshRules()
+{
+    QStringList rules = m_store.settings().alwaysAllowRules;
+    rules.removeDuplicates();
+    if (rules == m_shownRules)
+        return;
+    m_shownRules = rules;
+    // The list is rebuilt only when the rules themselves change; the removed
+    // row's button is the sender, so rows go with deleteLater.
+    while (QLayoutItem *item = m_rulesLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_rulesBox->setVisible(!rules.isEmpty());
+    if (rules.isEmpty())
+        return;
+    m_rulesLayout->addSpacing(kDividerMargin);
+    m_rulesLayout->addWidget(divider());
+    m_rulesLayout->addSpacing(kDividerMargin);
+    QLabel *heading = textLabel(QStringLiteral("Always-allow rules"), kRuleHeadingSize, DS::text());
+    heading->setFont(ThemeFont::system(kRuleHeadingSize, QFont::Medium));
+    m_rulesLayout->addWidget(heading);
+    for (const QString &rule : std::as_const(rules)) {
+        auto *line = new QWidget;
+        auto *layout = row(line);
+        auto *text = new ElidedLabel(ruleDisplay(rule));
+        text->setFont(ThemeFont::mono(kRuleSize));
+        text->setColor(DS::text());
+        auto *remove = new QToolButton;
+        remove->setIcon(QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("xmark"), 2 * kRuleIcon, DS::muted()))));
+        remove->setIconSize(QSize(kRuleIcon, kRuleIcon));
+        remove->setAutoRaise(true);
+        remove->setAccessibleName(QStringLiteral("Remove rule"));
+        layout->addWidget(text, 1);
+        layout->addWidget(remove);
+        connect(remove, &QToolButton::clicked, this, [this, rule] { removeRule(rule); });
+        m_rulesLayout->addWidget(line);
+    }
+}

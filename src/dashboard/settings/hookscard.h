@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dashboard/settings/settingscard.h"
+
+#include <QStringList>
+
+class ColourDot;
+class QVBoxLayout;
+class StyledButton;
+
+// The settings card for Claude Code's hooks: whether they are installed, the
+// listener they talk to, the last failure of a hooks action, and the
+// always-allow rules with a button to remove each.
+class HooksCard : public SettingsCard
+{
+    Q_OBJECT
+public:
+    explicit HooksCard(AppStore &store);
+
+    // The last failure shown on the card; none when it was built or after a
+    // hooks action succeeded.
+    const std::optional<QString> &error() const { return m_error; }
+    void setError(std::optional<QString> error);
+
+    // The rule as a row shows it: "|" between tool and summary as two spaces.
+    static QString ruleDisplay(const QString &rule);
+    static QString explanation(qint64 port);
+
+    void refresh() override;
+
+private:
+    void connectHooks();
+    void disconnectHooks();
+    void removeRule(const QString &rule);
+    void refreshRules();
+
+    std::optional<QString> m_error;
+    QLabel *m_explanation = nullptr;
+    ColourDot *m_dot = nullptr;
+    QLabel *m_listenerText = nullptr;
+    StyledButton *m_disconnect = nullptr;
+    StyledButton *m_connect = nullptr;
+    QWidget *m_listenerErrorRow = nullptr;
+    QLabel *m_listenerError = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QWidget *m_rulesBox = nullptr;
+    QVBoxLayout *m_rulesLayout = nullptr;
+    QStringList m_shownRules;
+};

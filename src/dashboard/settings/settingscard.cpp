@@ -1,0 +1,116 @@
+#include "dashboard/settings/settingscard.h"
+
+#include "dashboard/settings/settingsnumber.h"
+#include "store/appstore.h"
+#include "theme/ds.h"
+#include "theme/textfield.h"
+#include "theme/themefont.h"
+#include "theme/toggleswitch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace {
+// --- style
+constexpr qreal kBodySize = 13.5;
+constexpr qreal kSmallSize = 12;
+constexpr int kRowSpacing = 8;
+constexpr int kFieldWidth = 140;
+constexpr QMargins kFieldPadding{6, 3, 6, 3};
+} // namespace
+
+SettingsCard::SettingsCard(AppStore &store, const QString &title, std::optional<QString> trailing)
+    : KPICard(title, std::move(trailing))
+    , m_store(store)
+{
+}
+
+QFont SettingsCard::bodyFont()
+{
+    return ThemeFont::system(kBodySize);
+}
+
+QLabel *SettingsCard::textLabel(const QString &text, qreal size, const QColor &color, bool wrap)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(text);
+    label->setFont(ThemeFont::system(size));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QLabel *SettingsCard::smallLabel(const QColor &color, bool wrap, const QString &text)
+{
+    return textLabel(text, kSmallSize, color, wrap);
+}
+
+void SettingsCard::showText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleName(text);
+}
+
+QHBoxLayout *SettingsCard::row(QWidget *owner)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kRowSpacing);
+    return layout;
+}
+
+QWidget *SettingsCard::numberRow(const QString &label, double AppSettings::*member)
+{
+    auto *box = new QWidget;
+    auto *layout = row(box);
+    auto *field = new TextField(bodyFont(), {}, kFieldPadding);
+    field->setAccessibleName(label);
+    field->setFixedWidth(kFieldWidth);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setText(SettingsNumber::format(m_store.settings().*member));
+    // A label too long for a narrow card wraps; the field keeps its width.
+    layout->addWidget(textLabel(label, kBodySize, DS::text(), true), 1);
+    layout->addWidget(field, 0, Qt::AlignVCenter);
+    const NumberRow number{field, member};
+    m_numbers.append(number);
+    connect(field, &QLineEdit::editingFinished, this, [this, number] { commitNumber(number); });
+    return box;
+}
+
+ToggleSwitch *SettingsCard::settingSwitch(const QString &label, bool AppSettings::*member)
+{
+    auto *toggle = new ToggleSwitch(label, m_store.settings().*member);
+    toggle->setFont(bodyFont());
+    m_switches.append({toggle, member});
+    connect(toggle, &QAbstractButton::toggled, this, [this, member](bool on) {
+        m_store.updateSettings([&](AppSettings &settings) { settings.*member = on; });
+    });
+    return toggle;
+}
+
+void SettingsCard::commitNumber(const NumberRow &row)
+{
+    // Text that is not a finite number changes nothing; a number is clamped by
+    // the store as loading would clamp it. Either way the field then shows
+    // what is stored, so it never claims a value that will not survive.
+    if (const auto value = SettingsNumber::parse(row.field->text()))
+        m_store.updateSettings([&](AppSettings &settings) { settings.*row.member = *value; });
+    row.field->setText(SettingsNumber::format(m_store.settings().*row.member));
+}
+
+void SettingsCard::refresh()
+{
+    const AppSettings &settings = m_store.settings();
+    for (const NumberRow &number : std::as_const(m_numbers)) {
+        if (!number.field->hasFocus())
+            number.field->setText(SettingsNumber::format(settings.*number.member));
+    }
+    for (const auto &[toggle, member] : std::as_const(m_switches)) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(settings.*member);
+    }
+}
