@@ -13,6 +13,7 @@
 
 namespace {
 // --- style
+constexpr int kShadowReach = 12; // how far the selected row's shadow reaches past it
 constexpr int kItemLeftInset = 6;
 constexpr int kItemRightInset = 10;
 constexpr int kItemSpacingInRow = 11;
@@ -64,7 +65,7 @@ SidebarItem::SidebarItem(DashPage page, QWidget *parent)
     const auto repaint = [this] {
         update();
         if (parentWidget())
-            parentWidget()->update(geometry().adjusted(-12, -12, 12, 12));
+            parentWidget()->update(geometry().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach));
     };
     m_selectMotion = new SpringAnimation(kSelectSpring, this);
     connect(m_selectMotion, &QVariantAnimation::valueChanged, this, [this, repaint](const QVariant &value) {

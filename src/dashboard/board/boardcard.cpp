@@ -20,6 +20,7 @@
 #include <QPainterPath>
 
 namespace {
+// --- style
 constexpr qreal kPadding = 12;
 constexpr qreal kSpacing = 7;
 constexpr qreal kRadius = 11;
@@ -29,11 +30,17 @@ constexpr qreal kSymbolGap = 5;
 constexpr qreal kTerminal = 12;
 constexpr qreal kSmallSymbol = 11;
 constexpr int kShadowAlpha = 8; // black at 3 %
+constexpr qreal kTitleSize = 14;
+constexpr qreal kStatusSize = 12.5;
+constexpr qreal kLineSize = 12;
+constexpr qreal kTokenSize = 12;
+constexpr qreal kTerminalSlop = 4; // the terminal button takes clicks this far around its symbol
+constexpr int kPreferredWidth = 240;
 
-QFont titleFont() { return ThemeFont::system(14, QFont::DemiBold); }
-QFont statusFont() { return ThemeFont::system(12.5); }
-QFont lineFont() { return ThemeFont::system(12); }
-QFont tokenFont() { return ThemeFont::mono(12); }
+QFont titleFont() { return ThemeFont::system(kTitleSize, QFont::DemiBold); }
+QFont statusFont() { return ThemeFont::system(kStatusSize); }
+QFont lineFont() { return ThemeFont::system(kLineSize); }
+QFont tokenFont() { return ThemeFont::mono(kTokenSize); }
 
 qreal lineHeight(const QFont &font) { return QFontMetricsF(font).height(); }
 }
@@ -59,14 +66,14 @@ QSize BoardCard::sizeHint() const
 {
     const qreal h = 2 * kPadding + qMax(kIcon, lineHeight(titleFont())) + lineHeight(statusFont())
         + 2 * lineHeight(lineFont()) + lineHeight(tokenFont()) + 4 * kSpacing + 2;
-    return {240, qCeil(h)};
+    return {kPreferredWidth, qCeil(h)};
 }
 
 QRectF BoardCard::terminalRect() const
 {
     const qreal rowHeight = qMax(kIcon, lineHeight(titleFont()));
-    return QRectF(width() - kPadding - kTerminal - 4, kPadding + rowHeight / 2 - kTerminal / 2 - 4, kTerminal + 8,
-                  kTerminal + 8);
+    return QRectF(width() - kPadding - kTerminal - kTerminalSlop, kPadding + rowHeight / 2 - kTerminal / 2 - kTerminalSlop,
+                  kTerminal + 2 * kTerminalSlop, kTerminal + 2 * kTerminalSlop);
 }
 
 void BoardCard::paintEvent(QPaintEvent *)

@@ -15,13 +15,17 @@
 #include <QScrollArea>
 
 namespace {
+// --- style
 constexpr int kPadding = 12;
 constexpr int kSpacing = 10;
 constexpr qreal kRadius = 14;
 constexpr int kHeaderSide = 4;
 constexpr int kDot = 7;
 constexpr int kNothingMargin = 30;
-}
+constexpr qreal kTitleSize = 12;
+constexpr qreal kCountSize = 12.5;
+constexpr qreal kNothingSize = 13;
+} // namespace
 
 BoardColumn::BoardColumn(AppStore &store, DesktopActions &desktop, const QString &title, const QColor &accent,
                          QWidget *parent)
@@ -35,9 +39,9 @@ BoardColumn::BoardColumn(AppStore &store, DesktopActions &desktop, const QString
     header->setContentsMargins(kHeaderSide, 0, kHeaderSide, 0);
     header->setSpacing(kSpacing - 2);
     header->addWidget(new ColourDot(kDot, accent), 0, Qt::AlignVCenter);
-    header->addWidget(plainTextLabel(ThemeFont::mono(12, QFont::DemiBold), accent, title.toUpper()));
+    header->addWidget(plainTextLabel(ThemeFont::mono(kTitleSize, QFont::DemiBold), accent, title.toUpper()));
     header->addStretch();
-    m_count = plainTextLabel(ThemeFont::system(12.5), DS::faint(), QStringLiteral("0"));
+    m_count = plainTextLabel(ThemeFont::system(kCountSize), DS::faint(), QStringLiteral("0"));
     header->addWidget(m_count);
     layout->addLayout(header);
 
@@ -53,7 +57,7 @@ BoardColumn::BoardColumn(AppStore &store, DesktopActions &desktop, const QString
     m_cards = new QVBoxLayout(content);
     m_cards->setContentsMargins(0, 0, 0, 2);
     m_cards->setSpacing(kSpacing);
-    m_nothing = plainTextLabel(ThemeFont::system(13), DS::faint(), QStringLiteral("Nothing here"));
+    m_nothing = plainTextLabel(ThemeFont::system(kNothingSize), DS::faint(), QStringLiteral("Nothing here"));
     m_nothing->setAlignment(Qt::AlignCenter);
     m_nothing->setContentsMargins(0, kNothingMargin, 0, kNothingMargin);
     m_cards->addWidget(m_nothing);

@@ -16,6 +16,7 @@
 
 namespace {
 // --- style
+constexpr int kDraftFrame = 4; // room above and below the lines
 constexpr int kOuter = 18;
 constexpr int kInner = 14;
 constexpr int kSpacing = 10;
@@ -75,7 +76,7 @@ void DraftEdit::fitHeight()
 {
     const qreal line = QFontMetricsF(font()).lineSpacing();
     const int lines = qBound(1, int(document()->documentLayout()->documentSize().height()), kMaxLines);
-    setFixedHeight(qCeil(lines * line) + 4);
+    setFixedHeight(qCeil(lines * line) + kDraftFrame);
 }
 
 SendButton::SendButton(QWidget *parent) : QAbstractButton(parent)

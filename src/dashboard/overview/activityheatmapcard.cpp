@@ -19,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-// Style
+// --- style
 constexpr qreal kPadding = 20;
 constexpr qreal kHourGap = 5;
 constexpr qreal kCalendarGap = 4;
@@ -32,8 +32,44 @@ constexpr qreal kHoverOutlineOpacity = 0.5;
 constexpr qreal kAxisHeight = 14;
 constexpr qreal kSwatch = 12;
 constexpr qreal kChipText = 12.5;
-const char *const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr QMargins kChipPadding{10, 5, 10, 5};
+constexpr int kChipSymbolGap = 6;
+constexpr qreal kChipFillOpacity = 0.8;
+constexpr int kChipSpacing = 10;
+constexpr int kChipsTop = 14;
+constexpr qreal kAxisFont = 9.5;
+constexpr qreal kAxisLabelOverhang = 20; // an hour label may reach this far past its column
+constexpr int kAxisEvery = 3;            // hours between labels
+constexpr qreal kWeekdayFont = 11;
+constexpr qreal kSwatchGap = 5;
+constexpr qreal kSwatchRadius = 4;
+constexpr qreal kPillFont = 12;
+constexpr QMarginsF kPillPadding{9, 4, 9, 4};
+constexpr int kHeaderGap = 18;
+constexpr int kLegendTop = 14;
+constexpr int kLegendSpacing = 5;
+constexpr qreal kLegendFont = 11.5;
+constexpr qreal kLessMoreFont = 11;
+constexpr int kPreferredWidth = 600;
+// The grids: hours by weekdays, and the last weeks by weekdays.
+constexpr int kHours = 24;
+constexpr int kDays = 7;
+constexpr int kWeeks = 26;
 
+// The widest of the locale's weekday forms whose every name fits the label frame.
+QStringList fittingRowLabels()
+{
+    const QFontMetricsF metrics(ThemeFont::system(kWeekdayFont));
+    QStringList labels;
+    for (const auto width : {OverviewFigures::WeekdayWidth::abbreviated, OverviewFigures::WeekdayWidth::shorter,
+                             OverviewFigures::WeekdayWidth::narrow}) {
+        labels = OverviewFigures::weekdayLabels(QLocale(), width);
+        if (std::all_of(labels.cbegin(), labels.cend(),
+                        [&](const QString &label) { return metrics.horizontalAdvance(label) <= kRowLabelWidth; }))
+            break;
+    }
+    return labels;
+}
 
 // The hour labels under every third column of the grid above.
 class HourAxis : public QWidget
@@ -45,12 +81,13 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setFont(ThemeFont::system(9.5));
+        p.setFont(ThemeFont::system(kAxisFont));
         p.setPen(DS::faint());
-        const qreal slot = (width() - kRowLabelWidth - 24 * kHourGap) / 24;
-        for (int h = 0; h < 24; h += 3) {
+        const qreal slot = (width() - kRowLabelWidth - kHours * kHourGap) / kHours;
+        for (int h = 0; h < kHours; h += kAxisEvery) {
             const qreal x = kRowLabelWidth + kHourGap + h * (slot + kHourGap);
-            p.drawText(QRectF(x - 20, 0, slot + 40, kAxisHeight), Qt::AlignCenter, OverviewFigures::hourLabel(h));
+            p.drawText(QRectF(x - kAxisLabelOverhang, 0, slot + 2 * kAxisLabelOverhang, kAxisHeight), Qt::AlignCenter,
+                       OverviewFigures::hourLabel(h));
         }
     }
 };
@@ -58,7 +95,11 @@ protected:
 class Swatches : public QWidget
 {
 public:
-    explicit Swatches(QWidget *parent) : QWidget(parent) { setFixedSize(int(6 * kSwatch + 5 * 5), int(kSwatch)); }
+    explicit Swatches(QWidget *parent) : QWidget(parent)
+    {
+        const qsizetype count = DS::heatRamp().size();
+        setFixedSize(int(count * kSwatch + (count - 1) * kSwatchGap), int(kSwatch));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -69,7 +110,7 @@ protected:
         const QList<QColor> colors = HeatGrid::palette();
         for (int i = 0; i < colors.size(); ++i) {
             p.setBrush(colors[i]);
-            p.drawRoundedRect(QRectF(i * (kSwatch + 5), 0, kSwatch, kSwatch), 4, 4);
+            p.drawRoundedRect(QRectF(i * (kSwatch + kSwatchGap), 0, kSwatch, kSwatch), kSwatchRadius, kSwatchRadius);
         }
     }
 };
@@ -81,8 +122,8 @@ public:
     StreakChip(const QString &symbol, const QColor &color, QWidget *parent) : QWidget(parent)
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 5, 10, 5);
-        row->setSpacing(6);
+        row->setContentsMargins(kChipPadding);
+        row->setSpacing(kChipSymbolGap);
         row->addWidget(new SymbolView(symbol, kChipText, color, this));
         text = OverviewParts::label({}, ThemeFont::system(kChipText, QFont::Medium), DS::text(), this);
         row->addWidget(text);
@@ -95,7 +136,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(DS::withOpacity(DS::track(), 0.8));
+        p.setBrush(DS::withOpacity(DS::track(), kChipFillOpacity));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
 };
@@ -107,6 +148,8 @@ QList<QColor> HeatGrid::palette()
 
 HeatGrid::HeatGrid(QWidget *parent)
     : QWidget(parent)
+    , m_dayNames(OverviewFigures::weekdayLabels())
+    , m_rowLabels(fittingRowLabels())
     , m_grow(kHoverSpring)
     , m_shrink(kHoverSpring)
 {
@@ -128,30 +171,30 @@ HeatGrid::HeatGrid(QWidget *parent)
 qreal HeatGrid::side(int width) const
 {
     if (m_mode == Mode::byHour)
-        return std::max(1.0, (width - kRowLabelWidth - 24 * kHourGap) / 24);
-    return std::max(1.0, (width - 25 * kCalendarGap) / 26);
+        return std::max(1.0, (width - kRowLabelWidth - kHours * kHourGap) / kHours);
+    return std::max(1.0, (width - (kWeeks - 1) * kCalendarGap) / kWeeks);
 }
 
 int HeatGrid::heightForWidth(int width) const
 {
     const qreal gap = m_mode == Mode::byHour ? kHourGap : kCalendarGap;
-    return int(std::ceil(7 * side(width) + 6 * gap));
+    return int(std::ceil(kDays * side(width) + (kDays - 1) * gap));
 }
 
 QSize HeatGrid::sizeHint() const
 {
-    return QSize(600, heightForWidth(600));
+    return QSize(kPreferredWidth, heightForWidth(kPreferredWidth));
 }
 
 void HeatGrid::setByHour(const OverviewFigures::HourOfWeek &grid)
 {
     m_hours = grid;
     m_hourCells.clear();
-    for (int r = 0; r < 7; ++r) {
-        for (int h = 0; h < 24; ++h) {
+    for (int r = 0; r < kDays; ++r) {
+        for (int h = 0; h < kHours; ++h) {
             Cell cell;
             cell.level = OverviewFigures::level(grid.totals[r][h], grid.max);
-            cell.label = QString::fromLatin1(kWeekdays[r]) + u' ' + OverviewFigures::hourLabel(h) + " · "
+            cell.label = m_dayNames.value(r) + u' ' + OverviewFigures::hourLabel(h) + " · "
                 + Format::compact(grid.totals[r][h]) + " tokens";
             m_hourCells.append(cell);
         }
@@ -162,10 +205,10 @@ void HeatGrid::setByHour(const OverviewFigures::HourOfWeek &grid)
 void HeatGrid::setCalendar(const OverviewFigures::Calendar &calendar, const QTimeZone &zone)
 {
     m_calendarCells.clear();
-    for (int w = 0; w < 26; ++w) {
-        for (int d = 0; d < 7; ++d) {
+    for (int w = 0; w < kWeeks; ++w) {
+        for (int d = 0; d < kDays; ++d) {
             Cell cell;
-            const qsizetype index = 7 * w + d;
+            const qsizetype index = kDays * w + d;
             if (index >= calendar.days.size()) {
                 cell.blank = true;
             } else {
@@ -198,10 +241,10 @@ void HeatGrid::layoutCells()
     m_cells = m_mode == Mode::byHour ? m_hourCells : m_calendarCells;
     for (qsizetype i = 0; i < m_cells.size(); ++i) {
         if (m_mode == Mode::byHour) {
-            const int r = int(i / 24), h = int(i % 24);
+            const int r = int(i / kHours), h = int(i % kHours);
             m_cells[i].rect = QRectF(kRowLabelWidth + kHourGap + h * (s + kHourGap), r * (s + kHourGap), s, s);
         } else {
-            const int w = int(i / 7), d = int(i % 7);
+            const int w = int(i / kDays), d = int(i % kDays);
             m_cells[i].rect = QRectF(w * (s + kCalendarGap), d * (s + kCalendarGap), s, s);
         }
     }
@@ -287,12 +330,12 @@ void HeatGrid::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QList<QColor> colors = palette();
     if (m_mode == Mode::byHour) {
-        p.setFont(ThemeFont::system(11));
+        p.setFont(ThemeFont::system(kWeekdayFont));
         p.setPen(DS::faint());
         const qreal s = side(width());
-        for (int r = 0; r < 7; ++r)
+        for (int r = 0; r < kDays; ++r)
             p.drawText(QRectF(0, r * (s + kHourGap), kRowLabelWidth, s), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::fromLatin1(kWeekdays[r]));
+                       m_rowLabels.value(r));
     }
     // The outline of the square under the pointer grows in with its scale.
     const auto paintCell = [&](const Cell &cell, qreal scale) {
@@ -330,8 +373,7 @@ ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(new CardTitle("Work rhythm", QStringLiteral("square.grid.3x3.fill"), header));
-    m_pill = new CapsuleLabel({}, ThemeFont::system(12, QFont::Medium), QMarginsF(9, 4, 9, 4), Qt::white, DS::ink(),
-                              header);
+    m_pill = new CapsuleLabel({}, ThemeFont::system(kPillFont, QFont::Medium), kPillPadding, Qt::white, DS::ink(), header);
     m_pill->hide();
     headerLayout->addWidget(m_pill, 0, Qt::AlignVCenter);
     headerLayout->addStretch(1);
@@ -339,7 +381,7 @@ ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
                            header);
     headerLayout->addWidget(m_mode);
     card->addContent(header);
-    card->contentLayout()->addSpacing(18);
+    card->contentLayout()->addSpacing(kHeaderGap);
 
     m_grid = new HeatGrid(card);
     card->addContent(m_grid);
@@ -349,8 +391,8 @@ ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
 
     m_chips = new QWidget(card);
     auto *chipLayout = new QHBoxLayout(m_chips);
-    chipLayout->setContentsMargins(0, 14 - int(kCalendarGap), 0, 0);
-    chipLayout->setSpacing(10);
+    chipLayout->setContentsMargins(0, kChipsTop - int(kCalendarGap), 0, 0);
+    chipLayout->setSpacing(kChipSpacing);
     m_chipList = {new StreakChip("flame.fill", DS::orange(), m_chips),
                   new StreakChip("trophy.fill", DS::amber(), m_chips),
                   new StreakChip("calendar", DS::green(), m_chips)};
@@ -361,14 +403,14 @@ ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
 
     auto *legend = new QWidget(card);
     auto *legendLayout = new QHBoxLayout(legend);
-    legendLayout->setContentsMargins(0, 14, 0, 0);
-    legendLayout->setSpacing(5);
-    m_legendText = OverviewParts::label({}, ThemeFont::system(11.5), DS::faint(), legend);
+    legendLayout->setContentsMargins(0, kLegendTop, 0, 0);
+    legendLayout->setSpacing(kLegendSpacing);
+    m_legendText = OverviewParts::label({}, ThemeFont::system(kLegendFont), DS::faint(), legend);
     legendLayout->addWidget(m_legendText);
     legendLayout->addStretch(1);
-    legendLayout->addWidget(OverviewParts::label("Less", ThemeFont::system(11), DS::faint(), legend));
+    legendLayout->addWidget(OverviewParts::label("Less", ThemeFont::system(kLessMoreFont), DS::faint(), legend));
     legendLayout->addWidget(new Swatches(legend));
-    legendLayout->addWidget(OverviewParts::label("More", ThemeFont::system(11), DS::faint(), legend));
+    legendLayout->addWidget(OverviewParts::label("More", ThemeFont::system(kLessMoreFont), DS::faint(), legend));
     card->addContent(legend);
     card->contentLayout()->addStretch(1);
 

@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Style
+// --- style
 constexpr qreal kPadding = 20;
 constexpr int kColAgent = 92;
 constexpr int kColSessions = 64;
@@ -36,7 +36,18 @@ constexpr int kRowPadH = 16;
 constexpr int kRowPadV = 10;
 constexpr int kHeaderHeight = 38;
 constexpr qreal kMonogram = 34;
-
+constexpr int kLinkGap = 4;
+constexpr qreal kLinkSize = 13.5;
+constexpr qreal kColumnTitleSize = 13.5;
+constexpr int kHeaderTop = 14;
+constexpr int kMonogramGap = 12;
+constexpr int kNameGap = 1;
+constexpr qreal kNameSize = 15;
+constexpr qreal kFolderSize = 13;
+constexpr int kAgentIconGap = 6;
+constexpr qreal kAgentIcon = 16;
+constexpr qreal kCellSize = 14;
+constexpr qreal kIdleFillOpacity = 0.7;
 
 QWidget *fixed(QWidget *w, int width)
 {
@@ -69,9 +80,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
-        row->addWidget(OverviewParts::label(text, ThemeFont::system(13.5), DS::text(), this));
-        row->addWidget(new SymbolView("arrow.right", 13.5, DS::text(), this));
+        row->setSpacing(kLinkGap);
+        row->addWidget(OverviewParts::label(text, ThemeFont::system(kLinkSize), DS::text(), this));
+        row->addWidget(new SymbolView("arrow.right", kLinkSize, DS::text(), this));
         setAccessibleName(text);
     }
 
@@ -99,16 +110,16 @@ public:
         line->setSpacing(0);
 
         auto *project = new QHBoxLayout;
-        project->setSpacing(12);
+        project->setSpacing(kMonogramGap);
         m_monogram = new Monogram({}, DS::ink(), kMonogram, this);
         project->addWidget(m_monogram);
         auto *names = new QVBoxLayout;
-        names->setSpacing(1);
+        names->setSpacing(kNameGap);
         m_name = new ElidedLabel({}, this);
-        m_name->setFont(ThemeFont::system(15));
+        m_name->setFont(ThemeFont::system(kNameSize));
         m_name->setColor(DS::text());
         m_folder = new ElidedLabel({}, this);
-        m_folder->setFont(ThemeFont::system(13));
+        m_folder->setFont(ThemeFont::system(kFolderSize));
         m_folder->setColor(DS::muted());
         names->addWidget(m_name);
         names->addWidget(m_folder);
@@ -118,15 +129,15 @@ public:
         auto *agent = new QWidget(this);
         auto *agentLayout = new QHBoxLayout(agent);
         agentLayout->setContentsMargins(0, 0, 0, 0);
-        agentLayout->setSpacing(6);
-        m_agentIcon = new AgentIcon(AgentKind::claude, 16, agent);
+        agentLayout->setSpacing(kAgentIconGap);
+        m_agentIcon = new AgentIcon(AgentKind::claude, kAgentIcon, agent);
         agentLayout->addWidget(m_agentIcon);
-        m_agentName = OverviewParts::label({}, ThemeFont::system(14), DS::text(), agent);
+        m_agentName = OverviewParts::label({}, ThemeFont::system(kCellSize), DS::text(), agent);
         agentLayout->addWidget(m_agentName);
         agentLayout->addStretch(1);
         line->addWidget(fixed(agent, kColAgent));
 
-        m_sessions = OverviewParts::label({}, ThemeFont::system(14), DS::text(), this);
+        m_sessions = OverviewParts::label({}, ThemeFont::system(kCellSize), DS::text(), this);
         m_sessions->setAlignment(Qt::AlignCenter);
         line->addWidget(fixed(m_sessions, kColSessions));
 
@@ -137,7 +148,7 @@ public:
         statusLayout->addWidget(m_status, 0, Qt::AlignCenter);
         line->addWidget(fixed(status, kColStatus));
 
-        m_spend = OverviewParts::label({}, ThemeFont::rounded(14, QFont::DemiBold), DS::text(), this);
+        m_spend = OverviewParts::label({}, ThemeFont::rounded(kCellSize, QFont::DemiBold), DS::text(), this);
         m_spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(fixed(m_spend, kColSpend));
     }
@@ -158,7 +169,7 @@ public:
             m_status->setColor(DS::green(), DS::greenSoft());
         } else {
             m_status->setText(QStringLiteral("Idle"));
-            m_status->setColor(DS::muted(), DS::withOpacity(DS::track(), 0.7));
+            m_status->setColor(DS::muted(), DS::withOpacity(DS::track(), kIdleFillOpacity));
         }
         m_spend->setText(Format::currency(row.cost));
         setToolTip(OutsideText::toolTip(row.name));
@@ -204,14 +215,14 @@ TopProjectsCard::TopProjectsCard(AppStore &store, DesktopActions &desktop, QWidg
 
     card->addContent(OverviewParts::titleRow(card, new CardTitle("Top projects", QStringLiteral("folder.fill"), card),
                                              cardLink("View all sessions", store, card)));
-    card->contentLayout()->addSpacing(14);
+    card->contentLayout()->addSpacing(kHeaderTop);
 
     auto *header = new HeaderCapsule(card);
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(kRowPadH, 0, kRowPadH, 0);
     headerLayout->setSpacing(0);
     const auto title = [header](const QString &text, Qt::Alignment alignment) {
-        QLabel *l = OverviewParts::label(text, ThemeFont::system(13.5), DS::muted(), header);
+        QLabel *l = OverviewParts::label(text, ThemeFont::system(kColumnTitleSize), DS::muted(), header);
         l->setAlignment(alignment | Qt::AlignVCenter);
         return l;
     };

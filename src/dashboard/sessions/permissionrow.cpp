@@ -17,6 +17,7 @@
 #include <QPainterPath>
 
 namespace {
+// --- style
 constexpr int kPadding = 14;
 constexpr int kSpacing = 14;
 constexpr int kTextSpacing = 3;
@@ -25,7 +26,9 @@ constexpr qreal kSymbol = 16;
 constexpr qreal kHeadlineSize = 14.5;
 constexpr qreal kSummarySize = 13;
 constexpr int kSummaryLines = 2;
-}
+constexpr qreal kFillOpacity = 0.6;
+constexpr qreal kBorderOpacity = 0.3;
+} // namespace
 
 PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, QWidget *parent)
     : QWidget(parent), m_store(store), m_request(request)
@@ -98,7 +101,7 @@ void PermissionRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    p.fillPath(shape, DS::withOpacity(DS::orangeSoft(), 0.6));
-    p.setPen(QPen(DS::withOpacity(DS::orange(), 0.3), 1));
+    p.fillPath(shape, DS::withOpacity(DS::orangeSoft(), kFillOpacity));
+    p.setPen(QPen(DS::withOpacity(DS::orange(), kBorderOpacity), 1));
     p.drawPath(shape);
 }

@@ -26,6 +26,7 @@
 #include <algorithm>
 
 namespace {
+// --- style
 // Column widths (the "Session" column takes what is left); the first and last
 // also hold the row's side margin.
 constexpr int kWidths[SessionsTableModel::ColumnCount] = {36 + SessionsRowDelegate::kSideMargin, 150, 0, 100, 130, 90,
@@ -224,7 +225,7 @@ void SessionsTable::flush()
 void SessionsTable::recompute()
 {
     const QList<AgentSession> &sessions = m_store.sessions();
-    const QList<int> rows = SessionsFigures::tableRows(sessions, m_agent, m_store.search(), m_sort, m_limit);
+    const QList<int> rows = m_order.rows(sessions, m_agent, m_store.search(), m_sort, m_limit);
     m_model->setSelected(m_selected);
     m_model->setRows(sessions, rows);
     const bool empty = rows.isEmpty();

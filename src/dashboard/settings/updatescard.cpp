@@ -6,8 +6,10 @@
 #include "theme/themefont.h"
 
 namespace {
+// --- style
 constexpr qreal kNoticeSize = 13;
-}
+constexpr int kNoticeLines = 3;
+} // namespace
 
 UpdatesCard::UpdatesCard(QWidget *parent)
     : KPICard(QStringLiteral("Updates"), QStringLiteral("Version ") + BuildInfo::versionText(), std::nullopt,
@@ -17,7 +19,7 @@ UpdatesCard::UpdatesCard(QWidget *parent)
     label->setObjectName(QStringLiteral("updatesNotice"));
     label->setFont(ThemeFont::system(kNoticeSize));
     label->setColor(DS::muted());
-    label->setMaximumLines(3);
+    label->setMaximumLines(kNoticeLines);
     addContent(label);
 }
 

@@ -17,6 +17,7 @@
 
 namespace {
 // --- style
+constexpr qreal kArrowGap = 12; // between the button's text and its arrow
 constexpr int kMinHeight = 380;
 constexpr qreal kForecastSize = 21;
 constexpr qreal kNoteSize = 13.5;
@@ -52,7 +53,7 @@ AttentionButton::AttentionButton(QWidget *parent) : QAbstractButton(parent)
 QSize AttentionButton::sizeHint() const
 {
     const QFontMetricsF metrics(ThemeFont::system(kButtonFont));
-    return QSize(qCeil(metrics.horizontalAdvance(text()) + 2 * kButtonPadH + kArrowSize + 12), kButtonHeight);
+    return QSize(qCeil(metrics.horizontalAdvance(text()) + 2 * kButtonPadH + kArrowSize + kArrowGap), kButtonHeight);
 }
 
 QSize AttentionButton::minimumSizeHint() const { return sizeHint(); }

@@ -16,6 +16,7 @@
 
 namespace {
 // --- style
+constexpr int kPreferredPlotWidth = 600;
 constexpr qreal kTotalSize = 21;
 constexpr qreal kVsSize = 13.5;
 constexpr int kHeadSpacing = 10;
@@ -48,7 +49,7 @@ MonthlyPlot::MonthlyPlot(QWidget *parent) : QWidget(parent)
     setFixedHeight(kTopRoom + kPlotHeight);
 }
 
-QSize MonthlyPlot::sizeHint() const { return QSize(int(kAxisWidth + kAxisGap) + 600, kTopRoom + kPlotHeight); }
+QSize MonthlyPlot::sizeHint() const { return QSize(int(kAxisWidth + kAxisGap) + kPreferredPlotWidth, kTopRoom + kPlotHeight); }
 
 QSize MonthlyPlot::minimumSizeHint() const
 {
