@@ -1,6 +1,7 @@
 // The Actions page with 10,000 saved actions: opening it builds only the rows
 // in sight, and deleting one moves the rows in sight instead of rebuilding
-// the list. The delete includes the store writing actions.json.
+// the list. The delete includes handing actions.json to the store's writer
+// (it is written on another thread) and the repaint of the moved rows.
 
 #include "benchcontext.h"
 

@@ -14,6 +14,7 @@
 #include "services/storage.h"
 #include "store/activity.h"
 #include "store/hookinstallwatch.h"
+#include "store/savedfilewriter.h"
 #include "store/sessionorder.h"
 #include "store/usagecsv.h"
 
@@ -58,10 +59,16 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
                                               this);
     connect(m_hookInstallWatch, &HookInstallWatch::checked, this, &AppStore::setHooksInstalled);
     loadSavedFiles();
+    m_actionsWriter = new SavedFileWriter(actionsFile, [this](bool saved, const QString &reason) {
+        noteSaved(actionsFile, saved, reason);
+    }, this);
     m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock, m_env.transcriptFiles);
     // The index writes its cache some seconds after a change; quitting writes it at once.
     if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_index->saveNow(); });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_index->saveNow();
+            m_actionsWriter->flush();
+        });
 }
 
 AppStore::~AppStore()
@@ -134,25 +141,40 @@ void AppStore::writeSaved(T &field, T value, const QString &fileName, void (AppS
     field = std::move(value);
     QString reason;
     const bool saved = Storage::save(field, fileName, &reason);
+    noteSaved(fileName, saved, reason);
+    if (differs)
+        emit(this->*changed)();
+}
+
+void AppStore::noteSaved(const QString &fileName, bool saved, const QString &reason)
+{
     if (saved ? m_saveProblems.remove(fileName) : m_saveProblems.value(fileName) != reason) {
         if (!saved)
             m_saveProblems.insert(fileName, reason);
         emit saveProblemsChanged();
     }
+}
+
+void AppStore::writeActions(QList<SavedAction> actions, bool inPlace)
+{
+    const bool differs = inPlace || !(m_actions == actions);
+    m_actions = std::move(actions);
+    // The writer encodes its own copy: the list is shared until it changes again.
+    m_actionsWriter->save([actions = m_actions] { return encodeJson(actions); });
     if (differs)
-        emit(this->*changed)();
+        emit actionsChanged();
 }
 
 void AppStore::setActions(const QList<SavedAction> &actions)
 {
-    writeSaved(m_actions, actions, actionsFile, &AppStore::actionsChanged, false);
+    writeActions(actions, false);
 }
 
 void AppStore::updateActions(const std::function<void(QList<SavedAction> &)> &change)
 {
     QList<SavedAction> value = m_actions;
     change(value);
-    writeSaved(m_actions, std::move(value), actionsFile, &AppStore::actionsChanged, true);
+    writeActions(std::move(value), true);
 }
 
 void AppStore::setWorkspaces(const QList<Workspace> &workspaces)

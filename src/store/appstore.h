@@ -81,6 +81,7 @@ struct AppStoreEnvironment
 // the permission list and the three callbacks), an in-place change is always
 // announced. actions, workspaces, widgets and settings are written to their
 // files on every assignment and every in-place change, equal or not.
+class SavedFileWriter;
 class AppStore : public QObject
 {
     Q_OBJECT
@@ -259,6 +260,10 @@ private:
     bool assign(T &field, const T &value, void (AppStore::*changed)());
     template<class T>
     void writeSaved(T &field, T value, const QString &fileName, void (AppStore::*changed)(), bool inPlace);
+    // Keeps (or clears) why the last save of fileName failed, announcing a change.
+    void noteSaved(const QString &fileName, bool saved, const QString &reason);
+    // Thousands of actions: the file is written off the GUI thread.
+    void writeActions(QList<SavedAction> actions, bool inPlace);
     void loadSavedFiles();
     void applySnapshot(IndexSnapshot snapshot);
     void applyProcessScan(ProcessScan scan);
@@ -290,6 +295,7 @@ private:
     QHash<QString, QString> m_chatStreams;
     QSet<QString> m_chatBusy;
     QList<SavedAction> m_actions;
+    SavedFileWriter *m_actionsWriter = nullptr;
     QList<Workspace> m_workspaces;
     QList<WidgetSpec> m_widgets;
     AppSettings m_settings;

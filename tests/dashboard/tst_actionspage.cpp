@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(page->name(), QString());
         QCOMPARE(page->command(), QString());
         QCOMPARE(page->directory(), QString());
-        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(store->actions()));
+        QTRY_COMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(store->actions()));
 
         QCOMPARE(rowNames(*page), names(store->actions()));
         ActionRow *row = shownRows<ActionRow>(*page).last();
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(store->actions().size(), 2); // choosing a folder adds nothing
     }
 
-    void deleteKeepsTheOrderAndSavesAtOnce()
+    void deleteKeepsTheOrderAndSaves()
     {
         store->setActions({action("A", "a"), action("B", "b"), action("C", "c"), action("D", "d")});
         auto page = shownPage();
@@ -154,7 +154,8 @@ private slots:
         const QUuid b = store->actions()[1].id;
         click(shownRows<ActionRow>(*page)[1]->findChild<StyledButton *>("delete"));
         QCOMPARE(names(store->actions()), QStringList({"A", "C", "D"}));
-        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(store->actions()));
+        // Written off the GUI thread, soon.
+        QTRY_COMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(store->actions()));
         QVERIFY(std::none_of(store->actions().begin(), store->actions().end(),
                              [&](const SavedAction &each) { return each.id == b; }));
         QCOMPARE(rowNames(*page), QStringList({"A", "C", "D"}));
@@ -163,7 +164,7 @@ private slots:
         for (const SavedAction &each : QList<SavedAction>(store->actions()))
             page->remove(each.id);
         QCOMPARE(rowNames(*page), QStringList());
-        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(QList<SavedAction>()));
+        QTRY_COMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(QList<SavedAction>()));
     }
 
     void runOpensATerminalAndBeepsOnFailure()

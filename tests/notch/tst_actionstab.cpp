@@ -3,6 +3,10 @@
 #include "notch/notchiconbutton.h"
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
+#include "theme/windowedrows.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QtTest>
 
@@ -100,6 +104,39 @@ private slots:
         desktop.succeeds = false;
         click(rows(tab)[0]->findChild<NotchIconButton *>("run"));
         QCOMPARE(desktop.calls, QList<DesktopCall>({run, run, run, {"beep", {}}}));
+    }
+
+    // Thousands of saved actions: only the rows in sight (and a few beyond)
+    // exist; scrolling builds the ones that come into sight; a delete keeps
+    // every other row and moves it up.
+    void buildsOnlyTheRowsInSight()
+    {
+        QList<SavedAction> many;
+        for (int i = 0; i < 30'000; ++i)
+            many.append({QUuid::createUuid(), QString("Action %1").arg(i), QString("make step-%1").arg(i), {}});
+        store->setActions(many);
+        ActionsTab tab(*store, desktop);
+        tab.resize(560, 400);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QTRY_VERIFY(!rows(tab).isEmpty());
+        QVERIFY2(rows(tab).size() < 40, qPrintable(QString::number(rows(tab).size())));
+        QCOMPARE(rows(tab).first()->action(), many.first());
+
+        const QList<SavedActionRow *> before = rows(tab);
+        const int rowHeight = tab.list()->rowHeight();
+        emit before[1]->deleteRequested(many[1].id);
+        QCOMPARE(store->actions().size(), 29'999);
+        QTRY_COMPARE(rows(tab)[1], before[2]);
+        QCOMPARE(rows(tab).first(), before[0]);
+        QCOMPARE(rows(tab)[1]->y(), before[0]->y() + rowHeight);
+        QCOMPARE(rows(tab)[1]->action(), many[2]);
+
+        auto *scroll = tab.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_COMPARE(rows(tab).last()->action(), many.last());
+        QVERIFY(rows(tab).size() < 40);
     }
 };
 

@@ -99,6 +99,58 @@ private slots:
         QVERIFY(store.actions().isEmpty());
     }
 
+    // actions.json is written off the GUI thread: quick changes end in the
+    // newest list on disk, and a store that goes writes what it still holds.
+    void actionsAreSavedInTheBackground()
+    {
+        StoreFixture f;
+        const auto onDisk = [] { return Storage::load<QList<SavedAction>>("actions.json"); };
+        {
+            AppStore store(f.environment());
+            QSignalSpy changed(&store, &AppStore::actionsChanged);
+            for (int i = 0; i < 50; ++i) {
+                store.updateActions([i](QList<SavedAction> &actions) {
+                    SavedAction action;
+                    action.name = QString("Step %1").arg(i);
+                    action.command = "make";
+                    actions.append(action);
+                });
+            }
+            QCOMPARE(changed.size(), 50); // announced at once, not when written
+            QCOMPARE(store.actions().size(), 52);
+            QTRY_COMPARE(onDisk(), store.actions());
+
+            store.updateActions([](QList<SavedAction> &actions) { actions.removeFirst(); });
+        }
+        const auto kept = onDisk();
+        QVERIFY(kept);
+        QCOMPARE(kept->size(), 51);
+        QCOMPARE(kept->last().name, QString("Step 49"));
+    }
+
+    // A failed write shows as the file's save problem; the next write that
+    // works clears it, and the list in memory is never lost.
+    void failedActionsSaveIsReported()
+    {
+        StoreFixture f;
+        AppStore store(f.environment());
+        QSignalSpy problems(&store, &AppStore::saveProblemsChanged);
+        // A folder where the file belongs: it cannot be replaced.
+        QVERIFY(QDir().mkpath(Storage::filePath("actions.json")));
+        store.updateActions([](QList<SavedAction> &actions) { actions.removeFirst(); });
+        QTRY_VERIFY(!store.saveProblem(AppStore::SavedFile::actions).isEmpty());
+        QVERIFY(store.saveProblem(AppStore::SavedFile::actions).startsWith("Could not save: "));
+        QVERIFY(store.saveProblem(AppStore::SavedFile::settings).isEmpty());
+        QCOMPARE(store.actions().size(), 1);
+
+        QVERIFY(QDir(Storage::filePath("actions.json")).removeRecursively());
+        const int before = int(problems.size());
+        store.updateActions([](QList<SavedAction> &actions) { actions.removeFirst(); });
+        QTRY_VERIFY(store.saveProblem(AppStore::SavedFile::actions).isEmpty());
+        QVERIFY(problems.size() > before);
+        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), QList<SavedAction>());
+    }
+
     // A settings file that lacks a key does not decode: every default applies and
     // the user's file is kept aside instead of being lost.
     void undecodableSettingsAreSetAside()

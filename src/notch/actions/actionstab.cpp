@@ -6,8 +6,8 @@
 #include "notch/notchiconbutton.h"
 #include "notch/notchscroll.h"
 #include "store/appstore.h"
-#include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
+#include "theme/windowedrows.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -43,11 +43,19 @@ ActionsTab::ActionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent
     formRow->addWidget(addButton);
     m_scroll->addWidget(form);
 
-    m_listBox = new QWidget;
-    m_list = new QVBoxLayout(m_listBox);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    m_scroll->addWidget(m_listBox);
+    m_list = new WindowedRows({[this] { return m_store.actions().size(); },
+                               [this](qsizetype i) { return m_store.actions().at(i).id; },
+                               [this](qsizetype i, QWidget *parent) {
+                                   auto *row = new SavedActionRow(m_store.actions().at(i), parent);
+                                   connect(row, &SavedActionRow::runRequested, this, &ActionsTab::run);
+                                   connect(row, &SavedActionRow::deleteRequested, this, &ActionsTab::remove);
+                                   return row;
+                               },
+                               [this](QWidget *row, qsizetype i) {
+                                   return static_cast<SavedActionRow *>(row)->action() == m_store.actions().at(i);
+                               }});
+    m_list->setObjectName("actionRows");
+    m_scroll->addWidget(m_list);
 
     m_refresh = new VisibleRefresh(this, [this] { syncRows(); });
     m_refresh->watch(&m_store, &AppStore::actionsChanged);
@@ -94,12 +102,6 @@ void ActionsTab::remove(const QUuid &action)
 
 void ActionsTab::syncRows()
 {
-    const QList<SavedAction> &actions = m_store.actions();
-    syncKeyedRows(m_list, m_rows, actions, [this](const SavedAction &action) {
-        auto *row = new SavedActionRow(action, m_listBox);
-        connect(row, &SavedActionRow::runRequested, this, &ActionsTab::run);
-        connect(row, &SavedActionRow::deleteRequested, this, &ActionsTab::remove);
-        return row;
-    }, [](const SavedActionRow &row, const SavedAction &action) { return row.action() == action; });
-    m_listBox->setVisible(!actions.isEmpty());
+    m_list->refresh();
+    m_list->setVisible(!m_store.actions().isEmpty());
 }

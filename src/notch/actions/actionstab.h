@@ -2,7 +2,6 @@
 
 #include "core/savedaction.h"
 
-#include <QHash>
 #include <QUuid>
 #include <QWidget>
 
@@ -10,12 +9,13 @@ class AppStore;
 class DesktopActions;
 class NotchField;
 class NotchScroll;
-class QVBoxLayout;
-class SavedActionRow;
 class VisibleRefresh;
+class WindowedRows;
 
 // Saves named shell commands and lists the saved ones, each run in a new
 // terminal window with one click. The form starts empty with every new tab.
+// Only the rows in sight exist, so thousands of saved actions cost what a
+// screenful does.
 class ActionsTab : public QWidget
 {
     Q_OBJECT
@@ -32,6 +32,8 @@ public:
     void add();
     void run(const QUuid &action);
     void remove(const QUuid &action);
+    // The list of rows (for tests).
+    WindowedRows *list() const { return m_list; }
 
 private:
     void syncRows();
@@ -41,8 +43,6 @@ private:
     NotchScroll *m_scroll;
     NotchField *m_name;
     NotchField *m_command;
-    QWidget *m_listBox;
-    QVBoxLayout *m_list;
-    QHash<QUuid, SavedActionRow *> m_rows;
+    WindowedRows *m_list;
     VisibleRefresh *m_refresh;
 };
