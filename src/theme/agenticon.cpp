@@ -9,6 +9,17 @@
 
 #include <cmath>
 
+namespace {
+// --- style
+// Shares of the tile's side.
+constexpr qreal kCornerShare = 0.24;
+constexpr qreal kPadShare = 0.2;
+constexpr qreal kGlyphShare = 0.58;
+// The tile's faint white rim, drawn just inside its edge.
+constexpr qreal kRimInset = 0.25;
+constexpr qreal kRimOpacity = 0.12;
+} // namespace
+
 QSizeF AgentLogoCache::Logo::size() const
 {
     if (svg)
@@ -79,7 +90,7 @@ void AgentIcon::paint(QPainter &painter, const QRectF &rect, AgentKind agent, co
 {
     const qreal s = std::min(rect.width(), rect.height());
     const QRectF square(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s);
-    const QPainterPath shape = Shapes::roundedRect(square, 0.24 * s);
+    const QPainterPath shape = Shapes::roundedRect(square, kCornerShare * s);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -88,7 +99,7 @@ void AgentIcon::paint(QPainter &painter, const QRectF &rect, AgentKind agent, co
     const AgentLogoCache::Logo *logo = entry ? cache.logo(agent, *entry) : nullptr;
     if (logo) {
         painter.fillRect(square, DS::fromRgb(entry->tile & 0xFFFFFF));
-        const QRectF area = entry->mode == AgentLogoData::Mode::pad ? square.adjusted(0.2 * s, 0.2 * s, -0.2 * s, -0.2 * s)
+        const QRectF area = entry->mode == AgentLogoData::Mode::pad ? square.adjusted(kPadShare * s, kPadShare * s, -kPadShare * s, -kPadShare * s)
                                                                     : square;
         const QSizeF fitted = logo->size().scaled(area.size(), Qt::KeepAspectRatio);
         const QRectF target(area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2,
@@ -99,7 +110,7 @@ void AgentIcon::paint(QPainter &painter, const QRectF &rect, AgentKind agent, co
             painter.drawImage(target, logo->raster);
     } else {
         painter.fillRect(square, DS::fromRgb(Agents::color(agent)));
-        const qreal glyph = 0.58 * s;
+        const qreal glyph = kGlyphShare * s;
         Symbols::paint(painter, Agents::symbol(agent),
                        QRectF(square.center().x() - glyph / 2, square.center().y() - glyph / 2, glyph, glyph),
                        Qt::white, QFont::Bold);
@@ -108,8 +119,8 @@ void AgentIcon::paint(QPainter &painter, const QRectF &rect, AgentKind agent, co
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(Shapes::roundedRect(square.adjusted(0.25, 0.25, -0.25, -0.25), 0.24 * s - 0.25),
-                       QPen(DS::withOpacity(Qt::white, 0.12), 0.5));
+    painter.strokePath(Shapes::roundedRect(square.adjusted(kRimInset, kRimInset, -kRimInset, -kRimInset), kCornerShare * s - kRimInset),
+                       QPen(DS::withOpacity(Qt::white, kRimOpacity), 2 * kRimInset));
     painter.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 namespace {
+// --- style
 constexpr qreal kRadius = 4;
 constexpr qreal kStroke = 1.2;
 constexpr qreal kMarkSide = 9;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 namespace {
+// --- style
 constexpr qreal kBlur = 12;
 constexpr qreal kOffsetY = 4;
 constexpr qreal kOpacity = 0.04;

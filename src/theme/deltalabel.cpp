@@ -11,12 +11,14 @@
 #include <cmath>
 
 namespace {
+// --- style
+constexpr qreal kTextSize = 12.5;
 constexpr qreal kArrowSize = 9;
 constexpr qreal kSpacing = 3;
 constexpr qreal kBadgeHPadding = 8;
 constexpr qreal kBadgeVPadding = 2;
 
-QFont textFont() { return ThemeFont::system(12.5, QFont::Medium); }
+QFont textFont() { return ThemeFont::system(kTextSize, QFont::Medium); }
 }
 
 DeltaLabel::DeltaLabel(double value, const QString &suffix, bool invert, QWidget *parent)

@@ -11,6 +11,7 @@
 #include <cmath>
 
 namespace {
+// --- style
 // A wrapping label asks for no more than this width before it wraps.
 constexpr qreal kPreferredWrapWidth = 320;
 

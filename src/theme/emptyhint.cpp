@@ -9,26 +9,33 @@
 #include <QVBoxLayout>
 
 namespace {
+// --- style
+constexpr int kVerticalMargin = 22;
+constexpr int kSpacing = 6;
+constexpr qreal kSymbolSize = 20;
+constexpr qreal kTitleSize = 13;
+constexpr qreal kDetailSize = 12;
+
 QLabel *makeLabel(const QFont &font, const QColor &color, QWidget *parent)
 {
     QLabel *label = plainLabel(QString(), font, color, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
-}
+} // namespace
 
 EmptyHint::EmptyHint(const QString &symbol, const QString &title, const QString &detail, bool dark, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 22, 0, 22);
-    column->setSpacing(6);
-    m_symbol = new SymbolView(symbol, 20, dark ? DS::notchFaint() : DS::faint(), this);
+    column->setContentsMargins(0, kVerticalMargin, 0, kVerticalMargin);
+    column->setSpacing(kSpacing);
+    m_symbol = new SymbolView(symbol, kSymbolSize, dark ? DS::notchFaint() : DS::faint(), this);
     column->addWidget(m_symbol, 0, Qt::AlignHCenter);
-    m_title = makeLabel(ThemeFont::system(13, QFont::Medium), dark ? DS::notchText() : DS::text(), this);
+    m_title = makeLabel(ThemeFont::system(kTitleSize, QFont::Medium), dark ? DS::notchText() : DS::text(), this);
     m_title->setText(title);
     column->addWidget(m_title);
-    m_detail = makeLabel(ThemeFont::system(12), dark ? DS::notchMuted() : DS::muted(), this);
+    m_detail = makeLabel(ThemeFont::system(kDetailSize), dark ? DS::notchMuted() : DS::muted(), this);
     m_detail->setWordWrap(true);
     m_detail->setText(detail);
     column->addWidget(m_detail);

@@ -4,6 +4,12 @@
 
 #include <QPainter>
 
+namespace {
+// --- style
+constexpr qreal kOpacity = 0.6;
+constexpr qreal kWidth = 1.5;
+} // namespace
+
 namespace FocusRing {
 bool isKeyboardReason(Qt::FocusReason reason)
 {
@@ -14,7 +20,7 @@ void paint(QPainter &painter, const QPainterPath &shape)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(shape, QPen(DS::withOpacity(DS::blue(), 0.6), 1.5));
+    painter.strokePath(shape, QPen(DS::withOpacity(DS::blue(), kOpacity), kWidth));
     painter.restore();
 }
 }

@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// --- style
+constexpr qreal kTrackOpacity = 0.75;
+constexpr qreal kFillOpacity = 0.35;
+constexpr qreal kHatchSpacing = 4.5;
+constexpr qreal kHatchWidth = 1.6;
+constexpr qreal kOutlineOpacity = 0.9;
+constexpr int kPreferredWidth = 160;
+} // namespace
+
 namespace Hatch {
 QPainterPath path(const QRectF &rect, qreal spacing)
 {
@@ -44,19 +54,19 @@ void HatchedBar::paint(QPainter &painter, const QRectF &rect, double fraction, c
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Shapes::capsule(rect), DS::withOpacity(DS::track(), 0.75));
+    painter.fillPath(Shapes::capsule(rect), DS::withOpacity(DS::track(), kTrackOpacity));
     const QRectF fill(rect.left(), rect.top(), fillWidth(fraction, rect.width(), rect.height()), rect.height());
     const QPainterPath shape = Shapes::capsule(fill);
-    painter.fillPath(shape, DS::withOpacity(color, 0.35));
+    painter.fillPath(shape, DS::withOpacity(color, kFillOpacity));
     painter.save();
     painter.setClipPath(shape);
-    painter.strokePath(Hatch::path(fill, 4.5), QPen(color, 1.6));
+    painter.strokePath(Hatch::path(fill, kHatchSpacing), QPen(color, kHatchWidth));
     painter.restore();
-    painter.strokePath(shape, QPen(DS::withOpacity(color, 0.9), 1));
+    painter.strokePath(shape, QPen(DS::withOpacity(color, kOutlineOpacity), 1));
     painter.restore();
 }
 
-QSize HatchedBar::sizeHint() const { return {160, int(kHeight)}; }
+QSize HatchedBar::sizeHint() const { return {kPreferredWidth, int(kHeight)}; }
 
 QSize HatchedBar::minimumSizeHint() const { return {int(kHeight), int(kHeight)}; }
 

@@ -9,6 +9,14 @@
 
 #include <cmath>
 
+namespace {
+// --- style
+// Shares of the square's side.
+constexpr qreal kCornerShare = 0.34;
+constexpr qreal kLetterShare = 0.38;
+constexpr qreal kFillOpacity = 0.14;
+} // namespace
+
 Monogram::Monogram(const QString &text, const QColor &color, qreal size, QWidget *parent)
     : QWidget(parent), m_text(text), m_color(color), m_size(size)
 {
@@ -37,8 +45,8 @@ void Monogram::paint(QPainter &painter, const QRectF &rect, const QString &text,
     const QRectF square(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Shapes::roundedRect(square, 0.34 * s), DS::withOpacity(color, 0.14));
-    painter.setFont(ThemeFont::rounded(0.38 * s, QFont::Bold));
+    painter.fillPath(Shapes::roundedRect(square, kCornerShare * s), DS::withOpacity(color, kFillOpacity));
+    painter.setFont(ThemeFont::rounded(kLetterShare * s, QFont::Bold));
     painter.setPen(color);
     painter.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, Format::monogram(text));
     painter.restore();

@@ -15,6 +15,13 @@
 #include <cmath>
 
 namespace {
+// --- style
+constexpr qreal kTrackOpacity = 0.75;
+constexpr int kShadowRings = 3;
+constexpr qreal kShadowSpread = 1.5;
+constexpr qreal kShadowDrop = 1;
+constexpr float kShadowAlpha = 0.08f;
+constexpr qreal kRingInset = 0.75;
 constexpr qreal kPadding = 3;
 constexpr qreal kSpacing = 2;
 constexpr qreal kSegmentPadding = 12;
@@ -103,14 +110,14 @@ void Segmented::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QSize size = sizeHint();
-    painter.fillPath(Shapes::capsule(QRectF(0, 0, size.width(), size.height())), DS::withOpacity(DS::track(), 0.75));
+    painter.fillPath(Shapes::capsule(QRectF(0, 0, size.width(), size.height())), DS::withOpacity(DS::track(), kTrackOpacity));
 
     if (const auto capsule = capsuleRect()) {
         // Shadow: black at 8 %, blur 4, 1 px down.
-        for (int i = 0; i < 3; ++i) {
-            const qreal spread = -1.5 + i * 1.5;
-            painter.fillPath(Shapes::capsule(capsule->translated(0, 1).adjusted(-spread, -spread, spread, spread)),
-                             QColor::fromRgbF(0, 0, 0, 0.08f / 3));
+        for (int i = 0; i < kShadowRings; ++i) {
+            const qreal spread = -kShadowSpread + i * kShadowSpread;
+            painter.fillPath(Shapes::capsule(capsule->translated(0, kShadowDrop).adjusted(-spread, -spread, spread, spread)),
+                             QColor::fromRgbF(0, 0, 0, kShadowAlpha / kShadowRings));
         }
         painter.fillPath(Shapes::capsule(*capsule), DS::card());
     }
@@ -124,7 +131,7 @@ void Segmented::paintEvent(QPaintEvent *)
         painter.drawText(rects[i], Qt::AlignCenter | Qt::TextSingleLine, labelFor(m_options[i]));
     }
     if (hasFocus() && m_keyboardFocus)
-        FocusRing::paint(painter, Shapes::capsule(QRectF(0.75, 0.75, size.width() - 1.5, size.height() - 1.5)));
+        FocusRing::paint(painter, Shapes::capsule(QRectF(kRingInset, kRingInset, size.width() - 2 * kRingInset, size.height() - 2 * kRingInset)));
 }
 
 void Segmented::choose(int index)

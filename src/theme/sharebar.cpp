@@ -12,6 +12,11 @@
 #include <cmath>
 
 namespace {
+// --- style
+constexpr int kPreferredWidth = 240;
+constexpr qreal kCaptionSize = 13;
+constexpr qreal kCaptionOverhang = 40;
+constexpr qreal kColumnRadius = 12;
 constexpr qreal kSpacing = 5;
 constexpr qreal kCaptionHeight = 16;
 constexpr qreal kCaptionGap = 6;
@@ -107,7 +112,7 @@ QList<ShareBar::Column> ShareBar::layoutColumns(const QList<Part> &parts, qreal 
     return columns;
 }
 
-QSize ShareBar::sizeHint() const { return {240, int(std::ceil(m_height + kCaptionHeight + kCaptionGap))}; }
+QSize ShareBar::sizeHint() const { return {kPreferredWidth, int(std::ceil(m_height + kCaptionHeight + kCaptionGap))}; }
 
 QSize ShareBar::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
@@ -115,13 +120,13 @@ void ShareBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(ThemeFont::rounded(13, QFont::DemiBold));
+    painter.setFont(ThemeFont::rounded(kCaptionSize, QFont::DemiBold));
     painter.setPen(DS::text());
     for (const Column &column : layoutColumns(m_parts, width(), m_height)) {
         // The caption may run past a narrow column, as text does beside it.
-        painter.drawText(column.captionRect.adjusted(0, 0, 40, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.drawText(column.captionRect.adjusted(0, 0, kCaptionOverhang, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          column.caption);
-        painter.fillPath(Shapes::roundedRect(column.rect, 12), column.color);
+        painter.fillPath(Shapes::roundedRect(column.rect, kColumnRadius), column.color);
     }
 }
 

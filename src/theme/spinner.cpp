@@ -10,6 +10,7 @@
 #include <numbers>
 
 namespace {
+// --- style
 constexpr int kSmallSide = 16;
 constexpr int kRegularSide = 32;
 constexpr qreal kInnerRadius = 0.42;   // of half the side

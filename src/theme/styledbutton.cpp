@@ -13,6 +13,7 @@
 #include <cmath>
 
 namespace {
+// --- style
 constexpr qreal kIconGap = 6;
 
 qreal iconSide(const ButtonStyle &style) { return QFontInfo(style.font).pixelSize(); }

@@ -11,6 +11,11 @@
 #include <numbers>
 
 namespace {
+// --- style
+constexpr qreal kLetterShare = 0.6; // a letter's size, of the symbol's side
+} // namespace
+
+namespace {
 struct Table {
     QHash<QString, Symbols::Entry> entries;
     QStringList names;
@@ -87,7 +92,7 @@ QImage render(const Symbols::Entry &entry, int side, const QColor &color, QFont:
     if (!entry.letter.isNull()) {
         const bool filled = isFilledShape(entry.icon);
         QFont font = ThemeFont::system(12, QFont::Bold);
-        font.setPixelSize(std::max(1, int(std::lround(side * 0.6))));
+        font.setPixelSize(std::max(1, int(std::lround(side * kLetterShare))));
         p.setFont(font);
         // A filled shape shows the letter cut out of it; an outline holds it.
         p.setCompositionMode(filled ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_SourceOver);

@@ -12,6 +12,11 @@
 #include <cmath>
 
 namespace {
+// --- style
+constexpr qreal kPastMarkerOpacity = 0.35;
+constexpr qreal kUnlitOnHeroOpacity = 0.28;
+constexpr qreal kMarkerWidth = 4;
+constexpr qreal kMinTickWidth = 3;
 constexpr qreal kSpacing = 4;
 constexpr qreal kShortFactor = 0.62;
 }
@@ -45,11 +50,11 @@ QColor TickBar::fill(const Params &params, int, double t, double shown, bool onH
         const int n = int(colors.size());
         const int k = std::min(n - 1, int(std::trunc(n * t)));
         const double limit = params.marker.value_or(1.0);
-        return t < limit ? colors[k] : DS::withOpacity(colors[k], 0.35);
+        return t < limit ? colors[k] : DS::withOpacity(colors[k], kPastMarkerOpacity);
     }
     const bool lit = params.progress * shown > t;
     if (onHero)
-        return lit ? QColor(Qt::white) : DS::withOpacity(Qt::white, 0.28);
+        return lit ? QColor(Qt::white) : DS::withOpacity(Qt::white, kUnlitOnHeroOpacity);
     return lit ? params.color : DS::track();
 }
 
@@ -59,7 +64,7 @@ QList<TickBar::Tick> TickBar::layoutTicks(const Params &params, qreal width, dou
     const int n = params.ticks;
     if (n <= 0 || (params.gradient && params.gradient->isEmpty()))
         return result;
-    const qreal w = std::max<qreal>(3, (width - kSpacing * (n - 1)) / n);
+    const qreal w = std::max<qreal>(kMinTickWidth, (width - kSpacing * (n - 1)) / n);
     const double reach = params.marker ? std::max(params.progress, *params.marker) : std::max(params.progress, 0.0);
     result.reserve(n);
     for (int i = 0; i < n; ++i) {
@@ -75,8 +80,8 @@ std::optional<QRectF> TickBar::markerRect(const Params &params, qreal width)
 {
     if (!params.marker)
         return std::nullopt;
-    const qreal x = std::min(*params.marker, 1.0) * width - 2;
-    return QRectF(x, -kOverhang, 4, kBarHeight + 2 * kOverhang);
+    const qreal x = std::min(*params.marker, 1.0) * width - kMarkerWidth / 2;
+    return QRectF(x, -kOverhang, kMarkerWidth, kBarHeight + 2 * kOverhang);
 }
 
 void TickBar::paint(QPainter &painter, const QRectF &barRect, const Params &params, double shown, bool onHero)

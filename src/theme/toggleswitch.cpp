@@ -16,6 +16,12 @@
 #include <cmath>
 
 namespace {
+// --- style
+constexpr int kShadowRings = 2;
+constexpr qreal kShadowSpread = 0.5;
+constexpr float kShadowRingAlpha = 0.06f;
+constexpr qreal kShadowDrop = 0.75;
+constexpr qreal kRingOutset = 1.5;
 constexpr qreal kLabelSize = 13.5;
 constexpr qreal kLabelGap = 12;
 constexpr qreal kMinimumHeight = 24;
@@ -102,10 +108,10 @@ void ToggleSwitch::paintSwitch(QPainter &painter, const QRectF &track, qreal pos
     const QRectF knob(x, track.top() + kKnobInset, side, side);
     // Shadow: black at about 12 %, one pixel down, softened by two rings.
     painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 2; ++i) {
-        const qreal spread = 0.5 + i * 0.5;
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.06f));
-        painter.drawEllipse(knob.translated(0, 0.75).adjusted(-spread, -spread, spread, spread));
+    for (int i = 0; i < kShadowRings; ++i) {
+        const qreal spread = kShadowSpread + i * kShadowSpread;
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, kShadowRingAlpha));
+        painter.drawEllipse(knob.translated(0, kShadowDrop).adjusted(-spread, -spread, spread, spread));
     }
     painter.setBrush(DS::card());
     painter.drawEllipse(knob);
@@ -141,7 +147,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     }
     paintSwitch(painter, track, m_position, isEnabled());
     if (hasFocus() && m_keyboardFocus)
-        FocusRing::paint(painter, Shapes::capsule(track.adjusted(-1.5, -1.5, 1.5, 1.5)));
+        FocusRing::paint(painter, Shapes::capsule(track.adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset)));
 }
 
 void ToggleSwitch::hideEvent(QHideEvent *event)

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 namespace {
+// --- style
 constexpr qreal kCardRadius = 16;
 // How often a move by the window manager is looked at: whether the button is
 // still down, and where the frame is.

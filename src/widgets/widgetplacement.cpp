@@ -4,6 +4,7 @@
 #include <limits>
 
 namespace {
+// --- style
 constexpr int kFromRight = 330;
 constexpr int kFromTop = 240;
 constexpr int kSlotStep = 210;

@@ -27,6 +27,11 @@
 
 namespace {
 // --- style
+constexpr int kAnswerPadding = 12;
+constexpr int kAnswerMinimumWidth = 40;
+constexpr int kHeaderSpacing = 8;
+constexpr int kBoxSpacing = 4;
+constexpr int kAnswerSpacing = 8;
 constexpr qreal kIconSize = 18;
 constexpr qreal kTitleFont = 13;
 constexpr qreal kNeedsYouFont = 12;
@@ -121,12 +126,12 @@ QSize PermissionAnswerButton::sizeHint() const
     qreal width = title.horizontalAdvance(text());
     if (m_hintShown)
         width += kAnswerGap + hintMetrics.horizontalAdvance(hint());
-    return QSize(int(std::ceil(width)) + 24, int(kAnswerHeight));
+    return QSize(int(std::ceil(width)) + 2 * kAnswerPadding, int(kAnswerHeight));
 }
 
 QSize PermissionAnswerButton::minimumSizeHint() const
 {
-    return QSize(40, int(kAnswerHeight));
+    return QSize(kAnswerMinimumWidth, int(kAnswerHeight));
 }
 
 void PermissionAnswerButton::paintEvent(QPaintEvent *)
@@ -191,7 +196,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     QVBoxLayout *column = content();
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(kHeaderSpacing);
     header->addWidget(new AgentIcon(AgentKind::claude, kIconSize, this));
     m_label = new ElidedLabel(QString(), this);
     m_label->setFont(ThemeFont::system(kTitleFont, QFont::DemiBold));
@@ -215,7 +220,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     auto *box = new RoundedFill(kBoxRadius, kBoxWhite, this);
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(kBoxPadding, kBoxPadding, kBoxPadding, kBoxPadding);
-    boxColumn->setSpacing(4);
+    boxColumn->setSpacing(kBoxSpacing);
     const QString whole = SessionTexts::permissionText(request);
     m_long = whole.size() > kHeadCharacters;
     if (m_long)
@@ -256,7 +261,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     // meant for that one.
     m_guard = new ArmingGuard(this);
     auto *answers = new QHBoxLayout;
-    answers->setSpacing(8);
+    answers->setSpacing(kAnswerSpacing);
     m_deny = new PermissionAnswerButton(QStringLiteral("Deny"), keyFor(PermissionDecision::deny), DS::red(), this);
     m_always = new PermissionAnswerButton(QStringLiteral("Always allow"), keyFor(PermissionDecision::alwaysAllow),
                                           DS::amber(), this);

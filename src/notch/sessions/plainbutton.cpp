@@ -10,6 +10,8 @@
 
 namespace {
 // --- style
+constexpr int kExtraWidth = 2;
+constexpr int kExtraHeight = 4;
 constexpr qreal kSymbolScale = 1.1; // the symbol's side, in units of the font size
 constexpr qreal kGap = 5;
 constexpr qreal kHoverOpacity = 1.0, kRestOpacity = 0.85;
@@ -44,7 +46,7 @@ QSize PlainButton::sizeHint() const
     qreal width = metrics.horizontalAdvance(m_label);
     if (!m_symbol.isEmpty())
         width += ThemeFont::pixelSize(font()) * kSymbolScale + kGap;
-    return QSize(int(std::ceil(width)) + 2, int(std::ceil(metrics.height())) + 4);
+    return QSize(int(std::ceil(width)) + kExtraWidth, int(std::ceil(metrics.height())) + kExtraHeight);
 }
 
 QSize PlainButton::minimumSizeHint() const

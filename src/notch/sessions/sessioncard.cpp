@@ -31,6 +31,7 @@
 
 namespace {
 // --- style
+constexpr int kHeaderSpacing = 8;
 constexpr qreal kIconSize = 18;
 constexpr qreal kTitleFont = 13;
 constexpr qreal kSmallFont = 11.5;
@@ -82,7 +83,7 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     QVBoxLayout *column = content();
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(kHeaderSpacing);
     m_icon = new AgentIcon(session.agent, kIconSize, this);
     header->addWidget(m_icon);
     m_title = elided(ThemeFont::system(kTitleFont, QFont::DemiBold), DS::notchText(), 1, this);
