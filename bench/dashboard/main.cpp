@@ -3,7 +3,10 @@
 // median and worst of several runs against its budget. Exits 1 when a median
 // is over budget.
 //
-//   tarnwick-bench-dashboard [buckets] [repeats]     (defaults: 200000, 20)
+//   tarnwick-bench-dashboard [buckets] [repeats] [pages]   (defaults: 200000, 20, all)
+//
+// pages narrows the run to some pages' phases, comma-separated: shell,
+// overview, sessions, usage, chat, actions, motion.
 //
 // With QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on an X display it runs on xcb, where
 // the accessibility bridge lives, so the views pay what a desktop with an
@@ -144,6 +147,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const qsizetype bucketCount = args.size() > 1 ? args[1].toLongLong() : 200000;
     const int repeats = args.size() > 2 ? std::max(1, args[2].toInt()) : 20;
+    const QStringList pages = args.size() > 3 ? args[3].split(u',', Qt::SkipEmptyParts) : QStringList();
+    const auto wanted = [&pages](const char *phases) {
+        return pages.isEmpty() || pages.contains(QString::fromLatin1(phases).remove(QLatin1String("Phases")));
+    };
 
     AppStore store(AppStoreEnvironment::system());
     IndexSnapshot snapshot;
@@ -157,7 +164,9 @@ int main(int argc, char **argv)
     QWidget window;
     window.resize(1320, 860);
     BenchContext context(store, desktop, window, repeats);
-#define RUN_PHASES(name) name(context);
+#define RUN_PHASES(name) \
+    if (wanted(#name)) \
+        name(context);
     DASHBOARD_BENCH_PHASES(RUN_PHASES)
 #undef RUN_PHASES
     return context.allWithinBudget() ? 0 : 1;

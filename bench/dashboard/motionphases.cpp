@@ -41,8 +41,7 @@ void motionPhases(BenchContext &bench)
         item->click();
         const double click = double(clock.nsecsElapsed()) / 1e6;
         busy.start();
-        while (view->pageFade())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        BusyStretches::runWhile([&] { return view->pageFade() != nullptr; });
         busy.stop();
         BenchContext::settle();
         if (i == 0)

@@ -164,8 +164,7 @@ int main(int argc, char **argv)
             notch.pointerMoved(onTab);
             detected = start;
         }
-        while (!watch.frame && clock.elapsed() - start < 2000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        BusyStretches::runWhile([&] { return !watch.frame && clock.elapsed() - start < 2000; });
         if (!watch.frame || !detected) {
             std::fprintf(stderr, "round %d: the panel did not open (frame %d, pointer seen %d)\n", i, int(bool(watch.frame)), int(bool(detected)));
             return 1;
@@ -198,16 +197,14 @@ int main(int argc, char **argv)
             runFor(20);
         notch.expand(std::nullopt, false);
         busy.start();
-        while (moving())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        BusyStretches::runWhile(moving);
         busy.stop();
         openingFrames.push_back(busy.longest());
         frameCount += busy.stretches().size();
         runFor(100);
         notch.collapse();
         busy.start();
-        while (moving())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        BusyStretches::runWhile(moving);
         busy.stop();
         closingFrames.push_back(busy.longest());
     }

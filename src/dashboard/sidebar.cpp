@@ -9,10 +9,12 @@
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,6 +28,10 @@ constexpr int kGroupSpacing = 4;
 constexpr int kItemSpacing = 3;
 constexpr QMargins kGroupLabelMargins{10, 18, 0, 6};
 constexpr int kCardOuterMargin = 14;
+// A low window squeezes the list before it scrolls: first the room above the
+// group labels, then the rows, never below these.
+constexpr int kGroupLabelTopMin = 6;
+constexpr int kItemHeightMin = 34;
 
 // The product's name and a full stop in a fainter colour, painted: a rich-text
 // label would build a text document for two coloured runs.
@@ -94,12 +100,13 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
     column->addLayout(brandRow);
     column->addSpacing(kBrandGap);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->installEventFilter(this);
     m_list = new SidebarList(scroll);
     auto *groupsColumn = new QVBoxLayout(m_list);
     groupsColumn->setContentsMargins(kListMargins);
@@ -109,6 +116,7 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
         groupColumn->setSpacing(kItemSpacing);
         auto *label = new SectionLabel(group.label, m_list);
         label->setContentsMargins(kGroupLabelMargins);
+        m_groupLabels.append(label);
         groupColumn->addWidget(label);
         for (DashPage page : group.pages) {
             auto *item = new SidebarItem(page, m_list);
@@ -154,6 +162,38 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
     m_refresh->refreshNow();
 }
 
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitRows(m_scroll->viewport()->height());
+    return QWidget::eventFilter(watched, event);
+}
+
+void Sidebar::fitRows(int available)
+{
+    int labelText = 0;
+    for (const QLabel *label : std::as_const(m_groupLabels))
+        labelText += label->sizeHint().height() - label->contentsMargins().top() - label->contentsMargins().bottom();
+    const auto groupCount = int(m_groupLabels.size()), itemCount = int(m_list->items.size());
+    const int natural = kListMargins.top() + kListMargins.bottom() + (groupCount - 1) * kGroupSpacing + labelText
+        + groupCount * (kGroupLabelMargins.top() + kGroupLabelMargins.bottom())
+        + itemCount * (SidebarItem::height + kItemSpacing);
+    int excess = std::max(0, natural - available);
+
+    const int labelSqueeze = std::min(kGroupLabelMargins.top() - kGroupLabelTopMin,
+                                      groupCount > 0 ? (excess + groupCount - 1) / groupCount : 0);
+    excess = std::max(0, excess - labelSqueeze * groupCount);
+    const int itemSqueeze = std::min(SidebarItem::height - kItemHeightMin,
+                                     itemCount > 0 ? (excess + itemCount - 1) / itemCount : 0);
+
+    QMargins labelMargins = kGroupLabelMargins;
+    labelMargins.setTop(kGroupLabelMargins.top() - labelSqueeze);
+    for (QLabel *label : std::as_const(m_groupLabels))
+        label->setContentsMargins(labelMargins);
+    for (SidebarItem *item : std::as_const(m_list->items))
+        item->setFixedHeight(SidebarItem::height - itemSqueeze);
+}
+
 QString Sidebar::shownFirstName() const
 {
     return m_card->shownFirstName();
@@ -162,6 +202,11 @@ QString Sidebar::shownFirstName() const
 QString Sidebar::shownComputerName() const
 {
     return m_card->shownComputerName();
+}
+
+QWidget *Sidebar::userCard() const
+{
+    return m_card;
 }
 
 QToolButton *Sidebar::menuButton() const
@@ -179,6 +224,10 @@ void Sidebar::refresh()
             item->setHovering(false);
         item->setBadge(SidebarFigures::badge(item->page(), m_store));
     }
+    // Below the window's minimum height the list scrolls: a newly chosen row comes into sight.
+    if (std::exchange(m_selectedPage, current) != current)
+        if (SidebarItem *item = m_items.value(current))
+            m_scroll->ensureWidgetVisible(item, 0, 0);
     const QString userName = m_store.settings().userName;
     if (userName != m_userName || m_card->shownFirstName().isEmpty()) {
         m_userName = userName;

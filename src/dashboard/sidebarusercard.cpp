@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSysInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,7 +83,8 @@ SidebarUserCard::SidebarUserCard(AppStore &store, QWidget *parent)
     names->addWidget(m_firstName);
     // The system bus may take its time to answer, or never answer: the name
     // is asked on a worker thread (once per run) and filled in when it comes.
-    m_computerName = new ElidedLabel(QString(), this);
+    // Until then the kernel's host name stands in, so the line is never blank.
+    m_computerName = new ElidedLabel(SidebarFigures::computerName(QSysInfo::machineHostName().trimmed()), this);
     HostName::lookUp(m_computerName, [label = m_computerName](const QString &name) {
         label->setText(SidebarFigures::computerName(name));
     });

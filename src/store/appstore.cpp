@@ -454,11 +454,13 @@ void AppStore::rebuildSessions()
             notify(notice.title, notice.body);
     }
 
-    m_previousStatus.clear();
-    for (const AgentSession &session : sorted) {
-        if (!m_previousStatus.contains(session.id))
-            m_previousStatus.insert(session.id, session.status);
-    }
+    // Made at its full size at once: growing it a step at a time rehashes every id again.
+    QHash<QString, SessionStatus> statuses;
+    statuses.reserve(sorted.size());
+    // From the end, so that the first session of an id is the one that stands.
+    for (auto session = sorted.crbegin(); session != sorted.crend(); ++session)
+        statuses.insert(session->id, session->status);
+    m_previousStatus = std::move(statuses);
     // Start-up only records statuses until the transcripts are in: a process
     // scan usually ends before the first index refresh, and every session
     // would otherwise be reported as new.

@@ -390,6 +390,18 @@ QString hourLabel(int hour)
     return decimal(hour - 12) + u'p';
 }
 
+QStringList weekdayLabels(const QLocale &locale, WeekdayWidth width)
+{
+    constexpr double kMondayNoon = 1704110400; // 2024-01-01 12:00 UTC, a Monday
+    const QStringView skeleton = width == WeekdayWidth::abbreviated ? u"EEE"
+                                 : width == WeekdayWidth::shorter   ? u"EEEEEE"
+                                                                    : u"EEEEE";
+    QStringList labels;
+    for (int day = 0; day < 7; ++day)
+        labels.append(Format::date(Date::fromUnix(kMondayNoon + day * 86400.0), skeleton, QTimeZone::utc(), locale));
+    return labels;
+}
+
 std::pair<int, int> hourOfWeekCell(Date instant, const QTimeZone &zone)
 {
     const auto msecs = static_cast<qint64>(std::floor(instant.unix() * 1000.0));

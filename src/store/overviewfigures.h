@@ -11,6 +11,7 @@
 #include "store/timerange.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QList>
 #include <QString>
 #include <QTimeZone>
@@ -142,6 +143,10 @@ QString mixPeriodWords(TimeRange range);
 int level(qint64 value, qint64 max);
 // "12a", "1a" … "12p", "11p".
 QString hourLabel(int hour);
+// The rows' weekday names, Monday first, abbreviated in the locale ("Mon",
+// "Mo."); narrow ones ("Mo", "M") are the locale's shorter forms.
+enum class WeekdayWidth { abbreviated, shorter, narrow };
+QStringList weekdayLabels(const QLocale &locale = QLocale(), WeekdayWidth width = WeekdayWidth::abbreviated);
 // Row (Monday 0 … Sunday 6) and column (hour 0 … 23) of an instant in the zone.
 std::pair<int, int> hourOfWeekCell(Date instant, const QTimeZone &zone);
 

@@ -231,6 +231,8 @@ QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionS
             others.insert_or_assign(session.id, std::move(session));
     }
 
+    if (others.empty())
+        return dated;
     QList<AgentSession> sessions;
     sessions.reserve(dated.size() + qsizetype(others.size()));
     auto other = others.begin();

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/pricing.h"
 #include "core/textutil.h"
+#include "store/sessionstableorder.h"
 
 #include <algorithm>
 #include <numeric>
@@ -47,26 +48,7 @@ bool matchesTableSearch(const AgentSession &session, const QString &search)
 QList<int> tableRows(const QList<AgentSession> &sessions, std::optional<AgentKind> agent, const QString &search,
                      TableSort sort, std::optional<int> limit)
 {
-    QList<int> rows;
-    rows.reserve(sessions.size());
-    for (int i = 0; i < sessions.size(); ++i) {
-        const AgentSession &session = sessions.at(i);
-        if (agent && session.agent != *agent)
-            continue;
-        if (matchesTableSearch(session, search))
-            rows.append(i);
-    }
-    if (sort.byCost)
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](int a, int b) { return sessions.at(a).cost < sessions.at(b).cost; });
-    else
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](int a, int b) { return sessions.at(a).updatedAt < sessions.at(b).updatedAt; });
-    if (!sort.ascending)
-        std::reverse(rows.begin(), rows.end());
-    if (limit && rows.size() > qMax(0, *limit))
-        rows.resize(qMax(0, *limit));
-    return rows;
+    return SessionsTableOrder().rows(sessions, agent, search, sort, limit);
 }
 
 bool allSelected(const QSet<QString> &selected, const QStringList &rowIds)

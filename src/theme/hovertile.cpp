@@ -10,10 +10,9 @@ constexpr qreal kPressedOpacity = 0.70;
 constexpr int kMinimumWidth = 10;
 } // namespace
 
-HoverTile::HoverTile(qreal missingOpacity, bool exists, QWidget *parent)
+HoverTile::HoverTile(qreal missingOpacity, QWidget *parent)
     : QAbstractButton(parent)
     , m_missingOpacity(missingOpacity)
-    , m_exists(exists)
 {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -21,7 +20,7 @@ HoverTile::HoverTile(qreal missingOpacity, bool exists, QWidget *parent)
 
 qreal HoverTile::drawnOpacity() const
 {
-    return m_exists ? 1.0 : m_missingOpacity;
+    return m_exists.value_or(true) ? 1.0 : m_missingOpacity;
 }
 
 QSize HoverTile::sizeHint() const
@@ -34,7 +33,7 @@ QSize HoverTile::minimumSizeHint() const
     return sizeHint();
 }
 
-bool HoverTile::changeExists(bool exists)
+bool HoverTile::changeExists(std::optional<bool> exists)
 {
     if (exists == m_exists)
         return false;

@@ -2,18 +2,23 @@
 
 #include <QAbstractButton>
 
+#include <optional>
+
 class QPainter;
 
 // A clickable tile as wide as its layout makes it and as high as its
 // content: it follows the pointer over it, draws dimmed while what it stands
-// for is missing, and fainter still while pressed. Subclasses paint the
+// for is missing, and fainter still while pressed. While nobody knows yet
+// whether it exists, it draws at its normal look. Subclasses paint the
 // content and say how high it is.
 class HoverTile : public QAbstractButton
 {
     Q_OBJECT
 public:
     bool isHovered() const { return m_hovered; }
-    bool exists() const { return m_exists; }
+    // Known to exist; false while missing or not known yet.
+    bool exists() const { return m_exists.value_or(false); }
+    bool isKnown() const { return m_exists.has_value(); }
     // The opacity the tile is drawn at.
     qreal drawnOpacity() const;
 
@@ -21,10 +26,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    HoverTile(qreal missingOpacity, bool exists, QWidget *parent);
+    // The tile starts with its place not known.
+    HoverTile(qreal missingOpacity, QWidget *parent);
 
-    // Records whether the tile's place exists; false when nothing changed.
-    bool changeExists(bool exists);
+    // Records whether the tile's place exists (nothing: not known); false
+    // when nothing changed.
+    bool changeExists(std::optional<bool> exists);
     virtual qreal contentHeight() const = 0;
     // Antialiasing on, and the tile's opacity (dimmed further while pressed).
     void beginPaint(QPainter &painter) const;
@@ -34,6 +41,6 @@ protected:
 
 private:
     qreal m_missingOpacity;
-    bool m_exists;
+    std::optional<bool> m_exists;
     bool m_hovered = false;
 };

@@ -9,6 +9,7 @@
 #include "dashboard/chat/longtext.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
+#include "theme/statuspill.h"
 #include "theme/styledbutton.h"
 #include "theme/emptyhint.h"
 
@@ -100,6 +101,8 @@ private slots:
     void longAnswerPieceEnds_data();
     void longAnswerPieceEnds();
     void headerAndNames();
+    void narrowHeaderKeepsPillAndButtons_data();
+    void narrowHeaderKeepsPillAndButtons();
 };
 
 void TestChatPage::noSessionsShowsHint()
@@ -540,6 +543,45 @@ void TestChatPage::headerAndNames()
     QCOMPARE(QAccessible::queryAccessibleInterface(page.resumeButton())->text(QAccessible::Name),
              "Resume in Terminal");
     QCOMPARE(QAccessible::queryAccessibleInterface(page.composer()->sendButton())->text(QAccessible::Name), "Send");
+}
+
+void TestChatPage::narrowHeaderKeepsPillAndButtons_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("projectWhole");
+    // The page beside the sidebar in a window at its 1080 px minimum, and wider.
+    QTest::newRow("798") << 798 << false;
+    QTest::newRow("1400") << 1400 << true;
+}
+
+void TestChatPage::narrowHeaderKeepsPillAndButtons()
+{
+    QFETCH(int, width);
+    QFETCH(bool, projectWhole);
+    SessionsFixture f;
+    f.addClaude("s1", "/w/a-project-with-a-rather-long-name-for-its-header", 600,
+                "Refactor the settings store " + QString("and more ").repeated(6), 1);
+    f.refresh();
+    ChatPage page(*f.store, f.desktop);
+    page.resize(width, 700);
+    page.show();
+    QTRY_VERIFY(!page.loading());
+    QTRY_COMPARE(page.statusPill()->text(), QString("Waiting"));
+    QCoreApplication::processEvents();
+
+    const auto inPage = [&](QWidget *w) { return QRect(w->mapTo(&page, QPoint()), w->size()); };
+    QVERIFY2(!page.statusPill()->isElided(), qPrintable(page.statusPill()->shownText()));
+    QCOMPARE(page.statusPill()->width(), page.statusPill()->sizeHint().width());
+    for (QWidget *button : {static_cast<QWidget *>(page.folderButton()), static_cast<QWidget *>(page.resumeButton())}) {
+        QVERIFY(page.rect().contains(inPage(button)));
+        QCOMPARE(button->width(), button->sizeHint().width());
+    }
+    QVERIFY(inPage(page.statusPill()).right() < inPage(page.folderButton()).left());
+    // The title gives way before the project does.
+    QCOMPARE(!page.projectLabel()->isElided(), projectWhole);
+    if (page.projectLabel()->isElided())
+        QVERIFY2(page.titleLabel()->width() <= 1, qPrintable(QString::number(page.titleLabel()->width())));
+    QVERIFY(inPage(page.projectLabel()).right() < inPage(page.statusPill()).left());
 }
 
 QTEST_MAIN(TestChatPage)

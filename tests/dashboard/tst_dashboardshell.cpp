@@ -230,6 +230,60 @@ private slots:
         QVERIFY(!sidebar.item(DashPage::usage)->isHovering()); // the selected row has no hover look
     }
 
+    // Every page row shows whole above the user card, from the window's
+    // minimum height up; a lower window scrolls the list, keeping the chosen
+    // row in sight.
+    void sidebarRowsFitAboveTheUserCard_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("squeezed");
+        QTest::newRow("700, the minimum") << 700 << true;
+        QTest::newRow("860") << 860 << false;
+        QTest::newRow("1200") << 1200 << false;
+    }
+    void sidebarRowsFitAboveTheUserCard()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, squeezed);
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        f.window->resize(1080, height);
+        QTRY_COMPARE(view.sidebar()->height(), height);
+        QCoreApplication::processEvents();
+        Sidebar &sidebar = *view.sidebar();
+        const QRect card(sidebar.userCard()->mapTo(&sidebar, QPoint()), sidebar.userCard()->size());
+        QVERIFY(card.bottom() < height);
+        QWidget *viewport = sidebar.item(DashPage::overview)->parentWidget()->parentWidget();
+        const QRect shown(viewport->mapTo(&sidebar, QPoint()), viewport->size());
+        for (const Sidebar::Group &group : Sidebar::groups())
+            for (DashPage page : group.pages) {
+                SidebarItem *item = sidebar.item(page);
+                const QRect row(item->mapTo(&sidebar, QPoint()), item->size());
+                QVERIFY2(shown.contains(row) && row.bottom() < card.top(),
+                         qPrintable(DashPages::rawValue(page) + QStringLiteral(" at %1..%2, list %3..%4, card from %5")
+                                        .arg(row.top()).arg(row.bottom()).arg(shown.top()).arg(shown.bottom())
+                                        .arg(card.top())));
+            }
+        // Rows squeeze only where they must, and never to less than their icon tile and a margin.
+        for (SidebarItem *item : sidebar.findChildren<SidebarItem *>()) {
+            QVERIFY(item->geometry().height() >= 34);
+            QCOMPARE(item->geometry().height() < SidebarItem::height, squeezed);
+        }
+
+        // Below the minimum (a window manager may not honour it) the list
+        // scrolls to the chosen row.
+        f.window->setMinimumSize(0, 0);
+        view.setMinimumSize(0, 0);
+        f.window->resize(1080, 420);
+        QTRY_COMPARE(view.sidebar()->height(), 420);
+        f.store->setDashPage(DashPage::settings);
+        SidebarItem *settings = sidebar.item(DashPage::settings);
+        QTRY_VERIFY(settings->isSelected());
+        const QRect row(settings->mapTo(viewport, QPoint()), settings->size());
+        QVERIFY2(viewport->rect().contains(row), qPrintable(QStringLiteral("Settings at %1..%2 in a list %3 high")
+                                                                .arg(row.top()).arg(row.bottom()).arg(viewport->height())));
+    }
+
     void hiddenDashboardWaitsUntilShown()
     {
         DashboardFixture f;

@@ -17,7 +17,7 @@
 namespace {
 
 const QString dashboard = QStringLiteral("Tarnwick");
-constexpr int kUserCardRoom = 110; // the sidebar's user card at the window's bottom
+constexpr int kUserCardHalf = 29; // half the sidebar's user card: a 38 px monogram and 10 px around it
 
 QString iso(Date date)
 {
@@ -162,12 +162,18 @@ private slots:
 
         const QString label = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(locale);
         for (const QString &page : pages) {
-            // In a low window the last rows sit under the user card; those
-            // pages are looked at in the large window.
+            // Every row shows whole above the user card, in a low window too.
             const auto row = m_tree->leftmost(dashboard, page);
             QVERIFY2(row, qPrintable("no sidebar row " + page));
-            if (row->extents.bottom() > frame.bottom() - kUserCardRoom)
-                continue;
+            const auto more = m_tree->leftmost(dashboard, "More");
+            QVERIFY2(more, "no user card menu");
+            const int cardTop = more->extents.center().y() - kUserCardHalf;
+            QVERIFY2(row->extents.top() >= frame.top() && row->extents.bottom() < cardTop,
+                     qPrintable(QStringLiteral("%1 row at %2..%3, user card from %4")
+                                    .arg(page)
+                                    .arg(row->extents.top())
+                                    .arg(row->extents.bottom())
+                                    .arg(cardTop)));
             QVERIFY(m_box->display().click(row->extents.center()));
             const QRect icon(row->extents.left(), row->extents.top(), 40, row->extents.height());
             QVERIFY2(m_box->display().waitForColour(icon, DS::ink(), 4, 20000), qPrintable(page + " was not chosen"));

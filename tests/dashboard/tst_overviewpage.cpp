@@ -161,6 +161,32 @@ private slots:
         QCOMPARE(page.recomputeCount(), recomputes);
     }
 
+    // The rhythm grid names its rows, and its squares' labels, with the
+    // locale's weekday names.
+    void heatRowsNameWeekdaysInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("monday");
+        QTest::addColumn<QString>("tuesdayAtFive");
+        QTest::newRow("en_US") << "en_US" << "Mon" << "Tue 5a · ";
+        QTest::newRow("de_DE") << "de_DE" << "Mo" << "Di 5a · ";
+    }
+    void heatRowsNameWeekdaysInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, monday);
+        QFETCH(QString, tuesdayAtFive);
+        QLocale::setDefault(QLocale(locale));
+        Fixture f;
+        OverviewPage &page = f.show();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        HeatGrid *grid = page.heatmapCard()->grid();
+        QCOMPARE(grid->rowLabels().size(), 7);
+        QCOMPARE(grid->rowLabels().first(), monday);
+        QVERIFY2(grid->cells().at(24 + 5).label.startsWith(tuesdayAtFive), qPrintable(grid->cells().at(24 + 5).label));
+    }
+
     // The square under the pointer grows on its spring (overshooting a little)
     // and shrinks back when the pointer moves on; nothing moves once settled.
     void heatSquareSpringsOnHover()

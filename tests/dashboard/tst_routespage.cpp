@@ -80,8 +80,15 @@ private slots:
         page.show();
 
         RoutePlaceTile *rules = tile(page, "CLAUDE.md");
-        // Looked up off the GUI thread: the answer comes a moment later.
-        QTRY_COMPARE(rules->caption(), QString("~/.claude/CLAUDE.md"));
+        // Looked up off the GUI thread: until the answer comes a moment later,
+        // a tile shows its path at the normal look and takes no click.
+        QVERIFY(!rules->isKnown());
+        QCOMPARE(tile(page, "commands")->caption(), QString("~/.claude/commands"));
+        QCOMPARE(tile(page, "commands")->drawnOpacity(), 1.0);
+        QVERIFY(!rules->isEnabled());
+        QTRY_VERIFY(rules->isKnown());
+        QCOMPARE(rules->caption(), QString("~/.claude/CLAUDE.md"));
+        QVERIFY(rules->isEnabled());
         QCOMPARE(rules->drawnOpacity(), 1.0);
         click(rules);
         QCOMPARE(desktop.calls, (QList<DesktopCall>{{"reveal", {home() + "/.claude/CLAUDE.md"}}}));
@@ -99,7 +106,9 @@ private slots:
         claude.mcpCount = 1;
         scan({claude});
         page.refresher()->flush();
+        // The new card shows the last answer at once, then the new one.
         commands = tile(page, "commands");
+        QCOMPARE(commands->caption(), QString("Not created"));
         QTRY_COMPARE(commands->caption(), QString("~/.claude/commands"));
         QVERIFY(commands->isEnabled());
     }

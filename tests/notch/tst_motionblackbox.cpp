@@ -114,10 +114,6 @@ private slots:
         QFETCH(bool, compositor);
         XvfbDisplay &display = m_box->display();
         if (compositor) {
-            // Under picom started before the app, the measured outline stays at the
-            // tab's height although the panel opens on screen; the measurement
-            // needs mending before this case can be judged.
-            QSKIP("the outline measurement under picom does not see the opening");
             if (QStandardPaths::findExecutable("picom").isEmpty())
                 QSKIP("picom is not installed");
             m_box->launchProgram("picom", {"--backend", "xrender", "--no-fading-openclose"});
@@ -129,8 +125,19 @@ private slots:
         const auto window = display.waitForWindow(notchTitle, 20000);
         QVERIFY(window);
         const QRect topArea(0, 0, display.screen().width, 640);
-        QVERIFY(QTest::qWaitFor([&] { return measure(display.grab(topArea)).height >= 20; }, 10000));
-        const Measured closed = measure(display.grab(topArea));
+        // The closed tab, once it shows the same in two grabs in a row. (A
+        // compositor that has just started may show a window dark for a moment
+        // before it composites its content.)
+        Measured closed, last;
+        QVERIFY(QTest::qWaitFor([&] {
+            const Measured now = measure(display.grab(topArea));
+            const bool steady = now.height >= 20 && now.height < 100 && now.height == last.height
+                && now.width == last.width;
+            last = now;
+            if (steady)
+                closed = now;
+            return steady;
+        }, 10000));
 
         // Resting on the tab opens the panel (the last pixel of the way comes
         // as a device's motion); every frame of the slowed opening is grabbed

@@ -202,6 +202,33 @@ private slots:
         QVERIFY(!skills->exists());
     }
 
+    // A tile makes no claim until its place is first looked at: the normal
+    // look, neither existing nor missing. A tab made later (the notch makes
+    // one each time the tab is chosen) shows the last answer at once.
+    void tilesWaitForTheFirstAnswerThenRememberIt()
+    {
+        QDir().mkpath(home() + "/.claude/skills");
+        scan({claude()});
+        {
+            RoutesTab tab(*store, desktop);
+            tab.resize(612, 300);
+            tab.show();
+            RouteTile *commands = tile(card(tab, AgentKind::claude), "Commands");
+            QVERIFY(!commands->isKnown());
+            QVERIFY(!commands->exists());
+            QCOMPARE(commands->drawnOpacity(), 1.0);
+            QTRY_VERIFY(commands->isKnown());
+            QCOMPARE(commands->drawnOpacity(), 0.4);
+        }
+        RoutesTab again(*store, desktop);
+        again.resize(612, 300);
+        again.show();
+        RouteCard *claudeCard = card(again, AgentKind::claude);
+        QVERIFY(tile(claudeCard, "Skills")->exists());
+        QVERIFY(tile(claudeCard, "Commands")->isKnown());
+        QCOMPARE(tile(claudeCard, "Commands")->drawnOpacity(), 0.4);
+    }
+
     // A new scan keeps the card of an unchanged agent (and the open state),
     // replaces a changed one and drops a gone one.
     void cardsFollowTheScanByAgent()

@@ -329,6 +329,34 @@ private slots:
                  (QStringList{"12a", "1a", "11a", "12p", "1p", "11p"}));
     }
 
+    // The rows' weekday names, Monday first, in the locale (not the
+    // locale's first day of the week).
+    void weekdayLabelsFollowTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<WeekdayWidth>("width");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("en_US") << "en_US" << WeekdayWidth::abbreviated
+                               << QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        QTest::newRow("de_DE") << "de_DE" << WeekdayWidth::abbreviated
+                               << QStringList{"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+        QTest::newRow("fr_FR") << "fr_FR" << WeekdayWidth::abbreviated
+                               << QStringList{"lun.", "mar.", "mer.", "jeu.", "ven.", "sam.", "dim."};
+        QTest::newRow("C reads as en_US") << "C" << WeekdayWidth::abbreviated
+                                          << QStringList{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        QTest::newRow("en_US shorter") << "en_US" << WeekdayWidth::shorter
+                                       << QStringList{"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+        QTest::newRow("en_US narrow") << "en_US" << WeekdayWidth::narrow
+                                      << QStringList{"M", "T", "W", "T", "F", "S", "S"};
+    }
+    void weekdayLabelsFollowTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(WeekdayWidth, width);
+        QFETCH(QStringList, labels);
+        QCOMPARE(weekdayLabels(QLocale(locale), width), labels);
+    }
+
     void hourOfWeekUsesTheLocalWeekday_data()
     {
         QTest::addColumn<QByteArray>("zone");

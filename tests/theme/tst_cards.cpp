@@ -60,6 +60,16 @@ double sharpness(const QImage &image, const QRect &area)
     return sum;
 }
 
+// A red block, found in a picture by its colour.
+class Block : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
 // A black bar on white, the sharpest content a card can hold.
 class Bars : public QWidget
 {
@@ -266,6 +276,58 @@ private slots:
         for (int y = device.top(); y <= device.bottom(); y += 3)
             for (int x = device.left(); x <= device.right(); x += 3)
                 QVERIFY2(qGray(after.pixel(x, y)) > 200, qPrintable(QStringLiteral("dark at %1,%2").arg(x).arg(y)));
+    }
+
+    // A card inside a parent, resting or lifted under the pointer, lands
+    // where it lies, beside its shadow, as the screen shows it (grab(), at the
+    // widget's own device pixel ratio: the suite runs this at 1 and at 2). A
+    // lifted card, drawn through its scaled painter, lands there too when the
+    // parent is rendered into a picture of ratio 1 or 2.
+    void cardLandsWhereItLies_data()
+    {
+        QTest::addColumn<bool>("hovered");
+        QTest::newRow("resting") << false;
+        QTest::newRow("lifted") << true;
+    }
+    void cardLandsWhereItLies()
+    {
+        QFETCH(bool, hovered);
+        auto *card = new KPICard(QStringLiteral("Tokens"));
+        auto *block = new Block;
+        block->setFixedSize(120, 40);
+        card->addContent(block);
+        CardHost host(card, QSize(300, 150), 60);
+        if (hovered) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(card, &enter);
+            QTRY_VERIFY(qAbs(card->hoverScale() - 1.015) < 0.0005);
+        }
+        // The bounding box of the block's red pixels, in logical pixels.
+        const auto redBox = [](const QImage &image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (const QRgb pixel = image.pixel(x, y); qRed(pixel) > 200 && qGreen(pixel) < 80)
+                        box |= QRect(x, y, 1, 1);
+            const qreal ratio = image.devicePixelRatio();
+            return QRectF(box.left() / ratio, box.top() / ratio, box.width() / ratio, box.height() / ratio);
+        };
+        // The lift grows the block by 1.5 % about the card's centre: a pixel or two.
+        const QRectF laid(block->mapTo(&host.host, QPoint()), block->size());
+        QList<std::pair<QString, QImage>> pictures{
+            {QStringLiteral("grabbed at ratio %1").arg(host.host.devicePixelRatioF()), host.host.grab().toImage()}};
+        if (hovered)
+            pictures << std::pair{QStringLiteral("rendered at ratio 1"), host.render(1)}
+                     << std::pair{QStringLiteral("rendered at ratio 2"), host.render(2)};
+        for (const auto &[how, picture] : pictures) {
+            const QRectF drawn = redBox(picture);
+            QVERIFY2(qAbs(drawn.left() - laid.left()) <= 3 && qAbs(drawn.top() - laid.top()) <= 3
+                         && qAbs(drawn.width() - laid.width()) <= 3,
+                     qPrintable(QStringLiteral("%1: the block spans %2,%3 %4 wide, laid out at %5,%6 %7 wide")
+                                    .arg(how)
+                                    .arg(drawn.left()).arg(drawn.top()).arg(drawn.width())
+                                    .arg(laid.left()).arg(laid.top()).arg(laid.width())));
+        }
     }
 
     // The shadow images are shared between cards of one size; at a device

@@ -113,7 +113,11 @@ QWidget *ChatPage::buildConversation()
     header->setSpacing(kHeaderSpacing);
     m_dot = new ColourDot(kHeaderDot);
     header->addWidget(m_dot, 0, Qt::AlignVCenter);
-    m_project = plainTextLabel(ThemeFont::system(kProjectSize, QFont::DemiBold), DS::text());
+    // In a narrow window the title gives way first, then the project; the
+    // status pill and the buttons stay whole.
+    m_project = new ElidedLabel;
+    m_project->setFont(ThemeFont::system(kProjectSize, QFont::DemiBold));
+    m_project->setColor(DS::text());
     header->addWidget(m_project);
     m_title = new ElidedLabel;
     m_title->setObjectName(QStringLiteral("chatTitle"));
@@ -122,6 +126,7 @@ QWidget *ChatPage::buildConversation()
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_title, 1);
     m_status = new StatusPill(QString(), DS::green());
+    m_status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_status, 0, Qt::AlignVCenter);
     m_folder = new StyledButton(SoftButtonStyle(), QString(), QStringLiteral("folder"));
     m_folder->setToolTip(QStringLiteral("Open Folder"));

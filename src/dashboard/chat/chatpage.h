@@ -53,7 +53,9 @@ public:
     ChatComposer *composer() const { return m_composer; }
     QWidget *messageList() const;
     QLabel *liveText() const;
+    ElidedLabel *projectLabel() const { return m_project; }
     ElidedLabel *titleLabel() const { return m_title; }
+    StatusPill *statusPill() const { return m_status; }
     StyledButton *folderButton() const { return m_folder; }
     StyledButton *resumeButton() const { return m_resume; }
     bool liveRowShown() const;
@@ -104,7 +106,7 @@ private:
     EmptyHint *m_emptyHint;
     QWidget *m_conversation;
     ColourDot *m_dot;
-    QLabel *m_project;
+    ElidedLabel *m_project;
     ElidedLabel *m_title;
     StatusPill *m_status;
     StyledButton *m_folder;

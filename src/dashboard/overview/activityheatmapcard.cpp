@@ -55,7 +55,21 @@ constexpr int kPreferredWidth = 600;
 constexpr int kHours = 24;
 constexpr int kDays = 7;
 constexpr int kWeeks = 26;
-const char *const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+// The widest of the locale's weekday forms whose every name fits the label frame.
+QStringList fittingRowLabels()
+{
+    const QFontMetricsF metrics(ThemeFont::system(kWeekdayFont));
+    QStringList labels;
+    for (const auto width : {OverviewFigures::WeekdayWidth::abbreviated, OverviewFigures::WeekdayWidth::shorter,
+                             OverviewFigures::WeekdayWidth::narrow}) {
+        labels = OverviewFigures::weekdayLabels(QLocale(), width);
+        if (std::all_of(labels.cbegin(), labels.cend(),
+                        [&](const QString &label) { return metrics.horizontalAdvance(label) <= kRowLabelWidth; }))
+            break;
+    }
+    return labels;
+}
 
 // The hour labels under every third column of the grid above.
 class HourAxis : public QWidget
@@ -134,6 +148,8 @@ QList<QColor> HeatGrid::palette()
 
 HeatGrid::HeatGrid(QWidget *parent)
     : QWidget(parent)
+    , m_dayNames(OverviewFigures::weekdayLabels())
+    , m_rowLabels(fittingRowLabels())
     , m_grow(kHoverSpring)
     , m_shrink(kHoverSpring)
 {
@@ -178,7 +194,7 @@ void HeatGrid::setByHour(const OverviewFigures::HourOfWeek &grid)
         for (int h = 0; h < kHours; ++h) {
             Cell cell;
             cell.level = OverviewFigures::level(grid.totals[r][h], grid.max);
-            cell.label = QString::fromLatin1(kWeekdays[r]) + u' ' + OverviewFigures::hourLabel(h) + " · "
+            cell.label = m_dayNames.value(r) + u' ' + OverviewFigures::hourLabel(h) + " · "
                 + Format::compact(grid.totals[r][h]) + " tokens";
             m_hourCells.append(cell);
         }
@@ -319,7 +335,7 @@ void HeatGrid::paintEvent(QPaintEvent *)
         const qreal s = side(width());
         for (int r = 0; r < kDays; ++r)
             p.drawText(QRectF(0, r * (s + kHourGap), kRowLabelWidth, s), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::fromLatin1(kWeekdays[r]));
+                       m_rowLabels.value(r));
     }
     // The outline of the square under the pointer grows in with its scale.
     const auto paintCell = [&](const Cell &cell, qreal scale) {

@@ -39,6 +39,9 @@ public:
     // there and back.
     qreal cellScale(int cell) const;
     static QList<QColor> palette();
+    // The weekday names beside the rows, Monday first: the locale's
+    // abbreviations, or its shorter forms where those do not fit.
+    const QStringList &rowLabels() const { return m_rowLabels; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -60,6 +63,8 @@ private:
     void setHover(int cell);
 
     Mode m_mode = Mode::byHour;
+    QStringList m_dayNames;  // abbreviated, for the squares' labels
+    QStringList m_rowLabels;
     OverviewFigures::HourOfWeek m_hours;
     QList<Cell> m_hourCells;     // labels and levels, rects set by layoutCells
     QList<Cell> m_calendarCells;

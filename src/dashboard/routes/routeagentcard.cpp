@@ -1,6 +1,7 @@
 #include "dashboard/routes/routeagentcard.h"
 
 #include "dashboard/routes/routeplacetile.h"
+#include "store/placecheck.h"
 #include "store/routesfigures.h"
 #include "theme/ds.h"
 
@@ -38,10 +39,11 @@ RouteAgentCard::RouteAgentCard(const AgentRoutes &routes, const QString &home, Q
     }
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bodyLayout()->addWidget(grid);
+    showPlaceAnswers();
 }
 
-void RouteAgentCard::setExisting(const QSet<QString> &existing)
+void RouteAgentCard::showPlaceAnswers()
 {
     for (RoutePlaceTile *tile : std::as_const(m_tiles))
-        tile->setExists(existing.contains(tile->item().path));
+        tile->setExists(PlaceCheck::lastAnswer(tile->item().path));
 }

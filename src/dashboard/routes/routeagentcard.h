@@ -19,8 +19,9 @@ public:
 
     const AgentRoutes &routes() const { return m_routes; }
     const QList<RoutePlaceTile *> &tiles() const { return m_tiles; }
-    // Dims and disables the tiles whose path is not in existing.
-    void setExisting(const QSet<QString> &existing);
+    // Shows each tile's place as the last look-up found it: dimmed and
+    // disabled when missing, waiting at the normal look while not looked at.
+    void showPlaceAnswers();
 
 signals:
     void placeClicked(const QString &path);

@@ -32,22 +32,26 @@ QFont captionFont() { return ThemeFont::system(kCaptionSize); }
 }
 
 RoutePlaceTile::RoutePlaceTile(const RouteItem &item, const QColor &agentColor, const QString &home, QWidget *parent)
-    : HoverTile(kMissingOpacity, true, parent) // so that the call below applies the missing look
+    : HoverTile(kMissingOpacity, parent)
     , m_item(item)
     , m_agentColor(agentColor)
     , m_home(home)
 {
     setAccessibleName(item.name);
-    setExists(false);
+    applyExists();
 }
 
-void RoutePlaceTile::setExists(bool exists)
+void RoutePlaceTile::setExists(std::optional<bool> exists)
 {
-    if (!changeExists(exists))
-        return;
-    m_caption = OutsideText::oneLine(RoutesFigures::placeCaption(m_item.path, exists, m_home));
-    setEnabled(exists);
-    setCursor(exists ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (changeExists(exists))
+        applyExists();
+}
+
+void RoutePlaceTile::applyExists()
+{
+    m_caption = OutsideText::oneLine(RoutesFigures::placeCaption(m_item.path, !isKnown() || exists(), m_home));
+    setEnabled(exists());
+    setCursor(exists() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleDescription(m_caption);
 }
 

@@ -21,9 +21,9 @@ RoutesPage::RoutesPage(AppStore &store, DesktopActions &desktop, QWidget *parent
     addSection(m_cardBox);
 
     m_places = new PlaceCheck(this);
-    connect(m_places, &PlaceCheck::checked, this, [this](const QSet<QString> &existing) {
+    connect(m_places, &PlaceCheck::checked, this, [this] {
         for (RouteAgentCard *card : std::as_const(m_cards))
-            card->setExisting(existing);
+            card->showPlaceAnswers();
     });
     watch(&m_store, &AppStore::routesChanged);
     refresher()->refreshNow();
@@ -58,7 +58,7 @@ void RoutesPage::refresh()
                   [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     // What was found last stands until the new answer comes.
     for (RouteAgentCard *card : std::as_const(m_cards))
-        card->setExisting(m_places->existing());
+        card->showPlaceAnswers();
     m_places->check(routes);
     m_cardBox->setVisible(!m_cards.isEmpty());
 }

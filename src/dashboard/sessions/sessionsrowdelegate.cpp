@@ -7,6 +7,7 @@
 #include "store/sessiontexts.h"
 #include "theme/checkbox.h"
 #include "theme/ds.h"
+#include "theme/elidedtextcache.h"
 #include "theme/monogram.h"
 #include "theme/statuslook.h"
 #include "theme/statuspill.h"
@@ -37,30 +38,25 @@ QFont spendFont() { return ThemeFont::system(kCellSize, QFont::Medium); }
 QFont idFont() { return ThemeFont::mono(kIdSize); }
 
 // Two lines, 2 px apart, centred as a block in rect.
-void paintTwoLines(QPainter &p, const QRectF &rect, const QString &first, const QFont &firstFont,
-                   const QColor &firstColor, const QString &second, const QFont &secondFont,
+void paintTwoLines(ElidedTextCache &texts, QPainter &p, const QRectF &rect, const QString &first,
+                   const QFont &firstFont, const QColor &firstColor, const QString &second, const QFont &secondFont,
                    const QColor &secondColor)
 {
     const QFontMetricsF m1(firstFont), m2(secondFont);
     const qreal height = m1.height() + kLineGap + m2.height();
     const qreal top = rect.top() + (rect.height() - height) / 2;
-    p.setFont(firstFont);
     p.setPen(firstColor);
-    p.drawText(QRectF(rect.left(), top, rect.width(), m1.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               m1.elidedText(first, Qt::ElideRight, rect.width()));
-    p.setFont(secondFont);
+    texts.draw(p, QRectF(rect.left(), top, rect.width(), m1.height()), first, firstFont, Qt::AlignLeft);
     p.setPen(secondColor);
-    p.drawText(QRectF(rect.left(), top + m1.height() + kLineGap, rect.width(), m2.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, m2.elidedText(second, Qt::ElideRight, rect.width()));
+    texts.draw(p, QRectF(rect.left(), top + m1.height() + kLineGap, rect.width(), m2.height()), second, secondFont,
+               Qt::AlignLeft);
 }
 
-void paintOneLine(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,
-                  Qt::Alignment alignment)
+void paintOneLine(ElidedTextCache &texts, QPainter &p, const QRectF &rect, const QString &text, const QFont &font,
+                  const QColor &color, Qt::Alignment alignment)
 {
-    const QFontMetricsF metrics(font);
-    p.setFont(font);
     p.setPen(color);
-    p.drawText(rect, alignment | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    texts.draw(p, rect, text, font, alignment);
 }
 } // namespace
 
@@ -110,7 +106,7 @@ void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
     case SessionsTableModel::Date: {
         const Date at = session.updatedAt;
-        paintTwoLines(*p, cell, Format::date(at, u"yMMMd", m_store.zone()), primaryFont(), DS::text(),
+        paintTwoLines(m_texts, *p, cell, Format::date(at, u"yMMMd", m_store.zone()), primaryFont(), DS::text(),
                       Format::date(at, u"jmm", m_store.zone()), secondFont(), DS::muted());
         break;
     }
@@ -118,23 +114,23 @@ void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         const QRectF mono(cell.left(), cell.center().y() - kMonogram / 2, kMonogram, kMonogram);
         Monogram::paint(*p, mono, session.project(), DS::fromRgb(Agents::color(session.agent)));
         const QRectF text = cell.adjusted(kMonogram + kMonogramGap, 0, -kTitleEndGap, 0);
-        paintTwoLines(*p, text, TextUtil::oneLineOfAnyBreak(session.title), titleFont(), DS::text(),
+        paintTwoLines(m_texts, *p, text, TextUtil::oneLineOfAnyBreak(session.title), titleFont(), DS::text(),
                       TextUtil::embedded(session.project()) + QStringLiteral(" · ") + Agents::name(session.agent),
                       secondFont(), DS::muted());
         break;
     }
     case SessionsTableModel::Id:
-        paintOneLine(*p, cell, SessionsFigures::shortId(session.id), idFont(), DS::faint(), Qt::AlignLeft);
+        paintOneLine(m_texts, *p, cell, SessionsFigures::shortId(session.id), idFont(), DS::faint(), Qt::AlignLeft);
         break;
     case SessionsTableModel::Model:
-        paintOneLine(*p, cell.adjusted(0, 0, -kModelEndGap, 0), SessionsFigures::modelCell(session), cellFont(), DS::text(),
-                     Qt::AlignLeft);
+        paintOneLine(m_texts, *p, cell.adjusted(0, 0, -kModelEndGap, 0), SessionsFigures::modelCell(session), cellFont(),
+                     DS::text(), Qt::AlignLeft);
         break;
     case SessionsTableModel::Tokens:
-        paintOneLine(*p, cell, SessionsFigures::tokensCell(session), cellFont(), DS::text(), Qt::AlignRight);
+        paintOneLine(m_texts, *p, cell, SessionsFigures::tokensCell(session), cellFont(), DS::text(), Qt::AlignRight);
         break;
     case SessionsTableModel::Spend:
-        paintOneLine(*p, cell, SessionsFigures::spendCell(session), spendFont(),
+        paintOneLine(m_texts, *p, cell, SessionsFigures::spendCell(session), spendFont(),
                      session.status == SessionStatus::needsYou ? DS::red() : DS::text(), Qt::AlignRight);
         break;
     case SessionsTableModel::Status: {

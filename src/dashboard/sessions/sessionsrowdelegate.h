@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sessionstatus.h"
+#include "theme/elidedtextcache.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -28,4 +29,5 @@ public:
 private:
     AppStore &m_store;
     mutable QHash<QPair<int, int>, QPixmap> m_pills;
+    mutable ElidedTextCache m_texts;
 };

@@ -226,7 +226,7 @@ void SessionsTable::flush()
 void SessionsTable::recompute()
 {
     const QList<AgentSession> &sessions = m_store.sessions();
-    const QList<int> rows = SessionsFigures::tableRows(sessions, m_agent, m_store.search(), m_sort, m_limit);
+    const QList<int> rows = m_order.rows(sessions, m_agent, m_store.search(), m_sort, m_limit);
     m_model->setSelected(m_selected);
     m_model->setRows(sessions, rows);
     const bool empty = rows.isEmpty();

@@ -3,6 +3,7 @@
 #include "core/agentkind.h"
 #include "dashboard/sessions/sessionstablemodel.h"
 #include "store/sessionsfigures.h"
+#include "store/sessionstableorder.h"
 #include "theme/kpicard.h"
 
 #include <QSet>
@@ -69,6 +70,7 @@ private:
     std::optional<int> m_limit;
     std::optional<AgentKind> m_agent;
     SessionsFigures::TableSort m_sort;
+    SessionsTableOrder m_order;
     QSet<QString> m_selected;
     VisibleRefresh *m_refresh;
 

@@ -1,6 +1,7 @@
 #include "notch/routes/routecard.h"
 
 #include "notch/routes/routetile.h"
+#include "store/placecheck.h"
 #include "store/routesfigures.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
@@ -102,6 +103,7 @@ RouteCard::RouteCard(const AgentRoutes &routes, const QString &home, QWidget *pa
     // The gap between header and grid opens and closes with the grid.
     m_reveal = new RevealBox(m_grid, kSpacing, kOpenMs, this);
     column->addWidget(m_reveal);
+    showPlaceAnswers();
 }
 
 void RouteCard::setOpen(bool open, bool animated)
@@ -113,10 +115,10 @@ void RouteCard::setOpen(bool open, bool animated)
     m_reveal->setOpen(open && !m_tiles.isEmpty(), animated);
 }
 
-void RouteCard::setExisting(const QSet<QString> &existing)
+void RouteCard::showPlaceAnswers()
 {
     for (RouteTile *tile : std::as_const(m_tiles))
-        tile->setExists(existing.contains(tile->item().path));
+        tile->setExists(PlaceCheck::lastAnswer(tile->item().path));
 }
 
 QString RouteCard::countText() const

@@ -26,8 +26,9 @@ public:
     bool isOpen() const { return m_open; }
     // A click opens or closes the card over an ease-out; other changes show at once.
     void setOpen(bool open, bool animated = false);
-    // Dims the tiles whose path is not in existing.
-    void setExisting(const QSet<QString> &existing);
+    // Shows each tile's place as the last look-up found it (dimmed when
+    // missing), at the normal look while it has not been looked at.
+    void showPlaceAnswers();
 
     QAbstractButton *header() const { return m_header; }
     QString countText() const;

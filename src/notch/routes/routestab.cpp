@@ -37,9 +37,9 @@ RoutesTab::RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     m_scroll->addWidget(m_cardBox);
 
     m_places = new PlaceCheck(this);
-    connect(m_places, &PlaceCheck::checked, this, [this](const QSet<QString> &existing) {
+    connect(m_places, &PlaceCheck::checked, this, [this] {
         for (RouteCard *card : std::as_const(m_cards))
-            card->setExisting(existing);
+            card->showPlaceAnswers();
     });
     m_refresh = new VisibleRefresh(this, [this] { recompute(); });
     m_refresh->watch(&m_store, &AppStore::routesChanged);
@@ -91,7 +91,7 @@ void RoutesTab::recompute()
                   [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     // What was found last stands until the new answer comes.
     for (RouteCard *card : std::as_const(m_cards))
-        card->setExisting(m_places->existing());
+        card->showPlaceAnswers();
     m_places->check(routes);
     m_empty->setVisible(routes.isEmpty());
     m_cardBox->setVisible(!routes.isEmpty());

@@ -30,7 +30,7 @@ QFont nameFont() { return ThemeFont::system(kNameSize); }
 }
 
 RouteTile::RouteTile(const RouteItem &item, const QColor &agentColor, const QString &home, QWidget *parent)
-    : HoverTile(kMissingOpacity, true, parent)
+    : HoverTile(kMissingOpacity, parent)
     , m_item(item)
     , m_agentColor(agentColor)
 {
