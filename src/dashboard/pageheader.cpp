@@ -48,6 +48,8 @@ constexpr qreal kDotSide = 9;
 constexpr qreal kDotRing = 2;
 constexpr qreal kDotInset = 4;
 const QString kDateSkeleton = QStringLiteral("EEEEMMMMd");
+// Where the full date does not fit: abbreviated names, then month and day.
+const QStringList kShorterDateSkeletons{QStringLiteral("EEEMMMd"), QStringLiteral("MMMd")};
 
 // Strokes a shape's outline inside its edge.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal width, const QColor &color)
@@ -59,25 +61,36 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal width, const QCol
 }
 } // namespace
 
-// Today's date on a white capsule with a hairline.
+// Today's date on a white capsule with a hairline. Where the full date does
+// not fit, the longest shorter form that does is shown; the last is cut.
 class DatePill : public QWidget
 {
 public:
     explicit DatePill(QWidget *parent) : QWidget(parent)
     {
-        // In a narrow window the date is cut before the header's controls move.
+        // In a narrow window the date gives way before the header's controls move.
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
-    QString text() const { return m_text; }
-    void setText(const QString &text)
+    QString text() const { return m_forms.value(0); }
+    // The date, longest form first.
+    void setForms(const QStringList &forms)
     {
-        if (text == m_text)
+        if (forms == m_forms)
             return;
-        m_text = text;
-        setAccessibleName(text);
+        m_forms = forms;
+        setAccessibleName(text());
         updateGeometry();
         update();
+    }
+    QString shownText() const
+    {
+        const QFontMetricsF metrics(font());
+        const qreal room = QRectF(rect()).marginsRemoved(kPillPadding).width() + 0.5;
+        for (const QString &form : m_forms)
+            if (metrics.horizontalAdvance(form) <= room)
+                return form;
+        return metrics.elidedText(m_forms.value(m_forms.size() - 1), Qt::ElideRight, room);
     }
 
     QSize minimumSizeHint() const override
@@ -92,7 +105,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return QSizeF(metrics.horizontalAdvance(m_text) + kPillPadding.left() + kPillPadding.right(),
+        return QSizeF(metrics.horizontalAdvance(text()) + kPillPadding.left() + kPillPadding.right(),
                       metrics.height() + kPillPadding.top() + kPillPadding.bottom())
             .toSize()
             .grownBy({0, 0, 1, 1});
@@ -106,13 +119,12 @@ protected:
         painter.fillPath(Shapes::capsule(rect()), DS::card());
         strokeInside(painter, rect(), 1, DS::border());
         painter.setPen(DS::muted());
-        const QRectF box = QRectF(rect()).marginsRemoved(kPillPadding);
-        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
-                         QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, box.width() + 0.5));
+        painter.drawText(QRectF(rect()).marginsRemoved(kPillPadding), Qt::AlignCenter | Qt::TextSingleLine,
+                         shownText());
     }
 
 private:
-    QString m_text;
+    QStringList m_forms;
 };
 
 // The search capsule: icon, borderless field and the shortcut hint. The
@@ -291,7 +303,7 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
             store.setDashPage(DashPage::sessions);
     });
 
-    m_datePill->setText(dateText(store.now(), store.zone()));
+    showDate();
 }
 
 QList<TimeRange> PageHeader::defaultRanges()
@@ -362,8 +374,21 @@ QString PageHeader::dateText(Date date, const QTimeZone &zone, const QLocale &lo
     return Format::date(date, kDateSkeleton, zone, locale);
 }
 
+QString PageHeader::shownDateText() const
+{
+    return m_datePill->shownText();
+}
+
+void PageHeader::showDate()
+{
+    QStringList forms{dateText(m_store.now(), m_store.zone())};
+    for (const QString &skeleton : kShorterDateSkeletons)
+        forms.append(Format::date(m_store.now(), skeleton, m_store.zone()));
+    m_datePill->setForms(forms);
+}
+
 void PageHeader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_datePill->setText(dateText(m_store.now(), m_store.zone()));
+    showDate();
 }

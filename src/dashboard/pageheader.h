@@ -43,6 +43,8 @@ public:
     QLineEdit *searchEdit() const;
     Segmented *rangeSwitch() const { return m_range; }
     QString dateText() const;
+    // The date as the pill shows it at its width: a shorter form where the full one does not fit.
+    QString shownDateText() const;
     bool showsBellDot() const;
     QAbstractButton *bell() const;
 
@@ -56,6 +58,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showDate();
+
     AppStore &m_store;
     DatePill *m_datePill;
     SearchField *m_search;

@@ -12,17 +12,18 @@ void ElidedTextCache::draw(QPainter &painter, const QRectF &rect, const QString 
         if (m_texts.size() >= maxTexts)
             m_texts.clear();
         const QFontMetricsF metrics(font);
-        QStaticText laidOut(metrics.elidedText(text, Qt::ElideRight, rect.width()));
+        const QString elided = metrics.elidedText(text, Qt::ElideRight, rect.width());
+        QStaticText laidOut(elided);
         laidOut.setTextFormat(Qt::PlainText);
-        found = m_texts.insert(key, {laidOut, metrics.height()});
+        found = m_texts.insert(key, {laidOut, metrics.horizontalAdvance(elided), metrics.height()});
     }
-    const QSizeF size = found->text.size();
+    const qreal advance = found->advance;
     const qreal lineHeight = found->lineHeight;
     qreal x = rect.left();
     if (alignment & Qt::AlignRight)
-        x = rect.right() - size.width();
+        x = rect.right() - advance;
     else if (alignment & Qt::AlignHCenter)
-        x = rect.center().x() - size.width() / 2;
+        x = rect.center().x() - advance / 2;
     painter.setFont(font);
     painter.drawStaticText(QPointF(x, rect.top() + (rect.height() - lineHeight) / 2), found->text);
 }

@@ -39,6 +39,7 @@ private:
     struct LaidOut
     {
         QStaticText text;
+        qreal advance; // what drawText aligns by
         qreal lineHeight;
     };
 

@@ -153,6 +153,39 @@ private slots:
         QCOMPARE(PageHeader::dateText(date, berlin, QLocale(locale)), expected);
     }
 
+    // In a narrow window the pill shows a shorter date rather than a cut one;
+    // with room, the full date.
+    void datePillShortensBeforeItIsCut_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        for (const char *locale : {"en_US", "de_DE"})
+            for (int width : {1080, 1600})
+                QTest::addRow("%s %d", locale, width) << QString(locale) << width;
+    }
+    void datePillShortensBeforeItIsCut()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        QLocale::setDefault(QLocale(locale));
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        f.window->resize(width, 700);
+        QLocale::setDefault(QLocale::c());
+        QTRY_COMPARE(f.window->width(), width);
+        QCoreApplication::processEvents();
+        PageHeader *header = headerOf(view);
+        QVERIFY(header);
+        const QString shown = header->shownDateText();
+        QVERIFY2(!shown.isEmpty() && !shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        const QStringList forms{PageHeader::dateText(f.store->now(), f.store->zone(), QLocale(locale)),
+                                Format::date(f.store->now(), u"EEEMMMd", f.store->zone(), QLocale(locale)),
+                                Format::date(f.store->now(), u"MMMd", f.store->zone(), QLocale(locale))};
+        QVERIFY2(forms.contains(shown), qPrintable(shown));
+        if (width >= 1600)
+            QCOMPARE(shown, forms.first());
+    }
+
     void searchIsSharedByEveryPage()
     {
         DashboardFixture f;
