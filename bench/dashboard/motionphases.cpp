@@ -23,11 +23,15 @@ void motionPhases(BenchContext &bench)
 {
     AppStore &store = bench.store;
     store.setDashPage(DashPage::overview);
-    auto *layout = new QVBoxLayout(&bench.window);
+    // A window of its own: the shared one may still hold an earlier phase's
+    // layout, and a second layout on it would leave the view unshown.
+    QWidget window;
+    window.resize(bench.window.size());
+    auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new DashboardView(store, bench.desktop);
     layout->addWidget(view);
-    bench.window.show();
+    window.show();
     BenchContext::settle();
 
     BusyStretches busy;
@@ -54,8 +58,7 @@ void motionPhases(BenchContext &bench)
     bench.report(QStringLiteral("sidebar page change, the click"), 60, clicks);
     bench.report(QStringLiteral("sidebar page change, first frame after it"), 60, firstFrames);
     bench.report(QStringLiteral("sidebar page change, longest fade frame"), frameBudgetMs, frames);
-    bench.window.hide();
-    delete layout;
+    window.hide();
     delete view;
     BenchContext::settle();
 }

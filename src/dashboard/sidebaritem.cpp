@@ -13,6 +13,7 @@
 
 namespace {
 // --- style
+constexpr int kPreferredWidth = 200;
 constexpr int kShadowReach = 12; // how far the selected row's shadow reaches past it
 constexpr int kItemLeftInset = 6;
 constexpr int kItemRightInset = 10;
@@ -127,7 +128,7 @@ void SidebarItem::setBadge(const std::optional<QString> &badge)
 
 QSize SidebarItem::sizeHint() const
 {
-    return {200, height};
+    return {kPreferredWidth, height};
 }
 
 void SidebarItem::paintEvent(QPaintEvent *)

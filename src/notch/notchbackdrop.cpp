@@ -12,7 +12,6 @@
 namespace {
 // --- style
 constexpr qreal kBlurAlpha = 0.78;        // stand-in for the heads-up glass
-const QColor kBlurTint = QColor(28, 28, 30);
 constexpr qreal kSolidMin = 0.05, kSolidMax = 0.95;
 constexpr qreal kFadeStep = 0.18, kFadeMax = 0.97;
 constexpr qreal kMiddleAlpha = 0.86, kBottomAlpha = 0.62;
@@ -42,7 +41,7 @@ void BehindWindowBlur::paint(QPainter &painter, const QPainterPath &area, qreal 
 {
     if (opacity <= 0)
         return;
-    painter.fillPath(area, DS::withOpacity(kBlurTint, kBlurAlpha * opacity));
+    painter.fillPath(area, DS::withOpacity(DS::notchTint(), kBlurAlpha * opacity));
 }
 
 void NotchBackdrop::paint(QPainter &painter, const QRectF &rect) const

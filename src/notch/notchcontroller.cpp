@@ -147,6 +147,12 @@ void NotchController::afterHover()
         m_due.start(int(std::max<qint64>(0, *deadline - m_clock.elapsed())));
     else
         m_due.stop();
+    if (m_root && !m_model.expanded()) {
+        if (m_hover.expandPending())
+            m_root->prepareExpanded();
+        else
+            m_root->dropPrepared();
+    }
     if (m_pointer) {
         const bool near = m_model.expanded() || m_hover.expandPending()
             || m_hover.hitArea(kNearSlack).contains(m_pointerInPanel);

@@ -55,12 +55,9 @@ NotchRootView::NotchRootView(NotchController &controller, NotchViewFactory facto
 void NotchRootView::switchLook()
 {
     if (m_model.expanded()) {
-        const bool fresh = !m_expanded;
+        const bool fresh = !m_expanded || (m_expanded->isHidden() && !m_expandedFade);
         m_lookSpring = kOpenSpring;
-        if (fresh) {
-            m_expanded = new NotchExpandedView(m_controller, m_factory, m_stage);
-            m_expanded->installEventFilter(this);
-        }
+        prepareExpanded();
         m_collapsed->hide();
         m_expanded->show();
         relayout();
@@ -72,7 +69,7 @@ void NotchRootView::switchLook()
         if (m_expanded) {
             // A look still fading in just goes; a settled one fades out while
             // the frame closes over it.
-            if (isVisible() && !m_expandedFade)
+            if (isVisible() && m_expanded->isVisible() && !m_expandedFade)
                 SnapshotFade::fadeOut(m_expanded, kExpandedFadeOut);
             // Closing may come from a click inside it: let that click finish first.
             m_expanded->hide();
@@ -84,6 +81,23 @@ void NotchRootView::switchLook()
         m_collapsed->show();
     }
     relayout();
+}
+
+void NotchRootView::prepareExpanded()
+{
+    if (m_expanded)
+        return;
+    m_expanded = new NotchExpandedView(m_controller, m_factory, m_stage);
+    m_expanded->hide();
+    m_expanded->installEventFilter(this);
+}
+
+void NotchRootView::dropPrepared()
+{
+    if (!m_expanded || m_model.expanded())
+        return;
+    m_expanded->deleteLater();
+    m_expanded = nullptr;
 }
 
 void NotchRootView::scheduleGlance()
@@ -112,7 +126,7 @@ void NotchRootView::relayout()
     m_collapsed->setNotch(notch, m_model.hasNotch());
     QSizeF inner;
     QWidget *shown = nullptr;
-    if (m_expanded) {
+    if (m_expanded && m_model.expanded()) {
         inner = QSizeF(NotchGeometry::kExpandedWidth,
                        std::min<qreal>(m_expanded->sizeHint().height(), NotchGeometry::kPanelHeight));
         shown = m_expanded;

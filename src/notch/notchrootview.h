@@ -31,6 +31,11 @@ public:
     NotchRootView(NotchController &controller, NotchViewFactory factory, QWidget *parent = nullptr);
 
     NotchCollapsedView *collapsedView() const { return m_collapsed; }
+    // While the hover delay runs, the open look is built unseen, so that
+    // opening only has to lay it out and paint it; dropped when the pointer
+    // leaves before the panel opens.
+    void prepareExpanded();
+    void dropPrepared();
     NotchExpandedView *expandedView() const { return m_expanded; }
     // The frame drawn now (the model's shown rectangle).
     QRectF shownRect() const { return m_shown; }

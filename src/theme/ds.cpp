@@ -44,6 +44,11 @@ QColor blueSoft() { return fromRgb(0xE9EBFE); }
 QColor teal() { return fromRgb(0x33A999); }
 QColor olive() { return fromRgb(0x9AA83C); }
 QColor amber() { return fromRgb(0xF0B43C); }
+QColor yellowGreen() { return fromRgb(0x9CC43A); }
+QColor cacheGrey() { return fromRgb(0xD4D4D4); }
+QColor stackBack() { return fromRgb(0xBDBDBD); }
+QColor stackMiddle() { return fromRgb(0x5A5A5A); }
+QColor sendFill() { return fromRgb(0x18181B); }
 
 QLinearGradient heroGradient(const QRectF &rect)
 {
@@ -57,4 +62,5 @@ QColor notchCard() { return white(0.06); }
 QColor notchText() { return white(0.92); }
 QColor notchMuted() { return white(0.50); }
 QColor notchFaint() { return white(0.32); }
+QColor notchTint() { return fromRgb(0x1C1C1E); }
 }

@@ -35,12 +35,23 @@ QColor blueSoft();
 QColor teal();
 QColor olive();
 QColor amber();
+// The limit gauge's step between green and amber.
+QColor yellowGreen();
+// The token mix's cache-read share.
+QColor cacheGrey();
+// The two cards stacked behind the live card.
+QColor stackBack();
+QColor stackMiddle();
+// The chat's send button.
+QColor sendFill();
 // Runs from the top-leading to the bottom-trailing corner of rect.
 QLinearGradient heroGradient(const QRectF &rect);
 QColor notchCard();
 QColor notchText();
 QColor notchMuted();
 QColor notchFaint();
+// The notch's backdrop tint where a compositor would blur.
+QColor notchTint();
 
 // A copy of color at the given opacity (multiplied with its own alpha).
 QColor withOpacity(const QColor &color, qreal opacity);

@@ -6,8 +6,13 @@
 
 #include <cmath>
 
+namespace {
+// --- style
+constexpr qreal kRadius = 22;
+} // namespace
+
 PanelCard::PanelCard(qreal padding, QWidget *parent)
-    : CozySurface(DS::card(), 22, parent), m_layout(new QVBoxLayout(this))
+    : CozySurface(DS::card(), kRadius, parent), m_layout(new QVBoxLayout(this))
 {
     const int p = int(std::lround(padding));
     m_layout->setContentsMargins(p, p, p, p);

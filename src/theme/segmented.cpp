@@ -16,6 +16,7 @@
 
 namespace {
 // --- style
+constexpr qreal kLabelSize = 13;
 constexpr qreal kTrackOpacity = 0.75;
 constexpr int kShadowRings = 3;
 constexpr qreal kShadowSpread = 1.5;
@@ -27,7 +28,7 @@ constexpr qreal kSpacing = 2;
 constexpr qreal kSegmentPadding = 12;
 constexpr qreal kSegmentHeight = 28;
 
-QFont labelFont(bool selected) { return ThemeFont::system(13, selected ? QFont::DemiBold : QFont::Normal); }
+QFont labelFont(bool selected) { return ThemeFont::system(kLabelSize, selected ? QFont::DemiBold : QFont::Normal); }
 }
 
 Segmented::Segmented(const QVariantList &options, const QVariant &selection, Label label, QWidget *parent)

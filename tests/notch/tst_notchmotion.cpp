@@ -1,4 +1,5 @@
 #include "notch/notchcontroller.h"
+#include "notch/notchexpandedview.h"
 #include "notch/notchgeometry.h"
 #include "notch/notchhover.h"
 #include "notch/notchpanel.h"
@@ -238,6 +239,37 @@ private slots:
         QVERIFY(!origins.isEmpty());
         QCOMPARE(origins.first(), midway);
         QCOMPARE(notch->model().shownRect(), usage);
+    }
+
+    // While the hover delay runs, the open look is built unseen and the frame
+    // stays closed; leaving before the delay ends drops it, and resting on
+    // the tab opens the panel with the look built meanwhile.
+    void hoverBuildsTheOpenLookAhead()
+    {
+        const QRectF closed = notch->model().shownRect();
+        const QPoint onTab = root->mapToGlobal(notch->model().hitRect().center().toPoint());
+        const QPoint away = root->mapToGlobal(QPoint(5, 590));
+        notch->pointerMoved(onTab);
+        QVERIFY(notch->hover().expandPending());
+        QPointer<NotchExpandedView> prepared = root->expandedView();
+        QVERIFY(prepared);
+        QVERIFY(prepared->isHidden());
+        QCOMPARE(notch->model().shownRect(), closed);
+        QCOMPARE(root->frameMotion().state(), QAbstractAnimation::Stopped);
+
+        notch->pointerMoved(away);
+        QVERIFY(!root->expandedView());
+        QTRY_VERIFY(!prepared);
+        QVERIFY(!notch->isExpanded());
+
+        notch->pointerMoved(onTab);
+        prepared = root->expandedView();
+        QVERIFY(prepared);
+        QTRY_VERIFY(notch->isExpanded());
+        QCOMPARE(root->expandedView(), prepared.data());
+        QVERIFY(settle());
+        QTRY_VERIFY(prepared->isVisible());
+        QVERIFY(notch->model().shownRect().height() > closed.height() + 100);
     }
 
     // The ears follow the collapsed content on their own spring; nothing

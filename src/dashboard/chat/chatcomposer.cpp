@@ -16,6 +16,8 @@
 
 namespace {
 // --- style
+constexpr int kDraftPreferredWidth = 200;
+constexpr int kDraftMinimumWidth = 50;
 constexpr int kDraftFrame = 4; // room above and below the lines
 constexpr int kOuter = 18;
 constexpr int kInner = 14;
@@ -27,7 +29,6 @@ constexpr qreal kCaptionSize = 11.5;
 constexpr qreal kSymbolSize = 13;
 constexpr int kDot = 7;
 constexpr int kFooterSpacing = 6;
-const QColor kSendFill(24, 24, 27);
 
 }
 
@@ -54,12 +55,12 @@ DraftEdit::DraftEdit(QWidget *parent) : QPlainTextEdit(parent)
 
 QSize DraftEdit::sizeHint() const
 {
-    return {200, height()};
+    return {kDraftPreferredWidth, height()};
 }
 
 QSize DraftEdit::minimumSizeHint() const
 {
-    return {50, height()};
+    return {kDraftMinimumWidth, height()};
 }
 
 void DraftEdit::keyPressEvent(QKeyEvent *event)
@@ -108,7 +109,7 @@ void SendButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isEnabled() ? 1.0 : 0.35);
     p.setPen(Qt::NoPen);
-    p.setBrush(kSendFill);
+    p.setBrush(DS::sendFill());
     p.drawEllipse(QRectF(rect()));
     const QRectF symbol(width() / 2.0 - kSymbolSize / 2, height() / 2.0 - kSymbolSize / 2, kSymbolSize, kSymbolSize);
     Symbols::paint(p, m_busy ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up"), symbol, Qt::white,

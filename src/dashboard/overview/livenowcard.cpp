@@ -55,9 +55,7 @@ constexpr int kRowTextSpacing = 2;
 constexpr qreal kRowTitleSize = 13;
 constexpr qreal kRowDetailSize = 11;
 // The two cards peeking out behind the face, outermost first.
-const QColor kBackCard(189, 189, 189);
 constexpr QMarginsF kBackCardInset{26, -12, 26, 12};
-const QColor kMiddleCard(90, 90, 90);
 constexpr QMarginsF kMiddleCardInset{13, -6, 13, 6};
 const QColor kWhite = Qt::white;
 
@@ -231,9 +229,9 @@ void LiveNowCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QRectF face(0, kPeek, width(), height() - kPeek);
-    p.setBrush(kBackCard);
+    p.setBrush(DS::stackBack());
     p.drawRoundedRect(face.marginsRemoved(kBackCardInset), kRadius, kRadius);
-    p.setBrush(kMiddleCard);
+    p.setBrush(DS::stackMiddle());
     p.drawRoundedRect(face.marginsRemoved(kMiddleCardInset), kRadius, kRadius);
     p.setBrush(DS::ink());
     p.drawRoundedRect(face, kRadius, kRadius);

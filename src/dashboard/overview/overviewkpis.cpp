@@ -36,7 +36,6 @@ constexpr int kMetricLabelSpacing = 7;
 constexpr qreal kMetricChip = 20;
 constexpr int kMetricValueSpacing = 10;
 constexpr qreal kMetricTracking = -0.4;
-const QColor kLimitYellowGreen(156, 196, 58);
 
 
 ElidedLabel *mutedLine(const QString &text, QWidget *parent)
@@ -76,7 +75,7 @@ QList<QColor> OverviewKpis::limitGradient()
     for (int i = 0; i < kTicks; ++i) {
         const double t = double(i) / kTicks;
         colors.append(t < 0.55 ? DS::green()
-                      : t < 0.70 ? kLimitYellowGreen
+                      : t < 0.70 ? DS::yellowGreen()
                       : t < 0.80 ? DS::amber()
                       : t < 0.90 ? DS::orange()
                                  : DS::red());

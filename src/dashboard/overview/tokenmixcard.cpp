@@ -31,7 +31,6 @@ constexpr qreal kTextSize = 13.5;
 constexpr qreal kCostSize = 12.5;
 constexpr qreal kShareHeight = 38;
 constexpr qreal kDot = 8;
-const QColor kCacheReadGrey(212, 212, 212);
 
 struct ClassSpec
 {
@@ -45,7 +44,7 @@ QList<ClassSpec> classes()
     return {{"Output", DS::brand(), DS::brand()},
             {"Fresh input", DS::amber(), DS::amber()},
             {"Cache write", DS::green(), DS::green()},
-            {"Cache read", kCacheReadGrey, DS::muted()}};
+            {"Cache read", DS::cacheGrey(), DS::muted()}};
 }
 
 

@@ -27,6 +27,7 @@
 
 namespace {
 // --- style
+constexpr int kPreferredTitleWidth = 200;
 // Column widths (the "Session" column takes what is left); the first and last
 // also hold the row's side margin.
 constexpr int kWidths[SessionsTableModel::ColumnCount] = {36 + SessionsRowDelegate::kSideMargin, 150, 0, 100, 130, 90,
@@ -251,7 +252,7 @@ QSize SessionsTableHeader::sizeHint() const
     int width = 0;
     for (int w : kWidths)
         width += w;
-    return {width + 200, kHeight};
+    return {width + kPreferredTitleWidth, kHeight};
 }
 
 QSize SessionsTableHeader::minimumSizeHint() const

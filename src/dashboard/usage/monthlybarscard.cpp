@@ -16,6 +16,7 @@
 
 namespace {
 // --- style
+constexpr int kGridSteps = 5; // grid lines, less the one on the baseline
 constexpr int kPreferredPlotWidth = 600;
 constexpr qreal kTotalSize = 21;
 constexpr qreal kVsSize = 13.5;
@@ -169,8 +170,8 @@ void MonthlyPlot::paintEvent(QPaintEvent *)
 
     // Six grid lines over the top P points, the last on the baseline.
     p.setPen(QPen(DS::hairline(), 1));
-    for (int k = 0; k <= 5; ++k) {
-        const qreal y = plot.top() + k * (baseline - 1) / 5 + 0.5;
+    for (int k = 0; k <= kGridSteps; ++k) {
+        const qreal y = plot.top() + k * (baseline - 1) / kGridSteps + 0.5;
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
 
