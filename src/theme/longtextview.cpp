@@ -87,7 +87,11 @@ int LongTextView::columns() const
 {
     const QFontMetricsF metrics(font());
     const qreal advance = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    return std::max(1, int(std::floor((viewport()->width() - 2 * kPadding) / advance)));
+    // The scroll bar's room is kept while it is hidden: its showing up after
+    // the first wrap would otherwise make a second pass over the text.
+    const QScrollBar *bar = verticalScrollBar();
+    const int barRoom = bar->isVisibleTo(this) ? 0 : bar->sizeHint().width();
+    return std::max(1, int(std::floor((viewport()->width() - barRoom - 2 * kPadding) / advance)));
 }
 
 qreal LongTextView::rowHeight() const

@@ -54,15 +54,21 @@ class NotchPanelTest : public QObject
         return m_box->display().inputShape(panel->id).boundingRect().translated(panel->geometry.topLeft())
             & panel->geometry;
     }
+    // Until the clickable part has the width and has stopped springing: the
+    // same rectangle twice, a little apart (the edges pass through the width
+    // for an instant on the way while the spring overshoots).
     bool waitForWidth(int width, int timeoutMs = 5000) const
     {
-        const QDeadlineTimer deadline(timeoutMs);
+        QDeadlineTimer deadline(timeoutMs);
+        QRect last;
         while (!deadline.hasExpired()) {
-            if (clickable().width() == width)
+            const QRect now = clickable();
+            if (now.width() == width && now == last)
                 return true;
-            QTest::qWait(20);
+            last = now;
+            QTest::qWait(now.width() == width ? 150 : 20);
         }
-        return clickable().width() == width;
+        return false;
     }
     bool expanded() const { return clickable().width() == kExpandedWidth; }
 

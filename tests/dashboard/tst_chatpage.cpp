@@ -331,6 +331,12 @@ void TestChatPage::longConversationComesNewestFirst()
 
     QTRY_COMPARE(built.size(), 1);
     QCOMPARE(bubbleTexts(page), expected.mid(expected.size() - ChatPage::kFirstEntries));
+    // The last bubbles made are laid out a turn later: until the first of them heads the column, the
+    // view has not moved for them yet, and that bubble has no place yet.
+    const auto firstHeadsColumn = [&page] {
+        return bubbleWidgets(page).first()->y() == page.messageList()->layout()->contentsMargins().top();
+    };
+    QTRY_VERIFY(firstHeadsColumn());
     auto *scroll = qobject_cast<QScrollArea *>(page.messageList()->parentWidget()->parentWidget());
     QVERIFY(scroll);
     QScrollBar *bar = scroll->verticalScrollBar();
@@ -345,6 +351,7 @@ void TestChatPage::longConversationComesNewestFirst()
         QTRY_COMPARE(page.entries().size(), count);
         QTRY_VERIFY(!page.buildingBubbles());
         QCOMPARE(bubbleTexts(page), expected.mid(expected.size() - count));
+        QTRY_VERIFY(firstHeadsColumn());
         QTRY_COMPARE(top->mapTo(scroll->viewport(), QPoint()).y(), before);
     }
     // No further than the last 200.

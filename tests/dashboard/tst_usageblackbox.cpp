@@ -33,6 +33,31 @@ QRect boxOf(const QImage &image, const QRect &area, Match match)
     return box;
 }
 
+// The light warm faces of a bar that is not active.
+bool plainBarFace(const QColor &c)
+{
+    return c.red() >= 0xd8 && c.red() - c.blue() >= 6 && c.red() - c.blue() <= 40 && c.green() <= c.red()
+        && c.green() >= c.blue();
+}
+
+// The middle of the leftmost bar crossing the given row of area.
+std::optional<QPoint> leftmostBar(const QImage &image, const QRect &area, int y)
+{
+    const QRect clipped = area.intersected(image.rect());
+    int run = 0;
+    for (int x = clipped.left(); x <= clipped.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (plainBarFace(c) || warmOrange(c)) {
+            ++run;
+            continue;
+        }
+        if (run >= 3)
+            return QPoint(x - 1 - run / 2, y);
+        run = 0;
+    }
+    return std::nullopt;
+}
+
 QString iso(const QDateTime &at)
 {
     return at.toUTC().toString(Qt::ISODate);
@@ -165,8 +190,13 @@ private slots:
         m_box->keepScreenshot("one-year");
 
         // Hover the first bar, the furthest left: its tooltip shows whole.
-        // Bars narrower than 90 take 0.7 of their slot.
-        const QPoint firstBar(year->center().x() - int(11 * year->width() / 0.7), year->bottom() - 3);
+        // It is found on screen, on a row just above the bars' feet: a
+        // position worked out from the active bar's painted width lands a
+        // pixel or two of outline times eleven slots off, left of the plot.
+        const auto found = leftmostBar(m_box->display().grab(), barsArea(frame), year->bottom() - 3);
+        QVERIFY2(found, "no bar left of the active one");
+        QVERIFY(found->x() < year->left());
+        const QPoint firstBar = *found;
         QVERIFY(m_box->display().move(firstBar));
         QRect tip;
         // A busy app may miss a lone motion event: the pointer moves by a

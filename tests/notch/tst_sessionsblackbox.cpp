@@ -117,6 +117,22 @@ private slots:
         QCOMPARE(client->body(), denyBody);
     }
 
+    // A command of megabytes (a heredoc writing a big file): its card shows,
+    // and Deny reaches the waiting hook within a second of the click.
+    void hugeCommandShowsAndDenyAnswersWithinASecond()
+    {
+        const QString command = "cat <<'EOF' > data.txt\n" + QString(5 << 20, u'x') + "\nEOF\nmake";
+        auto client = ask(command);
+        const auto card = waitForCard();
+        QVERIFY2(card, "no permission card showed");
+        m_box->keepScreenshot("huge-command-card");
+        const auto deny = answerButton(*card, DS::red());
+        QVERIFY(deny);
+        QVERIFY(m_box->display().click(*deny));
+        QVERIFY2(QTest::qWaitFor([&] { return client->answered(); }, 1000), "no answer within a second of Deny");
+        QCOMPARE(client->body(), denyBody);
+    }
+
     void alwaysAllowAnswersTheSameRequestAtOnce()
     {
         auto first = ask("npm test");

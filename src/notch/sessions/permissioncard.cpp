@@ -13,6 +13,7 @@
 #include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/shapes.h"
+#include "theme/slimscrollbar.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -345,6 +347,7 @@ void PermissionCard::toggleLongView()
         m_longView->setFont(m_text->font());
         m_longView->setTextColor(DS::notchText());
         m_longView->setFixedHeight(kLongViewHeight);
+        makeSlim(m_longView->verticalScrollBar(), true);
         m_longView->setText(SessionTexts::visibleMarks(m_full));
         static_cast<QBoxLayout *>(m_text->parentWidget()->layout())->insertWidget(1, m_longView);
         m_longView->hide();

@@ -72,7 +72,9 @@ public:
         m_socket.write("POST /hook/permission HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token.toUtf8()
                        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
                        + "\r\n\r\n" + body);
-        m_socket.waitForBytesWritten(5000);
+        // All of it, also a body of megabytes: nothing sends the rest later.
+        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(5000)) {
+        }
     }
     bool answered()
     {
