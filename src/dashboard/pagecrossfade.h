@@ -6,8 +6,10 @@
 #include <QWidget>
 
 // The page that was shown fading out over the new one: a picture of the
-// panel taken before the swap, painted over it at a falling opacity that
-// follows a spring. It takes no input and deletes itself once settled.
+// panel taken before the swap, painted over a picture of the new page at a
+// falling opacity that follows a spring. Both are still pictures, so a fade
+// frame is two pixmap draws and the live page beneath is not repainted
+// until the fade is gone. It takes no input and deletes itself once settled.
 class PageCrossFade : public QWidget
 {
     Q_OBJECT
@@ -24,8 +26,12 @@ protected:
 
 private:
     PageCrossFade(QWidget *panel, const Spring &spring);
+    void pictureNewPage();
 
-    QPixmap m_picture;
+    QPixmap m_before;
+    // The new page, pictured as the fade starts, once it has been laid out.
+    QPixmap m_after;
+    bool m_picturingAfter = false;
     SpringAnimation m_motion;
     qreal m_opacity = 1;
 };
