@@ -11,7 +11,7 @@
 #include "theme/styledbutton.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
-#include "theme/windowedrows.h"
+#include "theme/savedactionrows.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -70,17 +70,7 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
 
     addSection(new SaveProblemLine(store, AppStore::SavedFile::actions));
     // Thousands of saved actions cost only the rows in sight.
-    m_list = new WindowedRows({[this] { return m_store.actions().size(); },
-                               [this](qsizetype i) { return m_store.actions().at(i).id; },
-                               [this](qsizetype i, QWidget *parent) {
-                                   auto *row = new ActionRow(m_store.actions().at(i), parent);
-                                   connect(row, &ActionRow::runRequested, this, &ActionsPage::run);
-                                   connect(row, &ActionRow::deleteRequested, this, &ActionsPage::remove);
-                                   return row;
-                               },
-                               [this](QWidget *row, qsizetype i) {
-                                   return static_cast<ActionRow *>(row)->action() == m_store.actions().at(i);
-                               }});
+    m_list = savedActionRows<ActionRow>(m_store, this, &ActionsPage::run, &ActionsPage::remove);
     addSection(m_list);
 
     watch(&m_store, &AppStore::actionsChanged);

@@ -7,7 +7,7 @@
 #include "notch/notchscroll.h"
 #include "store/appstore.h"
 #include "theme/visiblerefresh.h"
-#include "theme/windowedrows.h"
+#include "theme/savedactionrows.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -43,17 +43,7 @@ ActionsTab::ActionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent
     formRow->addWidget(addButton);
     m_scroll->addWidget(form);
 
-    m_list = new WindowedRows({[this] { return m_store.actions().size(); },
-                               [this](qsizetype i) { return m_store.actions().at(i).id; },
-                               [this](qsizetype i, QWidget *parent) {
-                                   auto *row = new SavedActionRow(m_store.actions().at(i), parent);
-                                   connect(row, &SavedActionRow::runRequested, this, &ActionsTab::run);
-                                   connect(row, &SavedActionRow::deleteRequested, this, &ActionsTab::remove);
-                                   return row;
-                               },
-                               [this](QWidget *row, qsizetype i) {
-                                   return static_cast<SavedActionRow *>(row)->action() == m_store.actions().at(i);
-                               }});
+    m_list = savedActionRows<SavedActionRow>(m_store, this, &ActionsTab::run, &ActionsTab::remove);
     m_list->setObjectName("actionRows");
     m_scroll->addWidget(m_list);
 
