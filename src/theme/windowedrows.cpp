@@ -87,7 +87,10 @@ void WindowedRows::place()
     qsizetype last = -1;
     if (!seen.isEmpty()) {
         first = std::max<qsizetype>(0, seen.top() / m_rowHeight - kSpareRows);
-        last = std::min<qsizetype>(m_count - 1, seen.bottom() / m_rowHeight + kSpareRows);
+        // The items may have shrunk since the last refresh (it comes later,
+        // coalesced): never ask for one that is gone.
+        const qsizetype count = std::min(m_count, m_source.count());
+        last = std::min<qsizetype>(count - 1, seen.bottom() / m_rowHeight + kSpareRows);
     }
     QHash<QUuid, QWidget *> placed;
     for (qsizetype i = first; i <= last; ++i) {
