@@ -513,7 +513,7 @@ AppStoreEnvironment AppStoreEnvironment::system()
     env.shell = LoginShell::path();
     env.notify = [](const QString &title, const QString &body) { Notifier::post(title, body); };
     env.openInTerminal = [](const QString &command, const std::optional<QString> &directory, const QString &title) {
-        return Shell::openInTerminal(command, directory.value_or(QString()), title);
+        return bool(Shell::openInTerminal(command, directory.value_or(QString()), title));
     };
     env.scanRoutes = [] { return RouteScanner::scan(); };
     env.scanProcesses = [home = env.home] {
