@@ -407,7 +407,7 @@ void AppStore::tick()
     ++m_tickCount;
     emit tickCountChanged();
     if (m_tickCount % 5 == 0)
-        rebuildSessions();
+        updateSessions({});
 }
 
 void AppStore::refreshIndex(bool force, Callback done)
@@ -464,21 +464,16 @@ void AppStore::applyProcessScan(ProcessScan scan)
         rebuildSessions();
 }
 
+SessionSources AppStore::sessionSources() const
+{
+    return {m_summaries, m_liveClaude, m_hookLive, m_permissions, m_otherAgents, m_settings.activeWindowMinutes};
+}
+
 void AppStore::rebuildSessions()
 {
     const Date now = m_env.clock();
-    const SessionSources sources{m_summaries,  m_liveClaude,  m_hookLive,
-                                 m_permissions, m_otherAgents, m_settings.activeWindowMinutes};
-    QList<AgentSession> sorted = SessionOrder::sorted(SessionDerivation::derive(m_transcripts, sources, now));
-
-    if (!m_firstBuild) {
-        const Activity::StatusChanges changes =
-            Activity::statusChanges(sorted, m_previousStatus, now, m_settings.notifyOnFinish);
-        for (const ActivityItem &line : changes.lines)
-            pushActivity(line);
-        for (const Activity::Notice &notice : changes.notices)
-            notify(notice.title, notice.body);
-    }
+    QList<AgentSession> sorted = m_sessionList.rebuild(m_transcripts, sessionSources(), now);
+    reportStatusChanges(sorted, now);
 
     // Made at its full size at once: growing it a step at a time rehashes every id again.
     QHash<QString, SessionStatus> statuses;
@@ -487,12 +482,44 @@ void AppStore::rebuildSessions()
     for (auto session = sorted.crbegin(); session != sorted.crend(); ++session)
         statuses.insert(session->id, session->status);
     m_previousStatus = std::move(statuses);
+    assign(m_sessions, sorted, &AppStore::sessionsChanged);
+}
+
+void AppStore::updateSessions(const QStringList &ids)
+{
+    const Date now = m_env.clock();
+    std::optional<SessionList::Update> update =
+        m_sessionList.update(m_sessions, ids, m_transcripts, sessionSources(), now);
+    if (!update) {
+        rebuildSessions();
+        return;
+    }
+    reportStatusChanges(update->changed, now);
+    for (const AgentSession &session : std::as_const(update->changed))
+        m_previousStatus.insert(session.id, session.status);
+    for (const QString &id : std::as_const(update->gone))
+        m_previousStatus.remove(id);
+    if (update->changed.isEmpty() && update->gone.isEmpty())
+        return;
+    m_sessions = std::move(update->sessions);
+    emit sessionsChanged();
+}
+
+void AppStore::reportStatusChanges(const QList<AgentSession> &sessions, Date now)
+{
+    if (!m_firstBuild) {
+        const Activity::StatusChanges changes =
+            Activity::statusChanges(sessions, m_previousStatus, now, m_settings.notifyOnFinish);
+        for (const ActivityItem &line : changes.lines)
+            pushActivity(line);
+        for (const Activity::Notice &notice : changes.notices)
+            notify(notice.title, notice.body);
+    }
     // Start-up only records statuses until the transcripts are in: a process
     // scan usually ends before the first index refresh, and every session
     // would otherwise be reported as new.
     if (m_transcriptVersion > 0)
         m_firstBuild = false;
-    assign(m_sessions, sorted, &AppStore::sessionsChanged);
 }
 
 void AppStore::pushActivity(ActivityItem item)

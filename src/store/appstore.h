@@ -22,6 +22,7 @@
 #include "store/hooklive.h"
 #include "store/livesessions.h"
 #include "store/sessionderivation.h"
+#include "store/sessionlist.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -200,6 +201,7 @@ public:
     // Scans the agents' configuration places (at start and every 30 s).
     void refreshRoutes();
     void tick();
+    // Derives every session again.
     void rebuildSessions();
     void pushActivity(ActivityItem item);
 
@@ -279,6 +281,14 @@ private:
     void setHookServerState(bool running, const std::optional<QString> &error);
     void appendChatStream(const QString &sessionId, const QString &text);
     void finishReply(const QString &sessionId);
+    // Derives again only the sessions of ids (whose inputs changed) and those
+    // the moment of a rebuild dates; a full rebuild when that would not give
+    // the same list.
+    void updateSessions(const QStringList &ids);
+    SessionSources sessionSources() const;
+    // Activity lines and notices for the sessions (in list order) whose status
+    // changed since the last list; the first build after start-up reports none.
+    void reportStatusChanges(const QList<AgentSession> &sessions, Date now);
     void removePrompts(const std::function<bool(const PermissionRequest &)> &matches);
     void notify(const QString &title, const QString &body);
     void schedule(int milliseconds, const std::function<void()> &action);
@@ -318,6 +328,7 @@ private:
     std::unique_ptr<TranscriptIndexActor> m_index;
     QList<FileSummary> m_summaries;
     TranscriptSessions m_transcripts; // m_summaries merged per session
+    SessionList m_sessionList;
     QHash<QString, HookLive> m_hookLive;
     QHash<QUuid, Reply> m_replies;
     QHash<quint64, QUuid> m_promptsByRequest; // hook connection → prompt
