@@ -284,6 +284,7 @@ struct Abuse
     double listenerCore = 0; // share of one core the listener used
     Figures events;
     std::vector<double> samples, bareSamples; // every real event's latency, to the listener and to the bare server
+    double bareWorstP99 = 0;                  // the bare server's figure for what the round's line calls p99
     int refusals = 0, silentClosed = 0;
 };
 
@@ -318,8 +319,11 @@ Abuse runUnderAbuse(quint16 port, int senders, int silent, bool reopen, int even
     while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
         const Figures f = run(port, events / 10, clients, &result.samples);
         if (bare) // the same burst against the bare server, right after
-            run(bare->port(), events / 10, clients, &result.bareSamples);
+            result.bareWorstP99 =
+                std::max(result.bareWorstP99, run(bare->port(), events / 10, clients, &result.bareSamples).p99);
         total.failures += f.failures;
+        // The round's percentiles are its worst burst's: the more bursts fit
+        // in the round, the higher they read. The pooled ones are printed too.
         total.p50 = std::max(total.p50, f.p50);
         total.p99 = std::max(total.p99, f.p99);
         total.max = std::max(total.max, f.max);
@@ -503,6 +507,7 @@ int main(int argc, char **argv)
             const Figures behind = runBehindBigBodies(port, bigEvents, clients, &bigAnswered);
             print("events behind 5 MB prompts", behind);
             std::printf("5 MB prompts answered meanwhile: %d\n", bigAnswered);
+            std::this_thread::sleep_for(std::chrono::seconds(1)); // the listener settles before memory is read
             if (behind.failures > 0 || bigAnswered == 0)
                 status = 1;
         }
@@ -531,8 +536,10 @@ int main(int argc, char **argv)
             std::printf("all %zu real events together: p50 %.3f ms   p99 %.3f ms", all.size(), quantile(all, 0.5),
                         quantile(all, 0.99));
             if (bare)
-                std::printf("; the bare server meanwhile: p50 %.3f ms   p99 %.3f ms", quantile(floor, 0.5),
-                            quantile(floor, 0.99));
+                std::printf("; the bare server meanwhile: p50 %.3f ms   p99 %.3f ms   max %.3f ms   "
+                            "worst burst's p99 %.3f ms",
+                            quantile(floor, 0.5), quantile(floor, 0.99), floor.empty() ? 0.0 : floor.back(),
+                            abuse.bareWorstP99);
             std::printf("\n");
             if (abuse.events.failures > 0)
                 status = 1;

@@ -1,5 +1,6 @@
 #include "services/hookserver.h"
 
+#include "services/hookcloser.h"
 #include "services/hookpayload.h"
 #include "services/hooktoken.h"
 
@@ -15,9 +16,11 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -83,7 +86,7 @@ struct HookDelivery
     bool ready = false;
 };
 
-// A stranger's connection that has had its answer and waits to be closed.
+// A stranger's connection taken in this wake-up, with the answer it is owed.
 struct HookRefused
 {
     int descriptor;
@@ -127,6 +130,12 @@ public:
     std::optional<QByteArray> refusal(const HookRequest &head) const;
     void admitted(HookConnection *connection) { m_waiting.removeOne(connection); }
     void handle(HookConnection *connection, HookRequest request);
+    // Closes a refused connection, off this thread when the closer keeps up.
+    void closeRefused(int descriptor)
+    {
+        if (!m_closer.take(descriptor))
+            ::close(descriptor);
+    }
     void answer(quint64 requestId, const QByteArray &bytes);
     void connectionEnded(HookConnection *connection);
 
@@ -162,6 +171,7 @@ private:
     QThreadPool m_parser; // one thread, so big bodies are read in the order they came
     int m_bodiesAway = 0;
     bool m_delivering = true;
+    HookCloser m_closer;
 };
 
 // One accepted connection, on its raw descriptor: a hook sends one small
@@ -206,6 +216,21 @@ public:
     {
         m_notifier.setEnabled(false);
         m_ended = true;
+    }
+
+    // Answers a request refused by its head, if it is owed an answer, and
+    // leaves the close to the listener's closer.
+    void refuse(const std::optional<QByteArray> &answer)
+    {
+        if (m_ended)
+            return;
+        m_answered = true;
+        if (answer)
+            send(*answer);
+        m_notifier.setEnabled(false);
+        const int descriptor = std::exchange(m_fd, -1);
+        end();
+        m_listener->closeRefused(descriptor);
     }
 
     // Reads what has arrived without waiting for the notifier: a new client's
@@ -255,13 +280,13 @@ private:
     {
         const HookRequest::Status status = m_reader.append(bytes);
         if (status == HookRequest::Status::refused) {
-            end();
+            refuse(std::nullopt);
             return;
         }
         // Who is asking is settled by the head, before any body is waited for.
         if (!m_admitted && m_reader.hasHead()) {
             if (const auto refusal = m_listener->refusal(m_reader.request())) {
-                respond(*refusal);
+                refuse(refusal);
                 return;
             }
             m_admitted = true;
@@ -389,8 +414,7 @@ std::optional<QString> HookListener::listen(quint16 port)
 
 // Every connection waiting in the kernel's queue is taken and judged by its
 // head, and real hooks among them are served, before any stranger is answered
-// and closed: the close frees what the stranger pushed into the socket, the
-// costliest step of a refusal, and a real hook need not wait for it.
+// and its close handed to the closer.
 void HookListener::acceptWaiting()
 {
     QVarLengthArray<HookRefused, acceptsPerWakeUp> refused;
@@ -414,9 +438,8 @@ void HookListener::acceptWaiting()
     for (const HookRefused &stranger : refused) {
         if (stranger.answer)
             sendAll(stranger.descriptor, *stranger.answer);
+        closeRefused(stranger.descriptor);
     }
-    for (const HookRefused &stranger : refused)
-        ::close(stranger.descriptor);
 }
 
 // A new client's head is usually in by the time its connection is taken: it
@@ -516,10 +539,14 @@ void HookListener::handle(HookConnection *connection, HookRequest request)
     const QString session = HookPayload::peekSessionId(request.body).value_or(QString());
     m_lines[session].push_back(delivery);
     ++m_bodiesAway;
-    m_parser.start([this, session, delivery, body = std::move(request.body)] {
+    m_parser.start([this, session, delivery, body = std::move(request.body)]() mutable {
         HookDelivery read;
         read.pending = delivery->pending;
         readBody(read, body);
+        // Reading takes several times the body's size in scratch memory, now
+        // free; without a trim this thread's heap would keep it for good.
+        body = QByteArray();
+        malloc_trim(0);
         QMetaObject::invokeMethod(this, [this, session, delivery, read = std::move(read)] {
             --m_bodiesAway;
             delivery->payload = read.payload;

@@ -1,3 +1,4 @@
+#include "services/hookcloser.h"
 #include "services/hookinstaller.h"
 #include "services/hookpayload.h"
 #include "services/hookserver.h"
@@ -568,6 +569,32 @@ private slots:
         QVERIFY(stillServes(port));
         deliver();
         QVERIFY(m_events.isEmpty());
+    }
+
+    // Every descriptor handed over is closed, including those still waiting
+    // when the closer goes away; past its bound it declines, and the caller
+    // keeps the descriptor.
+    void closerClosesEverythingItTakes()
+    {
+        std::vector<int> peers, taken;
+        {
+            HookCloser closer;
+            for (size_t i = 0; i < HookCloser::maxWaiting * 2; ++i) {
+                int pair[2];
+                QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+                peers.push_back(pair[0]);
+                if (closer.take(pair[1]))
+                    taken.push_back(pair[0]);
+                else
+                    ::close(pair[1]);
+            }
+            QVERIFY(!taken.empty());
+        }
+        for (int peer : peers) {
+            char byte;
+            QCOMPARE(::recv(peer, &byte, 1, MSG_DONTWAIT), ssize_t(0)); // the other end is closed
+            ::close(peer);
+        }
     }
 
     void silentConnectionsGiveWay()
