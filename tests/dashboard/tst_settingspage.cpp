@@ -335,8 +335,8 @@ private slots:
         QCOMPARE(wrapped, blocked ? 2 : 1);
     }
 
-    // Cards that share a row are equally wide, however much their contents
-    // ask for, at the page's narrowest and at a roomy width.
+    // Cards that share a row are equally wide, however much more one's
+    // contents ask for, unless the page is too narrow for one's minimum.
     void cardsSharingARowAreEquallyWide_data()
     {
         QTest::addColumn<int>("width");
@@ -361,12 +361,17 @@ private slots:
             if (row.size() != 2)
                 continue;
             ++pairs;
-            QVERIFY2(qAbs(row[0]->width() - row[1]->width()) <= 1,
-                     qPrintable(QStringLiteral("\"%1\" %2 px beside \"%3\" %4 px")
-                                    .arg(row[0]->title())
-                                    .arg(row[0]->width())
-                                    .arg(row[1]->title())
-                                    .arg(row[1]->width())));
+            // Never narrower than its minimum; equal whenever both minimums allow it.
+            const int share = (row[0]->width() + row[1]->width()) / 2;
+            for (KPICard *card : row)
+                QVERIFY(card->width() >= card->minimumSizeHint().width());
+            if (row[0]->minimumSizeHint().width() <= share && row[1]->minimumSizeHint().width() <= share)
+                QVERIFY2(qAbs(row[0]->width() - row[1]->width()) <= 1,
+                         qPrintable(QStringLiteral("\"%1\" %2 px beside \"%3\" %4 px")
+                                        .arg(row[0]->title())
+                                        .arg(row[0]->width())
+                                        .arg(row[1]->title())
+                                        .arg(row[1]->width())));
             QVERIFY(row[0]->mapTo(f.page.get(), QPoint(row[0]->width(), 0)).x() <=
                     row[1]->mapTo(f.page.get(), QPoint()).x());
         }

@@ -5,7 +5,8 @@
 
 // Lays its widgets out side by side in columns of one width, whatever each
 // one asks for, each at the top of its column at the height it needs there.
-// The row is as narrow as its widest minimum allows in every column.
+// Where the equal share is narrower than an item's minimum, that item keeps
+// its minimum and the others share the rest.
 class EqualColumns : public QLayout
 {
 public:
@@ -25,10 +26,11 @@ public:
     void setGeometry(const QRect &rect) override;
 
 private:
-    // The width of one column when the row is width wide.
-    int columnWidth(int width) const;
-    // Each column's width is the widest of what the items ask for.
-    QSize spread(QSize (QLayoutItem::*size)() const) const;
+    // The columns' widths when the row is width wide.
+    QList<int> columnWidths(int width) const;
+    // The row's size from its items' sizes: each column as wide as the widest
+    // item asks for, or (sum) as wide as its own item asks for.
+    QSize spread(QSize (QLayoutItem::*size)() const, bool sum) const;
 
     QList<QLayoutItem *> m_items;
 };
