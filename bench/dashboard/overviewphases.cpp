@@ -1,16 +1,20 @@
 // The overview page: its first frame, a range switch, a new index snapshot,
 // the figures of one recompute on their own, pointer moves over the chart and
-// the heat map (which must not recompute anything) and one scroll step.
+// the heat map (which must not recompute anything), one scroll step, and one
+// paint of the KPI tiles (as each frame of a figure's roll paints them) and of
+// the growth chart (as each pointer move over it paints it).
 
 #include "benchcontext.h"
 
 #include "dashboard/overview/activityheatmapcard.h"
+#include "dashboard/overview/overviewkpis.h"
 #include "dashboard/overview/overviewpage.h"
 #include "dashboard/overview/tokengrowthcard.h"
 #include "store/appstore.h"
 #include "store/overviewfigures.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +31,7 @@ constexpr double switchBudgetMs = 50;
 constexpr double figuresBudgetMs = 20;
 constexpr double pointerBudgetMs = 2;
 constexpr double scrollBudgetMs = 16;
+constexpr double paintBudgetMs = 4;
 
 // Every figure one recompute of the page computes, without the widgets.
 void figures(AppStore &store, TimeRange range)
@@ -146,5 +151,13 @@ void overviewPhases(BenchContext &bench)
         bar->setValue(bar->value() + (down ? bar->singleStep() * 3 : -bar->singleStep() * 3));
         scroll->viewport()->repaint();
     });
+
+    // Rendered into an image: the page's scroll position does not matter.
+    for (QWidget *painted : {static_cast<QWidget *>(page->kpis()), static_cast<QWidget *>(chart)}) {
+        QImage image(painted->size(), QImage::Format_ARGB32_Premultiplied);
+        bench.measure(painted == chart ? QStringLiteral("overview: paint of the growth chart")
+                                       : QStringLiteral("overview: paint of the KPI tiles"),
+                      paintBudgetMs, [&] { painted->render(&image); });
+    }
     delete window;
 }

@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <optional>
 
 namespace TextUtil {
 
@@ -11,15 +12,14 @@ namespace {
 // looked at: a text of megabytes costs no more than its head.
 constexpr qsizetype kUnitsPerCharacter = 16;
 constexpr qsizetype kHeadSlack = 64;
-} // namespace
 
-QString truncated(const QString &text, int maxChars)
+// Where the first keep user-perceived characters of text end, when text has
+// more than limit of them (keep <= limit); nothing when it has no more.
+std::optional<qsizetype> cutEnd(const QString &text, int limit, int keep)
 {
-    maxChars = qMax(0, maxChars);
-    if (text.size() <= maxChars)
-        return text; // never more characters than UTF-16 units
-    const int keep = qMax(0, maxChars - 1);
-    qsizetype window = std::min(text.size(), qsizetype(maxChars) * kUnitsPerCharacter + kHeadSlack);
+    if (text.size() <= limit)
+        return std::nullopt; // never more characters than UTF-16 units
+    qsizetype window = std::min(text.size(), qsizetype(limit) * kUnitsPerCharacter + kHeadSlack);
     if (window < text.size() && text.at(window - 1).isHighSurrogate())
         --window;
     const bool whole = window == text.size();
@@ -29,20 +29,44 @@ QString truncated(const QString &text, int maxChars)
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).first(window));
     qsizetype keepEnd = 0;
     qsizetype lastSure = 0;
-    for (int count = 0; count <= maxChars; ++count) {
+    for (int count = 0; count <= limit; ++count) {
         const qsizetype next = graphemes.toNextBoundary();
         if (whole && next < 0)
-            return text; // at most maxChars characters
+            return std::nullopt; // at most limit characters
         if (!whole && (next < 0 || next >= window)) {
             // A character longer than the head is left (hostile runs of
             // combining marks): the text is cut before it.
-            return text.left(count >= keep ? keepEnd : lastSure) + QStringLiteral("…");
+            return count >= keep ? keepEnd : lastSure;
         }
         lastSure = next;
         if (count + 1 == keep)
             keepEnd = next;
     }
-    return text.left(keepEnd) + QStringLiteral("…");
+    return keepEnd;
+}
+
+} // namespace
+
+QString truncated(const QString &text, int maxChars)
+{
+    maxChars = qMax(0, maxChars);
+    const auto end = cutEnd(text, maxChars, qMax(0, maxChars - 1));
+    return end ? text.left(*end) + QStringLiteral("…") : text;
+}
+
+QString firstCharacters(const QString &text, int count)
+{
+    count = qMax(0, count);
+    const auto end = cutEnd(text, count, count);
+    return end ? text.left(*end) : text;
+}
+
+qsizetype wholeEnd(const QString &text, qsizetype end)
+{
+    end = std::clamp<qsizetype>(end, 0, text.size());
+    if (end > 0 && end < text.size() && text.at(end - 1).isHighSurrogate())
+        --end;
+    return end;
 }
 
 QString oneLine(const QString &text)

@@ -10,6 +10,15 @@ namespace TextUtil {
 // maxChars − 1 characters and "…".
 QString truncated(const QString &text, int maxChars);
 
+// The first count user-perceived characters of text (all of it when it has
+// no more), with no mark that anything was cut.
+QString firstCharacters(const QString &text, int count);
+
+// end (kept inside the text) moved back by one UTF-16 unit when it would
+// split a surrogate pair: text.first(wholeEnd(text, n)) never ends in half a
+// character.
+qsizetype wholeEnd(const QString &text, qsizetype end);
+
 // Line breaks become spaces; both ends trimmed.
 QString oneLine(const QString &text);
 

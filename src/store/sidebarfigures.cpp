@@ -1,8 +1,8 @@
 #include "store/sidebarfigures.h"
 
+#include "core/textutil.h"
 #include "store/appstore.h"
 
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -43,15 +43,7 @@ QString computerName(const QString &hostName)
 {
     if (hostName.isEmpty())
         return QStringLiteral("Computer");
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, hostName);
-    qsizetype end = 0;
-    for (int taken = 0; taken < kComputerNameLimit; ++taken) {
-        const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0)
-            return hostName;
-        end = next;
-    }
-    return hostName.left(end);
+    return TextUtil::firstCharacters(hostName, kComputerNameLimit);
 }
 
 } // namespace SidebarFigures

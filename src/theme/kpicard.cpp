@@ -44,6 +44,29 @@ constexpr qreal kGlowCentre = 0.08;
 constexpr qreal kGlowInner = 0.07;
 constexpr qreal kGlowEdge = 0.04;
 const QColor white = Qt::white;
+
+// The body's column, its content at the top of the card. A layout's own top
+// alignment would lay the content out in the height of its size hint, and
+// a row of wrapped text that needs more at the width it gets (narrower than
+// its hint guessed) would be squeezed: here the content gets the height for
+// its width. Content with a row that grows (a stretch) takes the whole body.
+class TopColumn : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void setGeometry(const QRect &rect) override
+    {
+        QRect placed = rect;
+        if (!(expandingDirections() & Qt::Vertical)) {
+            int width = rect.width();
+            if ((alignment() & Qt::AlignHorizontal_Mask) && !(expandingDirections() & Qt::Horizontal))
+                width = std::min(width, sizeHint().width());
+            placed.setHeight(std::min(rect.height(), hasHeightForWidth() ? heightForWidth(width) : sizeHint().height()));
+        }
+        QVBoxLayout::setGeometry(placed);
+    }
+};
 }
 
 KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::optional<QString> trailingIcon,
@@ -89,10 +112,10 @@ KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::opt
 
     m_body = new QWidget(this);
     Environment::setOnHero(m_body, hero);
-    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout = new TopColumn(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(0);
-    m_bodyLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_bodyLayout->setAlignment(Qt::AlignLeft);
     column->addWidget(m_body, 1);
 
     m_hoverAnimation = new SpringAnimation(kHoverSpring, this);
@@ -177,6 +200,23 @@ QSize KPICard::minimumSizeHint() const
     QSize size = CozySurface::minimumSizeHint();
     if (!m_trailingWraps || m_trailing->isHidden())
         return size;
+    if (m_titleRow->indexOf(m_trailing) >= 0) {
+        // The card is as narrow as it is with the capsule wrapped, whichever
+        // row holds it now: a band that gives its cards their minimum width
+        // must let them narrow enough to wrap.
+        int row = 0;
+        int items = 0;
+        for (int i = 0; i < m_titleRow->count(); ++i) {
+            const QWidget *widget = m_titleRow->itemAt(i)->widget();
+            if (!widget || widget == m_trailing || widget->isHidden())
+                continue;
+            row += std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
+            ++items;
+        }
+        row += kTitleSpacing * std::max(0, items - 1);
+        const int body = std::max(m_body->minimumWidth(), m_body->minimumSizeHint().width());
+        size.setWidth(std::max(row, body) + 2 * kPadding);
+    }
     // Wrapped, the capsule sits on its own line: the card still holds it whole.
     size.setWidth(std::max(size.width(), m_trailing->sizeHint().width() + 2 * kPadding));
     return size;

@@ -37,9 +37,7 @@ QString excerpt(const QString &text)
     }
     if (end == text.size())
         return text;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.first(end) + QStringLiteral("…");
+    return text.first(TextUtil::wholeEnd(text, end)) + QStringLiteral("…");
 }
 
 QString toolTip(const QString &text)

@@ -39,6 +39,60 @@ private slots:
         QCOMPARE(TextUtil::truncated(text, maxChars), expected);
     }
 
+    // The same cut without the mark: what a name shows when it may not grow.
+    void firstCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shorter") << "abc" << 5 << "abc";
+        QTest::newRow("exactly the count") << "abcde" << 5 << "abcde";
+        QTest::newRow("one over") << "abcdef" << 5 << "abcde";
+        QTest::newRow("empty") << "" << 3 << "";
+        QTest::newRow("count zero") << "ab" << 0 << "";
+        QTest::newRow("negative count") << "ab" << -2 << "";
+        QTest::newRow("combining marks at the count") << "e\u0301e\u0301e\u0301" << 3 << "e\u0301e\u0301e\u0301";
+        QTest::newRow("combining mark kept with its letter") << "e\u0301e\u0301x" << 2 << "e\u0301e\u0301";
+        QTest::newRow("flags cut whole") << "🇩🇪🇫🇷🇮🇹" << 2 << "🇩🇪🇫🇷";
+        QTest::newRow("zwj family") << "👩‍👩‍👧‍👦ab" << 1 << "👩‍👩‍👧‍👦";
+        QTest::newRow("surrogate pairs") << "😀😀😀😀" << 3 << "😀😀😀";
+        QTest::newRow("megabytes") << QString(1 << 20, u'x') << 4 << "xxxx";
+    }
+    void firstCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        QCOMPARE(TextUtil::firstCharacters(text, count), expected);
+    }
+
+    // A cut by UTF-16 units never keeps half of a surrogate pair; combining
+    // marks are the caller's to mind (they stay valid text on their own).
+    void wholeEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("end");
+        QTest::addColumn<qsizetype>("expected");
+        QTest::newRow("inside ascii") << "abcdef" << qsizetype(3) << qsizetype(3);
+        QTest::newRow("past the end") << "abc" << qsizetype(10) << qsizetype(3);
+        QTest::newRow("at the end after a pair") << "a😀" << qsizetype(3) << qsizetype(3);
+        QTest::newRow("before a pair") << "a😀b" << qsizetype(1) << qsizetype(1);
+        QTest::newRow("inside a pair") << "a😀b" << qsizetype(2) << qsizetype(1);
+        QTest::newRow("after a pair") << "a😀b" << qsizetype(3) << qsizetype(3);
+        QTest::newRow("inside the first pair") << "😀😀" << qsizetype(1) << qsizetype(0);
+        QTest::newRow("between marks") << "e\u0301\u0301x" << qsizetype(2) << qsizetype(2);
+        QTest::newRow("zero") << "abc" << qsizetype(0) << qsizetype(0);
+        QTest::newRow("negative") << "abc" << qsizetype(-4) << qsizetype(0);
+        QTest::newRow("empty") << "" << qsizetype(5) << qsizetype(0);
+    }
+    void wholeEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, end);
+        QFETCH(qsizetype, expected);
+        QCOMPARE(TextUtil::wholeEnd(text, end), expected);
+    }
+
     void oneLine_data()
     {
         QTest::addColumn<QString>("text");

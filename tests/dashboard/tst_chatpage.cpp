@@ -1,8 +1,10 @@
 #include "sessionsfixture.h"
+#include "support/pixels.h"
 
 #include "core/inlinemarkdown.h"
 #include "dashboard/chat/chatbubbles.h"
 #include "dashboard/chat/chatcomposer.h"
+#include "dashboard/chat/chatmessagelist.h"
 #include "dashboard/chat/chatpage.h"
 #include "dashboard/chat/chatsidebar.h"
 #include "dashboard/chat/chattext.h"
@@ -95,6 +97,8 @@ private slots:
     void userBubbleWidth();
     void linksAndSelection();
     void longConversationComesNewestFirst();
+    void scrolledViewHoldsThroughGrowthAndOlderMessages();
+    void sessionRowRedrawsWithItsSession();
     void readsOnlyWhatChanged();
     void hiddenPageMakesNoBubbles();
     void longAnswerShowsInPieces();
@@ -368,6 +372,99 @@ void TestChatPage::longConversationComesNewestFirst()
     QCOMPARE(bubbleTexts(page), expected.mid(1) + QStringList{"More"});
     QCOMPARE(bubbleWidgets(page).mid(0, 199), widgets.mid(1));
     QTRY_COMPARE(bar->value(), bar->maximum());
+}
+
+// Scrolled up by the user, the list grows below the view (the live reply
+// row) without a scroll; older messages read in later go above, and the
+// message on show stays where it was.
+void TestChatPage::scrolledViewHoldsThroughGrowthAndOlderMessages()
+{
+    RecordingDesktopActions desktop;
+    ChatMessageList list(desktop);
+    list.resize(600, 400);
+    list.show();
+    QList<ChatEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.append({QUuid::createUuid(), i % 2 ? ChatEntry::Role::assistant : ChatEntry::Role::user,
+                        QString("Message %1").arg(i), {}});
+    const auto bubbles = [&list] {
+        QList<QWidget *> out;
+        QLayout *column = list.content()->layout();
+        for (int i = 0; i < column->count(); ++i) {
+            QWidget *widget = column->itemAt(i)->widget();
+            if (widget && !widget->isHidden() && (qobject_cast<ChatText *>(widget) || widget->findChild<ChatText *>()))
+                out.append(widget);
+        }
+        return out;
+    };
+    const auto top = [&list](const QWidget *widget) { return widget->mapTo(list.viewport(), QPoint()).y(); };
+    const int margin = list.content()->layout()->contentsMargins().top();
+    QScrollBar *bar = list.verticalScrollBar();
+
+    list.setEntries(entries.mid(20), true);
+    QTRY_VERIFY(!list.buildingBubbles());
+    QTRY_COMPARE(bubbles().size(), 20);
+    QTRY_COMPARE(bubbles().first()->y(), margin);
+    QTRY_VERIFY(bar->maximum() > list.viewport()->height());
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum() / 2);
+    QWidget *shown = nullptr;
+    for (QWidget *widget : bubbles()) {
+        if (top(widget) >= 0 && top(widget) < list.viewport()->height()) {
+            shown = widget;
+            break;
+        }
+    }
+    QVERIFY(shown);
+    const int atValue = bar->value();
+    const int maximum = bar->maximum();
+    list.showLive("Working", true);
+    QTRY_VERIFY(bar->maximum() > maximum);
+    QCOMPARE(bar->value(), atValue);
+    const int before = top(shown);
+
+    list.setEntries(entries, false);
+    QTRY_VERIFY(!list.buildingBubbles());
+    QTRY_COMPARE(bubbles().size(), 40);
+    QTRY_COMPARE(bubbles().first()->y(), margin);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(top(shown), before);
+}
+
+// A row reused for another session (or the same one changed) draws what a
+// row made for it afresh draws: its lines are made with the session.
+void TestChatPage::sessionRowRedrawsWithItsSession()
+{
+    AgentSession first;
+    first.id = "a";
+    first.title = "First\ttitle";
+    first.cwd = "/src/one";
+    first.model = "claude-opus-4-1";
+    AgentSession second = first;
+    second.title = "Second title\non two lines";
+    second.cwd = "/src/two";
+    second.status = SessionStatus::working;
+    AgentSession third = second;
+    third.id = "b";
+    third.model = "gpt-5-codex";
+    third.agent = AgentKind::codex;
+
+    ChatSessionRow kept;
+    kept.setSession(first, false);
+    kept.resize(ChatSidebar::kWidth - 16, kept.sizeHint().height());
+    kept.show();
+    QCoreApplication::processEvents();
+    for (const AgentSession &session : {second, third}) {
+        kept.setSession(session, true);
+        ChatSessionRow fresh;
+        fresh.setSession(session, true);
+        fresh.resize(kept.size());
+        fresh.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(Pixels::rendered(kept), Pixels::rendered(fresh));
+    }
 }
 
 // Transcript reads through the index, by file.

@@ -1,9 +1,11 @@
+#include "app/dashboardwindow.h"
 #include "core/format.h"
 #include "dashboard/dashboardview.h"
 #include "dashboard/pageheader.h"
 #include "dashboard/pagescroll.h"
 #include "dashboard/sidebar.h"
 #include "dashboardfixture.h"
+#include "support/pixels.h"
 #include "store/sidebarfigures.h"
 #include "theme/ds.h"
 #include "theme/segmented.h"
@@ -13,28 +15,6 @@
 #include <QtTest>
 
 namespace {
-// Renders widget at a device pixel ratio.
-QImage rendered(QWidget &widget, qreal ratio)
-{
-    QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::white);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-// The sum of squared differences between horizontal neighbours in area.
-double sharpness(const QImage &image, const QRect &area)
-{
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x < area.right(); ++x) {
-            const double d = qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y));
-            sum += d * d;
-        }
-    return sum;
-}
-
 PageHeader *headerOf(const DashboardView &view)
 {
     // Every page has one page header.
@@ -81,12 +61,12 @@ private slots:
         Sidebar &sidebar = *f.show().sidebar();
         for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::settings}) {
             QWidget &item = *sidebar.item(page);
-            const QImage sharp = rendered(item, 2);
-            const QImage stretched = rendered(item, 1).scaled(sharp.size(), Qt::IgnoreAspectRatio,
+            const QImage sharp = Pixels::rendered(item, 2);
+            const QImage stretched = Pixels::rendered(item, 1).scaled(sharp.size(), Qt::IgnoreAspectRatio,
                                                               Qt::SmoothTransformation);
             // The icon tile at the item's leading edge.
             const QRect icon(0, 0, 2 * item.height(), 2 * item.height());
-            const double crisp = sharpness(sharp, icon), soft = sharpness(stretched, icon);
+            const double crisp = Pixels::sharpness(sharp, icon), soft = Pixels::sharpness(stretched, icon);
             QVERIFY2(soft > 0, qPrintable(DashPages::rawValue(page)));
             QVERIFY2(crisp > 1.3 * soft,
                      qPrintable(QStringLiteral("%1: %2 against %3").arg(DashPages::rawValue(page)).arg(crisp).arg(soft)));
@@ -184,6 +164,42 @@ private slots:
         QVERIFY2(forms.contains(shown), qPrintable(shown));
         if (width >= 1600)
             QCOMPARE(shown, forms.first());
+    }
+
+    // At the window's minimum size the overview's content fits its page: no
+    // sideways scrolling, and every section lies within the page's margins.
+    void overviewFitsAtTheMinimumSize_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *locale : {"en_US", "de_DE"})
+            QTest::addRow("%s", locale) << QString(locale);
+    }
+    void overviewFitsAtTheMinimumSize()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        DashboardFixture f;
+        DashboardView &view = f.show();
+        f.window->resize(DashboardWindow::minimumWidth, DashboardWindow::minimumHeight);
+        QTRY_COMPARE(f.window->width(), DashboardWindow::minimumWidth);
+        auto *scroll = view.currentPage()->findChild<PageScroll *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QLocale::setDefault(QLocale::c());
+        QWidget *content = scroll->content();
+        QString wide;
+        for (QWidget *section : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const int right = section->geometry().right();
+            if (section->isVisible() && right >= scroll->viewport()->width() - PageScroll::margin)
+                wide += QStringLiteral(" %1 to %2 (minimum %3);")
+                            .arg(section->metaObject()->className())
+                            .arg(right)
+                            .arg(std::max(section->minimumWidth(), section->minimumSizeHint().width()));
+        }
+        QVERIFY2(wide.isEmpty(), qPrintable(QStringLiteral("page %1 wide:").arg(scroll->viewport()->width()) + wide));
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
     }
 
     void searchIsSharedByEveryPage()

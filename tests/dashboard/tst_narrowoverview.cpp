@@ -8,12 +8,16 @@
 #include "dashboard/overview/tokenmixcard.h"
 #include "store/overviewfigures.h"
 #include "theme/capsulelabel.h"
+#include "theme/deltalabel.h"
 #include "theme/elidedlabel.h"
 #include "theme/kpicard.h"
 #include "theme/sharebar.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace OverviewFigures;
 
@@ -212,6 +216,94 @@ private slots:
         }
         for (qsizetype i : shown)
             QVERIFY(spans[i].left >= 0 && spans[i].right <= width + 0.5);
+    }
+
+    // The metric row at the page's width with the window at its minimum, and
+    // wider: its figures and changes show whole, whether they arrive before
+    // the row is laid out or after (a refresh at the same width).
+    void metricFiguresStayWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("figuresFirst");
+        for (int width : {726, 1000})
+            for (const char *locale : {"en_US", "de_DE"})
+                for (bool first : {true, false})
+                    QTest::addRow("%d %s %s", width, locale, first ? "figures first" : "figures later")
+                        << width << QString(locale) << first;
+    }
+    void metricFiguresStayWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, locale);
+        QFETCH(bool, figuresFirst);
+        QLocale::setDefault(QLocale(locale));
+        const QLocale here;
+        const Metrics metrics{{here.toString(228.8, 'f', 1) + "M", -20, "In last 4 weeks"},
+                              {"96%", -0.3, "Reads beat fresh input"},
+                              {"22", -4.3, "0 working now"},
+                              {here.toCurrencyString(25.48, "$"), 14, "per session"},
+                              {here.toCurrencyString(631.04, "$"), std::nullopt, "0.10x output : input"}};
+        OverviewMetricRow row;
+        if (figuresFirst)
+            row.setMetrics(metrics);
+        layOut(row, QSize(width, row.sizeHint().height()));
+        if (!figuresFirst) {
+            row.setMetrics(metrics);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        QVERIFY(row.minimumSizeHint().width() <= width);
+        for (const OverviewMetricRow::Column &column : row.columns()) {
+            QVERIFY2(column.value->width() >= column.value->sizeHint().width(),
+                     qPrintable(column.value->text() + QStringLiteral(" %1 of %2 px").arg(column.value->width())
+                                                           .arg(column.value->sizeHint().width())));
+            if (column.delta)
+                QVERIFY(column.delta->width() >= column.delta->sizeHint().width());
+            const QRect inRow(column.value->mapTo(&row, QPoint()), column.value->size());
+            QVERIFY(row.rect().contains(inRow));
+        }
+    }
+
+    // What the figure and the chart work out once for their texts and width
+    // follows a new width and new texts: each shows as one made afresh.
+    void fittedFiguresAndLabelsFollowWidthAndTexts()
+    {
+        const auto fitOf = [](const FigureLabel &label) {
+            return std::tuple{label.shownScale(), label.shownFont(), label.shownText(), label.isElided()};
+        };
+        KPIValue kept(false);
+        kept.setTexts("$1,234,567.89", "of $200.00");
+        layOut(kept, QSize(320, kept.sizeHint().height()));
+        for (const auto &[width, text] : {std::pair{120, QString("$1,234,567.89")}, std::pair{120, QString("$9.99")},
+                                          std::pair{90, QString("$123,456,789.12")}, std::pair{400, QString("$1.00")}}) {
+            kept.setTexts(text, "of $200.00");
+            layOut(kept, QSize(width, kept.sizeHint().height()));
+            KPIValue fresh(false);
+            fresh.setTexts(text, "of $200.00");
+            layOut(fresh, QSize(width, fresh.sizeHint().height()));
+            QCOMPARE(kept.figure()->width(), fresh.figure()->width());
+            QVERIFY2(fitOf(*kept.figure()) == fitOf(*fresh.figure()), qPrintable(text + " at " + QString::number(width)));
+        }
+
+        GrowthChart chart;
+        chart.setSeries(days(28), false, false, zone);
+        layOut(chart, QSize(700, chart.height()));
+        for (const auto &[width, points] : {std::pair{240, 28}, std::pair{240, 7}, std::pair{1100, 53}}) {
+            chart.setSeries(days(points), false, points > 28, zone);
+            layOut(chart, QSize(width, chart.height()));
+            GrowthChart fresh;
+            fresh.setSeries(days(points), false, points > 28, zone);
+            layOut(fresh, QSize(width, fresh.height()));
+            const auto lefts = [](const GrowthChart &c) {
+                QList<double> out;
+                for (const AxisLabels::Span &span : c.xLabelSpans())
+                    out << span.left << span.right;
+                return out;
+            };
+            QCOMPARE(lefts(chart), lefts(fresh));
+            QCOMPARE(chart.shownXIndices(), fresh.shownXIndices());
+        }
     }
 };
 

@@ -284,6 +284,55 @@ private slots:
         QTRY_VERIFY(f.visibleText("Listener running"));
     }
 
+    // On a narrow page the listener's error wraps to more lines than its
+    // label's hint guessed; no wrapped text of the card is squeezed for it.
+    void hooksCardTextsShowWholeBesideListenerError_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("800, listener error") << 800 << true;
+        QTest::newRow("800, listener running") << 800 << false;
+        QTest::newRow("1200, listener error") << 1200 << true;
+    }
+    void hooksCardTextsShowWholeBesideListenerError()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, blocked);
+        QTcpServer blocker;
+        SettingsFixture f(false);
+        if (blocked)
+            QVERIFY(blocker.listen(QHostAddress::LocalHost, f.port));
+        f.store->startHookServer();
+        if (blocked)
+            QTRY_VERIFY(f.store->hookServerError().has_value());
+        else
+            QTRY_VERIFY(f.store->hookServerRunning());
+        f.show();
+        f.page->resize(width, 1400);
+        const QString explanation = HooksCard::explanation(f.port);
+        QTRY_VERIFY(f.visibleText(explanation));
+        QCOMPARE(f.visibleText("Listener not running"), blocked);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        HooksCard *card = f.page->findChild<HooksCard *>();
+        QVERIFY(card);
+        int wrapped = 0;
+        for (QLabel *label : card->findChildren<QLabel *>()) {
+            if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
+                continue;
+            ++wrapped;
+            const int needed = label->heightForWidth(label->width());
+            QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("\"%1\" %2 of %3 px high at %4 px")
+                                                               .arg(label->text().left(30))
+                                                               .arg(label->height())
+                                                               .arg(needed)
+                                                               .arg(label->width())));
+            const QRect inCard(label->mapTo(card, QPoint()), label->size());
+            QVERIFY(card->rect().contains(inCard));
+        }
+        QCOMPARE(wrapped, blocked ? 2 : 1);
+    }
+
     void explanationEndsInThePortUngrouped()
     {
         QLocale::setDefault(QLocale("en_US"));

@@ -10,9 +10,11 @@
 #include "theme/symbolview.h"
 
 #include "rendering.h"
+#include "support/pixels.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -37,28 +39,8 @@ struct CardHost
         host.resize(cardSize + QSize(2 * margin, 2 * margin));
         host.show();
     }
-    QImage render(qreal ratio)
-    {
-        QImage image((QSizeF(host.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::white);
-        host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
-    }
+    QImage render(qreal ratio) { return Pixels::rendered(host, ratio); }
 };
-
-// The sum of squared differences between neighbouring pixels in area: a
-// sharp edge scores higher than the same edge smeared over more pixels.
-double sharpness(const QImage &image, const QRect &area)
-{
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x < area.right(); ++x) {
-            const double d = qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y));
-            sum += d * d;
-        }
-    return sum;
-}
 
 // A red block, found in a picture by its colour.
 class Block : public QWidget
@@ -190,6 +172,53 @@ private slots:
         QVERIFY(capsule->width() < capsule->sizeHint().width());
     }
 
+    // A card whose capsule may wrap is as narrow before the capsule wraps as
+    // after: a row that gives it its minimum lets it wrap.
+    void wrappingCapsuleSetsNoWiderMinimum()
+    {
+        auto *card = new KPICard(QStringLiteral("Claude 5h"), QStringLiteral("Low = good"), std::nullopt,
+                                 QStringLiteral("timer"));
+        card->setTrailingWraps(true);
+        auto *capsule = card->findChild<CapsuleLabel *>();
+        CardHost host(card, QSize(600, 140));
+        QTRY_VERIFY(capsule->isVisible());
+        const int titleRow = capsule->geometry().bottom();
+        const int unwrapped = card->minimumSizeHint().width();
+        card->resize(unwrapped, 160);
+        QTRY_VERIFY2(capsule->y() > titleRow, qPrintable(QString::number(capsule->y()))); // on a line of its own
+        QCOMPARE(capsule->width(), capsule->sizeHint().width());
+        QCOMPARE(card->minimumSizeHint().width(), unwrapped);
+    }
+
+    // Wrapped text in the body gets the height it needs at the width it
+    // gets, however much less its size hint guessed; the body stays at the
+    // top of a taller card.
+    void bodyTextGetsItsHeightForItsWidth()
+    {
+        KPICard card(QStringLiteral("Hooks"));
+        auto *text = new QLabel(QString("Some words that wrap onto many lines at a narrow width. ").repeated(4));
+        text->setWordWrap(true);
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *narrow = new QLabel(QString("An error line beside a button, narrower than its hint. ").repeated(2));
+        narrow->setWordWrap(true);
+        rowLayout->addWidget(narrow, 1);
+        auto *button = new QWidget;
+        button->setFixedSize(120, 20);
+        rowLayout->addWidget(button);
+        card.addContent(text);
+        card.addContent(row);
+        const int width = 320;
+        Rendering::widget(card, QSize(width, card.heightForWidth(width) + 80));
+        for (QLabel *label : {text, narrow})
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(QStringLiteral("%1 of %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        QCOMPARE(text->mapTo(&card, QPoint()).y(), card.body()->mapTo(&card, QPoint()).y());
+        QCOMPARE(text->y(), 0);
+        QCOMPARE(row->y(), text->height());
+    }
+
     void heroCardIsDarkWithOutline()
     {
         KPICard hero(QStringLiteral("Spend"), QStringLiteral("Budget"), std::nullopt, QStringLiteral("creditcard"), true);
@@ -261,12 +290,12 @@ private slots:
         const QRect device(QRect(bars->mapTo(&host.host, QPoint()), bars->size()).adjusted(4, 4, -4, -4));
         // Crisp: as sharp as the same card drawn unscaled (a stretched bitmap
         // of the card smears every edge over two pixels).
-        const double scaled = sharpness(before, device);
+        const double scaled = Pixels::sharpness(before, device);
         QVERIFY2(scaled > 0, "the bars are not drawn");
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(card, &leave);
         QTRY_VERIFY(qAbs(card->hoverScale() - 1.0) < 0.0005);
-        const double flat = sharpness(host.render(1), device);
+        const double flat = Pixels::sharpness(host.render(1), device);
         QVERIFY2(scaled > 0.8 * flat, qPrintable(QStringLiteral("%1 against %2").arg(scaled).arg(flat)));
 
         QApplication::sendEvent(card, &enter);

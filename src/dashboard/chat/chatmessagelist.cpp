@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 // --- style
 constexpr int kListPadding = 22;
@@ -72,9 +74,11 @@ ChatMessageList::ChatMessageList(DesktopActions &desktop, QWidget *parent) : QSc
     viewport()->setAutoFillBackground(false);
 
     QScrollBar *bar = verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
         if (m_keepFromBottom)
             moveView(maximum - m_fromBottom);
+        else // the list grew or shrank while the view stayed: so did its distance from the end
+            m_fromBottom = std::max(0, maximum - bar->value());
     });
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
         m_fromBottom = bar->maximum() - value;

@@ -74,6 +74,8 @@ void ChatSessionRow::setSession(const AgentSession &session, bool selected)
         return;
     m_session = session;
     m_selected = selected;
+    m_titleLine = TextUtil::oneLineOfAnyBreak(session.title);
+    m_secondLine = secondLine(session);
     QString name = OutsideText::oneLine(session.title);
     if (session.status == SessionStatus::working)
         name += QStringLiteral(", Working");
@@ -118,14 +120,13 @@ void ChatSessionRow::paintEvent(QPaintEvent *)
     p.setFont(titleFont());
     p.setPen(DS::text());
     p.drawText(QRectF(textLeft, inner.top(), right - textLeft, firstHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               title.elidedText(TextUtil::oneLineOfAnyBreak(m_session.title), Qt::ElideRight, right - textLeft));
+               title.elidedText(m_titleLine, Qt::ElideRight, right - textLeft));
 
     const qreal secondLeft = inner.left() + kSecondIndent;
-    const QString line = secondLine(m_session);
     p.setFont(secondFont());
     p.setPen(DS::muted());
     p.drawText(QRectF(secondLeft, inner.top() + firstHeight + kLineGap, inner.right() - secondLeft, second.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, second.elidedText(line, Qt::ElideRight, inner.right() - secondLeft));
+               Qt::AlignLeft | Qt::AlignVCenter, second.elidedText(m_secondLine, Qt::ElideRight, inner.right() - secondLeft));
 }
 
 void ChatSessionRow::mouseReleaseEvent(QMouseEvent *event)

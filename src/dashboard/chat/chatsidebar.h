@@ -32,6 +32,9 @@ protected:
 private:
     AgentSession m_session;
     bool m_selected = false;
+    // The two lines as drawn before eliding, made with the session.
+    QString m_titleLine;
+    QString m_secondLine;
 };
 
 // The chat page's left column: "SESSIONS" with the count of working ones and

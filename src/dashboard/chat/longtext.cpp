@@ -1,5 +1,6 @@
 #include "dashboard/chat/longtext.h"
 
+#include "core/textutil.h"
 #include "theme/styledbutton.h"
 
 #include <QTimer>
@@ -33,9 +34,7 @@ qsizetype LongText::pieceEnd(const QString &text, qsizetype from, qsizetype char
     const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'), end - 1);
     if (feed >= from + chars / 2)
         return feed + 1;
-    if (text.at(end - 1).isHighSurrogate())
-        --end;
-    return end;
+    return TextUtil::wholeEnd(text, end);
 }
 
 void LongText::showMore()

@@ -55,7 +55,8 @@ ElidedLabel *captionLabel(const QFont &font, const QColor &color, QWidget *paren
 } // namespace
 
 FigureLabel::FigureLabel(const QFont &font, const QColor &color, qreal floor, QWidget *parent)
-    : QWidget(parent), m_font(font), m_color(color), m_floor(floor), m_rolling(new RollingText(this))
+    : QWidget(parent), m_font(font), m_color(color), m_floor(floor),
+      m_baseline(int(std::ceil(QFontMetricsF(font).ascent()))), m_rolling(new RollingText(this))
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -66,6 +67,8 @@ void FigureLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_fullWidth = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    m_floorWidth = QFontMetricsF(scaled(m_font, m_floor)).horizontalAdvance(m_text);
     m_rolling->setText(text);
     publishText();
     updateGeometry();
@@ -76,37 +79,39 @@ bool FigureLabel::isRolling() const { return m_rolling->isRolling(); }
 
 QVariantAnimation &FigureLabel::rollMotion() { return m_rolling->motion(); }
 
-qreal FigureLabel::fullWidth() const { return QFontMetricsF(m_font).horizontalAdvance(m_text); }
+qreal FigureLabel::fullWidth() const { return m_fullWidth; }
 
-qreal FigureLabel::floorWidth() const { return QFontMetricsF(scaled(m_font, m_floor)).horizontalAdvance(m_text); }
+qreal FigureLabel::floorWidth() const { return m_floorWidth; }
 
-qreal FigureLabel::shownScale() const
+const FigureLabel::Fit &FigureLabel::fit() const
 {
-    const qreal full = fullWidth();
-    if (full <= width() || full <= 0)
-        return 1;
-    // Font sizes step and hinting rounds: shrink until the text really fits.
-    qreal factor = std::max(m_floor, width() / full);
-    while (factor > m_floor && QFontMetricsF(scaled(m_font, factor)).horizontalAdvance(m_text) > width())
-        factor = std::max(m_floor, factor - kShrinkStep);
-    return factor;
+    const int w = width();
+    if (m_fit.width == w && m_fit.text == m_text)
+        return m_fit;
+    m_fit.width = w;
+    m_fit.text = m_text;
+    const qreal full = m_fullWidth;
+    qreal factor = 1;
+    if (full > w && full > 0) {
+        // Font sizes step and hinting rounds: shrink until the text really fits.
+        factor = std::max(m_floor, w / full);
+        while (factor > m_floor && QFontMetricsF(scaled(m_font, factor)).horizontalAdvance(m_text) > w)
+            factor = std::max(m_floor, factor - kShrinkStep);
+    }
+    m_fit.scale = factor;
+    m_fit.font = factor < 1 ? scaled(m_font, factor) : m_font;
+    const QFontMetricsF metrics(m_fit.font);
+    m_fit.shown = metrics.horizontalAdvance(m_text) <= w + 0.5 ? m_text : metrics.elidedText(m_text, Qt::ElideRight, w);
+    return m_fit;
 }
 
-QFont FigureLabel::shownFont() const
-{
-    const qreal factor = shownScale();
-    return factor < 1 ? scaled(m_font, factor) : m_font;
-}
+qreal FigureLabel::shownScale() const { return fit().scale; }
 
-QString FigureLabel::shownText() const
-{
-    const QFont font = shownFont();
-    if (QFontMetricsF(font).horizontalAdvance(m_text) <= width() + 0.5)
-        return m_text;
-    return QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width());
-}
+QFont FigureLabel::shownFont() const { return fit().font; }
 
-int FigureLabel::baseline() const { return int(std::ceil(QFontMetricsF(m_font).ascent())); }
+QString FigureLabel::shownText() const { return fit().shown; }
+
+int FigureLabel::baseline() const { return m_baseline; }
 
 QSize FigureLabel::sizeHint() const
 {
@@ -120,14 +125,14 @@ void FigureLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(m_color);
-    const QFont font = shownFont();
-    painter.setFont(font);
+    const Fit &shown = fit();
+    painter.setFont(shown.font);
     // Shrunk text keeps the baseline of the full-size text. A figure cut to
     // fit shows cut at once: rolling digits would run past the edge.
-    if (m_rolling->isRolling() && !isElided())
+    if (m_rolling->isRolling() && shown.shown == m_text)
         m_rolling->paint(painter, QRectF(rect()), Qt::AlignLeft, baseline());
     else
-        painter.drawText(QPointF(0, baseline()), shownText());
+        painter.drawText(QPointF(0, baseline()), shown.shown);
 }
 
 void FigureLabel::resizeEvent(QResizeEvent *event)

@@ -44,12 +44,27 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The scale, font and text that fit the width, worked out once for each
+    // text and width (a roll paints many frames of the same figure).
+    struct Fit
+    {
+        QString text;
+        int width = -1;
+        qreal scale = 1;
+        QFont font;
+        QString shown;
+    };
+    const Fit &fit() const;
     void publishText();
 
     QString m_text;
     QFont m_font;
     QColor m_color;
     qreal m_floor;
+    qreal m_fullWidth = 0;
+    qreal m_floorWidth = 0;
+    int m_baseline;
+    mutable Fit m_fit;
     RollingText *m_rolling;
 };
 

@@ -13,6 +13,7 @@
 #include "theme/themefont.h"
 #include "theme/tickbar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -239,13 +240,30 @@ QSize OverviewMetricRow::minimumSizeHint() const
 void OverviewMetricRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitPadding();
+}
+
+bool OverviewMetricRow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // New figures change what the columns need without a change of width.
+    if (event->type() == QEvent::LayoutRequest)
+        fitPadding();
+    return handled;
+}
+
+void OverviewMetricRow::fitPadding()
+{
     const int wide = QWidget::minimumSizeHint().width()
         + int(m_columnLayouts.size()) * 2 * (kMetricPadH - padding());
     const int pad = width() >= wide ? kMetricPadH : kMetricPadNarrow;
     if (pad == padding())
         return;
-    for (QVBoxLayout *layout : std::as_const(m_columnLayouts))
+    for (QVBoxLayout *layout : std::as_const(m_columnLayouts)) {
         layout->setContentsMargins(pad, 0, pad, 0);
+        // The row's layout keeps each column's minimum until the column says it changed.
+        layout->parentWidget()->updateGeometry();
+    }
 }
 
 void OverviewMetricRow::paintEvent(QPaintEvent *)

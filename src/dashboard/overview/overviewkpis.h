@@ -69,11 +69,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     int padding() const;
+    // The full padding where the columns hold their figures with it, else the narrow one.
+    void fitPadding();
     QList<QVBoxLayout *> m_columnLayouts;
     Column addColumn(const QString &icon, const QString &label, const QString &suffix, bool invert, bool hasDelta);
     QList<Column> m_columns;

@@ -76,9 +76,12 @@ void GrowthChart::setSeries(const QList<DayPoint> &series, bool cost, bool month
         max = std::max(max, valueOf(point));
     m_axis = OverviewFigures::valueAxis(max, cost);
     m_xLabels.clear();
+    m_xLabelWidths.clear();
     m_hoverDates.clear();
+    const QFontMetricsF metrics(ThemeFont::system(kAxisFont));
     for (const DayPoint &point : series) {
         m_xLabels.append(Format::date(point.date, monthLabels ? u"MMM" : u"MMMd", zone));
+        m_xLabelWidths.append(metrics.horizontalAdvance(m_xLabels.last()) + kXLabelSlack);
         m_hoverDates.append(Format::date(point.date, u"yMMMd", zone));
     }
     if (m_hover && *m_hover >= m_series.size())
@@ -100,6 +103,13 @@ void GrowthChart::layoutPoints()
     const qsizetype n = m_series.size();
     for (qsizetype i = 0; i < n; ++i)
         m_xs.append(n == 1 ? plot.center().x() : plot.left() + plot.width() * double(i) / double(n - 1));
+    m_xSpans.clear();
+    for (qsizetype i = 0; i < n; ++i) {
+        const qreal w = m_xLabelWidths[i];
+        const qreal left = std::clamp(m_xs[i] - w / 2, 0.0, std::max(0.0, width() - w));
+        m_xSpans.append({left, left + w});
+    }
+    m_shownX = AxisLabels::kept(m_xSpans, (n + kXMarks - 1) / kXMarks, kXLabelGap);
 }
 
 QList<double> GrowthChart::pointXs() const
@@ -133,19 +143,12 @@ void GrowthChart::leaveEvent(QEvent *event)
 
 QList<AxisLabels::Span> GrowthChart::xLabelSpans() const
 {
-    const QFontMetricsF metrics(ThemeFont::system(kAxisFont));
-    QList<AxisLabels::Span> spans;
-    for (qsizetype i = 0; i < m_series.size(); ++i) {
-        const qreal w = metrics.horizontalAdvance(m_xLabels[i]) + kXLabelSlack;
-        const qreal left = std::clamp(m_xs[i] - w / 2, 0.0, std::max(0.0, width() - w));
-        spans.append({left, left + w});
-    }
-    return spans;
+    return m_xSpans;
 }
 
 QList<qsizetype> GrowthChart::shownXIndices() const
 {
-    return AxisLabels::kept(xLabelSpans(), (m_series.size() + kXMarks - 1) / kXMarks, kXLabelGap);
+    return m_shownX;
 }
 
 void GrowthChart::paintEvent(QPaintEvent *)
@@ -166,8 +169,8 @@ void GrowthChart::paintEvent(QPaintEvent *)
     }
     const qsizetype n = m_series.size();
     p.setPen(DS::faint());
-    const QList<AxisLabels::Span> spans = xLabelSpans();
-    for (qsizetype i : shownXIndices())
+    const QList<AxisLabels::Span> &spans = m_xSpans;
+    for (qsizetype i : std::as_const(m_shownX))
         p.drawText(QRectF(spans[i].left, plot.bottom() + kXLabelTop, spans[i].right - spans[i].left,
                           kXAxisHeight - kXLabelTop),
                    Qt::AlignHCenter | Qt::AlignTop, m_xLabels[i]);

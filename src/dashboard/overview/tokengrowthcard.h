@@ -42,9 +42,13 @@ private:
     QList<DayPoint> m_series;
     OverviewFigures::Axis m_axis;
     QStringList m_xLabels;    // one per point, shown at a stride
+    QList<qreal> m_xLabelWidths; // of each label's box, made with the labels
     QStringList m_hoverDates;
     bool m_cost = false;
     QList<double> m_xs;
+    // Laid out with the points: where each label would stand and those drawn.
+    QList<AxisLabels::Span> m_xSpans;
+    QList<qsizetype> m_shownX;
     std::optional<qsizetype> m_hover;
 };
 

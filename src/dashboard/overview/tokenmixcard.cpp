@@ -1,6 +1,7 @@
 #include "dashboard/overview/tokenmixcard.h"
 
 #include "core/format.h"
+#include "dashboard/sessions/colourdot.h"
 #include "theme/cardtitle.h"
 #include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
@@ -11,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,7 +30,7 @@ constexpr qreal kHeadlineSize = 26;
 constexpr qreal kTextSize = 13.5;
 constexpr qreal kCostSize = 12.5;
 constexpr qreal kShareHeight = 38;
-constexpr qreal kDot = 8;
+constexpr int kDot = 8;
 
 struct ClassSpec
 {
@@ -47,25 +47,6 @@ QList<ClassSpec> classes()
             {"Cache read", DS::cacheGrey(), DS::muted()}};
 }
 
-
-class Dot : public QWidget
-{
-public:
-    Dot(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) { setFixedSize(kDot, kDot); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(0, 0, kDot, kDot));
-    }
-
-private:
-    QColor m_color;
-};
 } // namespace
 
 TokenMixCard::TokenMixCard(QWidget *parent) : QWidget(parent)
@@ -100,7 +81,7 @@ TokenMixCard::TokenMixCard(QWidget *parent) : QWidget(parent)
         column->setSpacing(kRowLineSpacing);
         auto *line = new QHBoxLayout;
         line->setSpacing(kLineSpacing);
-        line->addWidget(new Dot(spec.color, rowWidget), 0, Qt::AlignVCenter);
+        line->addWidget(new ColourDot(kDot, spec.color, rowWidget), 0, Qt::AlignVCenter);
         line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTextSize), DS::muted(), rowWidget));
         line->addStretch(1);
         Row row;

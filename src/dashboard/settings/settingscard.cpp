@@ -3,6 +3,7 @@
 #include "dashboard/settings/settingsnumber.h"
 #include "store/appstore.h"
 #include "theme/ds.h"
+#include "theme/plainlabel.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
 #include "theme/toggleswitch.h"
@@ -33,13 +34,8 @@ QFont SettingsCard::bodyFont()
 
 QLabel *SettingsCard::textLabel(const QString &text, qreal size, const QColor &color, bool wrap)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(text, ThemeFont::system(size), color);
     label->setAccessibleName(text);
-    label->setFont(ThemeFont::system(size));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     label->setWordWrap(wrap);
     return label;
 }

@@ -1,5 +1,6 @@
 #include "notch/sessions/permissioncard.h"
 
+#include "core/textutil.h"
 #include "desktop/desktopactions.h"
 #include "notch/sessions/cardparts.h"
 #include "notch/sessions/plainbutton.h"
@@ -83,10 +84,7 @@ QString previewSource(const QString &text)
 
 QString head(const QString &text)
 {
-    qsizetype end = std::min(text.size(), kHeadCharacters);
-    if (end < text.size() && end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.first(end);
+    return text.first(TextUtil::wholeEnd(text, kHeadCharacters));
 }
 
 } // namespace
