@@ -1,13 +1,16 @@
 // Drives a real HookServer over loopback the way curl does (one request per
 // connection) and reports events per second and latency percentiles, first
-// alone, then while 100 permission prompts are held open, and last while
-// strangers abuse the listener: senders of 16 MB bodies without the token and
-// a holder of 1,000 silent connections. For that round it reports the peak
-// resident memory above idle, the memory left once they stop, and the latency
-// of the real events sent meanwhile.
+// alone, then while 100 permission prompts are held open, then while 5 MB
+// permission prompts arrive one after another, and last while strangers abuse
+// the listener: senders of 16 MB bodies without the token and a holder of
+// 1,000 silent connections. For that round it reports the peak resident
+// memory above idle, the memory left once they stop, and the latency of the
+// real events sent meanwhile; with --bare, also the latency of the same bursts
+// against a bare server that only answers, the floor the machine sets.
 //
-//   tarnwick-bench-hooks [--events N] [--clients C] [--held H]
+//   tarnwick-bench-hooks [--events N] [--clients C] [--held H] [--big-events N]
 //                        [--senders S] [--silent K] [--abuse-events N] [--abuse-seconds T]
+//                        [--reopen] [--bare]
 
 #include "services/hookserver.h"
 
@@ -25,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -98,6 +102,12 @@ double listenerCpuSeconds()
     return 0;
 }
 
+// The q-quantile of sorted samples.
+double quantile(const std::vector<double> &sorted, double q)
+{
+    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
+}
+
 struct Figures
 {
     double listenerCpuPerEvent = 0; // microseconds
@@ -106,7 +116,7 @@ struct Figures
     int failures = 0;
 };
 
-Figures run(quint16 port, int events, int clients)
+Figures run(quint16 port, int events, int clients, std::vector<double> *samples = nullptr)
 {
     const QByteArray bytes = request("/hook/event");
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
@@ -134,9 +144,11 @@ Figures run(quint16 port, int events, int clients)
     std::vector<double> all;
     for (const auto &list : latencies)
         all.insert(all.end(), list.begin(), list.end());
+    if (samples)
+        samples->insert(samples->end(), all.begin(), all.end());
     std::sort(all.begin(), all.end());
-    const auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(q * all.size()))]; };
-    return {cpu * 1e6 / events, events / seconds, at(0.50), at(0.99), all.empty() ? 0.0 : all.back(), failures.load()};
+    return {cpu * 1e6 / events, events / seconds, quantile(all, 0.50), quantile(all, 0.99),
+            all.empty() ? 0.0 : all.back(), failures.load()};
 }
 
 void print(const char *label, const Figures &f)
@@ -200,15 +212,83 @@ void holdSilent(quint16 port, int count, bool reopen, const std::atomic<bool> &s
         ::close(p.fd);
 }
 
+// A bare loopback server on its own thread that answers every request with
+// "200 OK" and does nothing else: the same clients, kernel and scheduler, but
+// none of the listener's work. Real events' latency against it under the same
+// load is the floor the machine itself sets.
+class BareServer
+{
+public:
+    BareServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_fd, SOMAXCONN);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~BareServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                                  "Connection: close\r\n\r\n{}";
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            QByteArray received;
+            qsizetype needed = -1;
+            char chunk[4096];
+            while (needed < 0 || received.size() < needed) {
+                const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+                if (n <= 0)
+                    break;
+                received.append(chunk, n);
+                const qsizetype end = received.indexOf("\r\n\r\n");
+                if (needed < 0 && end >= 0) {
+                    const qsizetype at = received.indexOf("Content-Length: ");
+                    const qsizetype lineEnd = received.indexOf("\r\n", at);
+                    needed = end + 4 + (at < 0 ? 0 : received.mid(at + 16, lineEnd - at - 16).toLongLong());
+                }
+            }
+            ::send(client, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 struct Abuse
 {
     double idleMiB = 0, peakMiB = 0, afterMiB = 0;
     double listenerCore = 0; // share of one core the listener used
     Figures events;
+    std::vector<double> samples, bareSamples; // every real event's latency, to the listener and to the bare server
     int refusals = 0, silentClosed = 0;
 };
 
-Abuse runUnderAbuse(quint16 port, int senders, int silent, bool reopen, int events, int clients, double seconds)
+Abuse runUnderAbuse(quint16 port, int senders, int silent, bool reopen, int events, int clients, double seconds,
+                    const BareServer *bare)
 {
     Abuse result;
     const QByteArray body(16'000'000, 'x'); // one body shared by every sender, resident before idle is read
@@ -236,7 +316,9 @@ Abuse runUnderAbuse(quint16 port, int senders, int silent, bool reopen, int even
     std::vector<double> p99s;
     int rounds = 0;
     while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
-        const Figures f = run(port, events / 10, clients);
+        const Figures f = run(port, events / 10, clients, &result.samples);
+        if (bare) // the same burst against the bare server, right after
+            run(bare->port(), events / 10, clients, &result.bareSamples);
         total.failures += f.failures;
         total.p50 = std::max(total.p50, f.p50);
         total.p99 = std::max(total.p99, f.p99);
@@ -276,6 +358,36 @@ bool waitFor(Condition condition, int seconds = 30)
     return true;
 }
 
+// Small events while one sender posts 5 MB permission prompts one after
+// another, each answered as soon as the store's side gets it: what reading a
+// big body costs the events that arrive meanwhile.
+Figures runBehindBigBodies(quint16 port, int events, int clients, int *bigAnswered)
+{
+    const QByteArray line = R"(    if (value > 0) { result += \"line\\t\" + std::to_string(value); }\n)";
+    QByteArray content;
+    while (content.size() < 5'000'000)
+        content += line;
+    const QByteArray body = R"({"session_id":"big-body","hook_event_name":"PermissionRequest","tool_name":"Write",)"
+                            R"("tool_input":{"file_path":"/home/user/src/app/big.cpp","content":")"
+        + content + "\"}}";
+    const QByteArray bytes = "POST /hook/permission HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token
+        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread sender([&] {
+        while (!stop) {
+            if (exchange(port, bytes))
+                ++answered;
+        }
+    });
+    waitFor([&] { return answered.load() > 0; });
+    const Figures figures = run(port, events, clients);
+    stop = true;
+    sender.join();
+    *bigAnswered = answered;
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -291,6 +403,9 @@ int main(int argc, char **argv)
     parser.addOption({"abuse-events", "Real events per burst in the abuse round (ten per burst round).", "n", "2000"});
     parser.addOption({"abuse-seconds", "Length of the abuse round.", "s", "10"});
     parser.addOption({"reopen", "Open a new silent connection for each one the listener closes."});
+    parser.addOption({"big-events", "Events sent while 5 MB permission prompts arrive one after another.", "n",
+                      "5000"});
+    parser.addOption({"bare", "In the abuse round, also time each burst against a bare server that only answers."});
     parser.process(app);
     const int events = parser.value("events").toInt();
     const int clients = qMax(1, parser.value("clients").toInt());
@@ -313,7 +428,20 @@ int main(int argc, char **argv)
     std::mutex repliesMutex;
     HookServer::Callbacks callbacks;
     callbacks.onEvent = [&](const QJsonObject &) { ++delivered; };
-    callbacks.onPermission = [&](const QJsonObject &, const PermissionRequest &, const HookServer::Reply &reply) {
+    // Reads about as much of a prompt as the store does.
+    callbacks.readPermission = [](const QJsonObject &payload) {
+        PermissionRequest prompt;
+        prompt.toolName = payload.value("tool_name").toString();
+        const QJsonObject input = payload.value("tool_input").toObject();
+        prompt.summary = input.value("file_path").toString();
+        prompt.identifyingText = input.value("content").toString().left(200);
+        return prompt;
+    };
+    callbacks.onPermission = [&](const QJsonObject &payload, const PermissionRequest &, const HookServer::Reply &reply) {
+        if (payload.value("session_id").toString() == "big-body") {
+            reply(PermissionDecision::allow);
+            return;
+        }
         std::lock_guard lock(repliesMutex);
         replies.push_back(reply);
     };
@@ -369,10 +497,24 @@ int main(int argc, char **argv)
                     allHeld ? "all" : "NOT all", answered, open.size(), delivered.load(), expected);
         status = allHeld && allDelivered && answered == held ? 0 : 1;
 
+        const int bigEvents = parser.value("big-events").toInt();
+        if (bigEvents > 0) {
+            int bigAnswered = 0;
+            const Figures behind = runBehindBigBodies(port, bigEvents, clients, &bigAnswered);
+            print("events behind 5 MB prompts", behind);
+            std::printf("5 MB prompts answered meanwhile: %d\n", bigAnswered);
+            if (behind.failures > 0 || bigAnswered == 0)
+                status = 1;
+        }
+
         if (senders > 0 || silent > 0) {
+            std::unique_ptr<BareServer> bare;
+            if (parser.isSet("bare"))
+                bare = std::make_unique<BareServer>();
             const int before = delivered.load();
             const Abuse abuse =
-                runUnderAbuse(port, senders, silent, parser.isSet("reopen"), abuseEvents, clients, abuseSeconds);
+                runUnderAbuse(port, senders, silent, parser.isSet("reopen"), abuseEvents, clients, abuseSeconds,
+                              bare.get());
             char abused[64];
             std::snprintf(abused, sizeof abused, "events, %d senders, %d silent", senders, silent);
             print(abused, abuse.events);
@@ -383,6 +525,15 @@ int main(int argc, char **argv)
                         abuse.idleMiB, abuse.peakMiB, abuse.peakMiB - abuse.idleMiB, abuse.afterMiB,
                         100.0 * (abuse.afterMiB - abuse.idleMiB) / abuse.idleMiB, abuse.refusals, abuse.silentClosed,
                         sent, 100.0 * abuse.listenerCore);
+            std::vector<double> all = abuse.samples, floor = abuse.bareSamples;
+            std::sort(all.begin(), all.end());
+            std::sort(floor.begin(), floor.end());
+            std::printf("all %zu real events together: p50 %.3f ms   p99 %.3f ms", all.size(), quantile(all, 0.5),
+                        quantile(all, 0.99));
+            if (bare)
+                std::printf("; the bare server meanwhile: p50 %.3f ms   p99 %.3f ms", quantile(floor, 0.5),
+                            quantile(floor, 0.99));
+            std::printf("\n");
             if (abuse.events.failures > 0)
                 status = 1;
         }

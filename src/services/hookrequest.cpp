@@ -98,12 +98,43 @@ HookRequest::Parsed HookRequest::parse(QByteArrayView buffer)
     const qint64 bodyStart = end + headEnd.size();
     if (declared.kind != LengthKind::value || declared.value > maxBodyBytes)
         return refused();
+    result.headLength = bodyStart;
     result.length = bodyStart + declared.value;
     if (buffer.size() < result.length)
         return result;
     result.request.body = buffer.sliced(bodyStart, declared.value).toByteArray();
     result.status = Status::complete;
     return result;
+}
+
+HookRequestReader::HookRequestReader(HookRequest::Parsed head)
+{
+    m_headFound = true;
+    takeHead(std::move(head));
+}
+
+void HookRequestReader::takeHead(HookRequest::Parsed parsed)
+{
+    m_length = parsed.length;
+    m_headLength = parsed.headLength;
+    m_request = std::move(parsed.request);
+    m_status = parsed.status == HookRequest::Status::refused ? parsed.status : HookRequest::Status::incomplete;
+    if (m_status == HookRequest::Status::refused)
+        m_buffer = QByteArray();
+}
+
+// The body is cut out of the buffer once its last byte is in; the head is
+// not read again.
+HookRequest::Status HookRequestReader::completeWhenAllIn()
+{
+    if (m_status != HookRequest::Status::incomplete || m_length < 0 || m_buffer.size() < m_length)
+        return m_status;
+    m_buffer.truncate(m_length);
+    m_buffer.remove(0, m_headLength);
+    m_request.body = std::move(m_buffer);
+    m_buffer = QByteArray();
+    m_status = HookRequest::Status::complete;
+    return m_status;
 }
 
 HookRequest::Status HookRequestReader::append(QByteArrayView bytes)
@@ -113,30 +144,23 @@ HookRequest::Status HookRequestReader::append(QByteArrayView bytes)
         return m_status;
     m_buffer.append(bytes);
 
-    bool parseNow = false;
     if (!m_headFound) {
         // The terminator may straddle the previous read.
         const qsizetype from = qMax<qsizetype>(0, m_scanned - (headEnd.size() - 1));
-        m_headFound = m_buffer.indexOf(headEnd, from) >= 0;
+        const qsizetype end = m_buffer.indexOf(headEnd, from);
+        m_headFound = end >= 0;
         m_scanned = m_buffer.size();
-        parseNow = m_headFound;
-    } else {
-        parseNow = m_length >= 0 && m_buffer.size() >= m_length;
+        if (!m_headFound) {
+            if (m_buffer.size() >= HookRequest::maxHeadBytes) {
+                m_status = Status::refused;
+                m_buffer = QByteArray();
+            }
+            return m_status;
+        }
+        // The head alone: the body is cut from the buffer below, like a body that comes later.
+        takeHead(HookRequest::parse(QByteArrayView(m_buffer).first(end + headEnd.size())));
     }
-    if (parseNow) {
-        HookRequest::Parsed parsed = HookRequest::parse(m_buffer);
-        m_length = parsed.length;
-        m_request = std::move(parsed.request);
-        m_status = parsed.status;
-        if (m_status != Status::incomplete)
-            m_buffer = QByteArray();
-        return m_status;
-    }
-    if (!m_headFound && m_buffer.size() >= HookRequest::maxHeadBytes) {
-        m_status = Status::refused;
-        m_buffer = QByteArray();
-    }
-    return m_status;
+    return completeWhenAllIn();
 }
 
 qsizetype HookRequestReader::readLimit() const

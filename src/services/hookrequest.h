@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <utility>
+
 // One HTTP request as a hook command sends it: the path, the header lines and
 // exactly Content-Length bytes of body. Anything after that is not ours to read.
 struct HookRequest
@@ -38,6 +40,8 @@ struct HookRequest::Parsed
     HookRequest request;
     // Head plus body in bytes once a readable head is there; -1 before.
     qsizetype length = -1;
+    // The head's bytes, its blank line included, once it is readable; -1 before.
+    qsizetype headLength = -1;
 };
 
 // Collects the bytes of one connection and parses them as they arrive without
@@ -46,6 +50,11 @@ struct HookRequest::Parsed
 class HookRequestReader
 {
 public:
+    HookRequestReader() = default;
+    // Starts from a head already parsed from bytes looked at where they lay:
+    // those bytes still come through append(), but are not parsed again.
+    explicit HookRequestReader(HookRequest::Parsed head);
+
     // Adds bytes read from the connection. Once complete or refused the
     // outcome no longer changes and further bytes are dropped.
     HookRequest::Status append(QByteArrayView bytes);
@@ -57,12 +66,18 @@ public:
     qsizetype readLimit() const;
     // Path and headers once hasHead(); the body too once complete.
     const HookRequest &request() const { return m_request; }
+    // Hands the complete request over; the reader keeps nothing of it.
+    HookRequest takeRequest() { return std::exchange(m_request, HookRequest()); }
 
 private:
+    void takeHead(HookRequest::Parsed parsed);
+    HookRequest::Status completeWhenAllIn();
+
     QByteArray m_buffer;
     qsizetype m_scanned = 0;
     bool m_headFound = false;
     qsizetype m_length = -1;
+    qsizetype m_headLength = -1;
     HookRequest::Status m_status = HookRequest::Status::incomplete;
     HookRequest m_request;
 };

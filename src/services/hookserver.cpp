@@ -1,17 +1,20 @@
 #include "services/hookserver.h"
 
+#include "services/hookpayload.h"
 #include "services/hooktoken.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QMutex>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QVarLengthArray>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,22 +23,23 @@ namespace {
 
 std::atomic<quint64> lastRequestId{0};
 
-QJsonObject payloadOf(const QByteArray &body)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    return document.isObject() ? document.object() : QJsonObject();
-}
-
 const QString originHeader = QStringLiteral("origin");
 const QString tokenHeader = QStringLiteral("x-tarnwick-token");
 const QString expectHeader = QStringLiteral("expect");
 const QString healthPath = QStringLiteral("/health");
 const QString permissionPath = QStringLiteral("/hook/permission");
+const QString sessionIdMember = QStringLiteral("session_id");
 
 // Connections taken from the kernel's queue in one go before other work runs.
 constexpr int acceptsPerWakeUp = 64;
 // How long accepting rests when the process is out of file descriptors.
 constexpr int resourcePauseMs = 100;
+// Bodies this large are read on a worker thread, so that the requests that
+// come meanwhile are not held up; smaller ones cost less than the hand-over.
+constexpr qsizetype readAwayFrom = 64 * 1024;
+// Bodies given to the worker and not yet read back. Past this the listener
+// reads them itself, so a flood of big bodies cannot pile up in memory.
+constexpr int maxBodiesAway = 4;
 
 // Errors are not reported: the connection closes either way, and a fresh
 // connection's send buffer always takes an answer this small.
@@ -70,6 +74,22 @@ struct HookPendingPermission
     std::shared_ptr<HookListenerLink> link;
 };
 
+// One admitted request on its way to the context, once its body is read.
+struct HookDelivery
+{
+    std::shared_ptr<HookPendingPermission> pending; // set for a permission request
+    QJsonObject payload;
+    PermissionRequest prompt;
+    bool ready = false;
+};
+
+// A stranger's connection that has had its answer and waits to be closed.
+struct HookRefused
+{
+    int descriptor;
+    std::optional<QByteArray> answer;
+};
+
 class HookConnection;
 
 // Lives on the "tarnwick.hooks" thread with the listening socket and every
@@ -84,6 +104,8 @@ public:
         : m_token(token), m_tokenUsable(HookToken::isAcceptable(QString::fromLatin1(token))), m_context(context),
           m_callbacks(callbacks), m_link(std::move(link)), m_resume(this)
     {
+        m_parser.setMaxThreadCount(1);
+        m_parser.setObjectName(QStringLiteral("tarnwick.hooks.read"));
         m_resume.setSingleShot(true);
         m_resume.setInterval(resourcePauseMs);
         connect(&m_resume, &QTimer::timeout, this, [this] {
@@ -96,13 +118,15 @@ public:
 
     std::optional<QString> listen(quint16 port);
     void close();
+    // Reads bodies still being read to the end and delivers nothing more.
+    void stopDelivering();
 
     int requestTimeout() const { return m_requestTimeout; }
     void setRequestTimeout(int milliseconds) { m_requestTimeout = milliseconds; }
     // The answer that refuses a request by its head, or none when it may be served.
     std::optional<QByteArray> refusal(const HookRequest &head) const;
     void admitted(HookConnection *connection) { m_waiting.removeOne(connection); }
-    void handle(HookConnection *connection, const HookRequest &request);
+    void handle(HookConnection *connection, HookRequest request);
     void answer(quint64 requestId, const QByteArray &bytes);
     void connectionEnded(HookConnection *connection);
 
@@ -114,8 +138,14 @@ public:
 
 private:
     void acceptWaiting();
-    bool refusedAtOnce(int descriptor);
+    void take(int descriptor, QVarLengthArray<HookRefused, acceptsPerWakeUp> &refused);
     void makeRoom();
+    void readBody(HookDelivery &delivery, const QByteArray &body) const;
+    // Requests of one session reach the context in the order they came: one
+    // waits in its session's line while a body ahead of it is still read.
+    void queue(const QString &session, std::shared_ptr<HookDelivery> delivery);
+    void deliverReady(const QString &session);
+    void deliver(const HookDelivery &delivery);
 
     QByteArray m_token;
     bool m_tokenUsable; // a token unfit for shell text admits no one
@@ -128,6 +158,10 @@ private:
     QHash<quint64, HookConnection *> m_held;
     QList<HookConnection *> m_waiting; // not admitted yet, oldest first
     int m_requestTimeout = 30'000;
+    QHash<QString, std::deque<std::shared_ptr<HookDelivery>>> m_lines; // by session, while a body is read away
+    QThreadPool m_parser; // one thread, so big bodies are read in the order they came
+    int m_bodiesAway = 0;
+    bool m_delivering = true;
 };
 
 // One accepted connection, on its raw descriptor: a hook sends one small
@@ -135,10 +169,16 @@ private:
 class HookConnection : public QObject
 {
 public:
-    HookConnection(qintptr descriptor, HookListener *listener)
+    // With a head already judged where it lay, the connection starts admitted
+    // and the head is neither parsed nor judged again.
+    HookConnection(qintptr descriptor, HookListener *listener, std::optional<HookRequest::Parsed> head = {})
         : QObject(listener), m_listener(listener), m_fd(int(descriptor)),
           m_notifier(descriptor, QSocketNotifier::Read, this)
     {
+        if (head) {
+            m_reader = HookRequestReader(std::move(*head));
+            m_admitted = true;
+        }
         m_deadline = startTimer(listener->requestTimeout(), Qt::CoarseTimer);
         connect(&m_notifier, &QSocketNotifier::activated, this, &HookConnection::readable);
     }
@@ -155,11 +195,9 @@ public:
     }
 
     // Keeps the connection open for a permission reply.
-    void hold(std::shared_ptr<HookPendingPermission> pending, const QJsonObject &payload)
-    {
-        m_pending = std::move(pending);
-        m_payload = payload;
-    }
+    void hold(std::shared_ptr<HookPendingPermission> pending) { m_pending = std::move(pending); }
+    // The payload named when the held connection is lost; empty while its body is still read.
+    void setPayload(const QJsonObject &payload) { m_payload = payload; }
     const std::shared_ptr<HookPendingPermission> &pending() const { return m_pending; }
     const QJsonObject &payload() const { return m_payload; }
 
@@ -232,7 +270,7 @@ private:
         if (status == HookRequest::Status::complete) {
             m_handled = true;
             stopDeadline();
-            m_listener->handle(this, m_reader.request());
+            m_listener->handle(this, m_reader.takeRequest());
             return;
         }
         continueIfExpected();
@@ -296,6 +334,7 @@ private:
 void HookListener::shutDown()
 {
     close();
+    stopDelivering();
     // Not findChildren: without Q_OBJECT every child would pass for a connection.
     QList<HookConnection *> connections;
     for (QObject *child : children()) {
@@ -348,38 +387,45 @@ std::optional<QString> HookListener::listen(quint16 port)
     return std::nullopt;
 }
 
+// Every connection waiting in the kernel's queue is taken and judged by its
+// head, and real hooks among them are served, before any stranger is answered
+// and closed: the close frees what the stranger pushed into the socket, the
+// costliest step of a refusal, and a real hook need not wait for it.
 void HookListener::acceptWaiting()
 {
+    QVarLengthArray<HookRefused, acceptsPerWakeUp> refused;
     for (int round = 0; round < acceptsPerWakeUp && m_socket >= 0; ++round) {
         const int descriptor = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor >= 0) {
-            if (refusedAtOnce(descriptor))
-                continue;
-            auto *connection = new HookConnection(descriptor, this);
-            m_waiting.append(connection);
-            connection->readNow();
-            makeRoom();
+            take(descriptor, refused);
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return;
-        // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM): the
-        // kernel keeps the connection queued; asking again at once would only
-        // spin, so rest a moment.
-        m_acceptor->setEnabled(false);
-        m_resume.start();
-        return;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM):
+            // the kernel keeps the connection queued; asking again at once
+            // would only spin, so rest a moment.
+            m_acceptor->setEnabled(false);
+            m_resume.start();
+        }
+        break;
     }
+    for (const HookRefused &stranger : refused) {
+        if (stranger.answer)
+            sendAll(stranger.descriptor, *stranger.answer);
+    }
+    for (const HookRefused &stranger : refused)
+        ::close(stranger.descriptor);
 }
 
-// A stranger's head is usually in by the time its connection is taken: it is
-// looked at where it lies, without taking it off the socket, and a refused
-// request is answered and closed at once. Nothing of its body is read or
-// copied, and it never costs a connection object; the unread bytes make the
-// close a reset. Anything else goes the ordinary way.
-bool HookListener::refusedAtOnce(int descriptor)
+// A new client's head is usually in by the time its connection is taken: it
+// is looked at where it lies, without taking it off the socket. A refused
+// request never costs a connection object, and nothing of its body is read
+// or copied; the unread bytes make its close a reset. An admitted one starts
+// from the head already read; one whose head is not all there goes the
+// ordinary way.
+void HookListener::take(int descriptor, QVarLengthArray<HookRefused, acceptsPerWakeUp> &refused)
 {
     // A hook's head is a few hundred bytes: a first look that small copies
     // next to nothing of a body behind it; only a longer head needs its room.
@@ -391,25 +437,28 @@ bool HookListener::refusedAtOnce(int descriptor)
             n = ::recv(descriptor, head, look, MSG_PEEK | MSG_DONTWAIT);
         while (n < 0 && errno == EINTR);
         if (n <= 0)
-            return false;
+            break;
         end = QByteArrayView(head, n).indexOf("\r\n\r\n");
         if (end >= 0 || size_t(n) < look)
             break;
     }
-    if (end < 0)
-        return false;
-    const QByteArrayView peeked(head, end + 4);
-    const HookRequest::Parsed parsed = HookRequest::parse(peeked);
-    std::optional<QByteArray> answer;
-    if (parsed.status != HookRequest::Status::refused) {
-        answer = refusal(parsed.request);
-        if (!answer)
-            return false;
+    if (end < 0) {
+        auto *connection = new HookConnection(descriptor, this);
+        m_waiting.append(connection);
+        connection->readNow();
+        makeRoom();
+        return;
     }
-    if (answer)
-        sendAll(descriptor, *answer);
-    ::close(descriptor);
-    return true;
+    HookRequest::Parsed parsed = HookRequest::parse(QByteArrayView(head, end + 4));
+    if (parsed.status == HookRequest::Status::refused) {
+        refused.append({descriptor, std::nullopt});
+        return;
+    }
+    if (std::optional<QByteArray> answer = refusal(parsed.request)) {
+        refused.append({descriptor, std::move(answer)});
+        return;
+    }
+    (new HookConnection(descriptor, this, std::move(parsed)))->readNow();
 }
 
 // A real hook sends its head right after connecting. Over the bound, the
@@ -438,30 +487,108 @@ std::optional<QByteArray> HookListener::refusal(const HookRequest &head) const
     return HookServer::response("401 Unauthorized", "{}");
 }
 
-void HookListener::handle(HookConnection *connection, const HookRequest &request)
+void HookListener::handle(HookConnection *connection, HookRequest request)
 {
-    const QJsonObject payload = payloadOf(request.body);
+    if (request.path == healthPath) {
+        connection->respond(HookServer::response("200 OK", R"({"ok":true})"));
+        return;
+    }
+    auto delivery = std::make_shared<HookDelivery>();
     if (request.path == permissionPath) {
-        auto pending = std::make_shared<HookPendingPermission>();
-        pending->id = ++lastRequestId;
-        pending->link = m_link;
-        connection->hold(pending, payload);
-        m_held.insert(pending->id, connection);
-        PermissionRequest prompt = m_callbacks.readPermission ? m_callbacks.readPermission(payload) : PermissionRequest();
-        post([onPermission = m_callbacks.onPermission, payload, prompt = std::move(prompt),
-              reply = HookServer::Reply(pending)] {
+        delivery->pending = std::make_shared<HookPendingPermission>();
+        delivery->pending->id = ++lastRequestId;
+        delivery->pending->link = m_link;
+        connection->hold(delivery->pending);
+        m_held.insert(delivery->pending->id, connection);
+    } else {
+        // The client has its answer before the store sees the event.
+        connection->respond(HookServer::response("200 OK", "{}"));
+    }
+
+    if (request.body.size() < readAwayFrom || m_bodiesAway >= maxBodiesAway) {
+        readBody(*delivery, request.body);
+        if (delivery->pending)
+            connection->setPayload(delivery->payload);
+        const QString session = delivery->payload.value(sessionIdMember).toString();
+        queue(session, std::move(delivery));
+        return;
+    }
+    const QString session = HookPayload::peekSessionId(request.body).value_or(QString());
+    m_lines[session].push_back(delivery);
+    ++m_bodiesAway;
+    m_parser.start([this, session, delivery, body = std::move(request.body)] {
+        HookDelivery read;
+        read.pending = delivery->pending;
+        readBody(read, body);
+        QMetaObject::invokeMethod(this, [this, session, delivery, read = std::move(read)] {
+            --m_bodiesAway;
+            delivery->payload = read.payload;
+            delivery->prompt = read.prompt;
+            delivery->ready = true;
+            if (delivery->pending) {
+                if (HookConnection *connection = m_held.value(delivery->pending->id))
+                    connection->setPayload(read.payload);
+            }
+            deliverReady(session);
+        }, Qt::QueuedConnection);
+    });
+}
+
+// Runs on either thread: it reads only the callbacks, which never change.
+void HookListener::readBody(HookDelivery &delivery, const QByteArray &body) const
+{
+    delivery.payload = HookPayload::read(body);
+    if (delivery.pending && m_callbacks.readPermission)
+        delivery.prompt = m_callbacks.readPermission(delivery.payload);
+    delivery.ready = true;
+}
+
+void HookListener::queue(const QString &session, std::shared_ptr<HookDelivery> delivery)
+{
+    const auto line = m_lines.find(session);
+    if (line == m_lines.end())
+        deliver(*delivery);
+    else
+        line->push_back(std::move(delivery));
+}
+
+void HookListener::deliverReady(const QString &session)
+{
+    const auto line = m_lines.find(session);
+    if (line == m_lines.end())
+        return;
+    while (!line->empty() && line->front()->ready) {
+        deliver(*line->front());
+        line->pop_front();
+    }
+    if (line->empty())
+        m_lines.erase(line);
+}
+
+void HookListener::deliver(const HookDelivery &delivery)
+{
+    if (!m_delivering)
+        return;
+    if (delivery.pending) {
+        post([onPermission = m_callbacks.onPermission, payload = delivery.payload, prompt = delivery.prompt,
+              reply = HookServer::Reply(delivery.pending)] {
             if (onPermission)
                 onPermission(payload, prompt, reply);
         });
-    } else if (request.path == healthPath) {
-        connection->respond(HookServer::response("200 OK", R"({"ok":true})"));
     } else {
-        connection->respond(HookServer::response("200 OK", "{}"));
-        post([onEvent = m_callbacks.onEvent, payload] {
+        post([onEvent = m_callbacks.onEvent, payload = delivery.payload] {
             if (onEvent)
                 onEvent(payload);
         });
     }
+}
+
+void HookListener::stopDelivering()
+{
+    m_delivering = false;
+    m_parser.clear();
+    m_parser.waitForDone();
+    m_lines.clear();
 }
 
 void HookListener::answer(quint64 requestId, const QByteArray &bytes)

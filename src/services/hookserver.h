@@ -21,8 +21,11 @@ struct HookPendingPermission;
 // answers an ordinary event at once, holds a permission request open until
 // its reply is called, refuses requests from web pages (they carry an Origin
 // header) and requests without the hook token. It listens on 127.0.0.1 only,
-// on its own thread "tarnwick.hooks"; the callbacks run as queued calls on the
-// context object given to the constructor, which must outlive the server.
+// on its own thread "tarnwick.hooks"; a body of 64 KiB or more is parsed on a
+// second one, "tarnwick.hooks.read", so the requests that arrive meanwhile are
+// served at once; requests of one session still reach the callbacks in the
+// order they came. The callbacks run as queued calls on the context object
+// given to the constructor, which must outlive the server.
 class HookServer
 {
 public:
@@ -54,8 +57,9 @@ public:
     {
         // Payloads are the request body when it is a JSON object, else empty.
         std::function<void(const QJsonObject &payload)> onEvent;
-        // Reads a permission request's prompt on the listener's thread, so a
-        // body of megabytes costs the context's thread nothing to take apart.
+        // Reads a permission request's prompt away from the context's thread,
+        // so a body of megabytes costs it nothing to take apart: on the
+        // listener's thread, or for a big body on the thread that parsed it.
         std::function<PermissionRequest(const QJsonObject &payload)> readPermission;
         // The prompt is what readPermission made of the payload (a default one without it).
         std::function<void(const QJsonObject &payload, const PermissionRequest &prompt, const Reply &reply)>

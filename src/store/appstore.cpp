@@ -14,6 +14,7 @@
 #include "services/storage.h"
 #include "store/activity.h"
 #include "store/hookinstallwatch.h"
+#include "store/placecheck.h"
 #include "store/savedfilewriter.h"
 #include "store/sessionorder.h"
 #include "store/usagecsv.h"
@@ -54,10 +55,12 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     if (m_env.dataDir.isEmpty())
         m_env.dataDir = Storage::dir();
 
-    m_hooksInstalled = HookInstaller::isInstalled();
     m_hookInstallWatch = new HookInstallWatch(HookInstaller::settingsPath(), [] { return HookInstaller::isInstalled(); },
                                               this);
-    connect(m_hookInstallWatch, &HookInstallWatch::checked, this, &AppStore::setHooksInstalled);
+    connect(m_hookInstallWatch, &HookInstallWatch::checked, this,
+            [this](bool installed) { assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged); });
+    m_hookInstallWatch->check(); // the first read of the settings file, off this thread
+    m_placeCheck = new PlaceCheck(m_env.placeExists, this);
     loadSavedFiles();
     m_saveWriter = new SavedFileWriter([this](const QString &fileName, bool saved, const QString &reason) {
         noteSaved(fileName, saved, reason);
@@ -126,6 +129,7 @@ QString AppStore::saveProblem(SavedFile file) const
 
 void AppStore::setHooksInstalled(bool installed)
 {
+    m_hookInstallWatch->supersede();
     assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged);
 }
 
@@ -393,7 +397,7 @@ void AppStore::tick()
     ++m_tickCount;
     emit tickCountChanged();
     if (m_tickCount % 5 == 0)
-        rebuildSessions();
+        updateSessions({});
 }
 
 void AppStore::refreshIndex(bool force, Callback done)
@@ -450,21 +454,16 @@ void AppStore::applyProcessScan(ProcessScan scan)
         rebuildSessions();
 }
 
+SessionSources AppStore::sessionSources() const
+{
+    return {m_summaries, m_liveClaude, m_hookLive, m_permissions, m_otherAgents, m_settings.activeWindowMinutes};
+}
+
 void AppStore::rebuildSessions()
 {
     const Date now = m_env.clock();
-    const SessionSources sources{m_summaries,  m_liveClaude,  m_hookLive,
-                                 m_permissions, m_otherAgents, m_settings.activeWindowMinutes};
-    QList<AgentSession> sorted = SessionOrder::sorted(SessionDerivation::derive(m_transcripts, sources, now));
-
-    if (!m_firstBuild) {
-        const Activity::StatusChanges changes =
-            Activity::statusChanges(sorted, m_previousStatus, now, m_settings.notifyOnFinish);
-        for (const ActivityItem &line : changes.lines)
-            pushActivity(line);
-        for (const Activity::Notice &notice : changes.notices)
-            notify(notice.title, notice.body);
-    }
+    QList<AgentSession> sorted = m_sessionList.rebuild(m_transcripts, sessionSources(), now);
+    reportStatusChanges(sorted, now);
 
     // Made at its full size at once: growing it a step at a time rehashes every id again.
     QHash<QString, SessionStatus> statuses;
@@ -473,12 +472,44 @@ void AppStore::rebuildSessions()
     for (auto session = sorted.crbegin(); session != sorted.crend(); ++session)
         statuses.insert(session->id, session->status);
     m_previousStatus = std::move(statuses);
+    assign(m_sessions, sorted, &AppStore::sessionsChanged);
+}
+
+void AppStore::updateSessions(const QStringList &ids)
+{
+    const Date now = m_env.clock();
+    std::optional<SessionList::Update> update =
+        m_sessionList.update(m_sessions, ids, m_transcripts, sessionSources(), now);
+    if (!update) {
+        rebuildSessions();
+        return;
+    }
+    reportStatusChanges(update->changed, now);
+    for (const AgentSession &session : std::as_const(update->changed))
+        m_previousStatus.insert(session.id, session.status);
+    for (const QString &id : std::as_const(update->gone))
+        m_previousStatus.remove(id);
+    if (update->changed.isEmpty() && update->gone.isEmpty())
+        return;
+    m_sessions = std::move(update->sessions);
+    emit sessionsChanged();
+}
+
+void AppStore::reportStatusChanges(const QList<AgentSession> &sessions, Date now)
+{
+    if (!m_firstBuild) {
+        const Activity::StatusChanges changes =
+            Activity::statusChanges(sessions, m_previousStatus, now, m_settings.notifyOnFinish);
+        for (const ActivityItem &line : changes.lines)
+            pushActivity(line);
+        for (const Activity::Notice &notice : changes.notices)
+            notify(notice.title, notice.body);
+    }
     // Start-up only records statuses until the transcripts are in: a process
     // scan usually ends before the first index refresh, and every session
     // would otherwise be reported as new.
     if (m_transcriptVersion > 0)
         m_firstBuild = false;
-    assign(m_sessions, sorted, &AppStore::sessionsChanged);
 }
 
 void AppStore::pushActivity(ActivityItem item)
@@ -503,7 +534,7 @@ AppStoreEnvironment AppStoreEnvironment::system()
     env.shell = LoginShell::path();
     env.notify = [](const QString &title, const QString &body) { Notifier::post(title, body); };
     env.openInTerminal = [](const QString &command, const std::optional<QString> &directory, const QString &title) {
-        return Shell::openInTerminal(command, directory.value_or(QString()), title);
+        return bool(Shell::openInTerminal(command, directory.value_or(QString()), title));
     };
     env.scanRoutes = [] { return RouteScanner::scan(); };
     env.scanProcesses = [home = env.home] {

@@ -22,6 +22,7 @@
 #include "store/hooklive.h"
 #include "store/livesessions.h"
 #include "store/sessionderivation.h"
+#include "store/sessionlist.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -38,6 +39,7 @@
 #include <optional>
 
 class HookInstallWatch;
+class PlaceCheck;
 class HookServer;
 class QTimer;
 class TranscriptIndexActor;
@@ -65,6 +67,8 @@ struct AppStoreEnvironment
     std::function<bool(const QString &command, const std::optional<QString> &directory, const QString &title)>
         openInTerminal;
     std::function<QList<AgentRoutes>()> scanRoutes;
+    // Whether something is at a route place; runs on worker threads. Default: the file system.
+    std::function<bool(const QString &path)> placeExists;
     // Runs on a worker thread: must not touch the store.
     std::function<ProcessScan()> scanProcesses;
     // Whether pid still listens on port; checked just before a server is stopped.
@@ -112,10 +116,14 @@ public:
     const QList<PermissionRequest> &permissions() const { return m_permissions; }
     const QList<DevServer> &servers() const { return m_servers; }
     const QList<AgentRoutes> &routes() const { return m_routes; }
+    // Which route places exist: one check for every view of the routes.
+    PlaceCheck &placeCheck() const { return *m_placeCheck; }
     const QList<ActivityItem> &activity() const { return m_activity; }
     bool indexing() const { return m_indexing; }
     const std::optional<Date> &lastIndexed() const { return m_lastIndexed; }
+    // Read from Claude Code's settings file off the GUI thread: false until the first answer.
     bool hooksInstalled() const { return m_hooksInstalled; }
+    // After the program installed or removed the hooks; a look at the file begun before is dropped.
     void setHooksInstalled(bool installed);
     bool hookServerRunning() const { return m_hookServerRunning; }
     const std::optional<QString> &hookServerError() const { return m_hookServerError; }
@@ -193,6 +201,7 @@ public:
     // Scans the agents' configuration places (at start and every 30 s).
     void refreshRoutes();
     void tick();
+    // Derives every session again.
     void rebuildSessions();
     void pushActivity(ActivityItem item);
 
@@ -271,6 +280,14 @@ private:
     void setHookServerState(bool running, const std::optional<QString> &error);
     void appendChatStream(const QString &sessionId, const QString &text);
     void finishReply(const QString &sessionId);
+    // Derives again only the sessions of ids (whose inputs changed) and those
+    // the moment of a rebuild dates; a full rebuild when that would not give
+    // the same list.
+    void updateSessions(const QStringList &ids);
+    SessionSources sessionSources() const;
+    // Activity lines and notices for the sessions (in list order) whose status
+    // changed since the last list; the first build after start-up reports none.
+    void reportStatusChanges(const QList<AgentSession> &sessions, Date now);
     void removePrompts(const std::function<bool(const PermissionRequest &)> &matches);
     void notify(const QString &title, const QString &body);
     void schedule(int milliseconds, const std::function<void()> &action);
@@ -290,6 +307,7 @@ private:
     QHash<QString, QString> m_saveProblems; // file name -> why its last save failed
     SavedFileWriter *m_saveWriter = nullptr;    // settings, actions, views and widgets
     HookInstallWatch *m_hookInstallWatch = nullptr;
+    PlaceCheck *m_placeCheck = nullptr;
     bool m_hookServerRunning = false;
     std::optional<QString> m_hookServerError;
     QHash<QString, QString> m_chatStreams;
@@ -309,6 +327,7 @@ private:
     std::unique_ptr<TranscriptIndexActor> m_index;
     QList<FileSummary> m_summaries;
     TranscriptSessions m_transcripts; // m_summaries merged per session
+    SessionList m_sessionList;
     QHash<QString, HookLive> m_hookLive;
     QHash<QUuid, Reply> m_replies;
     QHash<quint64, QUuid> m_promptsByRequest; // hook connection → prompt

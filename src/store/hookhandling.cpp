@@ -178,7 +178,7 @@ void AppStore::handleHookEvent(const QJsonObject &payload)
     if (outcome.dropSessionPrompts)
         removePrompts([&](const PermissionRequest &request) { return request.sessionId == *sessionId; });
     m_hookLive.insert(*sessionId, state);
-    rebuildSessions();
+    updateSessions({*sessionId});
     if (outcome.refreshIndex)
         QTimer::singleShot(0, this, [this] { refreshIndex(false); });
 }
@@ -205,7 +205,7 @@ void AppStore::handlePermission(PermissionRequest request, Reply reply, quint64 
         m_promptsByRequest.insert(requestId, request.id);
     m_permissions.append(request);
     emit permissionsChanged();
-    rebuildSessions();
+    updateSessions({request.sessionId});
     pushActivity(Activity::permissionNeeded(request, now));
     if (m_settings.notifyOnPermission) {
         const Activity::Notice notice = Activity::permissionNotice(request);
@@ -237,7 +237,7 @@ void AppStore::decide(const PermissionRequest &answered, PermissionDecision deci
         it = it.value() == request.id ? m_promptsByRequest.erase(it) : std::next(it);
     }
     pushActivity(Activity::decided(request, decision, m_env.clock()));
-    rebuildSessions();
+    updateSessions({request.sessionId});
 }
 
 void AppStore::permissionConnectionClosed(quint64 requestId)
@@ -251,12 +251,13 @@ void AppStore::permissionConnectionClosed(quint64 requestId)
     const QUuid promptId = it.value();
     m_promptsByRequest.erase(it);
     m_replies.remove(promptId);
-    const bool pending = std::any_of(m_permissions.cbegin(), m_permissions.cend(),
-                                     [&](const PermissionRequest &request) { return request.id == promptId; });
-    if (!pending)
+    const auto pending = std::find_if(m_permissions.cbegin(), m_permissions.cend(),
+                                      [&](const PermissionRequest &request) { return request.id == promptId; });
+    if (pending == m_permissions.cend())
         return;
+    const QString sessionId = pending->sessionId;
     removePrompts([&](const PermissionRequest &request) { return request.id == promptId; });
-    rebuildSessions();
+    updateSessions({sessionId});
 }
 
 void AppStore::removePrompts(const std::function<bool(const PermissionRequest &)> &matches)

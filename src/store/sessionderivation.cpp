@@ -6,7 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
-
+#include <functional>
 #include <map>
 
 namespace SessionDerivation {
@@ -137,7 +137,7 @@ AgentSession fromHook(const QString &id, const HookLive &hook, bool waitingForUs
 AgentSession fromProcess(const AgentProcess &process, Date now)
 {
     AgentSession session;
-    session.id = Agents::rawValue(process.agent) + QLatin1Char('-') + QString::number(process.pid);
+    session.id = processSessionId(process);
     session.agent = process.agent;
     session.title = TextUtil::lastPathComponent(process.cwd);
     session.cwd = process.cwd;
@@ -180,7 +180,90 @@ TranscriptSessions::Entry mergeGroup(const QList<FileSummary> &group, Date now)
     return merged;
 }
 
+AgentSession withStatus(const TranscriptSessions::Entry &entry, const SessionSources &sources,
+                        const QSet<QString> &waitingForUser, Date now)
+{
+    AgentSession session = entry.session;
+    applyStatusRules(session, entry.hasCustomTitle, entry.lastEventKind, sources, waitingForUser, now);
+    return session;
+}
+
+// The moments a transcript session's age crosses a mark of the status rules.
+void eachAgeMark(const TranscriptSessions::Entry &entry, const SessionSources &sources,
+                 const std::function<void(Date)> &mark)
+{
+    if (isRecentEventKind(entry.lastEventKind))
+        mark(entry.session.updatedAt.addSeconds(recentActivitySeconds));
+    mark(entry.session.updatedAt.addSeconds(sources.activeWindowMinutes * 60.0));
+}
+
+// Keeps the earliest of the moments after now it is given.
+struct EarliestAfter
+{
+    Date now;
+    std::optional<Date> earliest;
+    void operator()(Date at)
+    {
+        if (at > now && (!earliest || at < *earliest))
+            earliest = at;
+    }
+};
+
 } // namespace
+
+QString processSessionId(const AgentProcess &process)
+{
+    return Agents::rawValue(process.agent) + QLatin1Char('-') + QString::number(process.pid);
+}
+
+std::optional<AgentSession> deriveOne(const TranscriptSessions &transcripts, const SessionSources &sources,
+                                      const QString &id, Date now)
+{
+    // The precedence of derive(): a process, then a transcript, then a hook state.
+    const AgentProcess *process = nullptr;
+    for (const AgentProcess &candidate : sources.otherAgents) {
+        if (processSessionId(candidate) == id)
+            process = &candidate;
+    }
+    if (process)
+        return fromProcess(*process, now);
+
+    QSet<QString> waitingForUser;
+    for (const PermissionRequest &request : sources.permissions) {
+        if (request.sessionId == id)
+            waitingForUser.insert(id);
+    }
+    if (const TranscriptSessions::Entry *entry = transcripts.entry(id))
+        return withStatus(*entry, sources, waitingForUser, now);
+    if (const QList<FileSummary> *group = transcripts.undatedGroup(id))
+        return withStatus(mergeGroup(*group, now), sources, waitingForUser, now);
+    const auto hook = sources.hookLive.constFind(id);
+    if (hook != sources.hookLive.constEnd() && hookIsFresh(*hook, now))
+        return fromHook(id, *hook, waitingForUser.contains(id));
+    return std::nullopt;
+}
+
+std::optional<Date> nextAgeChange(const TranscriptSessions &transcripts, const SessionSources &sources,
+                                  const QString &id, Date now)
+{
+    EarliestAfter earliest{now, {}};
+    if (const TranscriptSessions::Entry *entry = transcripts.entry(id))
+        eachAgeMark(*entry, sources, std::ref(earliest));
+    const auto hook = sources.hookLive.constFind(id);
+    if (hook != sources.hookLive.constEnd())
+        earliest(hook->updatedAt.addSeconds(hookLifetimeSeconds));
+    return earliest.earliest;
+}
+
+std::optional<Date> nextAgeChange(const TranscriptSessions &transcripts, const SessionSources &sources, Date now)
+{
+    EarliestAfter earliest{now, {}};
+    for (const TranscriptSessions::Entry &entry : transcripts.entries())
+        eachAgeMark(entry, sources, std::ref(earliest));
+    for (const HookLive &hook : sources.hookLive)
+        earliest(hook.updatedAt.addSeconds(hookLifetimeSeconds));
+    return earliest.earliest;
+}
 
 QList<AgentSession> derive(const SessionSources &sources, Date now)
 {
@@ -198,11 +281,8 @@ QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionS
     // already; the few others are ordered here and merged in.
     QList<AgentSession> dated;
     dated.reserve(transcripts.entries().size());
-    for (const TranscriptSessions::Entry &entry : transcripts.entries()) {
-        AgentSession session = entry.session;
-        applyStatusRules(session, entry.hasCustomTitle, entry.lastEventKind, sources, waitingForUser, now);
-        dated.append(std::move(session));
-    }
+    for (const TranscriptSessions::Entry &entry : transcripts.entries())
+        dated.append(withStatus(entry, sources, waitingForUser, now));
     const auto byId = [](const AgentSession &session, const QString &id) { return session.id < id; };
     const auto isDated = [&](const QString &id) {
         const auto at = std::lower_bound(dated.cbegin(), dated.cend(), id, byId);
@@ -211,9 +291,7 @@ QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionS
 
     std::map<QString, AgentSession> others;
     for (const QList<FileSummary> &group : transcripts.undated()) {
-        const TranscriptSessions::Entry entry = mergeGroup(group, now);
-        AgentSession session = entry.session;
-        applyStatusRules(session, entry.hasCustomTitle, entry.lastEventKind, sources, waitingForUser, now);
+        AgentSession session = withStatus(mergeGroup(group, now), sources, waitingForUser, now);
         others.insert_or_assign(session.id, std::move(session));
     }
     for (auto it = sources.hookLive.constBegin(); it != sources.hookLive.constEnd(); ++it) {
@@ -273,4 +351,20 @@ TranscriptSessions::TranscriptSessions(const QList<FileSummary> &summaries)
     }
     std::sort(m_entries.begin(), m_entries.end(),
               [](const Entry &a, const Entry &b) { return a.session.id < b.session.id; });
+}
+
+const TranscriptSessions::Entry *TranscriptSessions::entry(const QString &id) const
+{
+    const auto at = std::lower_bound(m_entries.cbegin(), m_entries.cend(), id,
+                                     [](const Entry &entry, const QString &key) { return entry.session.id < key; });
+    return at != m_entries.cend() && at->session.id == id ? &*at : nullptr;
+}
+
+const QList<FileSummary> *TranscriptSessions::undatedGroup(const QString &id) const
+{
+    for (const QList<FileSummary> &group : m_undated) {
+        if (group.first().sessionId == id)
+            return &group;
+    }
+    return nullptr;
 }

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 struct FileSummary;
 
 // A running agent other than Claude Code and Codex, as the process scan saw it.
@@ -55,6 +57,10 @@ public:
     // rebuild's "now", so they are merged at every rebuild.
     const QList<QList<FileSummary>> &undated() const { return m_undated; }
 
+    // The entry or the undated summaries of one identifier; null when it has none.
+    const Entry *entry(const QString &id) const;
+    const QList<FileSummary> *undatedGroup(const QString &id) const;
+
 private:
     QList<Entry> m_entries;
     QList<QList<FileSummary>> m_undated;
@@ -73,5 +79,24 @@ constexpr double hookSlackSeconds = 5;
 QList<AgentSession> derive(const SessionSources &sources, Date now);
 // The same with the transcript side prepared beforehand (sources.summaries is not read).
 QList<AgentSession> derive(const TranscriptSessions &transcripts, const SessionSources &sources, Date now);
+
+// The one session of an identifier, exactly as derive() builds it; none when
+// derive() gives no session of that identifier.
+std::optional<AgentSession> deriveOne(const TranscriptSessions &transcripts, const SessionSources &sources,
+                                      const QString &id, Date now);
+
+// The identifier of a process-only session.
+QString processSessionId(const AgentProcess &process);
+
+// The earliest moment after now at which the session of id would come out
+// otherwise only because time passed (an age crossing the recent-activity
+// mark, the active window or a hook state's lifetime); none when its inputs
+// hold no such moment. Sessions whose dates are the rebuild's own "now" (a
+// process, a transcript without timestamps) change at every rebuild and are
+// not covered here.
+std::optional<Date> nextAgeChange(const TranscriptSessions &transcripts, const SessionSources &sources,
+                                  const QString &id, Date now);
+// The same for every session derive() would build.
+std::optional<Date> nextAgeChange(const TranscriptSessions &transcripts, const SessionSources &sources, Date now);
 
 } // namespace SessionDerivation

@@ -46,6 +46,16 @@ QList<AgentSession> sorted(QList<AgentSession> sessions)
     return result;
 }
 
+bool precedes(const AgentSession &a, const AgentSession &b)
+{
+    const int rankA = statusRank(a.status), rankB = statusRank(b.status);
+    if (rankA != rankB)
+        return rankA < rankB;
+    if (a.updatedAt.sinceReference != b.updatedAt.sinceReference)
+        return a.updatedAt.sinceReference > b.updatedAt.sinceReference;
+    return a.id < b.id;
+}
+
 QList<AgentSession> active(const QList<AgentSession> &sessions, Date now, double activeWindowMinutes)
 {
     const Date cutoff = now.addSeconds(-activeWindowMinutes * 60.0);

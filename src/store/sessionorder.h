@@ -17,6 +17,10 @@ int statusRank(SessionStatus status);
 // Stable: by status rank, then most recently updated first.
 QList<AgentSession> sorted(QList<AgentSession> sessions);
 
+// The order of sorted() over sessions in identifier order (as they are
+// derived): status rank, then most recently updated, then identifier.
+bool precedes(const AgentSession &a, const AgentSession &b);
+
 // Sessions not done, and done ones updated after now − window.
 QList<AgentSession> active(const QList<AgentSession> &sessions, Date now, double activeWindowMinutes);
 

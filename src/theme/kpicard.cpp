@@ -263,5 +263,12 @@ void KPICard::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    // A card with its shadow off (one too tall to render whole) shows no lift:
+    // each step of the motion would only repaint the page around it.
+    if (!shadowEffect()->isEnabled()) {
+        m_hoverAnimation->stop();
+        shadowEffect()->setScale(1.0);
+        return;
+    }
     m_hoverAnimation->animateTo(shadowEffect()->scale(), hovering ? kHoverScale : 1.0);
 }

@@ -1,10 +1,12 @@
 #include "services/hookinstaller.h"
+#include "services/hookpayload.h"
 #include "services/hookserver.h"
 
 #include "support/testenvironment.h"
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
@@ -20,6 +22,7 @@
 #include <thread>
 
 Q_DECLARE_METATYPE(std::optional<PermissionDecision>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -165,20 +168,36 @@ class HookServerTest : public QObject
     QList<Held> m_held;
     QList<QPair<bool, std::optional<QString>>> m_states;
     QList<QPair<quint64, QJsonObject>> m_lost;
+    // What reached the callbacks, in order: "event <session>" or "permission <session>".
+    QStringList m_order;
+    // While set, reading the prompt of a tool named "Slow" signals the first
+    // and then waits for the second.
+    QSemaphore *m_readStarted = nullptr;
+    QSemaphore *m_readMayEnd = nullptr;
 
     HookServer::Callbacks callbacks()
     {
+        const auto session = [](const QJsonObject &payload) { return payload.value("session_id").toString(); };
         return {
-            [this](const QJsonObject &payload) { m_events.append(payload); },
-            // Runs on the listener's thread: it names the thread it ran on.
-            [](const QJsonObject &payload) {
+            [this, session](const QJsonObject &payload) {
+                m_events.append(payload);
+                m_order.append("event " + session(payload));
+            },
+            // Runs off the test's thread: it names the thread it ran on.
+            [this](const QJsonObject &payload) {
+                if (m_readStarted && payload.value("tool_name").toString() == "Slow") {
+                    m_readStarted->release();
+                    m_readMayEnd->acquire();
+                }
                 PermissionRequest prompt;
                 prompt.toolName = payload.value("tool_name").toString();
                 prompt.summary = QThread::currentThread()->objectName();
                 return prompt;
             },
-            [this](const QJsonObject &payload, const PermissionRequest &prompt, const HookServer::Reply &reply) {
+            [this, session](const QJsonObject &payload, const PermissionRequest &prompt,
+                            const HookServer::Reply &reply) {
                 m_held.append({payload, prompt, reply});
+                m_order.append("permission " + session(payload));
             },
             [this](bool running, const std::optional<QString> &error) { m_states.append({running, error}); },
             [this](quint64 id, const QJsonObject &payload) { m_lost.append({id, payload}); },
@@ -223,6 +242,7 @@ private slots:
         m_held.clear();
         m_states.clear();
         m_lost.clear();
+        m_order.clear();
     }
 
     void parsesHeads_data()
@@ -293,6 +313,50 @@ private slots:
             status = reader.append(QByteArrayView(&c, 1));
         QCOMPARE(status, HookRequest::Status::complete);
         QCOMPARE(reader.request(), parsed.request);
+
+        // Started from a head parsed where it lay, the reader still takes its
+        // bytes, and then the body, to the same request.
+        const QByteArray withBody = "POST /x HTTP/1.1\r\nContent-Length: 5\r\nX-A: b\r\n\r\nhello!";
+        const qsizetype headSize = withBody.indexOf("\r\n\r\n") + 4;
+        HookRequestReader started(HookRequest::parse(QByteArrayView(withBody).first(headSize)));
+        QVERIFY(started.hasHead());
+        QCOMPARE(started.append(QByteArrayView(withBody).first(headSize + 2)), HookRequest::Status::incomplete);
+        QCOMPARE(started.append(QByteArrayView(withBody).sliced(headSize + 2)), HookRequest::Status::complete);
+        QCOMPARE(started.request(), HookRequest::parse(withBody).request);
+        QCOMPARE(started.request().body, QByteArray("hello"));
+    }
+
+    void peeksTheSessionId_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<QString>>("session");
+        using Id = std::optional<QString>;
+        QTest::newRow("first member") << QByteArray(R"({"session_id":"a","cwd":"/x"})") << Id("a");
+        QTest::newRow("spaces around") << QByteArray(" {\n \"session_id\" :\t\"a\" }") << Id("a");
+        QTest::newRow("behind nested values")
+            << QByteArray("{\"tool_input\":{\"session_id\":\"inner\",\"text\":\"} ] { \\\" [\","
+                          "\"list\":[1,[{\"session_id\":\"no\"}]]},\"n\":-1.5e3,\"t\":true,\"z\":null,"
+                          "\"session_id\":\"outer\"}")
+            << Id("outer");
+        QTest::newRow("string ending in a backslash") << QByteArray("{\"text\":\"c:\\\\\",\"session_id\":\"b\"}") << Id("b");
+        QTest::newRow("escapes in the id") << QByteArray("{\"session_id\":\"a\\u0062\\\"c\"}") << Id("ab\"c");
+        QTest::newRow("not a string") << QByteArray(R"({"session_id":5})") << Id();
+        QTest::newRow("only nested") << QByteArray(R"({"tool_input":{"session_id":"inner"}})") << Id();
+        QTest::newRow("array") << QByteArray(R"(["session_id","a"])") << Id();
+        QTest::newRow("empty") << QByteArray() << Id();
+        QTest::newRow("cut in a string") << QByteArray("{\"text\":\"abc") << Id();
+        QTest::newRow("cut before the member") << QByteArray(R"({"text":[1,2)") << Id();
+        QTest::newRow("no colon") << QByteArray(R"({"session_id" "a"})") << Id();
+    }
+    void peeksTheSessionId()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<QString>, session);
+        QCOMPARE(HookPayload::peekSessionId(body), session);
+        // Where the body is a whole object, the full reading agrees.
+        const QJsonObject payload = HookPayload::read(body);
+        if (!payload.isEmpty() && payload.value("session_id").isString())
+            QCOMPARE(session, std::optional(payload.value("session_id").toString()));
     }
 
     void answers_data()
@@ -611,6 +675,92 @@ private slots:
         const QByteArray received = client.readAll(5000);
         QVERIFY(received == HookServer::response("200 OK", HookServer::decisionBody(PermissionDecision::allow))
                 || received == HookServer::response("200 OK", HookServer::decisionBody(PermissionDecision::deny)));
+    }
+
+    // A big body is read away from the listener: a small request that comes
+    // meanwhile is served and delivered at once, unless it belongs to the
+    // same session, which keeps the order its requests came in.
+    void bigBodyDoesNotHoldUpOthers_data()
+    {
+        QTest::addColumn<QString>("smallSession");
+        QTest::addColumn<QStringList>("whileReading");
+        QTest::addColumn<QStringList>("afterwards");
+        QTest::newRow("another session") << "other" << QStringList{"event other", "event marker"}
+                                         << QStringList{"event other", "event marker", "permission big"};
+        QTest::newRow("the same session") << "big" << QStringList{"event marker"}
+                                          << QStringList{"event marker", "permission big", "event big"};
+    }
+    void bigBodyDoesNotHoldUpOthers()
+    {
+        QFETCH(QString, smallSession);
+        QFETCH(QStringList, whileReading);
+        QFETCH(QStringList, afterwards);
+        quint16 port = 0;
+        auto server = startedServer(&port);
+        QVERIFY(server);
+        QSemaphore started, mayEnd;
+        m_readStarted = &started;
+        m_readMayEnd = &mayEnd;
+        const auto release = qScopeGuard([&] {
+            mayEnd.release(100);
+            m_readStarted = m_readMayEnd = nullptr;
+        });
+
+        const QByteArray big = "{\"session_id\":\"big\",\"tool_name\":\"Slow\",\"tool_input\":{\"content\":\""
+            + QByteArray(5'000'000, 'x') + "\"}}";
+        RawClient prompt(port);
+        QVERIFY(prompt.send(post("/hook/permission", big, tokenLine())));
+        QVERIFY(started.tryAcquire(1, 10000)); // its prompt is being read, and stays so
+
+        const QByteArray small = "{\"session_id\":\"" + smallSession.toUtf8() + "\"}";
+        QCOMPARE(exchange(port, post("/hook/event", small, tokenLine())), okEmpty);
+        // Served after the small one, so once it is in, the small one is settled.
+        QCOMPARE(exchange(port, post("/hook/event", R"({"session_id":"marker"})", tokenLine())), okEmpty);
+        QTRY_VERIFY(m_order.contains("event marker"));
+        deliver();
+        QCOMPARE(m_order, whileReading);
+
+        mayEnd.release();
+        QTRY_COMPARE(m_order, afterwards);
+        QCOMPARE(m_held.size(), 1);
+        QCOMPARE(m_held.first().payload.value("tool_input").toObject().value("content").toString().size(), 5'000'000);
+        QCOMPARE(m_held.first().prompt.summary, QString("tarnwick.hooks.read"));
+        m_held.first().reply(PermissionDecision::allow);
+        QCOMPARE(prompt.readAll(5000), HookServer::response("200 OK", HookServer::decisionBody(PermissionDecision::allow)));
+    }
+
+    // A big prompt's connection ends while its body is still read: the store
+    // hears of the loss under the id its prompt then comes with, and a reply
+    // sends nothing.
+    void bigPromptLostWhileRead()
+    {
+        quint16 port = 0;
+        auto server = startedServer(&port);
+        QVERIFY(server);
+        QSemaphore started, mayEnd;
+        m_readStarted = &started;
+        m_readMayEnd = &mayEnd;
+        const auto release = qScopeGuard([&] {
+            mayEnd.release(100);
+            m_readStarted = m_readMayEnd = nullptr;
+        });
+
+        {
+            RawClient prompt(port);
+            const QByteArray big =
+                "{\"session_id\":\"gone\",\"tool_name\":\"Slow\",\"text\":\"" + QByteArray(200 * 1000, 'x') + "\"}";
+            QVERIFY(prompt.send(post("/hook/permission", big, tokenLine())));
+            QVERIFY(started.tryAcquire(1, 10000));
+        }
+        QTRY_COMPARE(m_lost.size(), 1);
+        QVERIFY(m_held.isEmpty());
+        mayEnd.release();
+        QTRY_COMPARE(m_held.size(), 1);
+        QCOMPARE(m_held.first().reply.requestId(), m_lost.first().first);
+        m_held.first().reply(PermissionDecision::allow);
+        QVERIFY(stillServes(port));
+        deliver();
+        QCOMPARE(m_lost.size(), 1);
     }
 
     void lostConnectionNamesItsRequest()

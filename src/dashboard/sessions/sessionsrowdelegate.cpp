@@ -29,6 +29,8 @@ constexpr qreal kCellSize = 14;
 constexpr qreal kIdSize = 13.5;
 constexpr qreal kTitleEndGap = 8;
 constexpr qreal kModelEndGap = 6;
+// Rows whose texts are kept; past this the cache starts afresh.
+constexpr qsizetype kKeptRows = 4096;
 
 QFont primaryFont() { return ThemeFont::system(kPrimarySize); }
 QFont titleFont() { return ThemeFont::system(kPrimarySize, QFont::Medium); }
@@ -81,6 +83,30 @@ QPixmap SessionsRowDelegate::pill(SessionStatus status, qreal scale) const
     return pixmap;
 }
 
+const SessionsRowDelegate::RowTexts &SessionsRowDelegate::rowTexts(const AgentSession &session) const
+{
+    auto found = m_rowTexts.find(session.id);
+    if (found != m_rowTexts.end() && found->title == session.title && found->cwd == session.cwd
+        && found->agent == session.agent && found->updatedAt == session.updatedAt)
+        return *found;
+    if (found == m_rowTexts.end()) {
+        if (m_rowTexts.size() >= kKeptRows)
+            m_rowTexts.clear();
+        found = m_rowTexts.insert(session.id, {});
+    }
+    RowTexts &texts = *found;
+    texts.title = session.title;
+    texts.cwd = session.cwd;
+    texts.agent = session.agent;
+    texts.updatedAt = session.updatedAt;
+    texts.titleLine = TextUtil::oneLineOfAnyBreak(session.title);
+    texts.project = session.project();
+    texts.detailLine = TextUtil::embedded(texts.project) + QStringLiteral(" · ") + Agents::name(session.agent);
+    texts.day = Format::date(session.updatedAt, u"yMMMd", m_store.zone());
+    texts.time = Format::date(session.updatedAt, u"jmm", m_store.zone());
+    return texts;
+}
+
 QSize SessionsRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return {0, kRowHeight};
@@ -105,18 +131,17 @@ void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         break;
     }
     case SessionsTableModel::Date: {
-        const Date at = session.updatedAt;
-        paintTwoLines(m_texts, *p, cell, Format::date(at, u"yMMMd", m_store.zone()), primaryFont(), DS::text(),
-                      Format::date(at, u"jmm", m_store.zone()), secondFont(), DS::muted());
+        const RowTexts &texts = rowTexts(session);
+        paintTwoLines(m_texts, *p, cell, texts.day, primaryFont(), DS::text(), texts.time, secondFont(), DS::muted());
         break;
     }
     case SessionsTableModel::Session: {
+        const RowTexts &texts = rowTexts(session);
         const QRectF mono(cell.left(), cell.center().y() - kMonogram / 2, kMonogram, kMonogram);
-        Monogram::paint(*p, mono, session.project(), DS::fromRgb(Agents::color(session.agent)));
+        Monogram::paint(*p, mono, texts.project, DS::fromRgb(Agents::color(session.agent)));
         const QRectF text = cell.adjusted(kMonogram + kMonogramGap, 0, -kTitleEndGap, 0);
-        paintTwoLines(m_texts, *p, text, TextUtil::oneLineOfAnyBreak(session.title), titleFont(), DS::text(),
-                      TextUtil::embedded(session.project()) + QStringLiteral(" · ") + Agents::name(session.agent),
-                      secondFont(), DS::muted());
+        paintTwoLines(m_texts, *p, text, texts.titleLine, titleFont(), DS::text(), texts.detailLine, secondFont(),
+                      DS::muted());
         break;
     }
     case SessionsTableModel::Id:

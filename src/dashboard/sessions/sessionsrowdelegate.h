@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/agentkind.h"
+#include "core/agentsession.h"
+#include "core/date.h"
 #include "core/sessionstatus.h"
 #include "theme/elidedtextcache.h"
 
@@ -27,7 +30,24 @@ public:
     QPixmap pill(SessionStatus status, qreal scale) const;
 
 private:
+    // The texts of a row that take work to make: made once per session and
+    // made again only when what they come from changes.
+    struct RowTexts
+    {
+        QString title;
+        QString cwd;
+        AgentKind agent = AgentKind::claude;
+        Date updatedAt;
+        QString project;
+        QString titleLine;  // the title on one line
+        QString detailLine; // project · agent, the project isolated
+        QString day;
+        QString time;
+    };
+    const RowTexts &rowTexts(const AgentSession &session) const;
+
     AppStore &m_store;
+    mutable QHash<QString, RowTexts> m_rowTexts;
     mutable QHash<QPair<int, int>, QPixmap> m_pills;
     mutable ElidedTextCache m_texts;
 };
