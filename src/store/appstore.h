@@ -267,12 +267,11 @@ signals:
 private:
     template<class T>
     bool assign(T &field, const T &value, void (AppStore::*changed)());
+    // Assigns a saved field and hands its file to the writer (written off the GUI thread).
     template<class T>
     void writeSaved(T &field, T value, const QString &fileName, void (AppStore::*changed)(), bool inPlace);
     // Keeps (or clears) why the last save of fileName failed, announcing a change.
     void noteSaved(const QString &fileName, bool saved, const QString &reason);
-    // Thousands of actions: the file is written off the GUI thread.
-    void writeActions(QList<SavedAction> actions, bool inPlace);
     void loadSavedFiles();
     void applySnapshot(IndexSnapshot snapshot);
     void applyProcessScan(ProcessScan scan);
@@ -306,6 +305,7 @@ private:
     std::optional<Date> m_lastIndexed;
     bool m_hooksInstalled = false;
     QHash<QString, QString> m_saveProblems; // file name -> why its last save failed
+    SavedFileWriter *m_saveWriter = nullptr;    // settings, actions, views and widgets
     HookInstallWatch *m_hookInstallWatch = nullptr;
     PlaceCheck *m_placeCheck = nullptr;
     bool m_hookServerRunning = false;
@@ -313,7 +313,6 @@ private:
     QHash<QString, QString> m_chatStreams;
     QSet<QString> m_chatBusy;
     QList<SavedAction> m_actions;
-    SavedFileWriter *m_actionsWriter = nullptr;
     QList<Workspace> m_workspaces;
     QList<WidgetSpec> m_widgets;
     AppSettings m_settings;
