@@ -7,7 +7,7 @@
 class SilentDesktop : public DesktopActions
 {
 public:
-    bool openInTerminal(const QString &, const QString &, const QString &) override { return true; }
+    TerminalOpening openInTerminal(const QString &, const QString &, const QString &) override { return {}; }
     bool reveal(const QString &) override { return true; }
     bool openWorkspace(const Workspace &) override { return true; }
     bool activateTerminal() override { return true; }

@@ -2,8 +2,11 @@
 // process table, the other agents, their working directories and the dev
 // servers. Fills the table up to --processes with sleeping children that hold
 // --fds extra descriptors each; --servers of them listen on a TCP port of
-// their own, so the socket-owner walk has real work to do.
+// their own, so the socket-owner walk has real work to do. With --settled the
+// scans start once the children are old enough to count as settled, so they
+// measure the steady state of an idle desktop rather than fresh processes.
 
+#include "platform/procfs.h"
 #include "services/processscanner.h"
 
 #include <QCommandLineParser>
@@ -55,6 +58,7 @@ int main(int argc, char **argv)
     parser.addOption({"iterations", "Scans to measure.", "n", "50"});
     parser.addOption({"fds", "Extra open descriptors per child.", "n", "16"});
     parser.addOption({"servers", "Children that listen on a TCP port.", "n", "4"});
+    parser.addOption({"settled", "Measure once the children have settled (are past exec)."});
     parser.process(app);
     const int wanted = parser.value("processes").toInt();
     const int iterations = qMax(1, parser.value("iterations").toInt());
@@ -79,6 +83,10 @@ int main(int argc, char **argv)
             children.push_back(pid);
     }
     ::usleep(300 * 1000); // let the children reach exec
+    if (parser.isSet("settled")) {
+        ProcessScanner::processes(); // the reader first sees them young
+        ::usleep(useconds_t((ProcFs::kSettledSeconds + 1) * 1e6));
+    }
 
     std::vector<double> samples;
     double tableTotal = 0, serversTotal = 0;

@@ -15,17 +15,37 @@ bool ActionCommands::add(AppStore &store, const QString &name, const QString &co
     return true;
 }
 
-bool ActionCommands::run(const AppStore &store, DesktopActions &desktop, const QUuid &action)
+namespace {
+
+QString whyNoWindow(const TerminalOpening &opening)
+{
+    const QString lead = QStringLiteral("Could not open a terminal window: ");
+    switch (opening.problem) {
+    case TerminalOpening::Problem::none:
+        return {};
+    case TerminalOpening::Problem::noScript:
+        return lead + QStringLiteral("its start-up script could not be written to the private runtime folder.");
+    case TerminalOpening::Problem::noTerminal:
+        return lead + QStringLiteral("no terminal emulator was found. Install one (such as xterm) or name yours in $TERMINAL.");
+    case TerminalOpening::Problem::notStarted:
+        return lead + QStringLiteral("%1 did not start.").arg(opening.terminal);
+    }
+    return {};
+}
+
+} // namespace
+
+QString ActionCommands::run(const AppStore &store, DesktopActions &desktop, const QUuid &action)
 {
     for (const SavedAction &each : store.actions()) {
         if (each.id == action) {
-            if (desktop.openInTerminal(each.command, each.directory, each.name))
-                return true;
-            desktop.beep();
-            return false;
+            const TerminalOpening opening = desktop.openInTerminal(each.command, each.directory, each.name);
+            if (!opening)
+                desktop.beep();
+            return whyNoWindow(opening);
         }
     }
-    return true;
+    return {};
 }
 
 void ActionCommands::remove(AppStore &store, const QUuid &action)

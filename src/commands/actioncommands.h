@@ -13,10 +13,10 @@ namespace ActionCommands {
 // Appends a new action with the texts exactly as typed, unless the name or
 // the command is empty (a text of blanks counts as filled). True when added.
 bool add(AppStore &store, const QString &name, const QString &command, const QString &directory = {});
-// Opens the action in a new terminal window titled with its name; beeps
-// and returns false when no window could be opened (an unknown id does
-// nothing and returns true).
-bool run(const AppStore &store, DesktopActions &desktop, const QUuid &action);
+// Opens the action in a new terminal window titled with its name. When no
+// window could be opened it beeps and returns why, in a sentence for the
+// user; else (and for an unknown id, which does nothing) the empty text.
+QString run(const AppStore &store, DesktopActions &desktop, const QUuid &action);
 // Removes every action with that id; the others keep their order.
 void remove(AppStore &store, const QUuid &action);
 

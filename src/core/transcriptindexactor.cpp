@@ -1,5 +1,7 @@
 #include "core/transcriptindexactor.h"
 
+#include "core/replyto.h"
+
 #include <QTimer>
 
 #include <cmath>
@@ -47,40 +49,14 @@ void TranscriptIndexActor::saveWhenDue()
         m_saveTimer->stop();
 }
 
-namespace {
-
-// Carries one result back: destroying the carrier sends its queued "destroyed"
-// signal to the requester. Qt drops a queued call safely when the receiver is
-// destroyed first, even while another thread sends it, which a check of a
-// QPointer on the worker followed by a post could not promise.
-struct ResultCarrier
-{
-    QObject *sender = new QObject;
-    ~ResultCarrier() { delete sender; } // a request dropped unread still frees it
-    void deliver() { delete std::exchange(sender, nullptr); }
-};
-
-} // namespace
-
 template<class Result>
 void TranscriptIndexActor::post(QObject *context, std::function<Result()> work, std::function<void(Result)> done)
 {
-    auto result = std::make_shared<std::optional<Result>>();
-    auto carrier = std::make_shared<ResultCarrier>();
-    if (context)
-        QObject::connect(
-            carrier->sender, &QObject::destroyed, context,
-            [result, done = std::move(done)] {
-                if (*result)
-                    done(std::move(**result));
-            },
-            Qt::QueuedConnection);
-    carrier->sender->moveToThread(&m_thread);
+    auto reply = std::make_shared<ReplyTo<Result>>(context, std::move(done));
     QMetaObject::invokeMethod(
         m_worker,
-        [this, carrier, result, work = std::move(work)] {
-            *result = work();
-            carrier->deliver();
+        [this, reply, work = std::move(work)] {
+            reply->deliver(work());
             saveWhenDue();
         },
         Qt::QueuedConnection);

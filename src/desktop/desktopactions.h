@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/workspace.h"
+#include "platform/terminallauncher.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,8 +20,8 @@ public:
 
     // A new terminal window runs `command` (shell text, run as given) in
     // `directory` (none when empty; a leading "~" is the home folder) under
-    // `title`. False when no window could be opened (the view beeps).
-    virtual bool openInTerminal(const QString &command, const QString &directory, const QString &title) = 0;
+    // `title`; says why no window could be opened (the view beeps).
+    virtual TerminalOpening openInTerminal(const QString &command, const QString &directory, const QString &title) = 0;
     // Shows a folder, or a file selected in its folder, in the file manager;
     // never opens a file. False when nothing exists there.
     virtual bool reveal(const QString &path) = 0;

@@ -28,7 +28,7 @@ SystemDesktopActions::SystemDesktopActions(TerminalLauncher &terminal, FileManag
 {
 }
 
-bool SystemDesktopActions::openInTerminal(const QString &command, const QString &directory, const QString &title)
+TerminalOpening SystemDesktopActions::openInTerminal(const QString &command, const QString &directory, const QString &title)
 {
     return Shell::openInTerminal(command, directory, title, m_terminal);
 }

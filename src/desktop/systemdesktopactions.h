@@ -13,7 +13,7 @@ public:
     SystemDesktopActions();
     SystemDesktopActions(TerminalLauncher &terminal, FileManager &fileManager);
 
-    bool openInTerminal(const QString &command, const QString &directory, const QString &title) override;
+    TerminalOpening openInTerminal(const QString &command, const QString &directory, const QString &title) override;
     bool reveal(const QString &path) override;
     bool openWorkspace(const Workspace &workspace) override;
     bool activateTerminal() override;

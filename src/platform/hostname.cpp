@@ -1,16 +1,15 @@
 #include "platform/hostname.h"
 
+#include "core/replyto.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
-#include <QPointer>
 #include <QSysInfo>
 
 #include <optional>
-#include <thread>
 
 namespace {
 constexpr int dbusTimeoutMs = 300;
@@ -73,23 +72,13 @@ void lookUp(QObject *context, std::function<void(const QString &)> done)
             return;
         }
     }
-    // A thread of its own that nobody waits for: a bus that never answers
-    // holds neither a shared pool nor the application's exit.
-    std::thread([guard = QPointer<QObject>(context), done = std::move(done)] {
+    // The system bus may be slow to answer, or never answer.
+    runDetached(context, [] {
         const QString name = pretty();
-        {
-            QMutexLocker lock(&mutex);
-            known = name;
-        }
-        // Handed to the application object, which outlives every context; the
-        // guard is read on the application's thread only.
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [guard, done, name] {
-                if (guard)
-                    done(name);
-            }, Qt::QueuedConnection);
-        }
-    }).detach();
+        QMutexLocker lock(&mutex);
+        known = name;
+        return name;
+    }, std::move(done));
 }
 
 } // namespace HostName

@@ -12,7 +12,7 @@ class QObject;
 namespace HostName {
 QString pretty();
 // pretty() asked on a worker thread, for the system bus may be slow to answer
-// or not answer at all; done gets the name on the application's thread, unless
+// or not answer at all; done gets the name on the context's thread, unless the
 // context is gone by then. Once known, the name is handed over at once.
 void lookUp(QObject *context, std::function<void(const QString &)> done);
 // The PRETTY_HOSTNAME value of a machine-info file's text (shell-style

@@ -268,6 +268,8 @@ std::optional<ProcFs::Known> ProcFs::read(qint32 pid, double uptime, long ticksP
         return std::nullopt;
     Known known;
     known.startTicks = stat->startTicks;
+    known.kernelThread = stat->kernelThread;
+    known.name = stat->name;
     const double started = ticksPerSecond > 0 ? double(stat->startTicks) / double(ticksPerSecond) : 0;
     known.settled = stat->kernelThread || uptime - started >= kSettledSeconds;
     ProcessEntry &proc = known.entry;
@@ -286,9 +288,8 @@ std::optional<ProcFs::Known> ProcFs::read(qint32 pid, double uptime, long ticksP
     const QByteArray argv0 = firstNul < 0 ? cmdline : cmdline.left(firstNul);
     proc.args = argsText(cmdline);
 
-    QByteArray link;
-    if (readLink((base + "/exe").constData(), link))
-        proc.comm = QString::fromUtf8(withoutDeletedMark(link));
+    if (readLink((base + "/exe").constData(), known.exe))
+        proc.comm = QString::fromUtf8(withoutDeletedMark(known.exe));
     else if (!argv0.isEmpty())
         proc.comm = QString::fromUtf8(argv0);
     else
@@ -323,19 +324,12 @@ QList<ProcessEntry> ProcFs::processes() const
     QHash<qint32, Known> known;
     known.reserve(listed.size());
     table.reserve(listed.size());
-    QByteArray cmdline;
+    QByteArray scratch;
     for (const auto &[pid, inode] : listed) {
         std::optional<Known> proc;
         if (auto before = m_known.find(pid); before != m_known.end() && before->inode == inode && before->settled
-            && !listening.contains(pid)) {
-            // The same process: a terminal's process may have become an
-            // agent by exec, which shows in its command line.
-            const bool sameProgram = before->entry.tty == u"??"
-                || (readCommandLine(m_root + '/' + QByteArray::number(pid), cmdline)
-                    && argsText(cmdline) == before->entry.args);
-            if (sameProgram)
-                proc = std::move(*before);
-        }
+            && !listening.contains(pid) && sameProgram(pid, *before, scratch))
+            proc = std::move(*before);
         if (!proc)
             proc = read(pid, uptime, ticksPerSecond);
         if (!proc)
@@ -349,6 +343,24 @@ QList<ProcessEntry> ProcFs::processes() const
     }
     m_known = std::move(known); // processes that are gone are forgotten
     return table;
+}
+
+bool ProcFs::sameProgram(qint32 pid, const Known &before, QByteArray &text) const
+{
+    if (before.kernelThread)
+        return true;
+    const QByteArray base = m_root + '/' + QByteArray::number(pid);
+    if (before.entry.tty != u"??")
+        return readCommandLine(base, text) && argsText(text) == before.entry.args;
+    // One system call where the executable can be read (our own processes),
+    // else the short name, which exec sets as well.
+    if (!before.exe.isEmpty())
+        return readLink((base + "/exe").constData(), text) && text == before.exe;
+    if (!readFile((base + "/comm").constData(), text, 64, ShortRead::ends))
+        return false;
+    if (text.endsWith('\n'))
+        text.chop(1);
+    return text == before.name;
 }
 
 QHash<qint32, QString> ProcFs::workingDirectories(const QList<qint32> &pids) const

@@ -23,8 +23,12 @@ public:
     // One reader keeps what it read of each process: a process it has seen
     // before (the same pid on the same /proc entry) is not read again, except
     // where a change matters and may go unseen: while it is young (it may still
-    // exec), while it has a terminal (its command line is compared, so an
-    // agent started by exec is found), and while it holds a listening socket.
+    // exec), while it holds a listening socket, and when it has become another
+    // program by exec. For that, a process on a terminal has its command line
+    // compared (an agent started there by exec is found even under the same
+    // interpreter), and any other the target of its `exe` link, else its short
+    // name: one cheap read each, which misses only an exec of the very same
+    // program without a terminal.
     QList<ProcessEntry> processes() const override;
     QHash<qint32, QString> workingDirectories(const QList<qint32> &pids) const override;
     QList<TcpListener> listeningSockets(const QList<qint32> &pids, int lowestPort) const override;
@@ -58,9 +62,14 @@ private:
         quint64 inode = 0;       // of its /proc entry: a new process under a reused pid gets a new one
         quint64 startTicks = 0;
         bool settled = false;    // read after kSettledSeconds, or a kernel thread
+        bool kernelThread = false;
+        QByteArray name;         // the short name of its stat
+        QByteArray exe;          // the target of its exe link; empty when it cannot be read
         ProcessEntry entry;      // all but the elapsed time
     };
     std::optional<Known> read(qint32 pid, double uptime, long ticksPerSecond) const;
+    // Whether a process read before still runs the program it ran then.
+    bool sameProgram(qint32 pid, const Known &before, QByteArray &scratch) const;
 
     struct SocketHolder
     {

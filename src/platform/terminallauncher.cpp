@@ -132,13 +132,15 @@ public:
         return program && Terminals::takesGeometry(program->kind);
     }
 
-    bool open(const QString &scriptPath, const std::optional<QRect> &frame) override
+    TerminalOpening open(const QString &scriptPath, const std::optional<QRect> &frame) override
     {
         QStringList extra;
         const auto program = locate(&extra);
         if (!program)
-            return false;
-        return QProcess::startDetached(program->path, extra + Terminals::arguments(program->kind, scriptPath, frame));
+            return {TerminalOpening::Problem::noTerminal, {}};
+        if (!QProcess::startDetached(program->path, extra + Terminals::arguments(program->kind, scriptPath, frame)))
+            return {TerminalOpening::Problem::notStarted, program->path};
+        return {};
     }
 
     bool activate() override

@@ -10,6 +10,22 @@
 #include <functional>
 #include <optional>
 
+// What came of asking for a new terminal window: opened, or why not.
+struct TerminalOpening
+{
+    enum class Problem {
+        none,
+        noScript,   // the launcher script could not be written
+        noTerminal, // no terminal emulator was found
+        notStarted, // the terminal was found but did not start
+    };
+    Problem problem = Problem::none;
+    QString terminal; // the program that did not start
+
+    explicit operator bool() const { return problem == Problem::none; }
+    bool operator==(const TerminalOpening &) const = default;
+};
+
 // Opens launcher scripts in the user's terminal emulator. The system
 // implementation finds the terminal; tests hand in a fake that records.
 class TerminalLauncher
@@ -20,8 +36,8 @@ public:
     // Whether a window can be given its frame when it opens.
     virtual bool takesGeometry() const = 0;
     // Runs the script in a new terminal window, placed at `frame` when given
-    // and supported. False when no terminal could be started.
-    virtual bool open(const QString &scriptPath, const std::optional<QRect> &frame) = 0;
+    // and supported; says why not when no terminal was found or it did not start.
+    virtual TerminalOpening open(const QString &scriptPath, const std::optional<QRect> &frame) = 0;
     // Brings a running terminal to the front, else starts one.
     virtual bool activate() = 0;
 

@@ -40,9 +40,9 @@ QString writeLauncherScript(const QString &command, const QString &directory, co
 // terminal ever started. Returns how many went.
 int removeOldLauncherScripts(const QDateTime &now, int maxAgeSeconds = 24 * 60 * 60);
 
-// Opens a new terminal window that runs `command` in `directory`. False when
-// the script could not be written or no terminal started (the caller beeps).
-bool openInTerminal(const QString &command, const QString &directory, const QString &title,
+// Opens a new terminal window that runs `command` in `directory`, or says why
+// not: the script could not be written, or no terminal started (the caller beeps).
+TerminalOpening openInTerminal(const QString &command, const QString &directory, const QString &title,
                     TerminalLauncher &terminal = TerminalLauncher::system());
 
 // The command that starts an agent: its first process name, else its raw value.

@@ -117,17 +117,16 @@ int removeOldLauncherScripts(const QDateTime &now, int maxAgeSeconds)
     return removed;
 }
 
-bool openInTerminal(const QString &command, const QString &directory, const QString &title,
-                    TerminalLauncher &terminal)
+TerminalOpening openInTerminal(const QString &command, const QString &directory, const QString &title,
+                               TerminalLauncher &terminal)
 {
     const QString script = writeLauncherScript(command, directory, title);
     if (script.isEmpty())
-        return false;
-    if (terminal.open(script, std::nullopt))
-        return true;
-    // No terminal will ever run it.
-    QFile::remove(script);
-    return false;
+        return {TerminalOpening::Problem::noScript, {}};
+    TerminalOpening opening = terminal.open(script, std::nullopt);
+    if (!opening)
+        QFile::remove(script); // no terminal will ever run it
+    return opening;
 }
 
 QString agentCommand(AgentKind agent)

@@ -14,6 +14,7 @@
 #include "services/storage.h"
 #include "store/activity.h"
 #include "store/hookinstallwatch.h"
+#include "store/placecheck.h"
 #include "store/savedfilewriter.h"
 #include "store/sessionorder.h"
 #include "store/usagecsv.h"
@@ -54,10 +55,12 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     if (m_env.dataDir.isEmpty())
         m_env.dataDir = Storage::dir();
 
-    m_hooksInstalled = HookInstaller::isInstalled();
     m_hookInstallWatch = new HookInstallWatch(HookInstaller::settingsPath(), [] { return HookInstaller::isInstalled(); },
                                               this);
-    connect(m_hookInstallWatch, &HookInstallWatch::checked, this, &AppStore::setHooksInstalled);
+    connect(m_hookInstallWatch, &HookInstallWatch::checked, this,
+            [this](bool installed) { assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged); });
+    m_hookInstallWatch->check(); // the first read of the settings file, off this thread
+    m_placeCheck = new PlaceCheck(m_env.placeExists, this);
     loadSavedFiles();
     m_actionsWriter = new SavedFileWriter(actionsFile, [this](bool saved, const QString &reason) {
         noteSaved(actionsFile, saved, reason);
@@ -125,6 +128,7 @@ QString AppStore::saveProblem(SavedFile file) const
 
 void AppStore::setHooksInstalled(bool installed)
 {
+    m_hookInstallWatch->supersede();
     assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged);
 }
 
@@ -545,7 +549,7 @@ AppStoreEnvironment AppStoreEnvironment::system()
     env.shell = LoginShell::path();
     env.notify = [](const QString &title, const QString &body) { Notifier::post(title, body); };
     env.openInTerminal = [](const QString &command, const std::optional<QString> &directory, const QString &title) {
-        return Shell::openInTerminal(command, directory.value_or(QString()), title);
+        return bool(Shell::openInTerminal(command, directory.value_or(QString()), title));
     };
     env.scanRoutes = [] { return RouteScanner::scan(); };
     env.scanProcesses = [home = env.home] {

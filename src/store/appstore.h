@@ -39,6 +39,7 @@
 #include <optional>
 
 class HookInstallWatch;
+class PlaceCheck;
 class HookServer;
 class QTimer;
 class TranscriptIndexActor;
@@ -66,6 +67,8 @@ struct AppStoreEnvironment
     std::function<bool(const QString &command, const std::optional<QString> &directory, const QString &title)>
         openInTerminal;
     std::function<QList<AgentRoutes>()> scanRoutes;
+    // Whether something is at a route place; runs on worker threads. Default: the file system.
+    std::function<bool(const QString &path)> placeExists;
     // Runs on a worker thread: must not touch the store.
     std::function<ProcessScan()> scanProcesses;
     // Whether pid still listens on port; checked just before a server is stopped.
@@ -116,10 +119,14 @@ public:
     const QList<PermissionRequest> &permissions() const { return m_permissions; }
     const QList<DevServer> &servers() const { return m_servers; }
     const QList<AgentRoutes> &routes() const { return m_routes; }
+    // Which route places exist: one check for every view of the routes.
+    PlaceCheck &placeCheck() const { return *m_placeCheck; }
     const QList<ActivityItem> &activity() const { return m_activity; }
     bool indexing() const { return m_indexing; }
     const std::optional<Date> &lastIndexed() const { return m_lastIndexed; }
+    // Read from Claude Code's settings file off the GUI thread: false until the first answer.
     bool hooksInstalled() const { return m_hooksInstalled; }
+    // After the program installed or removed the hooks; a look at the file begun before is dropped.
     void setHooksInstalled(bool installed);
     bool hookServerRunning() const { return m_hookServerRunning; }
     const std::optional<QString> &hookServerError() const { return m_hookServerError; }
@@ -304,6 +311,7 @@ private:
     bool m_hooksInstalled = false;
     QHash<QString, QString> m_saveProblems; // file name -> why its last save failed
     HookInstallWatch *m_hookInstallWatch = nullptr;
+    PlaceCheck *m_placeCheck = nullptr;
     bool m_hookServerRunning = false;
     std::optional<QString> m_hookServerError;
     QHash<QString, QString> m_chatStreams;

@@ -1,10 +1,9 @@
 #include "store/hookinstallwatch.h"
 
+#include "core/replyto.h"
+
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThreadPool>
-
-#include <mutex>
 
 struct HookInstallWatch::Seen
 {
@@ -21,28 +20,14 @@ struct HookInstallWatch::Seen
     }
 };
 
-// Whom a worker reports to: cleared when the watch goes, under the lock the
-// worker holds while it posts, so it never posts to a deleted object.
-struct HookInstallWatch::Owner
-{
-    std::mutex mutex;
-    HookInstallWatch *watch = nullptr;
-};
-
 HookInstallWatch::HookInstallWatch(QString path, std::function<bool()> isInstalled, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_isInstalled(std::move(isInstalled))
-    , m_owner(std::make_shared<Owner>())
 {
-    m_owner->watch = this;
 }
 
-HookInstallWatch::~HookInstallWatch()
-{
-    const std::lock_guard lock(m_owner->mutex);
-    m_owner->watch = nullptr;
-}
+HookInstallWatch::~HookInstallWatch() = default;
 
 void HookInstallWatch::check()
 {
@@ -52,17 +37,22 @@ void HookInstallWatch::check()
     if (m_seen && *m_seen == now)
         return;
     m_running = true;
-    QThreadPool::globalInstance()->start([owner = m_owner, search = m_isInstalled, now] {
-        const bool installed = search();
-        const std::lock_guard lock(owner->mutex);
-        if (HookInstallWatch *watch = owner->watch)
-            QMetaObject::invokeMethod(watch, [watch, installed, now] { watch->finish(installed, now); },
-                                      Qt::QueuedConnection);
+    runDetached(this, m_isInstalled, [this, generation = m_generation, now](bool installed) {
+        finish(generation, installed, now);
     });
 }
 
-void HookInstallWatch::finish(bool installed, const Seen &seen)
+void HookInstallWatch::supersede()
 {
+    ++m_generation;
+    m_running = false;
+    m_seen.reset();
+}
+
+void HookInstallWatch::finish(quint64 generation, bool installed, const Seen &seen)
+{
+    if (generation != m_generation)
+        return;
     m_running = false;
     m_seen = std::make_unique<Seen>(seen);
     emit checked(installed);

@@ -20,18 +20,21 @@ public:
 
     // Starts a look unless one is running or the file is as last seen.
     void check();
+    // The program has just set the state itself (it installed or removed the
+    // hooks): a look started before reads an older file, so its answer is
+    // dropped, and the next check reads the file again.
+    void supersede();
 
 signals:
     void checked(bool installed);
 
 private:
     struct Seen;
-    struct Owner;
-    void finish(bool installed, const Seen &seen);
+    void finish(quint64 generation, bool installed, const Seen &seen);
 
     QString m_path;
     std::function<bool()> m_isInstalled;
-    std::shared_ptr<Owner> m_owner;
     std::unique_ptr<Seen> m_seen;
+    quint64 m_generation = 0;
     bool m_running = false;
 };

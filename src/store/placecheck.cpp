@@ -1,73 +1,51 @@
 #include "store/placecheck.h"
 
+#include "core/replyto.h"
 #include "store/routesfigures.h"
 
-#include <QCoreApplication>
-#include <QHash>
-#include <QPointer>
-
-#include <thread>
-
-namespace {
-// Read and written on the application's thread only.
-QHash<QString, bool> &answers()
+PlaceCheck::PlaceCheck(Look look, QObject *parent)
+    : QObject(parent)
+    , m_look(look ? std::move(look) : Look(&RoutesFigures::placeExists))
 {
-    static QHash<QString, bool> known;
-    return known;
 }
-} // namespace
 
-PlaceCheck::PlaceCheck(QObject *parent) : PlaceCheck(&RoutesFigures::existingPlaces, parent) {}
-
-PlaceCheck::PlaceCheck(Look look, QObject *parent) : QObject(parent), m_look(std::move(look)) {}
-
-std::optional<bool> PlaceCheck::lastAnswer(const QString &path)
+std::optional<bool> PlaceCheck::answer(const QString &path) const
 {
-    const auto found = answers().constFind(path);
-    if (found == answers().cend())
+    const auto found = m_answers.constFind(path);
+    if (found == m_answers.cend())
         return std::nullopt;
     return *found;
 }
 
 void PlaceCheck::check(const QList<AgentRoutes> &routes)
 {
-    if (m_checking) {
-        m_again = routes;
-        return;
-    }
-    start(routes);
-}
-
-void PlaceCheck::start(QList<AgentRoutes> routes)
-{
-    m_checking = true;
-    // A thread of its own that nobody waits for: a stat stuck on a dead mount
-    // holds neither a shared pool nor the application's exit.
-    std::thread([guard = QPointer<PlaceCheck>(this), look = m_look, routes = std::move(routes)] {
-        const QSet<QString> existing = look(routes);
-        // Handed to the application object, which outlives this one; the guard
-        // is read on the application's thread only.
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [guard, routes, existing] {
-                if (guard)
-                    guard->finished(routes, existing);
-            }, Qt::QueuedConnection);
-        }
-    }).detach();
-}
-
-void PlaceCheck::finished(const QList<AgentRoutes> &routes, const QSet<QString> &existing)
-{
-    m_checking = false;
-    m_existing = existing;
     for (const AgentRoutes &agent : routes) {
-        for (const RouteItem &item : agent.items)
-            answers().insert(item.path, existing.contains(item.path));
+        for (const RouteItem &item : agent.items) {
+            if (m_running.contains(item.path))
+                m_again.insert(item.path);
+            else if (!m_waiting.contains(item.path))
+                m_waiting.append(item.path);
+        }
     }
-    if (m_again) {
-        QList<AgentRoutes> newest = std::move(*m_again);
-        m_again.reset();
-        start(std::move(newest));
+    startWaiting();
+}
+
+void PlaceCheck::startWaiting()
+{
+    while (m_running.size() < kMaxLookUps && !m_waiting.isEmpty()) {
+        const QString path = m_waiting.takeFirst();
+        m_running.insert(path);
+        runDetached(this, [look = m_look, path] { return look(path); },
+                    [this, path](bool exists) { finished(path, exists); });
     }
-    emit checked(m_existing);
+}
+
+void PlaceCheck::finished(const QString &path, bool exists)
+{
+    m_running.remove(path);
+    m_answers.insert(path, exists);
+    if (m_again.remove(path))
+        m_waiting.append(path);
+    startWaiting();
+    emit checked();
 }

@@ -2,6 +2,7 @@
 
 #include "core/agentroutes.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -11,41 +12,44 @@
 #include <optional>
 
 // Finds out off the GUI thread which route places exist, so a place on a hung
-// network mount can never freeze a window. check() returns at once; the answer
-// comes with checked() on this object's thread. One look-up runs at a time:
-// asked again meanwhile, it looks once more, at the newest routes, when that
-// one ends. The last answer is kept, and every look-up's answer per place is
-// remembered for the whole run, so a view made later shows it at once.
+// network mount can never freeze a window. One check serves the whole program
+// (the store holds it), for the notch and the dashboard alike. check() returns
+// at once; the answers come with checked() on this object's thread and are kept
+// for the whole run, so a view made later shows them at once.
+//
+// A look-up that hangs keeps its thread for good, so the threads are bounded:
+// a place is looked at by one look-up at a time, and at most kMaxLookUps run
+// at once; the rest wait for a free one.
 class PlaceCheck : public QObject
 {
     Q_OBJECT
 public:
-    // The places among routes that exist; runs on a worker thread.
-    using Look = std::function<QSet<QString>(const QList<AgentRoutes> &routes)>;
+    // Whether something is at path; runs on a worker thread.
+    using Look = std::function<bool(const QString &path)>;
+    static constexpr int kMaxLookUps = 4;
 
-    explicit PlaceCheck(QObject *parent = nullptr);
-    // Looks with look instead of the file system (tests).
-    PlaceCheck(Look look, QObject *parent = nullptr);
+    // look: the file system (RoutesFigures::placeExists) when empty.
+    explicit PlaceCheck(Look look = {}, QObject *parent = nullptr);
 
+    // Looks at every place of routes again; a place whose look-up is still
+    // running is looked at once more when it ends.
     void check(const QList<AgentRoutes> &routes);
-    // The places found to exist by the last look-up that ended.
-    const QSet<QString> &existing() const { return m_existing; }
-    bool isChecking() const { return m_checking; }
-
-    // What the newest look-up that covered path found, by any PlaceCheck of
-    // this run: whether it exists, or nothing before it was first looked at.
-    // GUI thread only.
-    static std::optional<bool> lastAnswer(const QString &path);
+    // What the newest look-up of path found; nothing before the first one ended.
+    std::optional<bool> answer(const QString &path) const;
+    // Whether a look-up runs or waits for a thread.
+    bool isChecking() const { return !m_running.isEmpty() || !m_waiting.isEmpty(); }
 
 signals:
-    void checked(const QSet<QString> &existing);
+    // One or more answers came in.
+    void checked();
 
 private:
-    void start(QList<AgentRoutes> routes);
-    void finished(const QList<AgentRoutes> &routes, const QSet<QString> &existing);
+    void startWaiting();
+    void finished(const QString &path, bool exists);
 
     Look m_look;
-    QSet<QString> m_existing;
-    bool m_checking = false;
-    std::optional<QList<AgentRoutes>> m_again;
+    QHash<QString, bool> m_answers;
+    QSet<QString> m_running;
+    QSet<QString> m_again;    // asked for again while running
+    QList<QString> m_waiting; // in the order asked, none running
 };

@@ -25,22 +25,6 @@ bool placeExists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-QSet<QString> existingPlaces(const QList<AgentRoutes> &routes)
-{
-    QSet<QString> seen;
-    QSet<QString> existing;
-    for (const AgentRoutes &agent : routes) {
-        for (const RouteItem &item : agent.items) {
-            if (seen.contains(item.path))
-                continue;
-            seen.insert(item.path);
-            if (placeExists(item.path))
-                existing.insert(item.path);
-        }
-    }
-    return existing;
-}
-
 QString placeCaption(const QString &path, bool exists, const QString &home)
 {
     return exists ? TextUtil::tildePath(path, home) : QStringLiteral("Not created");

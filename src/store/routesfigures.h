@@ -3,12 +3,11 @@
 #include "core/agentroutes.h"
 
 #include <QPoint>
-#include <QSet>
 #include <QString>
 
 // What the notch's routes tab and the dashboard's routes page show of the
-// agents' configuration places. Pure functions, except placeExists and
-// existingPlaces, which ask the file system.
+// agents' configuration places. Pure functions, except placeExists, which
+// asks the file system.
 namespace RoutesFigures {
 
 // Tiles per grid row, in the tab and on the page.
@@ -23,9 +22,6 @@ QString mcpShort(qint64 count);
 // taken exactly as stored: "~" is not expanded, and a relative or empty path
 // names nothing. One stat of the file system.
 bool placeExists(const QString &path);
-// The paths of every place in routes at which something exists; each path
-// is looked at once.
-QSet<QString> existingPlaces(const QList<AgentRoutes> &routes);
 
 // The line under a page tile: the path with "~" for the home folder when
 // the place exists, else "Not created".

@@ -196,6 +196,32 @@ private slots:
         QVERIFY(line->isHidden());
     }
 
+    // The error line names the real reason no window opened.
+    void runFailureSaysWhy_data()
+    {
+        QTest::addColumn<TerminalOpening::Problem>("problem");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no terminal") << TerminalOpening::Problem::noTerminal
+                                     << "no terminal emulator was found. Install one (such as xterm)";
+        QTest::newRow("script not written")
+            << TerminalOpening::Problem::noScript << "start-up script could not be written to the private runtime folder";
+        QTest::newRow("terminal did not start") << TerminalOpening::Problem::notStarted << "/usr/bin/xterm did not start";
+    }
+    void runFailureSaysWhy()
+    {
+        QFETCH(TerminalOpening::Problem, problem);
+        QFETCH(QString, says);
+        store->setActions({action("Serve", "python3 -m http.server", "~/gone")});
+        auto page = shownPage();
+        page->flush();
+        desktop.succeeds = false;
+        desktop.terminalProblem = problem;
+        click(shownRows<ActionRow>(*page).first()->findChild<StyledButton *>("run"));
+        QVERIFY2(page->error().startsWith("Could not open a terminal window: "), qPrintable(page->error()));
+        QVERIFY2(page->error().contains(says), qPrintable(page->error()));
+        QCOMPARE(desktop.calls.last(), (DesktopCall{"beep", {}}));
+    }
+
     void searchHidesNothing()
     {
         auto page = shownPage();

@@ -8,7 +8,10 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -227,6 +230,48 @@ private slots:
         QVERIFY(tile(claudeCard, "Skills")->exists());
         QVERIFY(tile(claudeCard, "Commands")->isKnown());
         QCOMPARE(tile(claudeCard, "Commands")->drawnOpacity(), 0.4);
+    }
+
+    // The notch makes a new tab each time the tab is chosen. While a place's
+    // look-up hangs (a dead network mount), however often that happens, the
+    // place has one look-up; a tab made after the answer shows it at once.
+    void tabsShareOneLookUpPerPlace()
+    {
+        struct Held
+        {
+            QSemaphore go;
+            QMutex mutex;
+            QHash<QString, int> calls;
+        };
+        auto held = std::make_shared<Held>();
+        AppStoreEnvironment environment = f->environment();
+        environment.scanRoutes = [this] { return scanned; };
+        environment.placeExists = [held](const QString &path) {
+            {
+                QMutexLocker lock(&held->mutex);
+                ++held->calls[path];
+            }
+            held->go.acquire();
+            return true;
+        };
+        store = std::make_unique<AppStore>(environment);
+        scan({codex()});
+        const auto calls = [&] {
+            QMutexLocker lock(&held->mutex);
+            return held->calls;
+        };
+        const QHash<QString, int> once{{home() + "/.codex/skills", 1}, {home() + "/.codex/config.toml", 1}};
+        for (int opened = 0; opened < 5; ++opened) {
+            RoutesTab tab(*store, desktop);
+            tab.show();
+            QTRY_COMPARE(calls(), once);
+        }
+
+        held->go.release(100);
+        QTRY_VERIFY(!store->placeCheck().isChecking());
+        RoutesTab later(*store, desktop);
+        later.show();
+        QVERIFY(tile(card(later, AgentKind::codex), "Skills")->exists());
     }
 
     // A new scan keeps the card of an unchanged agent (and the open state),

@@ -1,4 +1,5 @@
 #include "platform/procfs.h"
+#include "support/madeupproc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,30 +28,6 @@ std::optional<ProcessEntry> findPid(const QList<ProcessEntry> &table, qint32 pid
         if (entry.pid == pid)
             return entry;
     return std::nullopt;
-}
-
-// A process folder of a made-up procfs tree: its stat (terminal and start
-// time) and command line; `exe` left out, so argv[0] stands for it.
-void writeProcess(const QString &root, qint32 pid, quint32 ttyNr, double startSeconds, const QByteArray &cmdline)
-{
-    const QString folder = root + '/' + QString::number(pid);
-    QVERIFY(QDir().mkpath(folder));
-    const qint64 ticks = qint64(startSeconds * double(::sysconf(_SC_CLK_TCK)));
-    QFile stat(folder + "/stat");
-    QVERIFY(stat.open(QIODevice::WriteOnly));
-    stat.write(QByteArray::number(pid) + " (" + cmdline.split(' ').first() + ") S 1 " + QByteArray::number(pid) + ' '
-               + QByteArray::number(pid) + ' ' + QByteArray::number(ttyNr) + ' ' + QByteArray::number(pid)
-               + " 4194304 100 0 0 0 5 2 0 0 20 0 1 0 " + QByteArray::number(ticks) + " 20000000 3000\n");
-    QFile args(folder + "/cmdline");
-    QVERIFY(args.open(QIODevice::WriteOnly));
-    args.write(QByteArray(cmdline).replace(' ', '\0') + '\0');
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 } // namespace
@@ -85,13 +62,17 @@ private slots:
     {
         // One reader across scans of a made-up tree: a process seen before is
         // not read again unless it may have become another program (young,
-        // or on a terminal); a process under a reused pid is a new one.
+        // its command line changed on a terminal, its short name or terminal
+        // changed elsewhere); a process under a reused pid is a new one.
         QTemporaryDir root;
         const quint32 pts0 = makedev(136, 0);
-        writeFile(root.filePath("uptime"), "1000.00 4000.00\n");
+        writeProcFile(root.filePath("uptime"), "1000.00 4000.00\n");
         writeProcess(root.path(), 200, 0, 500, "node server.js");    // settled, no terminal
         writeProcess(root.path(), 201, pts0, 500, "bash");           // settled, on a terminal
         writeProcess(root.path(), 202, 0, 995, "sh -c vite");        // five seconds old
+        writeProcess(root.path(), 204, 0, 500, "bash run.sh", "/usr/bin/bash"); // settled, no terminal
+        writeProcess(root.path(), 205, 0, 500, "sh");                // the same, its executable hidden
+        writeProcess(root.path(), 206, 0, 500, "bash loop.sh", "/usr/bin/bash");
         const ProcFs procfs(root.path());
         const auto argsOf = [&] {
             QMap<qint32, QString> args;
@@ -100,16 +81,22 @@ private slots:
             return args;
         };
         using Args = QMap<qint32, QString>;
-        QCOMPARE(argsOf(), (Args{{200, "node server.js"}, {201, "bash"}, {202, "sh -c vite"}}));
+        QCOMPARE(argsOf(), (Args{{200, "node server.js"}, {201, "bash"}, {202, "sh -c vite"}, {204, "bash run.sh"},
+                                 {205, "sh"}, {206, "bash loop.sh"}}));
 
         // Each becomes another program where it stands (exec); a new process comes, time passes.
         const auto cmdline = [](QByteArray args) { return args.replace(' ', '\0') + '\0'; };
-        writeFile(root.filePath("200/cmdline"), cmdline("node other.js"));
-        writeFile(root.filePath("201/cmdline"), cmdline("gemini"));
-        writeFile(root.filePath("202/cmdline"), cmdline("node vite"));
+        writeProcFile(root.filePath("200/cmdline"), cmdline("node other.js"));
+        writeProcFile(root.filePath("201/cmdline"), cmdline("gemini"));
+        writeProcFile(root.filePath("202/cmdline"), cmdline("node vite"));
+        writeProcess(root.path(), 204, 0, 500, "bash2 app.sh", "/usr/local/bin/bash2"); // another executable
+        writeProcess(root.path(), 205, 0, 500, "python3 app.py");     // another short name
+        writeProcFile(root.filePath("206/cmdline"), cmdline("bash other.sh")); // the very same program
         writeProcess(root.path(), 203, pts0, 998, "aider");
-        writeFile(root.filePath("uptime"), "1060.00 4000.00\n");
-        QCOMPARE(argsOf(), (Args{{200, "node server.js"}, {201, "gemini"}, {202, "node vite"}, {203, "aider"}}));
+        writeProcFile(root.filePath("uptime"), "1060.00 4000.00\n");
+        // 200 and 206 run the very same program again without a terminal: not read again.
+        QCOMPARE(argsOf(), (Args{{200, "node server.js"}, {201, "gemini"}, {202, "node vite"}, {203, "aider"},
+                                 {204, "bash2 app.sh"}, {205, "python3 app.py"}, {206, "bash loop.sh"}}));
         const QList<ProcessEntry> table = procfs.processes();
         if (::sysconf(_SC_CLK_TCK) == 100)
             QCOMPARE(table.first().etime, QStringLiteral("09:20")); // kept, yet a minute older
@@ -119,7 +106,8 @@ private slots:
         QVERIFY(QDir(root.filePath("200")).removeRecursively());
         QVERIFY(QDir(root.path()).rename("2000", "200"));
         QVERIFY(QDir(root.filePath("202")).removeRecursively());
-        QCOMPARE(argsOf(), (Args{{200, "python3 app.py"}, {201, "gemini"}, {203, "aider"}}));
+        QCOMPARE(argsOf(), (Args{{200, "python3 app.py"}, {201, "gemini"}, {203, "aider"}, {204, "bash2 app.sh"},
+                                 {205, "python3 app.py"}, {206, "bash loop.sh"}}));
     }
 
     void readsFixtureSocketsAndDirectories()

@@ -100,6 +100,29 @@ private slots:
         QCOMPARE(Terminals::takesGeometry(kind), kind == Kind::xterm || kind == Kind::gnomeTerminal);
     }
 
+    // The system's terminal says why no window opened: none was found, or the
+    // one found did not start.
+    void systemTerminalSaysWhyNoWindowOpened()
+    {
+        QTemporaryDir dir;
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray terminal = qgetenv("TERMINAL");
+        qputenv("PATH", QFile::encodeName(dir.path())); // an empty folder: nothing installed
+        qunsetenv("TERMINAL");
+        const TerminalOpening none = TerminalLauncher::system().open(dir.filePath("script.sh"), std::nullopt);
+        qputenv("TERMINAL", QFile::encodeName(dir.path())); // found, yet a folder cannot run
+        const TerminalOpening broken = TerminalLauncher::system().open(dir.filePath("script.sh"), std::nullopt);
+        qputenv("PATH", path);
+        if (terminal.isNull())
+            qunsetenv("TERMINAL");
+        else
+            qputenv("TERMINAL", terminal);
+
+        QCOMPARE(none, (TerminalOpening{TerminalOpening::Problem::noTerminal, {}}));
+        QVERIFY(!none);
+        QCOMPARE(broken, (TerminalOpening{TerminalOpening::Problem::notStarted, dir.path()}));
+    }
+
     void findsRunningTerminal()
     {
         const QList<ProcessEntry> table{{1, "00:01", "/usr/lib/systemd/systemd", "", "??"},

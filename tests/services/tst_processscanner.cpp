@@ -1,5 +1,8 @@
 #include "services/processscanner.h"
 
+#include "platform/procfs.h"
+#include "support/madeupproc.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +54,27 @@ class ProcessScannerTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // The system's reader keeps what it read of settled processes between
+    // scans; one that becomes an agent by exec (same pid, same /proc entry,
+    // now on a terminal) is still found on the next scan.
+    void agentFoundOnceASettledProcessBecomesIt()
+    {
+        QTemporaryDir root;
+        writeProcFile(root.filePath("uptime"), "1000.00 4000.00\n");
+        writeProcess(root.path(), 300, 0, 500, "bash -c wait"); // settled, without a terminal
+        writeProcess(root.path(), 301, 0, 500, "sleep 600");
+        const ProcFs procfs(root.path());
+        QVERIFY(ProcessScanner::otherAgents(ProcessScanner::processes(procfs)).isEmpty());
+
+        writeProcess(root.path(), 300, makedev(136, 2), 500, "gemini --yolo");
+        const auto found = ProcessScanner::otherAgents(ProcessScanner::processes(procfs));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().first, AgentKind::gemini);
+        QCOMPARE(found.first().second.pid, 300);
+        QCOMPARE(found.first().second.tty, QStringLiteral("pts/2"));
+        QCOMPARE(found.first().second.args, QStringLiteral("gemini --yolo"));
+    }
+
     void prettyElapsed_data()
     {
         QTest::addColumn<QString>("etime");

@@ -207,7 +207,7 @@ private slots:
         QVERIFY(script.contains("}\nclaude --resume 'abc'\n"));
 
         terminal.succeeds = false;
-        QVERIFY(!Shell::openInTerminal("ls", "", "t", terminal));
+        QCOMPARE(Shell::openInTerminal("ls", "", "t", terminal).problem, TerminalOpening::Problem::noTerminal);
         // A script no terminal will run is not left behind.
         QVERIFY(!QFileInfo::exists(terminal.opened[1].first));
         // The launcher folder is taken by a file: nowhere to write, nothing opens.
@@ -215,7 +215,7 @@ private slots:
         QFile blocker(env.runtimeDir() + "/tarnwick");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QVERIFY(!Shell::openInTerminal("ls", "", "t", terminal));
+        QCOMPARE(Shell::openInTerminal("ls", "", "t", terminal).problem, TerminalOpening::Problem::noScript);
         QCOMPARE(terminal.opened.size(), 2);
     }
 

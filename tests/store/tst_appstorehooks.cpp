@@ -325,6 +325,17 @@ private slots:
         QCOMPARE(store->transcriptVersion(), 2);
     }
 
+    // Claude Code's settings file is read off the GUI thread: the store is
+    // made at once and learns that our hooks are in when the answer comes.
+    void hooksInstalledIsReadOffTheGuiThread()
+    {
+        f->env.writeHomeFile(".claude/settings.json", R"({"theme":"dark"})");
+        QVERIFY(HookInstaller::install(port));
+        store = std::make_unique<AppStore>(f->environment());
+        QVERIFY(!store->hooksInstalled()); // nothing read on this thread
+        QTRY_VERIFY(store->hooksInstalled());
+    }
+
     void settingsWithoutOurHooksAreLeftAlone()
     {
         const QByteArray userFile = "{\n  \"theme\": \"dark\",\n  \"hooks\": {}\n}\n";

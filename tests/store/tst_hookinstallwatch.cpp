@@ -62,6 +62,45 @@ private slots:
         QCOMPARE(searches.load(), 3);
     }
 
+    // The program set the state itself (Connect, Disconnect) while a search of
+    // the older file ran: that search's answer is dropped, and the next check
+    // reads the file again even though it looks the same.
+    void answerFromBeforeTheProgramsOwnChangeIsDropped()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        writeFile(path, "{}");
+        std::atomic<int> searches = 0;
+        std::atomic<bool> release = false;
+        std::atomic<bool> firstEnded = false;
+        HookInstallWatch watch(path, [&] {
+            if (++searches == 1) {
+                while (!release)
+                    QThread::msleep(1);
+                firstEnded = true;
+                return true; // what the file said before the change
+            }
+            return false;
+        });
+        QSignalSpy checked(&watch, &HookInstallWatch::checked);
+        watch.check();
+        QTRY_COMPARE(searches.load(), 1);
+
+        watch.supersede();
+        watch.check(); // not held up by the search that no longer counts
+        QTRY_COMPARE(checked.size(), 1);
+        QCOMPARE(checked.first().at(0).toBool(), false);
+
+        release = true;
+        QTRY_VERIFY(firstEnded.load());
+        QTest::qWait(50); // time for the dropped answer's queued call
+        QCoreApplication::processEvents();
+        QCOMPARE(checked.size(), 1);
+
+        watch.check(); // the file is as the last search saw it
+        QCOMPARE(searches.load(), 2);
+    }
+
     // A watch that goes while its search runs gets no answer delivered.
     void goingWhileSearchingIsSafe()
     {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -25,30 +26,42 @@ QList<AgentRoutes> routesOf(const QStringList &paths)
 }
 
 // A look-up that waits for the test's go-ahead, as a stat on a dead mount
-// waits, and notes the routes and the thread of each call.
+// waits, and notes each call's place and thread. Shared with the look-ups'
+// threads, which may outlive the test's scope. Places ending in "/there" exist.
 struct HeldLook
 {
     QSemaphore go;
-    std::atomic<int> calls{0};
     QMutex mutex;
-    QList<QList<AgentRoutes>> seen;
+    QHash<QString, int> calls;
     QList<QThread *> threads;
+    std::atomic<int> running{0};
 
-    PlaceCheck::Look look()
+    static PlaceCheck::Look look(const std::shared_ptr<HeldLook> &held)
     {
-        return [this](const QList<AgentRoutes> &routes) {
+        return [held](const QString &path) {
             {
-                QMutexLocker lock(&mutex);
-                seen.append(routes);
-                threads.append(QThread::currentThread());
+                QMutexLocker lock(&held->mutex);
+                ++held->calls[path];
+                held->threads.append(QThread::currentThread());
             }
-            ++calls;
-            go.acquire();
-            QSet<QString> existing;
-            for (const RouteItem &item : routes.first().items)
-                existing.insert(item.path);
-            return existing;
+            ++held->running;
+            held->go.acquire();
+            --held->running;
+            return path.endsWith(u"/there");
         };
+    }
+    int callsOf(const QString &path)
+    {
+        QMutexLocker lock(&mutex);
+        return calls.value(path);
+    }
+    int totalCalls()
+    {
+        QMutexLocker lock(&mutex);
+        int total = 0;
+        for (const int each : std::as_const(calls))
+            total += each;
+        return total;
     }
 };
 
@@ -73,76 +86,77 @@ private slots:
         PlaceCheck check;
         QThread *deliveredOn = nullptr;
         connect(&check, &PlaceCheck::checked, this, [&] { deliveredOn = QThread::currentThread(); });
-        QSignalSpy checked(&check, &PlaceCheck::checked);
-        QCOMPARE(PlaceCheck::lastAnswer(gone), std::optional<bool>());
+        QCOMPARE(check.answer(gone), std::optional<bool>());
         check.check(routesOf({there, file, gone}));
         QVERIFY(check.isChecking());
-        QVERIFY(checked.isEmpty());
-        QTRY_COMPARE(checked.size(), 1);
-        QVERIFY(!check.isChecking());
+        QTRY_VERIFY(!check.isChecking());
         QCOMPARE(deliveredOn, QThread::currentThread());
-        QCOMPARE(checked.first().first().value<QSet<QString>>(), (QSet<QString>{there, file}));
-        QCOMPARE(check.existing(), (QSet<QString>{there, file}));
-        QCOMPARE(PlaceCheck::lastAnswer(there), std::optional(true));
-        QCOMPARE(PlaceCheck::lastAnswer(gone), std::optional(false));
+        QCOMPARE(check.answer(there), std::optional(true));
+        QCOMPARE(check.answer(file), std::optional(true));
+        QCOMPARE(check.answer(gone), std::optional(false));
+        QCOMPARE(check.answer(home.filePath("never asked")), std::optional<bool>());
 
-        // A later look-up, by any check, replaces the kept answer.
+        // A later look-up replaces the kept answer.
         QVERIFY(QDir().mkpath(gone));
-        PlaceCheck another;
-        QSignalSpy again(&another, &PlaceCheck::checked);
-        another.check(routesOf({gone}));
-        QTRY_COMPARE(again.size(), 1);
-        QCOMPARE(PlaceCheck::lastAnswer(gone), std::optional(true));
+        check.check(routesOf({gone}));
+        QTRY_COMPARE(check.answer(gone), std::optional(true));
     }
 
-    // A look-up that hangs holds neither the caller nor the event loop; asked
-    // again meanwhile, the check looks once more, at the newest routes only.
-    void slowLookUpBlocksNothing()
+    // However often views ask while a place's look-up hangs, it has one
+    // look-up; asked again meanwhile, it is looked at once more when that ends.
+    void onePlaceOneLookUpAtATime()
     {
-        HeldLook held;
-        PlaceCheck check(held.look());
+        auto held = std::make_shared<HeldLook>();
+        PlaceCheck check(HeldLook::look(held));
         QSignalSpy checked(&check, &PlaceCheck::checked);
-        check.check(routesOf({"/slow/first"}));
-        QTRY_COMPARE(held.calls.load(), 1);
+        for (int i = 0; i < 10; ++i)
+            check.check(routesOf({"/mnt/dead/there"}));
+        QTRY_COMPARE(held->running.load(), 1);
 
-        bool timerRan = false;
+        bool timerRan = false; // the event loop runs on meanwhile
         QTimer::singleShot(0, this, [&] { timerRan = true; });
         QTRY_VERIFY(timerRan);
-        check.check(routesOf({"/slow/second"}));
-        check.check(routesOf({"/slow/third"}));
-        QVERIFY(check.isChecking());
-        QCOMPARE(held.calls.load(), 1);
+        QCOMPARE(held->callsOf("/mnt/dead/there"), 1);
         QVERIFY(checked.isEmpty());
-        QCOMPARE(PlaceCheck::lastAnswer("/slow/first"), std::optional<bool>());
+        QCOMPARE(check.answer("/mnt/dead/there"), std::optional<bool>());
 
-        held.go.release();
+        held->go.release();
         QTRY_COMPARE(checked.size(), 1);
-        QCOMPARE(check.existing(), QSet<QString>{"/slow/first"});
-        QTRY_COMPARE(held.calls.load(), 2);
-        held.go.release();
-        QTRY_COMPARE(checked.size(), 2);
-        QVERIFY(!check.isChecking());
-        QCOMPARE(check.existing(), QSet<QString>{"/slow/third"});
-        QMutexLocker lock(&held.mutex);
-        QCOMPARE(held.seen.size(), 2);
-        QCOMPARE(held.seen.last(), routesOf({"/slow/third"}));
-        for (QThread *thread : std::as_const(held.threads))
+        QCOMPARE(check.answer("/mnt/dead/there"), std::optional(true));
+        QTRY_COMPARE(held->callsOf("/mnt/dead/there"), 2); // once more, not nine times
+        held->go.release();
+        QTRY_VERIFY(!check.isChecking());
+        QCOMPARE(held->totalCalls(), 2);
+        QMutexLocker lock(&held->mutex);
+        for (QThread *thread : std::as_const(held->threads))
             QVERIFY(thread != QThread::currentThread());
     }
 
-    // A check gone before its look-up ends hears nothing of it, and keeps nothing.
-    void checkGoneBeforeTheAnswer()
+    // Places on a hung mount hold at most kMaxLookUps threads; the others wait
+    // their turn and are looked at as threads come free.
+    void hungPlacesHoldABoundedNumberOfThreads()
     {
-        HeldLook held;
-        auto check = std::make_unique<PlaceCheck>(held.look());
-        check->check(routesOf({"/slow/orphan"}));
-        QTRY_COMPARE(held.calls.load(), 1);
-        check.reset();
-        held.go.release();
-        // The answer's queued call comes and goes.
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
-        QCOMPARE(PlaceCheck::lastAnswer("/slow/orphan"), std::optional<bool>());
+        auto held = std::make_shared<HeldLook>();
+        PlaceCheck check(HeldLook::look(held));
+        QStringList places;
+        for (int i = 0; i < PlaceCheck::kMaxLookUps + 3; ++i)
+            places.append(QStringLiteral("/mnt/dead/%1").arg(i));
+        check.check(routesOf(places));
+        check.check(routesOf(places));
+        QTRY_COMPARE(held->running.load(), PlaceCheck::kMaxLookUps);
+        QTest::qWait(50); // time for any further thread to start by mistake
+        QCOMPARE(held->totalCalls(), PlaceCheck::kMaxLookUps);
+
+        // One ends: the first waiting place takes its thread.
+        held->go.release();
+        QTRY_COMPARE(check.answer(places.first()), std::optional(false));
+        QTRY_COMPARE(held->callsOf(places[PlaceCheck::kMaxLookUps]), 1);
+        QCOMPARE(held->running.load(), PlaceCheck::kMaxLookUps);
+
+        held->go.release(100);
+        QTRY_VERIFY(!check.isChecking());
+        for (const QString &place : std::as_const(places))
+            QVERIFY2(check.answer(place).has_value(), qPrintable(place));
     }
 };
 

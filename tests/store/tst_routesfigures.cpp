@@ -64,19 +64,6 @@ private slots:
         QCOMPARE(found, exists);
     }
 
-    void existingPlacesAcrossAgents()
-    {
-        TestEnvironment env;
-        const QString note = env.writeHomeFile(".claude/skills/a.md", "a");
-        const QString shared = env.home() + "/.claude/skills";
-        const QList<AgentRoutes> routes{
-            {AgentKind::claude, 0, {{"Skills", "sparkles", shared}, {"Agents", "person.2", env.home() + "/.claude/agents"}}},
-            {AgentKind::codex, 1, {{"Skills", "sparkles", shared}, {"Rules", "doc.text", note}}},
-        };
-        QCOMPARE(RoutesFigures::existingPlaces(routes), (QSet<QString>{shared, note}));
-        QVERIFY(RoutesFigures::existingPlaces({}).isEmpty());
-    }
-
     void placeCaption_data()
     {
         QTest::addColumn<QString>("path");

@@ -19,10 +19,10 @@ public:
     QList<std::pair<QString, std::optional<QRect>>> opened;
 
     bool takesGeometry() const override { return geometry; }
-    bool open(const QString &script, const std::optional<QRect> &frame) override
+    TerminalOpening open(const QString &script, const std::optional<QRect> &frame) override
     {
         opened.append({script, frame});
-        return succeeds;
+        return succeeds ? TerminalOpening{} : TerminalOpening{TerminalOpening::Problem::noTerminal, {}};
     }
     bool activate() override
     {

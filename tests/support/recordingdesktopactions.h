@@ -30,12 +30,15 @@ class RecordingDesktopActions : public DesktopActions
 public:
     QList<DesktopCall> calls;
     bool succeeds = true;                 // the answer of the actions that can fail
+    TerminalOpening::Problem terminalProblem = TerminalOpening::Problem::noTerminal; // when not
     std::optional<QString> chosenFolder;  // what chooseFolder answers
     std::optional<QString> chosenSaveFile; // what chooseSaveFile answers
 
-    bool openInTerminal(const QString &command, const QString &directory, const QString &title) override
+    TerminalOpening openInTerminal(const QString &command, const QString &directory, const QString &title) override
     {
-        return record("openInTerminal", {command, directory, title});
+        if (record("openInTerminal", {command, directory, title}))
+            return {};
+        return {terminalProblem, terminalProblem == TerminalOpening::Problem::notStarted ? "/usr/bin/xterm" : ""};
     }
     bool reveal(const QString &path) override { return record("reveal", {path}); }
     bool openWorkspace(const Workspace &workspace) override

@@ -25,8 +25,6 @@ constexpr qreal kFieldSize = 13.5;
 constexpr qreal kCommandSize = 13;
 constexpr qreal kErrorSize = 12;
 constexpr int kErrorLines = 3;
-const QString kNoTerminal = QStringLiteral("Could not open a terminal window: no terminal emulator was found. "
-                                           "Install one (such as xterm) or name yours in $TERMINAL.");
 }
 
 ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
@@ -125,7 +123,7 @@ void ActionsPage::chooseFolder()
 
 void ActionsPage::run(const QUuid &action)
 {
-    setError(ActionCommands::run(m_store, m_desktop, action) ? QString() : kNoTerminal);
+    setError(ActionCommands::run(m_store, m_desktop, action));
 }
 
 QString ActionsPage::error() const

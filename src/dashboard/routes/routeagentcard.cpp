@@ -39,11 +39,10 @@ RouteAgentCard::RouteAgentCard(const AgentRoutes &routes, const QString &home, Q
     }
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bodyLayout()->addWidget(grid);
-    showPlaceAnswers();
 }
 
-void RouteAgentCard::showPlaceAnswers()
+void RouteAgentCard::showPlaceAnswers(const PlaceCheck &places)
 {
     for (RoutePlaceTile *tile : std::as_const(m_tiles))
-        tile->setExists(PlaceCheck::lastAnswer(tile->item().path));
+        tile->setExists(places.answer(tile->item().path));
 }

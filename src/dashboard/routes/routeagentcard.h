@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 
+class PlaceCheck;
 class RoutePlaceTile;
 
 // One agent on the dashboard's routes page: its name, its MCP server count in
@@ -21,7 +22,7 @@ public:
     const QList<RoutePlaceTile *> &tiles() const { return m_tiles; }
     // Shows each tile's place as the last look-up found it: dimmed and
     // disabled when missing, waiting at the normal look while not looked at.
-    void showPlaceAnswers();
+    void showPlaceAnswers(const PlaceCheck &places);
 
 signals:
     void placeClicked(const QString &path);

@@ -20,10 +20,10 @@ RoutesPage::RoutesPage(AppStore &store, DesktopActions &desktop, QWidget *parent
     m_cardLayout->setSpacing(PageScroll::spacing);
     addSection(m_cardBox);
 
-    m_places = new PlaceCheck(this);
+    m_places = &m_store.placeCheck();
     connect(m_places, &PlaceCheck::checked, this, [this] {
         for (RouteAgentCard *card : std::as_const(m_cards))
-            card->showPlaceAnswers();
+            card->showPlaceAnswers(*m_places);
     });
     watch(&m_store, &AppStore::routesChanged);
     refresher()->refreshNow();
@@ -58,7 +58,7 @@ void RoutesPage::refresh()
                   [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     // What was found last stands until the new answer comes.
     for (RouteAgentCard *card : std::as_const(m_cards))
-        card->showPlaceAnswers();
+        card->showPlaceAnswers(*m_places);
     m_places->check(routes);
     m_cardBox->setVisible(!m_cards.isEmpty());
 }

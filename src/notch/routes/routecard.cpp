@@ -103,7 +103,6 @@ RouteCard::RouteCard(const AgentRoutes &routes, const QString &home, QWidget *pa
     // The gap between header and grid opens and closes with the grid.
     m_reveal = new RevealBox(m_grid, kSpacing, kOpenMs, this);
     column->addWidget(m_reveal);
-    showPlaceAnswers();
 }
 
 void RouteCard::setOpen(bool open, bool animated)
@@ -115,10 +114,10 @@ void RouteCard::setOpen(bool open, bool animated)
     m_reveal->setOpen(open && !m_tiles.isEmpty(), animated);
 }
 
-void RouteCard::showPlaceAnswers()
+void RouteCard::showPlaceAnswers(const PlaceCheck &places)
 {
     for (RouteTile *tile : std::as_const(m_tiles))
-        tile->setExists(PlaceCheck::lastAnswer(tile->item().path));
+        tile->setExists(places.answer(tile->item().path));
 }
 
 QString RouteCard::countText() const

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class PlaceCheck;
 class QLabel;
 class RevealBox;
 class RouteTile;
@@ -28,7 +29,7 @@ public:
     void setOpen(bool open, bool animated = false);
     // Shows each tile's place as the last look-up found it (dimmed when
     // missing), at the normal look while it has not been looked at.
-    void showPlaceAnswers();
+    void showPlaceAnswers(const PlaceCheck &places);
 
     QAbstractButton *header() const { return m_header; }
     QString countText() const;

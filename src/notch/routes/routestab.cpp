@@ -36,10 +36,10 @@ RoutesTab::RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     cards->setSpacing(kCardSpacing);
     m_scroll->addWidget(m_cardBox);
 
-    m_places = new PlaceCheck(this);
+    m_places = &m_store.placeCheck();
     connect(m_places, &PlaceCheck::checked, this, [this] {
         for (RouteCard *card : std::as_const(m_cards))
-            card->showPlaceAnswers();
+            card->showPlaceAnswers(*m_places);
     });
     m_refresh = new VisibleRefresh(this, [this] { recompute(); });
     m_refresh->watch(&m_store, &AppStore::routesChanged);
@@ -91,7 +91,7 @@ void RoutesTab::recompute()
                   [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     // What was found last stands until the new answer comes.
     for (RouteCard *card : std::as_const(m_cards))
-        card->showPlaceAnswers();
+        card->showPlaceAnswers(*m_places);
     m_places->check(routes);
     m_empty->setVisible(routes.isEmpty());
     m_cardBox->setVisible(!routes.isEmpty());
