@@ -472,6 +472,7 @@ void AppStore::rebuildSessions()
     for (auto session = sorted.crbegin(); session != sorted.crend(); ++session)
         statuses.insert(session->id, session->status);
     m_previousStatus = std::move(statuses);
+    m_sessionsTouched.reset();
     assign(m_sessions, sorted, &AppStore::sessionsChanged);
 }
 
@@ -492,6 +493,10 @@ void AppStore::updateSessions(const QStringList &ids)
     if (update->changed.isEmpty() && update->gone.isEmpty())
         return;
     m_sessions = std::move(update->sessions);
+    QStringList touched = update->gone;
+    for (const AgentSession &session : std::as_const(update->changed))
+        touched.append(session.id);
+    m_sessionsTouched = std::move(touched);
     emit sessionsChanged();
 }
 

@@ -111,6 +111,9 @@ public:
 
     // --- observed state
     const QList<AgentSession> &sessions() const { return m_sessions; }
+    // The identifiers of the sessions that came, went or changed with the
+    // last change of sessions(); none when any of them may have (a rebuild).
+    const std::optional<QStringList> &sessionsTouched() const { return m_sessionsTouched; }
     const QList<UsageBucket> &buckets() const { return m_buckets; }
     const std::optional<RateLimits> &codexLimits() const { return m_codexLimits; }
     const QList<PermissionRequest> &permissions() const { return m_permissions; }
@@ -295,6 +298,7 @@ private:
     AppStoreEnvironment m_env;
 
     QList<AgentSession> m_sessions;
+    std::optional<QStringList> m_sessionsTouched;
     QList<UsageBucket> m_buckets;
     std::optional<RateLimits> m_codexLimits;
     QList<PermissionRequest> m_permissions;
