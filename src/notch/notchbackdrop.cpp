@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -44,27 +45,62 @@ void BehindWindowBlur::paint(QPainter &painter, const QPainterPath &area, qreal 
     painter.fillPath(area, DS::withOpacity(DS::notchTint(), kBlurAlpha * opacity));
 }
 
+qreal NotchBackdrop::shadowOffset()
+{
+    return kShadowOffsetY;
+}
+
 void NotchBackdrop::paint(QPainter &painter, const QRectF &rect) const
+{
+    paintShadow(painter, rect);
+    paintBody(painter, rect);
+}
+
+void NotchBackdrop::paintShadow(QPainter &painter, const QRectF &rect) const
+{
+    if (!expanded)
+        return;
+    // A soft shadow: rings of the outline, each a little larger and fainter,
+    // stacked on a layer of their own from which the outline is then cut.
+    // (Cutting each ring's path out of the next is far slower to draw.)
+    // The layer lies on whole device pixels of the painter's device.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QRectF reach = rect.adjusted(-kShadowRadius - 1, 0, kShadowRadius + 1, shadowMargin() + 1);
+    const QPointF deviceTopLeft = painter.deviceTransform().map(reach.topLeft());
+    const QPoint origin(qFloor(deviceTopLeft.x()), qFloor(deviceTopLeft.y()));
+    const QPointF shift = (QPointF(origin) - deviceTopLeft) / ratio;
+    QImage layer((reach.size() * ratio).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter rings(&layer);
+    rings.setRenderHint(QPainter::Antialiasing);
+    rings.translate(-reach.topLeft() - shift);
+    const QPainterPath outline = NotchShape{topRadius, bottomRadius}.path(rect);
+    rings.setPen(Qt::NoPen);
+    rings.save();
+    rings.translate(0, kShadowOffsetY);
+    for (int ring = kShadowRings; ring >= 1; --ring) {
+        const qreal grow = kShadowRadius * ring / kShadowRings;
+        rings.fillPath(NotchShape{topRadius, bottomRadius + grow}.path(rect.adjusted(-grow, 0, grow, grow)),
+                       DS::withOpacity(Qt::black, kShadowAlpha / kShadowRings));
+    }
+    rings.restore();
+    rings.setCompositionMode(QPainter::CompositionMode_Clear);
+    rings.fillPath(outline, Qt::black);
+    rings.end();
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(origin) / ratio, layer);
+    painter.restore();
+}
+
+void NotchBackdrop::paintBody(QPainter &painter, const QRectF &rect) const
 {
     const QPainterPath outline = NotchShape{topRadius, bottomRadius}.path(rect);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-
-    if (expanded) {
-        // A soft shadow: rings of the outline, each a little larger and fainter.
-        painter.save();
-        painter.translate(0, kShadowOffsetY);
-        painter.setPen(Qt::NoPen);
-        for (int ring = kShadowRings; ring >= 1; --ring) {
-            const qreal grow = kShadowRadius * ring / kShadowRings;
-            const QPainterPath halo = NotchShape{topRadius, bottomRadius + grow}.path(
-                rect.adjusted(-grow, 0, grow, grow));
-            painter.fillPath(halo.subtracted(outline.translated(0, -kShadowOffsetY)),
-                             DS::withOpacity(Qt::black, kShadowAlpha / kShadowRings));
-        }
-        painter.restore();
+    if (expanded)
         BehindWindowBlur::paint(painter, outline);
-    }
 
     QLinearGradient shade(rect.topLeft(), rect.bottomLeft());
     shade.setStops(stops(rect.height()));

@@ -19,6 +19,12 @@ struct NotchBackdrop {
     // How far the shadow reaches outside the outline, on every side.
     static qreal shadowMargin();
     void paint(QPainter &painter, const QRectF &rect) const;
+    // The two layers of paint(): the drop shadow (expanded only) and the
+    // filled, shaded outline over it.
+    void paintShadow(QPainter &painter, const QRectF &rect) const;
+    void paintBody(QPainter &painter, const QRectF &rect) const;
+    // How far the shadow starts below the top edge.
+    static qreal shadowOffset();
 };
 
 // Stands in for the blur of what lies behind the window, which X11 cannot

@@ -10,7 +10,9 @@
 #include "notch/snapshotfade.h"
 #include "store/appstore.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,9 +62,13 @@ void NotchRootView::switchLook()
         prepareExpanded();
         m_collapsed->hide();
         m_expanded->show();
+        // Pictured before the frame takes its size: the picture settles the
+        // look's layout.
+        const bool fade = fresh && isVisible();
+        const QPixmap picture = fade ? takeExpandedPicture() : QPixmap();
         relayout();
-        if (fresh && isVisible())
-            m_expandedFade = SnapshotFade::fadeIn(m_expanded, kExpandedFadeIn);
+        if (fade)
+            m_expandedFade = SnapshotFade::fadeIn(m_expanded, kExpandedFadeIn, picture);
         return;
     } else {
         m_lookSpring = kCloseSpring;
@@ -90,14 +96,58 @@ void NotchRootView::prepareExpanded()
     m_expanded = new NotchExpandedView(m_controller, m_factory, m_stage);
     m_expanded->hide();
     m_expanded->installEventFilter(this);
+    m_expandedPicture = {};
+    // Its picture for the fade-in too, once the pointer's event is done.
+    QTimer::singleShot(0, m_expanded, [this] {
+        if (m_expanded && !m_model.expanded() && m_expandedPicture.isNull())
+            m_expandedPicture = pictureExpanded();
+    });
 }
 
 void NotchRootView::dropPrepared()
 {
-    if (!m_expanded || m_model.expanded())
+    // Only a look never shown: a shown one goes with its fade when the
+    // panel closes.
+    if (!m_expanded || m_model.expanded() || !m_expanded->isHidden() || m_expandedFade)
         return;
     m_expanded->deleteLater();
     m_expanded = nullptr;
+    m_expandedPicture = {};
+}
+
+QRect NotchRootView::expandedGeometry() const
+{
+    const QSizeF inner(NotchGeometry::kExpandedWidth,
+                       std::min<qreal>(m_expanded->sizeHint().height(), NotchGeometry::kPanelHeight));
+    return QRectF((NotchGeometry::kPanelWidth - inner.width()) / 2, 0, inner.width(), inner.height()).toRect();
+}
+
+QPixmap NotchRootView::pictureExpanded()
+{
+    // Laid out as it will show. Hidden, its scroll areas measure their
+    // content only once they have had their resize events, which drawing it
+    // (here one pixel of it) hands out; the layout then follows their heights.
+    const auto layOut = [this] {
+        m_expanded->setGeometry(expandedGeometry());
+        if (QLayout *layout = m_expanded->layout())
+            layout->activate();
+    };
+    layOut();
+    QPixmap pixel(1, 1);
+    m_expanded->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layOut();
+    return m_expanded->grab();
+}
+
+QPixmap NotchRootView::takeExpandedPicture()
+{
+    // Taken now, before the frame starts to move, unless one taken while the
+    // hover delay ran still shows the look as it is laid out.
+    QPixmap picture = std::exchange(m_expandedPicture, {});
+    if (picture.isNull() || picture.deviceIndependentSize().toSize() != m_expanded->size())
+        picture = pictureExpanded();
+    return picture;
 }
 
 void NotchRootView::scheduleGlance()
@@ -127,8 +177,7 @@ void NotchRootView::relayout()
     QSizeF inner;
     QWidget *shown = nullptr;
     if (m_expanded && m_model.expanded()) {
-        inner = QSizeF(NotchGeometry::kExpandedWidth,
-                       std::min<qreal>(m_expanded->sizeHint().height(), NotchGeometry::kPanelHeight));
+        inner = expandedGeometry().size();
         shown = m_expanded;
     } else {
         inner = m_collapsed->contentSize();
@@ -182,8 +231,10 @@ void NotchRootView::showFrame(const QRectF &frame)
 
 bool NotchRootView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_expanded && event->type() == QEvent::LayoutRequest)
+    if (watched == m_expanded && event->type() == QEvent::LayoutRequest) {
+        m_expandedPicture = {}; // it may change
         QTimer::singleShot(0, this, &NotchRootView::relayout);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -204,14 +255,13 @@ void NotchRootView::paintEvent(QPaintEvent *event)
                                  m_model.notchSize().height() + kSolidBelowNotch};
     QPainter painter(this);
     if (m_shown != m_content) {
-        // Moving: every frame has its own outline, drawn straight away.
+        // Moving: every frame has its own outline.
         painter.setClipRegion(event->region());
-        backdrop.paint(painter, m_shown);
+        m_backdropPicture.paint(painter, backdrop, m_shown, devicePixelRatioF());
         return;
     }
-    // The settled backdrop (outline, shade and shadow) is costly to draw: it
-    // is drawn once and kept, so the fades and hover repaints over it only
-    // copy pixels.
+    // Settled, the backdrop is drawn once and kept, so that the fades and
+    // hover repaints over it only copy pixels.
     const BackdropKey key{m_shown, expanded, m_model.notchSize().height(), devicePixelRatioF()};
     if (!(key == m_backdropKey) || m_backdrop.isNull()) {
         m_backdropKey = key;
@@ -219,7 +269,7 @@ void NotchRootView::paintEvent(QPaintEvent *event)
         m_backdrop.setDevicePixelRatio(key.pixelRatio);
         m_backdrop.fill(Qt::transparent);
         QPainter cache(&m_backdrop);
-        backdrop.paint(cache, m_shown);
+        m_backdropPicture.paint(cache, backdrop, m_shown, key.pixelRatio);
     }
     painter.drawPixmap(0, 0, m_backdrop);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notch/notchbackdroppicture.h"
 #include "notch/notchexpandedview.h"
 #include "notch/notchviewfactory.h"
 #include "theme/spring.h"
@@ -58,6 +59,9 @@ private:
     void refreshGlance();
     void relayout();
     void moveFrameTo(const QRectF &target);
+    QRect expandedGeometry() const;
+    QPixmap pictureExpanded();
+    QPixmap takeExpandedPicture();
     void showFrame(const QRectF &frame);
 
     NotchController &m_controller;
@@ -68,6 +72,7 @@ private:
     NotchCollapsedView *m_collapsed;
     QPointer<NotchExpandedView> m_expanded;
     QPointer<SnapshotFade> m_expandedFade;
+    QPixmap m_expandedPicture; // of the prepared open look, for its fade-in
     QRectF m_content;
     QRectF m_shown;
     SpringAnimation m_frameMotion;
@@ -81,6 +86,7 @@ private:
     };
     BackdropKey m_backdropKey;
     QPixmap m_backdrop;
+    NotchBackdropPicture m_backdropPicture;
     bool m_glancePending = false;
     bool m_glanceDirty = true;
 };

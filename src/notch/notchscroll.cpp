@@ -50,7 +50,9 @@ int NotchScroll::heightFor(int contentHeight)
 
 void NotchScroll::measure()
 {
-    const int width = viewport()->width();
+    // The viewport's width, also while hidden with its resize still pending
+    // (no frame, no scroll bars: the viewport fills the contents).
+    const int width = contentsRect().width();
     m_measured = m_content->hasHeightForWidth() && width > 0 ? m_content->heightForWidth(width)
                                                              : m_content->sizeHint().height();
     setFixedHeight(heightFor(m_measured));

@@ -62,15 +62,16 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     m_hookInstallWatch->check(); // the first read of the settings file, off this thread
     m_placeCheck = new PlaceCheck(m_env.placeExists, this);
     loadSavedFiles();
-    m_actionsWriter = new SavedFileWriter(actionsFile, [this](bool saved, const QString &reason) {
-        noteSaved(actionsFile, saved, reason);
+    m_saveWriter = new SavedFileWriter([this](const QString &fileName, bool saved, const QString &reason) {
+        noteSaved(fileName, saved, reason);
     }, this);
     m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock, m_env.transcriptFiles);
-    // The index writes its cache some seconds after a change; quitting writes it at once.
+    // The index writes its cache some seconds after a change; quitting writes
+    // it at once, and the saved files still waiting for their write.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             m_index->saveNow();
-            m_actionsWriter->flush();
+            m_saveWriter->flush();
         });
 }
 
@@ -143,9 +144,8 @@ void AppStore::writeSaved(T &field, T value, const QString &fileName, void (AppS
 {
     const bool differs = inPlace || !(field == value);
     field = std::move(value);
-    QString reason;
-    const bool saved = Storage::save(field, fileName, &reason);
-    noteSaved(fileName, saved, reason);
+    // The writer encodes its own copy: the value is shared until it changes again.
+    m_saveWriter->save(fileName, [value = field] { return encodeJson(value); });
     if (differs)
         emit(this->*changed)();
 }
@@ -159,26 +159,16 @@ void AppStore::noteSaved(const QString &fileName, bool saved, const QString &rea
     }
 }
 
-void AppStore::writeActions(QList<SavedAction> actions, bool inPlace)
-{
-    const bool differs = inPlace || !(m_actions == actions);
-    m_actions = std::move(actions);
-    // The writer encodes its own copy: the list is shared until it changes again.
-    m_actionsWriter->save([actions = m_actions] { return encodeJson(actions); });
-    if (differs)
-        emit actionsChanged();
-}
-
 void AppStore::setActions(const QList<SavedAction> &actions)
 {
-    writeActions(actions, false);
+    writeSaved(m_actions, actions, actionsFile, &AppStore::actionsChanged, false);
 }
 
 void AppStore::updateActions(const std::function<void(QList<SavedAction> &)> &change)
 {
     QList<SavedAction> value = m_actions;
     change(value);
-    writeActions(std::move(value), true);
+    writeSaved(m_actions, std::move(value), actionsFile, &AppStore::actionsChanged, true);
 }
 
 void AppStore::setWorkspaces(const QList<Workspace> &workspaces)
@@ -482,6 +472,7 @@ void AppStore::rebuildSessions()
     for (auto session = sorted.crbegin(); session != sorted.crend(); ++session)
         statuses.insert(session->id, session->status);
     m_previousStatus = std::move(statuses);
+    m_sessionsTouched.reset();
     assign(m_sessions, sorted, &AppStore::sessionsChanged);
 }
 
@@ -502,6 +493,10 @@ void AppStore::updateSessions(const QStringList &ids)
     if (update->changed.isEmpty() && update->gone.isEmpty())
         return;
     m_sessions = std::move(update->sessions);
+    QStringList touched = update->gone;
+    for (const AgentSession &session : std::as_const(update->changed))
+        touched.append(session.id);
+    m_sessionsTouched = std::move(touched);
     emit sessionsChanged();
 }
 

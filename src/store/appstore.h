@@ -111,6 +111,9 @@ public:
 
     // --- observed state
     const QList<AgentSession> &sessions() const { return m_sessions; }
+    // The identifiers of the sessions that came, went or changed with the
+    // last change of sessions(); none when any of them may have (a rebuild).
+    const std::optional<QStringList> &sessionsTouched() const { return m_sessionsTouched; }
     const QList<UsageBucket> &buckets() const { return m_buckets; }
     const std::optional<RateLimits> &codexLimits() const { return m_codexLimits; }
     const QList<PermissionRequest> &permissions() const { return m_permissions; }
@@ -267,12 +270,11 @@ signals:
 private:
     template<class T>
     bool assign(T &field, const T &value, void (AppStore::*changed)());
+    // Assigns a saved field and hands its file to the writer (written off the GUI thread).
     template<class T>
     void writeSaved(T &field, T value, const QString &fileName, void (AppStore::*changed)(), bool inPlace);
     // Keeps (or clears) why the last save of fileName failed, announcing a change.
     void noteSaved(const QString &fileName, bool saved, const QString &reason);
-    // Thousands of actions: the file is written off the GUI thread.
-    void writeActions(QList<SavedAction> actions, bool inPlace);
     void loadSavedFiles();
     void applySnapshot(IndexSnapshot snapshot);
     void applyProcessScan(ProcessScan scan);
@@ -296,6 +298,7 @@ private:
     AppStoreEnvironment m_env;
 
     QList<AgentSession> m_sessions;
+    std::optional<QStringList> m_sessionsTouched;
     QList<UsageBucket> m_buckets;
     std::optional<RateLimits> m_codexLimits;
     QList<PermissionRequest> m_permissions;
@@ -306,6 +309,7 @@ private:
     std::optional<Date> m_lastIndexed;
     bool m_hooksInstalled = false;
     QHash<QString, QString> m_saveProblems; // file name -> why its last save failed
+    SavedFileWriter *m_saveWriter = nullptr;    // settings, actions, views and widgets
     HookInstallWatch *m_hookInstallWatch = nullptr;
     PlaceCheck *m_placeCheck = nullptr;
     bool m_hookServerRunning = false;
@@ -313,7 +317,6 @@ private:
     QHash<QString, QString> m_chatStreams;
     QSet<QString> m_chatBusy;
     QList<SavedAction> m_actions;
-    SavedFileWriter *m_actionsWriter = nullptr;
     QList<Workspace> m_workspaces;
     QList<WidgetSpec> m_widgets;
     AppSettings m_settings;

@@ -2,8 +2,10 @@
 
 #include "services/storage.h"
 
-SavedFileWriter::SavedFileWriter(const QString &fileName, Written written, QObject *parent)
-    : QObject(parent), m_fileName(fileName), m_written(std::move(written))
+#include <algorithm>
+
+SavedFileWriter::SavedFileWriter(Written written, QObject *parent)
+    : QObject(parent), m_written(std::move(written))
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setObjectName(QStringLiteral("tarnwick.save"));
@@ -14,10 +16,15 @@ SavedFileWriter::~SavedFileWriter()
     m_pool.waitForDone();
 }
 
-void SavedFileWriter::save(Encode encode)
+void SavedFileWriter::save(const QString &fileName, Encode encode)
 {
     const QMutexLocker lock(&m_mutex);
-    m_pending = std::move(encode);
+    const auto waiting = std::find_if(m_pending.begin(), m_pending.end(),
+                                      [&fileName](const auto &pending) { return pending.first == fileName; });
+    if (waiting != m_pending.end())
+        waiting->second = std::move(encode);
+    else
+        m_pending.append({fileName, std::move(encode)});
     if (m_busy)
         return; // the running drain takes it next
     m_busy = true;
@@ -32,23 +39,24 @@ void SavedFileWriter::flush()
 void SavedFileWriter::drain()
 {
     for (;;) {
-        Encode encode;
+        std::pair<QString, Encode> next;
         {
             const QMutexLocker lock(&m_mutex);
-            if (!m_pending) {
+            if (m_pending.isEmpty()) {
                 m_busy = false;
                 return;
             }
-            encode = std::move(m_pending);
-            m_pending = nullptr;
+            next = m_pending.takeFirst();
         }
-        const QByteArray bytes = encode();
+        const QByteArray bytes = next.second();
+        if (bytes.isNull())
+            continue;
         QString reason;
-        const bool saved = !bytes.isNull() && Storage::writeBytes(bytes, m_fileName, &reason);
+        const bool saved = Storage::writeBytes(bytes, next.first, &reason);
         // Dropped unheard when the writer is gone by then.
-        QMetaObject::invokeMethod(this, [this, saved, reason] {
+        QMetaObject::invokeMethod(this, [this, fileName = next.first, saved, reason] {
             if (m_written)
-                m_written(saved, reason);
+                m_written(fileName, saved, reason);
         }, Qt::QueuedConnection);
     }
 }

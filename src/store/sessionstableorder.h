@@ -6,6 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 #include <optional>
 
@@ -18,8 +21,12 @@
 class SessionsTableOrder
 {
 public:
+    // changed, when given, names every session that came, went or changed in
+    // sessions since the list of the last call; the others are then found by
+    // walking both lists side by side, no identifier looked up.
     QList<int> rows(const QList<AgentSession> &sessions, std::optional<AgentKind> agent, const QString &search,
-                    SessionsFigures::TableSort sort, std::optional<int> limit);
+                    SessionsFigures::TableSort sort, std::optional<int> limit,
+                    const QStringList *changed = nullptr);
 
     // Past this many sessions to place, sorting everything again is cheaper.
     static constexpr int maxPlaced = 64;
@@ -27,13 +34,20 @@ public:
 private:
     struct Row
     {
-        QString id;
         double key = 0;
+        int at = 0; // in m_previous
     };
+    struct Placed;
 
     bool sameNarrowing(std::optional<AgentKind> agent, const QString &search, bool byCost) const;
+    // The rows of sessions from the last call's, when changed accounts for
+    // every difference between the two lists.
+    bool followChanges(const QList<AgentSession> &sessions, const QStringList &changed,
+                       std::optional<AgentKind> agent, const QString &search, bool byCost,
+                       std::vector<Placed> &ascending) const;
 
-    // The last call's rows in ascending order, before the limit.
+    // The last call's list and its rows in ascending order, before the limit.
+    QList<AgentSession> m_previous;
     QList<Row> m_ascending;
     std::optional<AgentKind> m_agent;
     QString m_search;

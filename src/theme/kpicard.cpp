@@ -64,6 +64,9 @@ public:
                 width = std::min(width, sizeHint().width());
             placed.setHeight(std::min(rect.height(), hasHeightForWidth() ? heightForWidth(width) : sizeHint().height()));
         }
+        // Content taller than a layout can measure (a table of thousands of
+        // rows) would be centred in the body: it starts at the top too.
+        placed.setHeight(std::min(placed.height(), maximumSize().height()));
         QVBoxLayout::setGeometry(placed);
     }
 };

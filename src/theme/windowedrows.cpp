@@ -17,6 +17,9 @@ constexpr int kSpareRows = 4;
 WindowedRows::WindowedRows(Source source, QWidget *parent) : QWidget(parent), m_source(std::move(source))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The rows hang from the top and paint themselves: a change of height
+    // repaints only what it uncovers, not every row in sight.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void WindowedRows::refresh()

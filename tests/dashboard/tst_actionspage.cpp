@@ -167,6 +167,43 @@ private slots:
         QTRY_COMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(QList<SavedAction>()));
     }
 
+    // A delete repaints the rows that move up, not the form above the list nor
+    // the rows above the deleted one (thousands of actions: every delete would
+    // otherwise repaint the whole page).
+    void deleteRepaintsOnlyTheRowsBelow()
+    {
+        QList<SavedAction> many;
+        for (int i = 0; i < 40; ++i)
+            many.append(action(QString("Action %1").arg(i), "make"));
+        store->setActions(many);
+        auto page = shownPage();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        const QList<ActionRow *> rows = shownRows<ActionRow>(*page);
+        QVERIFY(rows.size() > 6);
+
+        struct Paints : QObject
+        {
+            QSet<QObject *> painted;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted.insert(watched);
+                return false;
+            }
+        } paints;
+        const QList<QWidget *> above = {page->findChild<QWidget *>("name"), page->findChild<QWidget *>("add"),
+                                        rows[0], rows[1]};
+        for (QWidget *widget : above)
+            widget->installEventFilter(&paints);
+        rows[3]->installEventFilter(&paints);
+        page->remove(store->actions()[2].id);
+        page->flush();
+        QTRY_VERIFY(paints.painted.contains(rows[3])); // moved up into the deleted row's place
+        QCOMPARE(rowNames(*page).mid(0, 3), QStringList({"Action 0", "Action 1", "Action 3"}));
+        for (QWidget *widget : above)
+            QVERIFY2(!paints.painted.contains(widget), qPrintable(widget->objectName()));
+    }
+
     void runOpensATerminalAndBeepsOnFailure()
     {
         store->setActions({action("Serve", "python3 -m http.server", "~/site"), action("List", "ls -la")});

@@ -186,9 +186,7 @@ private slots:
                                                                   : s.activeWindowMinutes;
         QCOMPARE(value, stored);
         QCOMPARE(edit->text(), SettingsNumber::format(stored));
-        const auto reloaded = Storage::load<AppSettings>("settings.json");
-        QVERIFY(reloaded);
-        QCOMPARE(*reloaded, f.store->settings());
+        QTRY_COMPARE(Storage::load<AppSettings>("settings.json"), std::optional(f.store->settings()));
     }
 
     void germanCommaIsADecimalMark()
@@ -403,9 +401,8 @@ private slots:
         QCOMPARE(HooksCard::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
         removeButtons().first()->click();
         QCOMPARE(f.store->settings().alwaysAllowRules, QStringList{"Read|/etc/hosts"});
-        const auto saved = Storage::load<AppSettings>("settings.json");
-        QVERIFY(saved);
-        QCOMPARE(saved->alwaysAllowRules, QStringList{"Read|/etc/hosts"});
+        QTRY_COMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).alwaysAllowRules,
+                     QStringList{"Read|/etc/hosts"});
         QTRY_COMPARE(removeButtons().size(), 1);
         removeButtons().first()->click();
         QTRY_VERIFY(!f.visibleText("Always-allow rules"));
@@ -425,9 +422,7 @@ private slots:
         QVERIFY(tray && tray->isChecked());
         tray->click();
         QVERIFY(!f.store->settings().showMenuBarIcon);
-        const auto saved = Storage::load<AppSettings>("settings.json");
-        QVERIFY(saved);
-        QVERIFY(!saved->showMenuBarIcon);
+        QTRY_COMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).showMenuBarIcon, false);
         f.named<ToggleSwitch>("Expand on hover")->click();
         QVERIFY(!f.store->settings().hoverToExpand);
     }

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(store->widgets().size(), 1);
         QCOMPARE(store->widgets()[0].kind, WidgetKind::usage);
         QCOMPARE(store->widgets()[0].sessionId, std::nullopt);
-        QCOMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional(store->widgets()));
+        QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional(store->widgets()));
         QCOMPARE(manager->openPanels(), QList<QUuid>({store->widgets()[0].id}));
         QCOMPARE(buttonTitles(*page), QStringList({"Pin to desktop", "Pin another", "Pin to desktop"}));
         QVERIFY(showsPinnedSection(*page));
@@ -164,7 +164,7 @@ private slots:
 
         click(before[1]->findChild<StyledButton *>("remove"));
         QCOMPARE(store->widgets(), QList<WidgetSpec>({usage, activity}));
-        QCOMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional(store->widgets()));
+        QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional(store->widgets()));
         QTRY_VERIFY(!manager->panel(ghost.id));
         QVERIFY(manager->panel(usage.id) && manager->panel(activity.id));
         const QList<PinnedWidgetRow *> after = rows(*page);

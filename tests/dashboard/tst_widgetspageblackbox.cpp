@@ -173,9 +173,9 @@ private slots:
 
         QVERIFY(m_box->display().click(buttons[1])); // "Active usage"
         QVERIFY(m_box->display().waitForWindow("Tarnwick widget", 15000));
-        const auto saved = Storage::load<QList<WidgetSpec>>("widgets.json");
-        QVERIFY(saved);
-        QCOMPARE(saved->size(), 1);
+        std::optional<QList<WidgetSpec>> saved;
+        QTRY_VERIFY_WITH_TIMEOUT((saved = Storage::load<QList<WidgetSpec>>("widgets.json")) && saved->size() == 1,
+                                 5000);
         QCOMPARE(saved->first().kind, WidgetKind::usage);
         // The "Pinned" list below the cards shows its row (symbol and title in ink).
         const QRect below(buttons[0].x() - 20, buttons[0].y() + 40, buttons[2].x() - buttons[0].x(), 120);

@@ -1,5 +1,7 @@
 #include "notch/glasscardbackground.h"
 #include "notch/notchbackdrop.h"
+#include "notch/notchbackdroppicture.h"
+#include "notch/notchgeometry.h"
 #include "notch/notchshape.h"
 #include "theme/ds.h"
 #include "theme/rendering.h"
@@ -79,6 +81,53 @@ private slots:
         QCOMPARE(image.pixelColor(400, 480).alpha(), 0);
         // The hairline lights the lower edge a little.
         QVERIFY(qGray(image.pixelColor(400, 399).rgb()) > qGray(image.pixelColor(400, 390).rgb()));
+    }
+
+    // A moving frame's backdrop copies its shadow in pieces from a picture
+    // drawn once: at whole device pixels it must give the pixels of drawing
+    // it whole, at any size and pixel ratio, with one picture serving frames
+    // of every size; a frame too small for the pieces is drawn whole.
+    void piecedShadowMatchesDrawingWhole_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<qreal>("pixelRatio");
+        QTest::newRow("open") << true << 1.0;
+        QTest::newRow("open, ratio 2") << true << 2.0;
+        QTest::newRow("open, ratio 1.5") << true << 1.5;
+        QTest::newRow("closed ears") << false << 1.0;
+    }
+    void piecedShadowMatchesDrawingWhole()
+    {
+        QFETCH(bool, expanded);
+        QFETCH(qreal, pixelRatio);
+        const auto render = [&](const std::function<void(QPainter &)> &draw) {
+            QImage image(QSize(800, 500) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(pixelRatio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            draw(painter);
+            return image;
+        };
+        NotchBackdropPicture picture;
+        // From the tab's size to fully open, at sub-pixel places.
+        for (const QRectF &frame : {QRectF(310.6, 0, 182.7, 32), QRectF(290.2, 0, 220.4, 61.3), QRectF(200.5, 0, 399.2, 180.7),
+                                    QRectF(70.37, 0, 660.81, 400.2), QRectF(71, 0, 659, 401)}) {
+            const NotchBackdrop backdrop{expanded, 10, NotchGeometry::bottomRadius(expanded, frame), 68};
+            const QImage whole = render(
+                [&](QPainter &p) { backdrop.paint(p, NotchBackdropPicture::snapped(frame, pixelRatio)); });
+            const QImage pieced = render([&](QPainter &p) { picture.paint(p, backdrop, frame, pixelRatio); });
+            int worst = 0;
+            for (int y = 0; y < whole.height(); ++y) {
+                const auto *a = reinterpret_cast<const QRgb *>(whole.constScanLine(y));
+                const auto *b = reinterpret_cast<const QRgb *>(pieced.constScanLine(y));
+                for (int x = 0; x < whole.width(); ++x)
+                    for (const int shift : {0, 8, 16, 24})
+                        worst = std::max(worst, std::abs(int((a[x] >> shift) & 0xff) - int((b[x] >> shift) & 0xff)));
+            }
+            QVERIFY2(worst <= 1, qPrintable(QString("frame %1,%2 %3x%4: a channel differs by %5")
+                                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                                .arg(worst)));
+        }
     }
 
     void glassCardBorder_data()

@@ -83,6 +83,26 @@ private slots:
         QTRY_VERIFY(root->expandedView()->isVisible());
     }
 
+    // Closing a settled open look hides it at once and fades a picture of
+    // it out while the frame closes.
+    void settledLookFadesOutOnClosing()
+    {
+        NotchRootView *root = notch->rootView();
+        notch->expand(NotchTab::servers, false);
+        QPointer<NotchExpandedView> expanded = root->expandedView();
+        QVERIFY(expanded);
+        QTRY_VERIFY(!root->findChild<SnapshotFade *>());
+        QVERIFY(expanded->isVisible());
+
+        notch->collapse();
+        QVERIFY(!expanded || !expanded->isVisible());
+        auto *fadeOut = root->findChild<SnapshotFade *>();
+        QVERIFY(fadeOut);
+        QCOMPARE(fadeOut->opacity(), 1.0);
+        QTRY_VERIFY(!expanded);
+        QTRY_VERIFY(!root->findChild<SnapshotFade *>());
+    }
+
     // The panel opens by itself on a prompt, and the user's eyes go to its
     // buttons while they fade in: a click on the snapshot must answer as the
     // live button would.

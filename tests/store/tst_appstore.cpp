@@ -179,18 +179,18 @@ private slots:
         // An equal value: written, not announced.
         store.setSettings(store.settings());
         QCOMPARE(settingsSpy.size(), 0);
-        QVERIFY(QFile::exists(Storage::filePath("settings.json")));
+        QTRY_VERIFY(QFile::exists(Storage::filePath("settings.json")));
 
         AppSettings changed = store.settings();
         changed.monthlyBudget = 50;
         store.setSettings(changed);
         QCOMPARE(settingsSpy.size(), 1);
-        QCOMPARE(Storage::load<AppSettings>("settings.json")->monthlyBudget, 50.0);
+        QTRY_COMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).monthlyBudget, 50.0);
 
         // An in-place change is announced even when it changes nothing.
         store.updateWidgets([](QList<WidgetSpec> &widgets) { widgets.removeIf([](const WidgetSpec &) { return true; }); });
         QCOMPARE(widgetsSpy.size(), 1);
-        QCOMPARE(Storage::readBytes("widgets.json"), std::optional<QByteArray>("[]"));
+        QTRY_COMPARE(Storage::readBytes("widgets.json"), std::optional<QByteArray>("[]"));
 
         store.setSearch("");
         QCOMPARE(searchSpy.size(), 0);
@@ -240,13 +240,13 @@ private slots:
         setNumber(settings, key, assigned);
         store.setSettings(settings);
         QCOMPARE(number(store.settings(), key), expected);
-        QCOMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
+        QTRY_COMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
 
         store.updateSettings([&](AppSettings &s) { setNumber(s, key, assigned); });
         QCOMPARE(number(store.settings(), key), expected);
 
         store.updateSettings([](AppSettings &s) { s.userName = "Ada"; });
-        QCOMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
+        QTRY_COMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
         QCOMPARE(store.settings().userName, QString("Ada"));
     }
 

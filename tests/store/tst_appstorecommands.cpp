@@ -174,7 +174,7 @@ private slots:
         store.pinWidget(WidgetKind::usage, std::nullopt);
         QCOMPARE(store.widgets().size(), 3);
         QCOMPARE(syncs, 3);
-        QCOMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional<QList<WidgetSpec>>(store.widgets()));
+        QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional<QList<WidgetSpec>>(store.widgets()));
         const QByteArray saved = *Storage::readBytes("widgets.json");
         QVERIFY(!saved.contains("\"x\""));
 
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(syncs, 4);
         store.unpinWidget(store.widgets().first().id);
         QCOMPARE(store.widgets().size(), 2);
-        QCOMPARE(Storage::load<QList<WidgetSpec>>("widgets.json")->size(), 2);
+        QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json").value_or(QList<WidgetSpec>()).size(), 2);
     }
 
     void runActionOpensATerminal()

@@ -61,10 +61,16 @@ QList<AgentSession> startingSessions(int count)
 
 enum class Change { touchOne, costOne, statusOne, addOne, removeOne, touchMany };
 
-// One store change of the given kind, the list then ordered as the store orders it.
-void apply(Change change, QList<AgentSession> &sessions, QRandomGenerator &random, int &made)
+// One store change of the given kind, the list then ordered as the store
+// orders it; gives the identifiers of the sessions it touched.
+QStringList apply(Change change, QList<AgentSession> &sessions, QRandomGenerator &random, int &made)
 {
-    const auto any = [&] { return int(random.bounded(int(sessions.size()))); };
+    QStringList touched;
+    const auto any = [&] {
+        const int at = int(random.bounded(int(sessions.size())));
+        touched.append(sessions[at].id);
+        return at;
+    };
     switch (change) {
     case Change::touchOne:
         sessions[any()].updatedAt = Date::fromUnix(1'700'000'000 + 100'000 + made++);
@@ -76,8 +82,9 @@ void apply(Change change, QList<AgentSession> &sessions, QRandomGenerator &rando
         sessions[any()].status = SessionStatus(random.bounded(4));
         break;
     case Change::addOne: {
-        AgentSession session = sessions[any()];
+        AgentSession session = sessions[int(random.bounded(int(sessions.size())))];
         session.id = QStringLiteral("new-%1").arg(made++);
+        touched.append(session.id);
         sessions.append(session);
         break;
     }
@@ -90,6 +97,7 @@ void apply(Change change, QList<AgentSession> &sessions, QRandomGenerator &rando
         break;
     }
     sessions = SessionOrder::sorted(sessions);
+    return touched;
 }
 
 } // namespace
@@ -99,7 +107,8 @@ class TestSessionsTableOrder : public QObject
     Q_OBJECT
 private slots:
     // A kept order followed through store changes shows, after every change,
-    // exactly what sorting from scratch shows, whatever the sort and narrowing.
+    // exactly what sorting from scratch shows, whatever the sort and narrowing,
+    // and whether or not it is told which sessions changed.
     void keptOrderMatchesAFullSort_data()
     {
         QTest::addColumn<int>("change");
@@ -134,16 +143,19 @@ private slots:
         const std::optional<AgentKind> agent = codexOnly ? std::optional(AgentKind::codex) : std::nullopt;
         const std::optional<int> cut = limit > 0 ? std::optional(limit) : std::nullopt;
 
-        QRandomGenerator random(7);
-        QList<AgentSession> sessions = startingSessions(300);
-        SessionsTableOrder order;
-        QCOMPARE(idsOf(sessions, order.rows(sessions, agent, search, sort, cut)),
-                 expectedIds(sessions, agent, search, sort, cut));
-        int made = 0;
-        for (int step = 0; step < 40; ++step) {
-            apply(Change(change), sessions, random, made);
-            const QStringList shown = idsOf(sessions, order.rows(sessions, agent, search, sort, cut));
-            QCOMPARE(shown, expectedIds(sessions, agent, search, sort, cut));
+        for (const bool told : {false, true}) {
+            QRandomGenerator random(7);
+            QList<AgentSession> sessions = startingSessions(300);
+            SessionsTableOrder order;
+            QCOMPARE(idsOf(sessions, order.rows(sessions, agent, search, sort, cut)),
+                     expectedIds(sessions, agent, search, sort, cut));
+            int made = 0;
+            for (int step = 0; step < 40; ++step) {
+                const QStringList touched = apply(Change(change), sessions, random, made);
+                const QStringList shown =
+                    idsOf(sessions, order.rows(sessions, agent, search, sort, cut, told ? &touched : nullptr));
+                QCOMPARE(shown, expectedIds(sessions, agent, search, sort, cut));
+            }
         }
     }
 
@@ -160,8 +172,8 @@ private slots:
         for (int step = 0; step < 64; ++step) {
             const TableSort sort = sorts[step % sorts.size()];
             const QString search = searches[(step / 4) % searches.size()];
-            apply(Change(step % 5), sessions, random, made);
-            QCOMPARE(idsOf(sessions, order.rows(sessions, std::nullopt, search, sort, std::nullopt)),
+            const QStringList touched = apply(Change(step % 5), sessions, random, made);
+            QCOMPARE(idsOf(sessions, order.rows(sessions, std::nullopt, search, sort, std::nullopt, &touched)),
                      expectedIds(sessions, std::nullopt, search, sort, std::nullopt));
         }
         QVERIFY(order.rows({}, std::nullopt, "", {}, std::nullopt).isEmpty());

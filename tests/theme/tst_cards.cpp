@@ -219,6 +219,25 @@ private slots:
         QCOMPARE(row->y(), text->height());
     }
 
+    // Content taller than a layout can measure (a table of ten thousand
+    // rows) still starts at the top of the body, not part-way down it.
+    void tallContentStartsAtTheTop()
+    {
+        KPICard card(QStringLiteral("All sessions"));
+        auto *caption = new QWidget;
+        caption->setFixedHeight(40);
+        auto *rows = new QWidget;
+        rows->setFixedHeight(610000);
+        card.addContent(caption);
+        card.addContent(rows);
+        card.resize(400, card.sizeHint().height());
+        card.setFixedHeight(610107);
+        card.layout()->activate();
+        card.body()->layout()->activate();
+        QCOMPARE(caption->y(), 0);
+        QCOMPARE(rows->y(), 40);
+    }
+
     void heroCardIsDarkWithOutline()
     {
         KPICard hero(QStringLiteral("Spend"), QStringLiteral("Budget"), std::nullopt, QStringLiteral("creditcard"), true);

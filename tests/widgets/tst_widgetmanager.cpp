@@ -153,9 +153,8 @@ private slots:
         QCOMPARE(panel->bottomLeft(), after);
         QCOMPARE(store->widgets().first().x, std::optional<double>(after.x()));
         QCOMPARE(store->widgets().first().y, std::optional<double>(after.y()));
-        QFile saved(Storage::filePath("widgets.json"));
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const QByteArray text = saved.readAll();
+        QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional(store->widgets()));
+        const QByteArray text = Storage::readBytes("widgets.json").value_or(QByteArray());
         QVERIFY2(text.contains(QByteArray::number(after.x())) && text.contains(QByteArray::number(after.y())), text);
 
         // After a restart the window opens at the saved corner.

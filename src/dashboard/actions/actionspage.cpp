@@ -72,6 +72,9 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     addSection(m_list);
 
     watch(&m_store, &AppStore::actionsChanged);
+    // The list's height changes with every add and delete: the sections
+    // above it keep their pixels instead of being repainted each time.
+    content()->setAttribute(Qt::WA_StaticContents);
 }
 
 QString ActionsPage::name() const

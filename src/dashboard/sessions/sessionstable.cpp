@@ -106,6 +106,13 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_header, qOverload<>(&QWidget::update));
 
+    connect(&store, &AppStore::sessionsChanged, this, [this] {
+        const std::optional<QStringList> &touched = m_store.sessionsTouched();
+        if (m_touched && touched && m_touched->size() + touched->size() <= SessionsTableOrder::maxPlaced)
+            m_touched->append(*touched);
+        else
+            m_touched.reset();
+    });
     m_refresh = new VisibleRefresh(this, [this] { recompute(); });
     m_refresh->watch(&store, &AppStore::sessionsChanged);
     m_refresh->watch(&store, &AppStore::searchChanged);
@@ -226,7 +233,9 @@ void SessionsTable::flush()
 void SessionsTable::recompute()
 {
     const QList<AgentSession> &sessions = m_store.sessions();
-    const QList<int> rows = m_order.rows(sessions, m_agent, m_store.search(), m_sort, m_limit);
+    const QList<int> rows =
+        m_order.rows(sessions, m_agent, m_store.search(), m_sort, m_limit, m_touched ? &*m_touched : nullptr);
+    m_touched = QStringList();
     m_model->setSelected(m_selected);
     m_model->setRows(sessions, rows);
     const bool empty = rows.isEmpty();

@@ -71,6 +71,8 @@ private:
     std::optional<AgentKind> m_agent;
     SessionsFigures::TableSort m_sort;
     SessionsTableOrder m_order;
+    // The sessions changed since the last recompute, while the store says which.
+    std::optional<QStringList> m_touched;
     QSet<QString> m_selected;
     VisibleRefresh *m_refresh;
 

@@ -1,0 +1,223 @@
+#include "store/savedfilewriter.h"
+#include "support/storefixture.h"
+
+#include <QSemaphore>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+namespace {
+
+// One of the store's saved lists: how a test changes it (the n-th change,
+// with many entries so a write takes a while) and the bytes its file must hold.
+struct SavedList
+{
+    QString fileName;
+    AppStore::SavedFile file;
+    std::function<void(AppStore &, int n)> change;
+    std::function<QByteArray(const AppStore &)> encoded;
+};
+
+constexpr int kEntries = 2000;
+
+const QList<SavedList> &storeLists()
+{
+    static const QList<SavedList> lists = {
+        {"settings.json", AppStore::SavedFile::settings,
+         [](AppStore &store, int n) {
+             store.updateSettings([n](AppSettings &settings) {
+                 settings.monthlyBudget = n;
+                 settings.alwaysAllowRules.clear();
+                 for (int i = 0; i < kEntries; ++i)
+                     settings.alwaysAllowRules.append(QString("Bash|$ make target-%1-%2").arg(n).arg(i));
+             });
+         },
+         [](const AppStore &store) { return encodeJson(store.settings()); }},
+        {"actions.json", AppStore::SavedFile::actions,
+         [](AppStore &store, int n) {
+             QList<SavedAction> actions;
+             for (int i = 0; i < kEntries; ++i) {
+                 SavedAction action;
+                 action.name = QString("Step %1.%2").arg(n).arg(i);
+                 action.command = "make";
+                 action.directory = "~/src/app";
+                 actions.append(action);
+             }
+             store.setActions(actions);
+         },
+         [](const AppStore &store) { return encodeJson(store.actions()); }},
+        {"views.json", AppStore::SavedFile::views,
+         [](AppStore &store, int n) {
+             QList<Workspace> workspaces;
+             for (int i = 0; i < kEntries; ++i) {
+                 Workspace workspace;
+                 workspace.name = QString("View %1.%2").arg(n).arg(i);
+                 workspaces.append(workspace);
+             }
+             store.setWorkspaces(workspaces);
+         },
+         [](const AppStore &store) { return encodeJson(store.workspaces()); }},
+        {"widgets.json", AppStore::SavedFile::widgets,
+         [](AppStore &store, int n) {
+             store.updateWidgets([n](QList<WidgetSpec> &widgets) {
+                 widgets.clear();
+                 for (int i = 0; i < kEntries; ++i) {
+                     WidgetSpec widget;
+                     widget.x = n;
+                     widget.y = i;
+                     widgets.append(widget);
+                 }
+             });
+         },
+         [](const AppStore &store) { return encodeJson(store.widgets()); }},
+    };
+    return lists;
+}
+
+QByteArray onDisk(const QString &fileName)
+{
+    return Storage::readBytes(fileName).value_or(QByteArray());
+}
+
+// Writes fail while it lives: no file may grow past one byte (a full disk).
+class FileSizeLimit
+{
+public:
+    FileSizeLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = m_saved;
+        tiny.rlim_cur = 1;
+        m_set = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
+
+class StoreSavingTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Saves that come while a write runs fold into one write of the newest
+    // content, whichever file they are for; the files are written in the order
+    // they were first saved.
+    void writerFoldsWaitingSaves()
+    {
+        TestEnvironment env;
+        QStringList written;
+        SavedFileWriter writer([&written](const QString &fileName, bool saved, const QString &) {
+            if (saved)
+                written.append(fileName);
+        });
+        QSemaphore started;
+        QSemaphore release;
+        writer.save("a.json", [&] {
+            started.release();
+            release.acquire();
+            return QByteArray("a1");
+        });
+        QVERIFY(started.tryAcquire(1, 5000)); // the first write runs and waits
+        int encoded = 0;
+        const auto content = [&encoded](const QByteArray &bytes) {
+            return [&encoded, bytes] {
+                ++encoded;
+                return bytes;
+            };
+        };
+        writer.save("b.json", content("b1"));
+        writer.save("a.json", content("a2"));
+        writer.save("b.json", content("b2"));
+        writer.save("a.json", content("a3"));
+        writer.save("c.json", content(QByteArray())); // null: nothing written, nothing told
+        release.release();
+        writer.flush();
+        QCOMPARE(encoded, 3);
+        QCOMPARE(onDisk("a.json"), QByteArray("a3"));
+        QCOMPARE(onDisk("b.json"), QByteArray("b2"));
+        QVERIFY(!QFile::exists(Storage::filePath("c.json")));
+        QTRY_COMPARE(written, QStringList({"a.json", "b.json", "a.json"}));
+    }
+
+    void savedLists_data()
+    {
+        QTest::addColumn<int>("list");
+        for (int i = 0; i < storeLists().size(); ++i)
+            QTest::newRow(qPrintable(storeLists().at(i).fileName)) << i;
+    }
+
+    // Quick changes end with the newest value on disk, written off the GUI
+    // thread in the file's format.
+    void savedLists()
+    {
+        QFETCH(int, list);
+        const SavedList &saved = storeLists().at(list);
+        StoreFixture f;
+        AppStore store(f.environment());
+        for (int n = 0; n < 20; ++n)
+            saved.change(store, n);
+        QTRY_COMPARE(onDisk(saved.fileName), saved.encoded(store));
+        QVERIFY(store.saveProblem(saved.file).isEmpty());
+    }
+
+    // A write that fails shows "Could not save: …" on that list only and
+    // leaves the old file whole; the next write that works clears the line.
+    void failedSaveKeepsTheOldFile_data() { savedLists_data(); }
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(int, list);
+        const SavedList &saved = storeLists().at(list);
+        StoreFixture f;
+        AppStore store(f.environment());
+        saved.change(store, 1);
+        QTRY_COMPARE(onDisk(saved.fileName), saved.encoded(store));
+        const QByteArray old = onDisk(saved.fileName);
+        const QStringList filesBefore = QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden);
+        {
+            FileSizeLimit limit;
+            QVERIFY(limit.isSet());
+            saved.change(store, 2);
+            QTRY_COMPARE(store.saveProblem(saved.file).left(31), QString("Could not save: file too large "));
+        }
+        QCOMPARE(onDisk(saved.fileName), old);
+        QCOMPARE(QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        for (const SavedList &other : storeLists()) {
+            if (other.file != saved.file)
+                QVERIFY(store.saveProblem(other.file).isEmpty());
+        }
+
+        saved.change(store, 3);
+        QTRY_VERIFY(store.saveProblem(saved.file).isEmpty());
+        QCOMPARE(onDisk(saved.fileName), saved.encoded(store));
+    }
+
+    // Quitting writes what is still waiting before the application goes.
+    void quitWritesWhatIsPending_data() { savedLists_data(); }
+    void quitWritesWhatIsPending()
+    {
+        QFETCH(int, list);
+        const SavedList &saved = storeLists().at(list);
+        StoreFixture f;
+        AppStore store(f.environment());
+        for (int n = 0; n < 5; ++n)
+            saved.change(store, n);
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        const QByteArray written = onDisk(saved.fileName); // before anything else can give the writer time
+        QCOMPARE(written, saved.encoded(store));
+    }
+};
+
+QTEST_MAIN(StoreSavingTest)
+#include "tst_storesaving.moc"
