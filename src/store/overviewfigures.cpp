@@ -524,20 +524,6 @@ QList<ProjectRow> searched(const QList<ProjectRow> &rows, const QString &search)
     return kept;
 }
 
-namespace {
-
-QString cutTitle(const QString &title)
-{
-    if (title.size() <= 34)
-        return title;
-    qsizetype cut = 33;
-    if (title.at(cut - 1).isHighSurrogate())
-        --cut;
-    return title.left(cut) + u'…';
-}
-
-} // namespace
-
 QList<ActivityItem> recentFeed(const QList<ActivityItem> &activity, const QList<AgentSession> &sessions)
 {
     QList<ActivityItem> feed = activity;
@@ -549,7 +535,7 @@ QList<ActivityItem> recentFeed(const QList<ActivityItem> &activity, const QList<
         item.id = QUuid::createUuid();
         item.date = session.updatedAt;
         item.agent = session.agent;
-        item.title = TextUtil::embedded(session.project()) + " · " + TextUtil::embedded(cutTitle(session.title));
+        item.title = TextUtil::embedded(session.project()) + " · " + TextUtil::embedded(TextUtil::truncated(session.title, 34));
         item.trailing = session.cost > 0 ? Format::currency(session.cost) : SessionsFigures::statusWord(session.status);
         item.tone = session.status == SessionStatus::needsYou ? ActivityItem::Tone::warn : ActivityItem::Tone::neutral;
         feed.append(item);

@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(card->title(), QString("Next.js"));
         QCOMPARE(card->findChild<CapsuleLabel *>()->text(), QString("3h 4m"));
         QCOMPARE(card->findChild<QLabel *>("port")->text(), QString(":3000"));
-        QCOMPARE(card->findChild<QLabel *>("process")->text(), QString("node"));
+        QCOMPARE(card->findChild<ElidedLabel *>("process")->text(), QString("node"));
         QCOMPARE(card->findChild<ElidedLabel *>("folder")->text(), folder);
         // Stop stands at the card's right edge, in red.
         auto *stop = card->findChild<StyledButton *>("stop");
@@ -184,6 +184,51 @@ private slots:
         // The grid is as tall as its rows.
         const int rows = (int(cards.size()) + columns - 1) / columns;
         QTRY_COMPARE(page->grid()->height(), rows * cards[0]->height() + (rows - 1) * ServersPage::kGridSpacing);
+    }
+
+    // At the narrowest column, long texts in a card neither overflow it nor
+    // get less height than they need at the width they are given.
+    void longTextsStayWholeInANarrowCard_data()
+    {
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<QString>("framework");
+        QTest::addColumn<QString>("cwd");
+        const QString longFolder = "/src/" + QString("very-long-folder-name/").repeated(8) + "app";
+        QTest::newRow("long folder") << "node" << "Vite" << longFolder;
+        QTest::newRow("long command") << "node_modules/.bin/vite --host 0.0.0.0 --port 5173 --strictPort"
+                                      << "Vite" << "/src/app";
+        QTest::newRow("long framework and folder") << "python3" << "Django development server" << longFolder;
+    }
+    void longTextsStayWholeInANarrowCard()
+    {
+        QFETCH(QString, process);
+        QFETCH(QString, framework);
+        QFETCH(QString, cwd);
+        DevServer running = server(1, 5173, home() + cwd);
+        running.process = process;
+        running.framework = framework;
+        ServerCard owned(running, home());
+        ServerCard *card = &owned;
+        const int width = ServersPage::kCardMinimumWidth;
+        QVERIFY2(card->minimumSizeHint().width() <= width, qPrintable(QString::number(card->minimumSizeHint().width())));
+        card->resize(width, card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height());
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        for (QWidget *child : card->findChildren<QWidget *>()) {
+            if (!child->isVisible() || child->size().isEmpty())
+                continue;
+            const int needed = child->hasHeightForWidth() ? child->heightForWidth(child->width())
+                                                          : child->minimumSizeHint().height();
+            QVERIFY2(child->height() >= needed, qPrintable(QStringLiteral("%1 %2 of %3 px high at %4 px")
+                                                                .arg(child->metaObject()->className())
+                                                                .arg(child->height())
+                                                                .arg(needed)
+                                                                .arg(child->width())));
+            const QRect inCard(child->mapTo(card, QPoint()), child->size());
+            QVERIFY2(card->rect().contains(inCard), child->metaObject()->className());
+        }
     }
 };
 

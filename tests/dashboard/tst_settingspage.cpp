@@ -333,6 +333,49 @@ private slots:
         QCOMPARE(wrapped, blocked ? 2 : 1);
     }
 
+    // Cards that share a row are equally wide, however much more one's
+    // contents ask for, unless the page is too narrow for one's minimum.
+    void cardsSharingARowAreEquallyWide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 800;
+        QTest::newRow("minimum window") << 860;
+        QTest::newRow("wide") << 1380;
+    }
+    void cardsSharingARowAreEquallyWide()
+    {
+        QFETCH(int, width);
+        SettingsFixture f;
+        f.show();
+        f.page->resize(width, 1400);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QMap<int, QList<KPICard *>> rows;
+        for (KPICard *card : f.page->findChildren<KPICard *>())
+            if (card->isVisible())
+                rows[card->mapTo(f.page.get(), QPoint()).y()].append(card);
+        int pairs = 0;
+        for (const QList<KPICard *> &row : std::as_const(rows)) {
+            if (row.size() != 2)
+                continue;
+            ++pairs;
+            // Never narrower than its minimum; equal whenever both minimums allow it.
+            const int share = (row[0]->width() + row[1]->width()) / 2;
+            for (KPICard *card : row)
+                QVERIFY(card->width() >= card->minimumSizeHint().width());
+            if (row[0]->minimumSizeHint().width() <= share && row[1]->minimumSizeHint().width() <= share)
+                QVERIFY2(qAbs(row[0]->width() - row[1]->width()) <= 1,
+                         qPrintable(QStringLiteral("\"%1\" %2 px beside \"%3\" %4 px")
+                                        .arg(row[0]->title())
+                                        .arg(row[0]->width())
+                                        .arg(row[1]->title())
+                                        .arg(row[1]->width())));
+            QVERIFY(row[0]->mapTo(f.page.get(), QPoint(row[0]->width(), 0)).x() <=
+                    row[1]->mapTo(f.page.get(), QPoint()).x());
+        }
+        QCOMPARE(pairs, 2);
+    }
+
     void explanationEndsInThePortUngrouped()
     {
         QLocale::setDefault(QLocale("en_US"));

@@ -508,6 +508,35 @@ private slots:
         QCOMPARE(recentFeed({}, {nowhere}).first().title, TextUtil::isolated("Unknown") + " · " + TextUtil::isolated("t"));
     }
 
+    // A session's title in the feed counts characters as a reader sees them:
+    // an emoji or a letter with its combining mark is one and is never split.
+    void recentFeedCutsTitlesAtWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x80");   // outside the BMP: two UTF-16 units
+        const QString accented = QString::fromUtf8("e\xCC\x81");        // e and a combining acute
+        QTest::newRow("34 plain, whole") << QString(34, u'x') << QString(34, u'x');
+        QTest::newRow("35 plain, cut") << QString(35, u'x') << QString(33, u'x') + u'…';
+        QTest::newRow("emoji at the cut") << QString(32, u'x') + emoji + emoji + "zz"
+                                          << QString(32, u'x') + emoji + u'…';
+        QTest::newRow("34 emoji, whole") << emoji.repeated(34) << emoji.repeated(34);
+        QTest::newRow("35 emoji, cut") << emoji.repeated(35) << emoji.repeated(33) + u'…';
+        QTest::newRow("combining mark at the cut") << QString(32, u'x') + accented + "yy"
+                                                   << QString(32, u'x') + accented + u'…';
+        QTest::newRow("34 accented, whole") << accented.repeated(34) << accented.repeated(34);
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void recentFeedCutsTitlesAtWholeCharacters()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        const Date now = at("UTC", 2025, 5, 20, 12);
+        const QList<ActivityItem> feed = recentFeed({}, {session("a", SessionStatus::idle, now, title)});
+        QCOMPARE(feed.size(), 1);
+        QCOMPARE(feed.first().title, TextUtil::isolated("a") + " · " + TextUtil::isolated(shown));
+    }
+
     void liveNow()
     {
         const Date now = at("UTC", 2025, 5, 20, 12);

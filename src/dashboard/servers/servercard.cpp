@@ -34,7 +34,7 @@ ServerCard::ServerCard(const DevServer &server, const QString &home, QWidget *pa
     : KPICard(server.framework, server.uptime, std::nullopt, std::nullopt, false, parent)
     , m_home(home)
     , m_port(namedLabel("port", ThemeFont::mono(kPortSize, QFont::Medium), DS::text()))
-    , m_process(namedLabel("process", ThemeFont::system(kProcessSize), DS::muted()))
+    , m_process(new ElidedLabel)
     , m_folder(new ElidedLabel)
 {
     // Port and process stand on one baseline: both sit at the bottom, the
@@ -43,6 +43,11 @@ ServerCard::ServerCard(const DevServer &server, const QString &home, QWidget *pa
     auto *portLayout = new QHBoxLayout(portRow);
     portLayout->setContentsMargins(0, 0, 0, 0);
     portLayout->setSpacing(kPortSpacing);
+    // A long command is cut at the end: it never widens the card.
+    m_process->setObjectName("process");
+    m_process->setFont(ThemeFont::system(kProcessSize));
+    m_process->setColor(DS::muted());
+    m_process->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     const int lift = QFontMetrics(m_port->font()).descent() - QFontMetrics(m_process->font()).descent();
     m_process->setContentsMargins(0, 0, 0, std::max(0, lift));
     portLayout->addWidget(m_port, 0, Qt::AlignBottom);
@@ -79,8 +84,11 @@ ServerCard::ServerCard(const DevServer &server, const QString &home, QWidget *pa
     connect(stop, &QAbstractButton::clicked, this, [this] { emit stopRequested(m_server); });
     buttonLayout->addWidget(stop);
     addContent(buttons);
-    // Every row takes the card's width: the Stop button stands at the right edge.
-    bodyLayout()->setAlignment(Qt::AlignTop);
+    // Every row takes the card's width (the Stop button stands at the right
+    // edge) and the height it needs there: the body keeps its content at the
+    // top by itself, and a top alignment of the layout would hold the rows to
+    // their size hint.
+    bodyLayout()->setAlignment(Qt::Alignment());
 
     setServer(server);
 }

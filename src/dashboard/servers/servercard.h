@@ -28,6 +28,6 @@ private:
     DevServer m_server;
     QString m_home;
     QLabel *m_port;
-    QLabel *m_process;
+    ElidedLabel *m_process;
     ElidedLabel *m_folder;
 };

@@ -1,14 +1,13 @@
 #include "dashboard/settings/settingspage.h"
 
 #include "dashboard/saveproblemline.h"
+#include "dashboard/settings/equalcolumns.h"
 #include "dashboard/settings/hookscard.h"
 #include "dashboard/settings/notchsettingscard.h"
 #include "dashboard/settings/notificationscard.h"
 #include "dashboard/settings/targetscard.h"
 #include "dashboard/settings/updatescard.h"
 #include "store/appstore.h"
-
-#include <QHBoxLayout>
 
 namespace {
 // --- style
@@ -17,11 +16,11 @@ constexpr int kCardSpacing = 18;
 QWidget *pair(QWidget *left, QWidget *right)
 {
     auto *box = new QWidget;
-    auto *layout = new QHBoxLayout(box);
+    auto *layout = new EqualColumns(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kCardSpacing);
-    layout->addWidget(left, 1, Qt::AlignTop);
-    layout->addWidget(right, 1, Qt::AlignTop);
+    layout->addWidget(left);
+    layout->addWidget(right);
     return box;
 }
 } // namespace
