@@ -41,10 +41,12 @@ struct HeldLook
         return [held](const QString &path) {
             {
                 QMutexLocker lock(&held->mutex);
+                // Counted running in the same step as called, so a test that
+                // saw the call also sees it running.
                 ++held->calls[path];
+                ++held->running;
                 held->threads.append(QThread::currentThread());
             }
-            ++held->running;
             held->go.acquire();
             --held->running;
             return path.endsWith(u"/there");
