@@ -149,9 +149,17 @@ private slots:
         QTest::qWait(50); // time for any further thread to start by mistake
         QCOMPARE(held->totalCalls(), PlaceCheck::kMaxLookUps);
 
-        // One ends: the first waiting place takes its thread.
+        // One ends (whichever the go-ahead wakes): the first waiting place
+        // takes its thread.
         held->go.release();
-        QTRY_COMPARE(check.answer(places.first()), std::optional(false));
+        const auto oneAnswered = [&] {
+            for (int i = 0; i < PlaceCheck::kMaxLookUps; ++i) {
+                if (check.answer(places[i]) == std::optional(false))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(oneAnswered());
         QTRY_COMPARE(held->callsOf(places[PlaceCheck::kMaxLookUps]), 1);
         QCOMPARE(held->running.load(), PlaceCheck::kMaxLookUps);
 
