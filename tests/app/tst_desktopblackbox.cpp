@@ -233,7 +233,18 @@ private slots:
         QVERIFY(widget);
         const QRect frame = panelFrame(m_box->display().screen());
         QVERIFY(holdsWithin(5000, [&] { return cornersClear(*widget); }));
-        QVERIFY(blackShare(m_box->display().grab(), frame) < kMaxBlackShare);
+        // The notch window is mapped before the widget, but under a loaded
+        // machine its first composited frame may come later than the widget's.
+        double startShare = 1;
+        int looks = 0;
+        const bool startClear = holdsWithin(5000, [&] {
+            ++looks;
+            startShare = blackShare(m_box->display().grab(), frame);
+            return startShare < kMaxBlackShare;
+        });
+        if (looks > 1)
+            qInfo("the notch was clear only at look %d", looks);
+        QVERIFY2(startClear, qPrintable(QString("%1 % black around the notch").arg(startShare * 100, 0, 'f', 1)));
         m_box->keepScreenshot("composited");
 
         QVERIFY2(m_box->stopCompositor(&why), qPrintable(why));

@@ -222,6 +222,8 @@ private slots:
             QCOMPARE(commands->drawnOpacity(), 1.0);
             QTRY_VERIFY(commands->isKnown());
             QCOMPARE(commands->drawnOpacity(), 0.4);
+            // Each place has its own look-up; both answers are in before the tab goes.
+            QTRY_VERIFY(tile(card(tab, AgentKind::claude), "Skills")->isKnown());
         }
         RoutesTab again(*store, desktop);
         again.resize(612, 300);
