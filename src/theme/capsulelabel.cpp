@@ -53,6 +53,14 @@ void CapsuleLabel::setColors(const QColor &textColor, const QColor &fill)
     update();
 }
 
+void CapsuleLabel::setPresence(qreal presence)
+{
+    if (presence == m_presence)
+        return;
+    m_presence = presence;
+    update();
+}
+
 QSize CapsuleLabel::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
@@ -73,6 +81,14 @@ void CapsuleLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
+    if (m_presence < 1) {
+        constexpr qreal kEntryScale = 0.9;
+        const qreal scale = kEntryScale + (1 - kEntryScale) * m_presence;
+        painter.setOpacity(m_presence);
+        painter.translate(r.center());
+        painter.scale(scale, scale);
+        painter.translate(-r.center());
+    }
     painter.fillPath(Shapes::capsule(r), m_fill);
     painter.setFont(m_font);
     painter.setPen(m_textColor);

@@ -23,6 +23,10 @@ public:
     // The text as drawn at the current width, and whether it was cut.
     QString shownText() const;
     bool isElided() const;
+    // How far it has entered, 0 to 1: drawn faded by that much and scaled
+    // from 90 % about its centre. Its size in a layout does not change.
+    void setPresence(qreal presence);
+    qreal presence() const { return m_presence; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,4 +43,5 @@ private:
     QMarginsF m_padding;
     QColor m_textColor;
     QColor m_fill;
+    qreal m_presence = 1;
 };

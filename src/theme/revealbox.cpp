@@ -13,7 +13,6 @@ RevealBox::RevealBox(QWidget *content, int gapAbove, int durationMs, QWidget *pa
 {
     content->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_motion.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_motion, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setOpenness(value.toReal()); });
     connect(&m_motion, &QAbstractAnimation::finished, this, [this] { setOpenness(m_open ? 1 : 0); });
@@ -32,13 +31,7 @@ void RevealBox::setOpen(bool open, bool animated)
         setOpenness(target);
         return;
     }
-    // From wherever it is now, in the time the rest of the way takes.
-    const qreal from = m_openness;
-    m_motion.stop();
-    m_motion.setStartValue(from);
-    m_motion.setEndValue(target);
-    m_motion.setDuration(std::max(1, int(std::lround(m_durationMs * Motion::slowdown() * std::abs(target - from)))));
-    m_motion.start();
+    Motion::easeFraction(m_motion, m_openness, target, m_durationMs);
     if (open)
         show();
 }

@@ -79,6 +79,16 @@ qreal Motion::slowdown()
     return factor;
 }
 
+void Motion::easeFraction(QVariantAnimation &motion, qreal from, qreal target, int fullMs)
+{
+    motion.stop();
+    motion.setEasingCurve(QEasingCurve::OutCubic);
+    motion.setStartValue(from);
+    motion.setEndValue(target);
+    motion.setDuration(std::max(1, int(std::lround(fullMs * slowdown() * std::abs(target - from)))));
+    motion.start();
+}
+
 qreal Spring::valueAt(qreal t, qreal startVelocity) const
 {
     return t <= 0 ? 0 : solve(*this, t, startVelocity).position;

@@ -25,6 +25,10 @@ namespace Motion {
 // factor in the environment variable TARNWICK_SLOW_MOTION (to look at a
 // motion frame by frame, or catch it midway in a screenshot).
 qreal slowdown();
+// Runs an ease-out of a fraction (0 to 1) from where it is to the target, in
+// the share of fullMs that the rest of the way takes: an interrupted motion
+// turns back without a jump and without taking its whole time again.
+void easeFraction(QVariantAnimation &motion, qreal from, qreal target, int fullMs);
 }
 
 // Animates a qreal, QPointF, QRectF or QColor value along a spring. A new

@@ -151,12 +151,21 @@ private slots:
         QMouseEvent over(QEvent::MouseMove, cell.rect.center(), grid->mapToGlobal(cell.rect.center()), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(grid, &over);
-        QCOMPARE(page.heatmapCard()->hoverPill()->text(), cell.label);
+        CapsuleLabel *pill = page.heatmapCard()->hoverPill();
+        QCOMPARE(pill->text(), cell.label);
         QVERIFY(cell.label.startsWith("Tue 5a · "));
+        // The pill fades in rather than appearing at once.
+        QVERIFY(pill->isVisible());
+        QVERIFY(pill->presence() < 1);
+        QTRY_COMPARE(pill->presence(), 1.0);
         keep(f.window.get(), "overview-hover");
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(grid, &leave);
-        QVERIFY(page.heatmapCard()->hoverPill()->isHidden());
+        // Leaving, it keeps its label while it fades, then goes.
+        QVERIFY(pill->isVisible());
+        QCOMPARE(pill->text(), cell.label);
+        QTRY_VERIFY(pill->isHidden());
+        QCOMPARE(pill->presence(), 0.0);
         QCoreApplication::processEvents();
         QCOMPARE(page.recomputeCount(), recomputes);
     }

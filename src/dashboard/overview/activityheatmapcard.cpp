@@ -45,6 +45,7 @@ constexpr qreal kSwatchGap = 5;
 constexpr qreal kSwatchRadius = 4;
 constexpr qreal kPillFont = 12;
 constexpr QMarginsF kPillPadding{9, 4, 9, 4};
+constexpr int kHoverHeaderMs = 120;
 constexpr int kHeaderGap = 18;
 constexpr int kLegendTop = 14;
 constexpr int kLegendSpacing = 5;
@@ -414,9 +415,12 @@ ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
     card->addContent(legend);
     card->contentLayout()->addStretch(1);
 
-    connect(m_grid, &HeatGrid::hoverChanged, this, [this](const QString &label) {
-        m_pill->setText(label);
-        m_pill->setVisible(!label.isEmpty());
+    connect(m_grid, &HeatGrid::hoverChanged, this, &ActivityHeatmapCard::showHover);
+    connect(&m_pillMotion, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_pill->setPresence(value.toReal()); });
+    connect(&m_pillMotion, &QAbstractAnimation::finished, this, [this] {
+        if (m_pill->presence() == 0)
+            m_pill->hide();
     });
     connect(m_mode, &Segmented::selectionChanged, this, [this] { applyMode(); });
     applyMode();
@@ -430,6 +434,27 @@ void ActivityHeatmapCard::setFigures(const OverviewFigures::HourOfWeek &grid, co
     m_chipList[0]->text->setText(QString::number(calendar.streaks.current) + " day streak");
     m_chipList[1]->text->setText("Best: " + QString::number(calendar.streaks.best) + " days");
     m_chipList[2]->text->setText(QString::number(calendar.streaks.active) + " active days");
+}
+
+void ActivityHeatmapCard::showHover(const QString &label)
+{
+    const bool entering = !label.isEmpty();
+    if (entering)
+        m_pill->setText(label);
+    const qreal target = entering ? 1 : 0;
+    if (!isVisible()) {
+        m_pillMotion.stop();
+        m_pill->setPresence(target);
+        m_pill->setVisible(entering);
+        return;
+    }
+    const qreal from = m_pill->isVisible() ? m_pill->presence() : 0;
+    if (entering && !m_pill->isVisible()) {
+        m_pill->setPresence(0);
+        m_pill->show();
+    }
+    if (from != target)
+        Motion::easeFraction(m_pillMotion, from, target, kHoverHeaderMs);
 }
 
 QList<QLabel *> ActivityHeatmapCard::chipTexts() const

@@ -96,9 +96,13 @@ public:
 
 private:
     void applyMode();
+    // The pill enters and leaves with a fade and a scale from 90 %; leaving,
+    // it keeps its last label until it is gone.
+    void showHover(const QString &label);
 
     Segmented *m_mode;
     CapsuleLabel *m_pill;
+    QVariantAnimation m_pillMotion;
     HeatGrid *m_grid;
     QWidget *m_axis;
     QWidget *m_chips;
