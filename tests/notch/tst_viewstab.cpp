@@ -197,8 +197,8 @@ private slots:
 
         emit cards(tab)[0]->deleteRequested(a.id);
         QCOMPARE(store->workspaces(), QList<Workspace>({b}));
-        QTRY_VERIFY(!viewsFile().contains("\"A\""));
-        QVERIFY(viewsFile().contains("\"B\""));
+        // Saved on a worker: wait for the list without A, not for a file that is not there yet.
+        QTRY_VERIFY(viewsFile().contains("\"B\"") && !viewsFile().contains("\"A\""));
         QTRY_COMPARE(cards(tab).size(), 1);
         QCOMPARE(cards(tab)[0]->workspace().id, b.id);
     }
