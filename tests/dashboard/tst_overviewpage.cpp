@@ -211,12 +211,16 @@ private slots:
         };
         moveTo(30);
         QCOMPARE(grid->cellScale(30), 1.0);
+        // Stepped on the spring's own clock, so a slow machine misses no frame.
+        SpringAnimation &grow = grid->growMotion();
+        grow.pause();
         qreal peak = 1;
-        QVERIFY(QTest::qWaitFor([&] {
+        for (int ms = 0; ms < grow.duration(); ms += 4) {
+            grow.setCurrentTime(ms);
             peak = std::max(peak, grid->cellScale(30));
-            return peak > 1.26;
-        }, 2000));
-        QVERIFY(peak < 1.25 + 0.25 * 0.2);
+        }
+        QVERIFY2(peak > 1.26 && peak < 1.25 + 0.25 * 0.2, qPrintable(QString::number(peak)));
+        grow.resume();
         QTRY_COMPARE(grid->cellScale(30), 1.25);
 
         moveTo(31);

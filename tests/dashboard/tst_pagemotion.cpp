@@ -35,12 +35,18 @@ private slots:
         QCOMPARE(fade->motion().spring(), DashboardView::kPageSpring);
         QCOMPARE(picture(view.panel()), overview);
         QCOMPARE(sidebar.item(DashPage::servers)->selectedAmount(), 0.0);
-        QTRY_VERIFY(fade && fade->opacity() < 0.9 && fade->opacity() > 0);
+        // Midway on the fade's own clock, so a slow machine cannot step past it.
+        fade->motion().pause();
+        fade->motion().setCurrentTime(fade->motion().duration() / 4);
+        QVERIFY2(fade->opacity() < 0.9 && fade->opacity() > 0, qPrintable(QString::number(fade->opacity())));
+        QTRY_VERIFY(sidebar.item(DashPage::servers)->selectedAmount() > 0);
         const qreal midway = sidebar.item(DashPage::servers)->selectedAmount();
-        QVERIFY2(midway > 0 && midway < 1.2, qPrintable(QString::number(midway)));
+        QVERIFY2(midway < 1.2, qPrintable(QString::number(midway)));
+        fade->motion().resume();
         QTRY_VERIFY(!fade);
         QVERIFY(!view.pageFade());
-        QCOMPARE(sidebar.item(DashPage::servers)->selectedAmount(), 1.0);
+        // The fade was stepped ahead of the selection's own spring.
+        QTRY_COMPARE(sidebar.item(DashPage::servers)->selectedAmount(), 1.0);
         QCOMPARE(sidebar.item(DashPage::overview)->selectedAmount(), 0.0);
         QVERIFY(picture(view.panel()) != overview);
     }

@@ -38,6 +38,8 @@ public:
     // The scale a square is drawn at now: 1.25 under the pointer, springing
     // there and back.
     qreal cellScale(int cell) const;
+    // The spring of the square the pointer entered last.
+    SpringAnimation &growMotion() { return m_grow; }
     static QList<QColor> palette();
     // The weekday names beside the rows, Monday first: the locale's
     // abbreviations, or its shorter forms where those do not fit.
