@@ -27,6 +27,7 @@ public:
     // How far the selected and hover looks are shown now, 0 to 1.
     qreal selectedAmount() const { return m_selectedAmount; }
     qreal hoverAmount() const { return m_hoverAmount; }
+    QVariantAnimation &hoverMotion() { return *m_hoverMotion; }
     std::optional<QString> badge() const { return m_badge; }
     void setBadge(const std::optional<QString> &badge);
 

@@ -83,7 +83,10 @@ private slots:
         SidebarItem *item = view.sidebar()->item(DashPage::board);
         item->setHovering(true);
         QCOMPARE(item->hoverAmount(), 0.0);
-        QTRY_VERIFY(item->hoverAmount() > 0 && item->hoverAmount() < 1);
+        item->hoverMotion().pause();
+        item->hoverMotion().setCurrentTime(item->hoverMotion().duration() / 2);
+        QVERIFY(item->hoverAmount() > 0 && item->hoverAmount() < 1);
+        item->hoverMotion().resume();
         QTRY_COMPARE(item->hoverAmount(), 1.0);
         item->setHovering(false);
         QVERIFY(item->hoverAmount() > 0.9);

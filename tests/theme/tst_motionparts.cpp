@@ -52,8 +52,10 @@ private slots:
 
         box->setOpen(true);
         QVERIFY(box->isVisible());
-        QTRY_VERIFY(box->openness() > 0.3 && box->openness() < 1);
+        // Halfway on the motion's own clock, so a slow machine cannot step past it.
         box->motion().pause();
+        box->motion().setCurrentTime(box->motion().duration() / 2);
+        QVERIFY2(box->openness() > 0.3 && box->openness() < 1, qPrintable(QString::number(box->openness())));
         const qreal midway = box->openness();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(box->height() > 0 && box->height() < 90);
