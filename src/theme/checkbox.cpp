@@ -2,6 +2,7 @@
 
 #include "theme/ds.h"
 #include "theme/focusring.h"
+#include "theme/paintcache.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
 
@@ -27,9 +28,15 @@ CheckBox::CheckBox(bool checked, QWidget *parent) : QAbstractButton(parent)
 
 void CheckBox::paint(QPainter &painter, const QRectF &face, bool checked)
 {
+    PaintCache::draw(painter, face.topLeft(), QSizeF(kSide, kSide),
+                     checked ? QStringLiteral("checkbox:on") : QStringLiteral("checkbox:off"),
+                     [checked](QPainter &target, const QRectF &box) { paintBox(target, box, checked); });
+}
+
+void CheckBox::paintBox(QPainter &painter, const QRectF &box, bool checked)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(face.topLeft(), QSizeF(kSide, kSide));
     painter.fillPath(Shapes::roundedRect(box, kRadius), checked ? DS::text() : DS::card());
     const qreal inset = kStroke / 2;
     painter.strokePath(Shapes::roundedRect(box.adjusted(inset, inset, -inset, -inset), kRadius - inset),

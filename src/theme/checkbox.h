@@ -24,5 +24,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    static void paintBox(QPainter &painter, const QRectF &box, bool checked);
+
     bool m_keyboardFocus = false;
 };

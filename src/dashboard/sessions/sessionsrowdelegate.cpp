@@ -176,11 +176,8 @@ void SessionsRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     default: break;
     }
     p->restore();
-    if (index.row() + 1 < model->rowCount()) {
-        p->save();
-        p->setPen(QPen(DS::hairline(), 1));
-        p->drawLine(QPointF(option.rect.left(), option.rect.bottom() + 0.5),
-                    QPointF(option.rect.right() + 1, option.rect.bottom() + 0.5));
-        p->restore();
-    }
+    // The row's hairline, cell by cell; filled, not stroked, so the cells'
+    // pieces meet without a darker dot where they join.
+    if (index.row() + 1 < model->rowCount())
+        p->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), DS::hairline());
 }
