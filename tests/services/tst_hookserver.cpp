@@ -176,6 +176,17 @@ class HookServerTest : public QObject
     QSemaphore *m_readStarted = nullptr;
     QSemaphore *m_readMayEnd = nullptr;
 
+    // Holds every read of a "Slow" prompt between the two until the guard goes.
+    auto holdSlowReads(QSemaphore &started, QSemaphore &mayEnd)
+    {
+        m_readStarted = &started;
+        m_readMayEnd = &mayEnd;
+        return qScopeGuard([this, &mayEnd] {
+            mayEnd.release(100);
+            m_readStarted = m_readMayEnd = nullptr;
+        });
+    }
+
     HookServer::Callbacks callbacks()
     {
         const auto session = [](const QJsonObject &payload) { return payload.value("session_id").toString(); };
@@ -726,12 +737,7 @@ private slots:
         auto server = startedServer(&port);
         QVERIFY(server);
         QSemaphore started, mayEnd;
-        m_readStarted = &started;
-        m_readMayEnd = &mayEnd;
-        const auto release = qScopeGuard([&] {
-            mayEnd.release(100);
-            m_readStarted = m_readMayEnd = nullptr;
-        });
+        const auto release = holdSlowReads(started, mayEnd);
 
         const QByteArray big = "{\"session_id\":\"big\",\"tool_name\":\"Slow\",\"tool_input\":{\"content\":\""
             + QByteArray(5'000'000, 'x') + "\"}}";
@@ -765,12 +771,7 @@ private slots:
         auto server = startedServer(&port);
         QVERIFY(server);
         QSemaphore started, mayEnd;
-        m_readStarted = &started;
-        m_readMayEnd = &mayEnd;
-        const auto release = qScopeGuard([&] {
-            mayEnd.release(100);
-            m_readStarted = m_readMayEnd = nullptr;
-        });
+        const auto release = holdSlowReads(started, mayEnd);
 
         {
             RawClient prompt(port);
