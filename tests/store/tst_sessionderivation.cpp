@@ -1,5 +1,6 @@
 #include "core/filesummary.h"
 #include "store/sessionderivation.h"
+#include "support/transcriptsummaries.h"
 
 #include <QtTest>
 
@@ -9,13 +10,7 @@ const Date now = Date::fromUnix(1'750'000'000);
 
 FileSummary summary(const QString &id, double updatedSecondsAgo, std::optional<QString> kind = std::nullopt)
 {
-    FileSummary s;
-    s.sessionId = id;
-    s.path = "/t/" + id + ".jsonl";
-    s.updatedAt = now.addSeconds(-updatedSecondsAgo);
-    s.startedAt = now.addSeconds(-updatedSecondsAgo - 600);
-    s.lastEventKind = std::move(kind);
-    return s;
+    return TranscriptSummaries::summary(id, now, updatedSecondsAgo, std::move(kind));
 }
 
 struct Fixture

@@ -2,6 +2,7 @@
 #include "store/activity.h"
 #include "store/sessionlist.h"
 #include "store/sessionorder.h"
+#include "support/transcriptsummaries.h"
 
 #include <QtTest>
 
@@ -13,13 +14,8 @@ const Date start = Date::fromUnix(1'750'000'000);
 
 FileSummary summary(const QString &id, double updatedSecondsAgo, std::optional<QString> kind = std::nullopt)
 {
-    FileSummary s;
-    s.sessionId = id;
-    s.path = "/t/" + id + ".jsonl";
+    FileSummary s = TranscriptSummaries::summary(id, start, updatedSecondsAgo, std::move(kind));
     s.cwd = "/src/" + id;
-    s.updatedAt = start.addSeconds(-updatedSecondsAgo);
-    s.startedAt = start.addSeconds(-updatedSecondsAgo - 600);
-    s.lastEventKind = std::move(kind);
     s.lastMessage = "Done with " + id;
     return s;
 }
