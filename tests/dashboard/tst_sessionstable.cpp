@@ -161,12 +161,14 @@ void TestSessionsTable::columnWidths_data()
     QTest::addColumn<int>("session");
     QTest::addColumn<int>("date");
     QTest::addColumn<int>("status");
-    // The design's widths while the title has room; below that the others give way.
-    QTest::newRow("wide") << 1400 << 612 << 150 << 110;
-    QTest::newRow("just roomy") << 1088 << 300 << 150 << 110;
-    QTest::newRow("dashboard default") << 942 << 294 << 112 << 96;
-    QTest::newRow("narrow") << 700 << 52 << 112 << 96;
-    QTest::newRow("narrower than the fixed columns") << 400 << 0 << 112 << 96;
+    QTest::addColumn<int>("id");
+    // The design's widths while the title has room; below that the others give
+    // way, and at the window's smallest the id column gives the title its room.
+    QTest::newRow("wide") << 1400 << 612 << 150 << 110 << 100;
+    QTest::newRow("just roomy") << 1088 << 300 << 150 << 110 << 100;
+    QTest::newRow("dashboard default") << 942 << 294 << 112 << 96 << 82;
+    QTest::newRow("narrow") << 700 << 134 << 112 << 96 << 0;
+    QTest::newRow("narrower than the fixed columns") << 400 << 0 << 112 << 96 << 0;
 }
 
 void TestSessionsTable::columnWidths()
@@ -175,7 +177,9 @@ void TestSessionsTable::columnWidths()
     QFETCH(int, session);
     QFETCH(int, date);
     QFETCH(int, status);
+    QFETCH(int, id);
     const auto widths = SessionsTable::columnWidths(width);
+    QCOMPARE(widths[SessionsTableModel::Id], id);
     QCOMPARE(widths[SessionsTableModel::Session], session);
     QCOMPARE(widths[SessionsTableModel::Date], date);
     QCOMPARE(widths[SessionsTableModel::Status], status);

@@ -39,6 +39,9 @@ constexpr int kCompactWidths[SessionsTableModel::ColumnCount] = {
     36 + SessionsRowDelegate::kSideMargin, 112, 0, 82, 108, 66, 84, 96, 44 + SessionsRowDelegate::kSideMargin};
 // Below this the other columns hand their spare room to the title.
 constexpr int kRoomyTitle = 300;
+// Still shorter than this (a window at its smallest), the id column gives the
+// title all of its room: a row without its title says nothing.
+constexpr int kShortestTitle = 120;
 constexpr qreal kHeaderRadius = 8;
 constexpr qreal kHeaderFont = 13.5;
 constexpr qreal kChevron = 9;
@@ -143,6 +146,10 @@ std::array<int, SessionsTableModel::ColumnCount> SessionsTable::columnWidths(int
     // Rounding leaves a few pixels: the date column gives them too.
     widths[SessionsTableModel::Date] -= wanted - given;
     widths[SessionsTableModel::Session] = std::max(0, width - (fixed - wanted));
+    if (widths[SessionsTableModel::Session] < kShortestTitle) {
+        widths[SessionsTableModel::Session] = std::max(0, width - (fixed - wanted) + widths[SessionsTableModel::Id]);
+        widths[SessionsTableModel::Id] = 0;
+    }
     return widths;
 }
 
@@ -301,6 +308,8 @@ void SessionsTableHeader::paintEvent(QPaintEvent *)
                             SessionsFigures::allSelected(m_table.selected(), m_table.rowIds()));
             continue;
         }
+        if (cell.width() <= 0)
+            continue; // a column given up to the title
         if (c == SessionsTableModel::Action)
             cell.adjust(0, 0, -SessionsRowDelegate::kSideMargin, 0);
         const QString caption = QString::fromUtf8(kCaptions[c]);
