@@ -44,12 +44,15 @@ NotchController::NotchController(AppStore &store, NotchViewFactory factory, QObj
         m_hover.runDue();
         afterHover();
     });
-    connect(&m_model, &NotchModel::expandedChanged, this, &NotchController::expandedChanged);
     connect(&m_model, &NotchModel::hitRectChanged, this, &NotchController::applyShape);
     connect(&m_model, &NotchModel::shownRectChanged, this, &NotchController::applyShape);
     reposition();
     if (notchPossible())
         buildPanel();
+    // After the panel's views, which lay the open look out first: the shape
+    // applied then already knows the frame it opens to, and a window grown
+    // for the opening is not cut back to the tab in between.
+    connect(&m_model, &NotchModel::expandedChanged, this, &NotchController::expandedChanged);
 }
 
 NotchController::~NotchController()
@@ -136,6 +139,11 @@ bool NotchController::ownsWindowAt(QPoint globalPos) const
     return false;
 }
 
+bool NotchController::openingDue() const
+{
+    return !m_model.expanded() && m_hover.expandPending();
+}
+
 bool NotchController::heldOpen() const
 {
     return QApplication::activePopupWidget() || QApplication::activeModalWidget();
@@ -153,6 +161,8 @@ void NotchController::afterHover()
         else
             m_root->dropPrepared();
     }
+    if (m_panel && m_panel->isMasked() && openingDue() != m_shapeForOpening)
+        applyShape(); // grown for the opening, or back to the tab
     if (m_pointer) {
         const bool near = m_model.expanded() || m_hover.expandPending()
             || m_hover.hitArea(kNearSlack).contains(m_pointerInPanel);
@@ -193,7 +203,7 @@ void NotchController::applyShape()
     const bool translucent = !m_panel->isMasked();
     const NotchWindowShape shape = translucent
         ? NotchWindowShape::translucent(shown, m_hover.trackingSlack())
-        : NotchWindowShape::masked(shown, settled, m_model.expanded(), m_shape.window);
+        : NotchWindowShape::masked(shown, settled, m_model.expanded(), m_shape.window, openingDue());
     // Called for every frame of a motion: only what changed goes to the server.
     const QRect geometry(m_frame.topLeft() + shape.window.topLeft(), shape.window.size());
     if (m_panel->geometry() != geometry)
@@ -209,6 +219,7 @@ void NotchController::applyShape()
         X11Overlay::setInputShape(m_panel->windowHandle(), shape.input);
     m_shape = shape;
     m_shapeApplied = true;
+    m_shapeForOpening = !translucent && openingDue();
 }
 
 bool NotchController::eventFilter(QObject *watched, QEvent *event)

@@ -72,6 +72,8 @@ private:
     void applyShape();
     void expandedChanged();
     bool heldOpen() const;
+    // The panel opens once the hover delay has run.
+    bool openingDue() const;
     bool ownsWindowAt(QPoint globalPos) const;
 
     AppStore &m_store;
@@ -88,6 +90,7 @@ private:
     QRect m_frame; // where the 780 × 600 panel hangs, in global coordinates
     NotchWindowShape m_shape;
     bool m_shapeApplied = false;
+    bool m_shapeForOpening = false; // the applied shape was grown for an opening
     bool m_exposed = false; // the shape went to the server again after the first expose
     quint32 m_focusBefore = 0;
     bool m_tookFocus = false;

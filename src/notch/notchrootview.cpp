@@ -9,6 +9,7 @@
 #include "notch/notchmodel.h"
 #include "notch/snapshotfade.h"
 #include "store/appstore.h"
+#include "theme/visiblerefresh.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -61,14 +62,18 @@ void NotchRootView::switchLook()
         m_lookSpring = kOpenSpring;
         prepareExpanded();
         m_collapsed->hide();
-        m_expanded->show();
-        // Pictured before the frame takes its size: the picture settles the
-        // look's layout.
-        const bool fade = fresh && isVisible();
-        const QPixmap picture = fade ? takeExpandedPicture() : QPixmap();
-        relayout();
-        if (fade)
+        if (fresh && isVisible()) {
+            // It stays hidden under its picture until the fade ends: showing
+            // its tree only to hide it again cost the first frame several ms.
+            // Pictured before the frame takes its size: the picture settles
+            // the look's layout.
+            const QPixmap picture = takeExpandedPicture();
+            relayout();
             m_expandedFade = SnapshotFade::fadeIn(m_expanded, kExpandedFadeIn, picture);
+            return;
+        }
+        m_expanded->show();
+        relayout();
         return;
     } else {
         m_lookSpring = kCloseSpring;
@@ -122,8 +127,23 @@ QRect NotchRootView::expandedGeometry() const
     return QRectF((NotchGeometry::kPanelWidth - inner.width()) / 2, 0, inner.width(), inner.height()).toRect();
 }
 
+bool NotchRootView::fillHiddenLook()
+{
+    // Its views fill themselves as they show: a look pictured before it
+    // shows is filled now, as it will show.
+    bool filled = false;
+    for (VisibleRefresh *refresh : m_expanded->findChildren<VisibleRefresh *>()) {
+        if (refresh->isDirty() && refresh->view()->isVisibleTo(m_expanded)) {
+            refresh->flush();
+            filled = true;
+        }
+    }
+    return filled;
+}
+
 QPixmap NotchRootView::pictureExpanded()
 {
+    fillHiddenLook();
     // Laid out as it will show. Hidden, its scroll areas measure their
     // content only once they have had their resize events, which drawing it
     // (here one pixel of it) hands out; the layout then follows their heights.
@@ -137,7 +157,19 @@ QPixmap NotchRootView::pictureExpanded()
     m_expanded->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     layOut();
-    return m_expanded->grab();
+    QPixmap picture = m_expanded->grab();
+    // Drawing it can ask for its layout once more; a request left waiting
+    // would throw the picture away when it arrives (eventFilter) and leave
+    // the opening to take it again on its first frame.
+    m_layoutRequested = false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (m_layoutRequested) {
+        layOut();
+        picture = m_expanded->grab();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    m_layoutRequested = false;
+    return picture;
 }
 
 QPixmap NotchRootView::takeExpandedPicture()
@@ -145,7 +177,7 @@ QPixmap NotchRootView::takeExpandedPicture()
     // Taken now, before the frame starts to move, unless one taken while the
     // hover delay ran still shows the look as it is laid out.
     QPixmap picture = std::exchange(m_expandedPicture, {});
-    if (picture.isNull() || picture.deviceIndependentSize().toSize() != m_expanded->size())
+    if (fillHiddenLook() || picture.isNull() || picture.deviceIndependentSize().toSize() != m_expanded->size())
         picture = pictureExpanded();
     return picture;
 }
@@ -232,6 +264,7 @@ void NotchRootView::showFrame(const QRectF &frame)
 bool NotchRootView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_expanded && event->type() == QEvent::LayoutRequest) {
+        m_layoutRequested = true;
         m_expandedPicture = {}; // it may change
         QTimer::singleShot(0, this, &NotchRootView::relayout);
     }

@@ -60,6 +60,7 @@ private:
     void relayout();
     void moveFrameTo(const QRectF &target);
     QRect expandedGeometry() const;
+    bool fillHiddenLook();
     QPixmap pictureExpanded();
     QPixmap takeExpandedPicture();
     void showFrame(const QRectF &frame);
@@ -73,6 +74,7 @@ private:
     QPointer<NotchExpandedView> m_expanded;
     QPointer<SnapshotFade> m_expandedFade;
     QPixmap m_expandedPicture; // of the prepared open look, for its fade-in
+    bool m_layoutRequested = false; // while it is pictured
     QRectF m_content;
     QRectF m_shown;
     SpringAnimation m_frameMotion;

@@ -21,10 +21,12 @@ NotchWindowShape NotchWindowShape::translucent(const QRectF &shown, qreal slack)
 }
 
 NotchWindowShape NotchWindowShape::masked(const QRectF &shown, const QRectF &settled, bool expanded,
-                                          const QRect &previousWindow)
+                                          const QRect &previousWindow, bool openingDue)
 {
     QRect window = settled.toAlignedRect();
-    if (shown != settled) {
+    if (openingDue) {
+        window = panelArea();
+    } else if (shown != settled) {
         window = window.adjusted(-kOvershootRoom, 0, kOvershootRoom, kOvershootRoom)
                      .united(shown.toAlignedRect())
                      .united(previousWindow)

@@ -19,9 +19,11 @@ struct NotchWindowShape {
     // Without one: an opaque window cut to the outline of the frame. While
     // the frame moves towards settled, the window keeps covering everything
     // it has covered and the frame may reach (so that it is not resized on
-    // every frame); once settled it covers the frame alone.
+    // every frame); once settled it covers the frame alone. While an opening
+    // is due the window already covers the whole panel area (still cut to the
+    // frame), so that the opening's first frame waits for no resize.
     static NotchWindowShape masked(const QRectF &shown, const QRectF &settled, bool expanded,
-                                   const QRect &previousWindow);
+                                   const QRect &previousWindow, bool openingDue = false);
 
     bool operator==(const NotchWindowShape &) const = default;
 };

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -164,10 +165,22 @@ void SpringAnimation::animateTo(const QVariant &from, const QVariant &target)
     stop();
     m_running = m_spring;
     m_startVelocity = startVelocity;
-    setStartValue(origin);
-    setEndValue(target);
-    setDuration(int(m_running.settleMilliseconds(m_startVelocity) * Motion::slowdown()));
+    {
+        // A motion that ran before stands at its end: setting the new values
+        // would report them as its value there (the new target first), and a
+        // frame that follows the value (the notch's window and mask) would
+        // jump to the target and back before the motion starts.
+        const QSignalBlocker quiet(this);
+        setStartValue(origin);
+        setEndValue(target);
+        setDuration(int(m_running.settleMilliseconds(m_startVelocity) * Motion::slowdown()));
+    }
+    // Starting reports the value only if it changes: the start is reported
+    // once either way.
+    const bool startReportsOrigin = currentValue() != origin;
     start();
+    if (!startReportsOrigin)
+        emit valueChanged(currentValue());
 }
 
 QVariant SpringAnimation::interpolated(const QVariant &from, const QVariant &to, qreal progress) const

@@ -30,6 +30,7 @@ public:
     // Runs the refresh now whatever the state.
     void refreshNow();
     bool isDirty() const { return m_dirty; }
+    QWidget *view() const { return m_view; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "notch/notchrootview.h"
 #include "notch/notchwindowshape.h"
 #include "notchfixture.h"
+#include "theme/visiblerefresh.h"
 
 #include <QtTest>
 
@@ -270,6 +271,51 @@ private slots:
         QVERIFY(settle());
         QTRY_VERIFY(prepared->isVisible());
         QVERIFY(notch->model().shownRect().height() > closed.height() + 100);
+    }
+
+    // The look prepared while the hover delay runs is pictured unseen for
+    // its fade: its views, which fill themselves only as they show, are
+    // filled first, as they will show.
+    void preparedLookIsFilledAhead()
+    {
+        notch->model().setTab(NotchTab::servers);
+        root->prepareExpanded();
+        QPointer<NotchExpandedView> prepared = root->expandedView();
+        QVERIFY(prepared);
+        const auto filled = [&] {
+            const QList<VisibleRefresh *> refreshes = prepared->findChildren<VisibleRefresh *>();
+            return !refreshes.isEmpty() && std::none_of(refreshes.begin(), refreshes.end(), [&](VisibleRefresh *refresh) {
+                return refresh->isDirty() && refresh->view()->isVisibleTo(prepared);
+            });
+        };
+        QVERIFY(!filled());
+        QTRY_VERIFY(filled());
+        QVERIFY(prepared->isHidden());
+        QVERIFY(!notch->isExpanded());
+        root->dropPrepared();
+        QTRY_VERIFY(!prepared);
+    }
+
+    // Without a compositor the window grows to the whole panel area while
+    // an opening is due, still cut to the tab, so that the opening's first
+    // frame resizes nothing; it is cut back to the tab when the opening is
+    // dropped, and to the open frame once that has settled.
+    void windowGrownForADueOpening()
+    {
+        const QRectF closed = notch->model().hitRect();
+        const QRectF open(60, 0, 660, 264);
+        const QRect whole(0, 0, int(NotchGeometry::kPanelWidth), int(NotchGeometry::kPanelHeight));
+        const NotchWindowShape atRest = NotchWindowShape::masked(closed, closed, false, closed.toAlignedRect());
+        const NotchWindowShape due = NotchWindowShape::masked(closed, closed, false, atRest.window, true);
+        QCOMPARE(due.window, whole);
+        QCOMPARE(due.mask.boundingRect().translated(due.window.topLeft()),
+                 atRest.mask.boundingRect().translated(atRest.window.topLeft()));
+        QCOMPARE(due.input, due.mask);
+
+        const NotchWindowShape firstFrame = NotchWindowShape::masked(closed, open, true, due.window);
+        QCOMPARE(firstFrame.window, whole);
+        QCOMPARE(NotchWindowShape::masked(open, open, true, firstFrame.window).window, open.toAlignedRect());
+        QCOMPARE(NotchWindowShape::masked(closed, closed, false, due.window).window, closed.toAlignedRect());
     }
 
     // The ears follow the collapsed content on their own spring; nothing

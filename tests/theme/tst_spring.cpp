@@ -140,6 +140,24 @@ private slots:
         QVERIFY(qAbs(resumed.width() - rate.width()) < 1e-6 * qAbs(rate.width()));
     }
 
+    // A motion started again after one that ended reports its start first and
+    // never the new target before it moves (a follower would jump there and
+    // back).
+    void restartReportsNoTargetFirst()
+    {
+        SpringAnimation animation({0.25, 0.6});
+        animation.animateTo(0.0, 10.0);
+        QTRY_COMPARE(animation.state(), QAbstractAnimation::Stopped);
+        QList<qreal> reported;
+        connect(&animation, &QVariantAnimation::valueChanged, this,
+                [&](const QVariant &value) { reported.append(value.toReal()); });
+        animation.animateTo(10.0, 100.0);
+        QVERIFY(!reported.isEmpty());
+        QCOMPARE(reported.first(), 10.0);
+        QVERIFY(!reported.contains(100.0));
+        animation.stop();
+    }
+
     void animationEndsOnTarget()
     {
         SpringAnimation animation({0.25, 0.6});
