@@ -1,9 +1,12 @@
-// The chat page opening a 50 MB Claude Code transcript: the newest entries
-// are read from the end of the file on the index thread and their bubbles are
-// made a few at a time, newest first, so the GUI thread never stalls a frame
-// and the first bubbles show soon after the page. Then a conversation whose
-// newest answer is 1.9 MB of unmatched Markdown openers: no bubble may hold
-// the GUI thread long, or a permission prompt would wait.
+// The chat page opening a 50 MB Claude Code transcript as a user does: the
+// page is on screen with a short conversation and the big one is picked. The
+// newest entries are read from the end of the file on the index thread and
+// their bubbles are made a few at a time, newest first, so the GUI thread
+// never stalls a frame and the first bubbles show soon after the pick. Then a
+// conversation whose newest answer is 1.9 MB of unmatched Markdown openers: no
+// bubble may hold the GUI thread long, or a permission prompt would wait.
+// Showing the page in a window made for it is measured too, without a
+// budget: that stall is mostly the new window's first frame.
 
 #include "benchcontext.h"
 
@@ -33,6 +36,7 @@ constexpr qint64 transcriptBytes = 50LL * 1024 * 1024;
 constexpr qsizetype hostileChars = 1'900'000;
 const QString sessionId = QStringLiteral("chat-bench");
 const QString hostileId = QStringLiteral("chat-hostile");
+const QString shortId = QStringLiteral("chat-short");
 
 // A conversation of alternating prompts and answers, about 2 KB a line.
 bool writeTranscript(const QString &path)
@@ -62,6 +66,20 @@ bool writeTranscript(const QString &path)
     }
     return true;
 }
+// A conversation of one prompt and its answer, shown before a pick.
+bool writeShortTranscript(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray lines =
+        "{\"type\":\"user\",\"sessionId\":\"chat-short\",\"timestamp\":\"2026-01-05T10:00:00.000Z\","
+        "\"message\":{\"role\":\"user\",\"content\":\"Rename the job\"}}\n"
+        "{\"type\":\"assistant\",\"sessionId\":\"chat-short\",\"timestamp\":\"2026-01-05T10:00:01.000Z\","
+        "\"message\":{\"id\":\"m-1\",\"content\":[{\"type\":\"text\",\"text\":\"Renamed.\"}]}}\n";
+    return file.write(lines) == lines.size();
+}
+
 // A short conversation whose last answer is a long run of "[`".
 bool writeHostileTranscript(const QString &path)
 {
@@ -113,52 +131,104 @@ protected:
     }
 };
 
-// Shows a chat page on the selected conversation until its bubbles are all on
-// screen, serving a 1 ms timer all the while (the read, the bubbles being made
-// and laid out, their frames).
-OpeningTimes openConversation(BenchContext &bench)
+// Serves a 1 ms timer while it lives and notes the longest the GUI thread
+// went without serving it.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            worstMs = std::max(worstMs, double(m_sinceTick.nsecsElapsed()) / 1e6);
+            m_sinceTick.restart();
+        });
+        m_sinceTick.start();
+        m_ticker.start();
+    }
+    double worstMs = 0;
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+};
+
+// Runs events until the page has loaded the selected conversation and made
+// all its bubbles, then the last layouts and frame.
+bool waitForBubbles(ChatPage &page, const bool &loaded, const QDeadlineTimer &deadline)
+{
+    while ((!loaded || page.buildingBubbles()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return !deadline.hasExpired();
+}
+
+// The page on screen in a window of the dashboard's size, kept for a phase.
+struct ShownPage
+{
+    explicit ShownPage(BenchContext &bench)
+    {
+        window.resize(bench.window.size());
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new ChatPage(bench.store, bench.desktop);
+        layout->addWidget(page);
+        QObject::connect(page, &ChatPage::entriesLoaded, &window, [this] { loaded = true; });
+    }
+    QWidget window;
+    ChatPage *page = nullptr;
+    bool loaded = false;
+};
+
+// Picks the conversation `id` in a page on screen that shows the short one,
+// and measures until its bubbles are all on screen, serving a 1 ms timer all
+// the while (the read, the bubbles being made and laid out, their frames).
+OpeningTimes pickConversation(BenchContext &bench, ShownPage &shown, const QString &id)
 {
     OpeningTimes times;
-    auto *window = new QWidget;
-    window->resize(bench.window.size());
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *page = new ChatPage(bench.store, bench.desktop);
-    layout->addWidget(page);
-    QElapsedTimer clock;
-    bool loaded = false;
-    QObject::connect(page, &ChatPage::entriesLoaded, window, [&] { loaded = true; });
+    const QDeadlineTimer deadline(60000);
+    bench.store.setSelectedChatSession(shortId);
+    shown.loaded = false;
+    shown.window.show();
+    if (!waitForBubbles(*shown.page, shown.loaded, deadline))
+        std::printf("chat: the short conversation did not open within a minute\n");
+    BenchContext::settle();
+
     BubblePaints paints;
     qApp->installEventFilter(&paints);
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double gap = double(sinceTick.nsecsElapsed()) / 1e6;
-        times.worstStallMs = std::max(times.worstStallMs, gap);
-        sinceTick.restart();
-    });
+    QElapsedTimer clock;
     clock.start();
-    window->show();
-    sinceTick.start();
-    ticker.start();
-    const QDeadlineTimer deadline(60000);
+    StallWatch stalls;
+    shown.loaded = false;
+    bench.store.setSelectedChatSession(id);
     while (!paints.painted && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     times.firstBubblesMs = double(clock.nsecsElapsed()) / 1e6;
-    while ((!loaded || page->buildingBubbles()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    // The last bubbles' layout and frame.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    times.allBubblesMs = double(clock.nsecsElapsed()) / 1e6;
-    ticker.stop();
-    qApp->removeEventFilter(&paints);
-    if (deadline.hasExpired())
+    if (!waitForBubbles(*shown.page, shown.loaded, deadline))
         std::printf("chat: the conversation did not open within a minute\n");
-    delete window;
+    times.allBubblesMs = double(clock.nsecsElapsed()) / 1e6;
+    times.worstStallMs = stalls.worstMs;
+    qApp->removeEventFilter(&paints);
     BenchContext::settle();
     return times;
+}
+
+// Shows a page on the selected conversation in a window made for it: the
+// stall then includes the new window's set-up and first frame.
+double showInNewWindow(BenchContext &bench)
+{
+    const QDeadlineTimer deadline(60000);
+    StallWatch stalls;
+    {
+        ShownPage shown(bench);
+        shown.window.show();
+        if (!waitForBubbles(*shown.page, shown.loaded, deadline))
+            std::printf("chat: the conversation did not open within a minute\n");
+    }
+    const double worst = stalls.worstMs;
+    BenchContext::settle();
+    return worst;
 }
 
 } // namespace
@@ -169,7 +239,9 @@ void chatPhases(BenchContext &bench)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("chat-bench.jsonl"));
     const QString hostilePath = folder.filePath(QStringLiteral("chat-hostile.jsonl"));
-    if (!folder.isValid() || !writeTranscript(path) || !writeHostileTranscript(hostilePath)) {
+    const QString shortPath = folder.filePath(QStringLiteral("chat-short.jsonl"));
+    if (!folder.isValid() || !writeTranscript(path) || !writeHostileTranscript(hostilePath)
+        || !writeShortTranscript(shortPath)) {
         std::printf("chat: could not write the transcripts\n");
         return;
     }
@@ -177,31 +249,43 @@ void chatPhases(BenchContext &bench)
     snapshot.buckets = store.buckets();
     snapshot.summaries.append(summaryOf(store, sessionId, path));
     snapshot.summaries.append(summaryOf(store, hostileId, hostilePath));
+    snapshot.summaries.append(summaryOf(store, shortId, shortPath));
     store.applyIndexSnapshot(snapshot);
-    store.setSelectedChatSession(sessionId);
 
     QList<double> firstBubbles;
     QList<double> allBubbles;
     QList<double> stalls;
-    for (int run = 0; run <= bench.repeats; ++run) {
-        const OpeningTimes times = openConversation(bench);
-        if (run == 0)
-            continue; // warm-up
-        firstBubbles.append(times.firstBubblesMs);
-        allBubbles.append(times.allBubblesMs);
-        stalls.append(times.worstStallMs);
+    QList<double> hostileStalls;
+    {
+        ShownPage shown(bench);
+        for (int run = 0; run <= bench.repeats; ++run) {
+            const OpeningTimes times = pickConversation(bench, shown, sessionId);
+            if (run == 0)
+                continue; // warm-up
+            firstBubbles.append(times.firstBubblesMs);
+            allBubbles.append(times.allBubblesMs);
+            stalls.append(times.worstStallMs);
+        }
+        for (int run = 0; run <= bench.repeats; ++run) {
+            const OpeningTimes times = pickConversation(bench, shown, hostileId);
+            if (run > 0)
+                hostileStalls.append(times.worstStallMs);
+        }
     }
     bench.report(QStringLiteral("chat: 50 MB transcript, first bubbles painted"), firstBubblesBudgetMs, firstBubbles);
     bench.report(QStringLiteral("chat: 50 MB transcript, longest GUI stall"), stallBudgetMs, stalls);
     bench.report(QStringLiteral("chat: 50 MB transcript, newest entries laid out"), allBubblesBudgetMs, allBubbles);
-
-    store.setSelectedChatSession(hostileId);
-    QList<double> hostileStalls;
-    for (int run = 0; run <= bench.repeats; ++run) {
-        const OpeningTimes times = openConversation(bench);
-        if (run > 0)
-            hostileStalls.append(times.worstStallMs);
-    }
     bench.report(QStringLiteral("chat: 1.9 MB hostile answer, longest GUI stall"), hostileStallBudgetMs, hostileStalls);
+
     store.setSelectedChatSession(sessionId);
+    QList<double> newWindowStalls;
+    for (int run = 0; run <= bench.repeats; ++run) {
+        const double worst = showInNewWindow(bench);
+        if (run > 0)
+            newWindowStalls.append(worst);
+    }
+    std::sort(newWindowStalls.begin(), newWindowStalls.end());
+    std::printf("%-48s median %8.3f ms   worst %8.3f ms   (a new window's first frame included; no budget)\n",
+                "chat: 50 MB, page in a new window, GUI stall", newWindowStalls[newWindowStalls.size() / 2],
+                newWindowStalls.last());
 }

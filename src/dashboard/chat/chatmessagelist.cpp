@@ -27,8 +27,9 @@ constexpr int kProgressPadding = 40;
 constexpr int kLiveSpacing = 8;
 constexpr qreal kLiveSize = 14;
 
-// Bubbles are made for about this long per event-loop turn, so a long conversation never stalls a frame.
-constexpr qint64 kBuildSliceNs = 3'000'000;
+// Bubbles are made for about this long per event-loop turn: with the column's layout and the
+// frame that follow, a turn stays well inside a frame while a long conversation fills in.
+constexpr qint64 kBuildSliceNs = 1'500'000;
 
 // Bubbles of entries that are still shown are kept when a transcript is read again (with new entry ids).
 QString bubbleKey(const ChatEntry &entry)
