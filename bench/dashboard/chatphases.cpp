@@ -66,32 +66,18 @@ bool writeTranscript(const QString &path)
     }
     return true;
 }
-// A conversation of one prompt and its answer, shown before a pick.
-bool writeShortTranscript(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray lines =
-        "{\"type\":\"user\",\"sessionId\":\"chat-short\",\"timestamp\":\"2026-01-05T10:00:00.000Z\","
-        "\"message\":{\"role\":\"user\",\"content\":\"Rename the job\"}}\n"
-        "{\"type\":\"assistant\",\"sessionId\":\"chat-short\",\"timestamp\":\"2026-01-05T10:00:01.000Z\","
-        "\"message\":{\"id\":\"m-1\",\"content\":[{\"type\":\"text\",\"text\":\"Renamed.\"}]}}\n";
-    return file.write(lines) == lines.size();
-}
 
-// A short conversation whose last answer is a long run of "[`".
-bool writeHostileTranscript(const QString &path)
+// A conversation of one prompt and its answer (which must need no JSON escapes).
+bool writeExchange(const QString &path, const QByteArray &id, const QByteArray &prompt, const QByteArray &answer)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray lines =
-        "{\"type\":\"user\",\"sessionId\":\"chat-hostile\",\"timestamp\":\"2026-01-05T10:00:00.000Z\","
-        "\"message\":{\"role\":\"user\",\"content\":\"Print the pattern\"}}\n"
-        "{\"type\":\"assistant\",\"sessionId\":\"chat-hostile\",\"timestamp\":\"2026-01-05T10:00:01.000Z\","
-        "\"message\":{\"id\":\"m-1\",\"content\":[{\"type\":\"text\",\"text\":\""
-        + QByteArray("[`").repeated(hostileChars / 2) + "\"}]}}\n";
+        "{\"type\":\"user\",\"sessionId\":\"" + id + "\",\"timestamp\":\"2026-01-05T10:00:00.000Z\","
+        "\"message\":{\"role\":\"user\",\"content\":\"" + prompt + "\"}}\n"
+        "{\"type\":\"assistant\",\"sessionId\":\"" + id + "\",\"timestamp\":\"2026-01-05T10:00:01.000Z\","
+        "\"message\":{\"id\":\"m-1\",\"content\":[{\"type\":\"text\",\"text\":\"" + answer + "\"}]}}\n";
     return file.write(lines) == lines.size();
 }
 
@@ -240,8 +226,11 @@ void chatPhases(BenchContext &bench)
     const QString path = folder.filePath(QStringLiteral("chat-bench.jsonl"));
     const QString hostilePath = folder.filePath(QStringLiteral("chat-hostile.jsonl"));
     const QString shortPath = folder.filePath(QStringLiteral("chat-short.jsonl"));
-    if (!folder.isValid() || !writeTranscript(path) || !writeHostileTranscript(hostilePath)
-        || !writeShortTranscript(shortPath)) {
+    // A short conversation shown before each pick, and one whose answer is
+    // a long run of "[`".
+    if (!folder.isValid() || !writeTranscript(path)
+        || !writeExchange(hostilePath, hostileId.toUtf8(), "Print the pattern", QByteArray("[`").repeated(hostileChars / 2))
+        || !writeExchange(shortPath, shortId.toUtf8(), "Rename the job", "Renamed.")) {
         std::printf("chat: could not write the transcripts\n");
         return;
     }
