@@ -104,13 +104,10 @@ void SidebarItem::setHovering(bool hovering)
         return;
     m_hovering = hovering;
     const qreal target = hovering ? 1 : 0;
-    m_hoverMotion->stop();
     if (isVisible()) {
-        m_hoverMotion->setStartValue(m_hoverAmount);
-        m_hoverMotion->setEndValue(target);
-        m_hoverMotion->setDuration(int(kHoverMs * Motion::slowdown()));
-        m_hoverMotion->start();
+        Motion::restart(*m_hoverMotion, m_hoverAmount, target, int(kHoverMs * Motion::slowdown()));
     } else {
+        m_hoverMotion->stop();
         m_hoverAmount = target;
     }
     update();

@@ -111,12 +111,10 @@ void NotchHeader::refresh()
 {
     m_spinning = !m_spinning;
     const qreal target = m_spinning ? kTurn : 0;
-    m_spin.stop();
     if (isVisible()) {
-        m_spin.setStartValue(m_refresh->symbolRotation());
-        m_spin.setEndValue(target);
-        m_spin.start();
+        Motion::restart(m_spin, m_refresh->symbolRotation(), target, m_spin.duration());
     } else {
+        m_spin.stop();
         m_refresh->setSymbolRotation(target);
     }
     // The index refresh applies itself when it arrives; the scan starts at once beside it.

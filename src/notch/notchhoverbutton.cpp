@@ -74,15 +74,13 @@ void NotchHoverButton::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     const qreal target = hovered ? 1 : 0;
-    m_hoverAnimation.stop();
     if (!isVisible()) {
+        m_hoverAnimation.stop();
         m_hover = target;
         update();
         return;
     }
-    m_hoverAnimation.setStartValue(m_hover);
-    m_hoverAnimation.setEndValue(target);
-    m_hoverAnimation.start();
+    Motion::restart(m_hoverAnimation, m_hover, target, m_hoverAnimation.duration());
 }
 
 void NotchHoverButton::pressChanged(bool down)

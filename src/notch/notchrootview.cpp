@@ -156,17 +156,18 @@ QPixmap NotchRootView::pictureExpanded()
     QPixmap pixel(1, 1);
     m_expanded->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    layOut();
-    QPixmap picture = m_expanded->grab();
     // Drawing it can ask for its layout once more; a request left waiting
     // would throw the picture away when it arrives (eventFilter) and leave
-    // the opening to take it again on its first frame.
-    m_layoutRequested = false;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (m_layoutRequested) {
+    // the opening to take it again on its first frame. Served here, and
+    // pictured again once if one came.
+    QPixmap picture;
+    for (int round = 0; round < 2; ++round) {
         layOut();
         picture = m_expanded->grab();
+        m_layoutRequested = false;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!m_layoutRequested)
+            break;
     }
     m_layoutRequested = false;
     return picture;

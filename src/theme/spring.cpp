@@ -80,14 +80,27 @@ qreal Motion::slowdown()
     return factor;
 }
 
-void Motion::easeFraction(QVariantAnimation &motion, qreal from, qreal target, int fullMs)
+void Motion::restart(QVariantAnimation &motion, const QVariant &from, const QVariant &target, int durationMs)
 {
     motion.stop();
-    motion.setEasingCurve(QEasingCurve::OutCubic);
-    motion.setStartValue(from);
-    motion.setEndValue(target);
-    motion.setDuration(std::max(1, int(std::lround(fullMs * slowdown() * std::abs(target - from)))));
+    {
+        const QSignalBlocker quiet(&motion);
+        motion.setStartValue(from);
+        motion.setEndValue(target);
+        motion.setDuration(durationMs);
+    }
+    // Starting reports the value only if it changes: the start is reported
+    // once either way.
+    const bool startReportsFrom = motion.currentValue() != from;
     motion.start();
+    if (!startReportsFrom)
+        emit motion.valueChanged(motion.currentValue());
+}
+
+void Motion::easeFraction(QVariantAnimation &motion, qreal from, qreal target, int fullMs)
+{
+    motion.setEasingCurve(QEasingCurve::OutCubic);
+    restart(motion, from, target, std::max(1, int(std::lround(fullMs * slowdown() * std::abs(target - from)))));
 }
 
 qreal Spring::valueAt(qreal t, qreal startVelocity) const
@@ -165,22 +178,7 @@ void SpringAnimation::animateTo(const QVariant &from, const QVariant &target)
     stop();
     m_running = m_spring;
     m_startVelocity = startVelocity;
-    {
-        // A motion that ran before stands at its end: setting the new values
-        // would report them as its value there (the new target first), and a
-        // frame that follows the value (the notch's window and mask) would
-        // jump to the target and back before the motion starts.
-        const QSignalBlocker quiet(this);
-        setStartValue(origin);
-        setEndValue(target);
-        setDuration(int(m_running.settleMilliseconds(m_startVelocity) * Motion::slowdown()));
-    }
-    // Starting reports the value only if it changes: the start is reported
-    // once either way.
-    const bool startReportsOrigin = currentValue() != origin;
-    start();
-    if (!startReportsOrigin)
-        emit valueChanged(currentValue());
+    Motion::restart(*this, origin, target, int(m_running.settleMilliseconds(m_startVelocity) * Motion::slowdown()));
 }
 
 QVariant SpringAnimation::interpolated(const QVariant &from, const QVariant &to, qreal progress) const

@@ -25,6 +25,11 @@ namespace Motion {
 // factor in the environment variable TARNWICK_SLOW_MOTION (to look at a
 // motion frame by frame, or catch it midway in a screenshot).
 qreal slowdown();
+// Stops motion and runs it again from `from` to target over durationMs,
+// reporting the start as its first value. Setting new values on a motion that
+// ran before would report them at once as its value where it stopped (the new
+// target first): whatever follows the value would jump there and back first.
+void restart(QVariantAnimation &motion, const QVariant &from, const QVariant &target, int durationMs);
 // Runs an ease-out of a fraction (0 to 1) from where it is to the target, in
 // the share of fullMs that the rest of the way takes: an interrupted motion
 // turns back without a jump and without taking its whole time again.

@@ -142,20 +142,40 @@ private slots:
 
     // A motion started again after one that ended reports its start first and
     // never the new target before it moves (a follower would jump there and
-    // back).
+    // back); a motion's first run reports its start too.
+    void restartReportsNoTargetFirst_data()
+    {
+        QTest::addColumn<bool>("spring");
+        QTest::newRow("spring") << true;
+        QTest::newRow("eased fraction") << false;
+    }
     void restartReportsNoTargetFirst()
     {
-        SpringAnimation animation({0.25, 0.6});
-        animation.animateTo(0.0, 10.0);
-        QTRY_COMPARE(animation.state(), QAbstractAnimation::Stopped);
+        QFETCH(bool, spring);
+        SpringAnimation springMotion({0.25, 0.6});
+        QVariantAnimation eased;
+        QVariantAnimation &motion = spring ? static_cast<QVariantAnimation &>(springMotion) : eased;
+        const auto run = [&](qreal from, qreal to) {
+            if (spring)
+                springMotion.animateTo(from, to);
+            else
+                Motion::easeFraction(eased, from, to, 100);
+        };
         QList<qreal> reported;
-        connect(&animation, &QVariantAnimation::valueChanged, this,
+        connect(&motion, &QVariantAnimation::valueChanged, this,
                 [&](const QVariant &value) { reported.append(value.toReal()); });
-        animation.animateTo(10.0, 100.0);
+        run(0.0, 0.5);
         QVERIFY(!reported.isEmpty());
-        QCOMPARE(reported.first(), 10.0);
-        QVERIFY(!reported.contains(100.0));
-        animation.stop();
+        QCOMPARE(reported.first(), 0.0);
+        QTRY_COMPARE(motion.state(), QAbstractAnimation::Stopped);
+        QCOMPARE(reported.last(), 0.5);
+
+        reported.clear();
+        run(0.5, 1.0);
+        QVERIFY(!reported.isEmpty());
+        QCOMPARE(reported.first(), 0.5);
+        QVERIFY(!reported.contains(1.0));
+        motion.stop();
     }
 
     void animationEndsOnTarget()
