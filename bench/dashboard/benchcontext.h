@@ -26,8 +26,10 @@ public:
     // Milliseconds of one call, measured `repeats` times after one warm-up;
     // prints the median and the worst against the budget.
     void measure(const QString &phase, double budgetMs, const std::function<void()> &run);
-    // Prints the median and the worst of figures a phase measured itself against the budget.
+    // Prints the median and the worst of figures a phase measured itself against the budget
+    // (none: printed for what it shows, with the reason in place of the budget).
     void report(const QString &phase, double budgetMs, QList<double> timesMs);
+    void report(const QString &phase, const char *noBudgetBecause, QList<double> timesMs);
     // Runs pending events (posted deletions, layouts, paints) until none is left.
     static void settle();
     bool allWithinBudget() const { return m_ok; }

@@ -273,8 +273,6 @@ void chatPhases(BenchContext &bench)
         if (run > 0)
             newWindowStalls.append(worst);
     }
-    std::sort(newWindowStalls.begin(), newWindowStalls.end());
-    std::printf("%-48s median %8.3f ms   worst %8.3f ms   (a new window's first frame included; no budget)\n",
-                "chat: 50 MB, page in a new window, GUI stall", newWindowStalls[newWindowStalls.size() / 2],
-                newWindowStalls.last());
+    bench.report(QStringLiteral("chat: 50 MB, page in a new window, GUI stall"), "a new window's first frame included",
+                 newWindowStalls);
 }

@@ -12,8 +12,7 @@
 // the accessibility bridge lives, so the views pay what a desktop with an
 // accessibility bus makes them pay; a private bus for that:
 //
-//   dbus-run-session -- env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-//       xvfb-run -a -s '-screen 0 1600x1000x24' tarnwick-bench-dashboard 200000 10
+//   dbus-run-session -- env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a -s '-screen 0 1600x1000x24' tarnwick-bench-dashboard 200000 10
 
 #include "benchcontext.h"
 #include "silentdesktop.h"
@@ -132,6 +131,13 @@ void BenchContext::report(const QString &phase, double budgetMs, QList<double> t
     m_ok = m_ok && ok;
     std::printf("%-48s median %8.3f ms   worst %8.3f ms   budget %6.2f ms   %s\n", qPrintable(phase), median,
                 times.last(), budgetMs, ok ? "ok" : "OVER");
+}
+
+void BenchContext::report(const QString &phase, const char *noBudgetBecause, QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf("%-48s median %8.3f ms   worst %8.3f ms   (no budget: %s)\n", qPrintable(phase),
+                times[times.size() / 2], times.last(), noBudgetBecause);
 }
 
 int main(int argc, char **argv)
