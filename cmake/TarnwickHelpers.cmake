@@ -7,22 +7,12 @@ set(TARNWICK_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # tarnwick_<name>; headers are included as "<folder>/<file>.h" from src/.
 function(tarnwick_add_library name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE all_files CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    if(sources)
-        file(GLOB_RECURSE all_files CONFIGURE_DEPENDS
-            ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-        add_library(tarnwick_${name} STATIC ${all_files})
-        target_include_directories(tarnwick_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-        target_compile_options(tarnwick_${name} PRIVATE ${TARNWICK_WARNINGS})
-        target_link_libraries(tarnwick_${name} PUBLIC ${ARG_LIBS})
-    else()
-        # A subsystem whose first sources have not arrived yet.
-        add_library(tarnwick_${name} INTERFACE)
-        target_include_directories(tarnwick_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(tarnwick_${name} INTERFACE ${ARG_LIBS})
-    endif()
+    add_library(tarnwick_${name} STATIC ${all_files})
+    target_include_directories(tarnwick_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(tarnwick_${name} PRIVATE ${TARNWICK_WARNINGS})
+    target_link_libraries(tarnwick_${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
 # tarnwick_add_tests(LIBS <deps...>)
@@ -41,13 +31,15 @@ function(tarnwick_add_tests)
         target_link_libraries(${target} PRIVATE tarnwick_testsupport ${ARG_LIBS} Qt6::Test)
         # A test that drives the real app through the black-box harness links it.
         file(STRINGS ${file} drives_app REGEX "#include \"support/blackbox/")
-        if(drives_app)
-            target_link_libraries(${target} PRIVATE tarnwick_blackbox)
-        endif()
         add_test(NAME ${group}.${short} COMMAND ${target})
         set_tests_properties(${group}.${short} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNWICK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
             TIMEOUT 300)
+        if(drives_app)
+            target_link_libraries(${target} PRIVATE tarnwick_blackbox)
+            # ctest -L blackbox runs these alone, ctest -LE blackbox all others.
+            set_tests_properties(${group}.${short} PROPERTIES LABELS blackbox)
+        endif()
     endforeach()
 endfunction()
 

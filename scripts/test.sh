@@ -19,6 +19,8 @@ run_suite() {
 }
 
 echo "== build and test"
+# A file that includes a layer above its own would build, against the design.
+python3 "$root/scripts/check-layers.py" "$root/src"
 # Line tables only: enough for readable stack traces, a fraction of the disk.
 build "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 # A file the build read from a package the list does not install would fail on a new machine.

@@ -105,6 +105,8 @@ private slots:
     void longAnswerPieceEnds_data();
     void longAnswerPieceEnds();
     void headerAndNames();
+    void folderAndResumeButtons_data();
+    void folderAndResumeButtons();
     void narrowHeaderKeepsPillAndButtons_data();
     void narrowHeaderKeepsPillAndButtons();
 };
@@ -647,6 +649,42 @@ void TestChatPage::headerAndNames()
     QCOMPARE(QAccessible::queryAccessibleInterface(page.resumeButton())->text(QAccessible::Name),
              "Resume in Terminal");
     QCOMPARE(QAccessible::queryAccessibleInterface(page.composer()->sendButton())->text(QAccessible::Name), "Send");
+}
+
+void TestChatPage::folderAndResumeButtons_data()
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QStringList>("afterEach"); // what follows each call
+    QTest::newRow("opened") << true << QStringList();
+    QTest::newRow("folder gone, no terminal") << false << QStringList{"beep"};
+}
+
+// The header's buttons act on the session shown: its folder in the file
+// manager, and the session resumed in a terminal there.
+void TestChatPage::folderAndResumeButtons()
+{
+    QFETCH(bool, succeeds);
+    QFETCH(QStringList, afterEach);
+    SessionsFixture f;
+    f.addClaude("s1", "/w/proj", 10, "Title", 1);
+    f.refresh();
+    ChatPage page(*f.store, f.desktop);
+    page.resize(1000, 700);
+    page.show();
+    QTRY_VERIFY(!page.loading());
+    f.desktop.calls.clear();
+    f.desktop.succeeds = succeeds;
+
+    QTest::mouseClick(page.folderButton(), Qt::LeftButton, {}, page.folderButton()->rect().center());
+    QTest::mouseClick(page.resumeButton(), Qt::LeftButton, {}, page.resumeButton()->rect().center());
+    QList<DesktopCall> calls;
+    for (const DesktopCall &call : {DesktopCall{"reveal", {"/w/proj"}},
+                                    DesktopCall{"openInTerminal", {"claude --resume 's1'", "/w/proj", "proj"}}}) {
+        calls.append(call);
+        for (const QString &after : afterEach)
+            calls.append({after, {}});
+    }
+    QCOMPARE(f.desktop.calls, calls);
 }
 
 void TestChatPage::narrowHeaderKeepsPillAndButtons_data()

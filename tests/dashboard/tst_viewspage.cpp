@@ -3,8 +3,10 @@
 #include "notch/notchiconbutton.h"
 #include "notch/views/savedworkspacecard.h"
 #include "notch/views/viewstab.h"
+#include "services/storage.h"
 #include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
+#include "theme/saveproblemline.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -53,6 +55,34 @@ private slots:
         QCOMPARE(store.workspaces().size(), 2);
         QCOMPARE(store.workspaces().last().name, QString("Solo"));
         QTRY_COMPARE(views->composer()->findChildren<SavedWorkspaceCard *>().size(), 2);
+    }
+
+    // A save that fails shows once, in the page's own line above the card:
+    // the composer leaves its notch line to the page.
+    void failedSaveShowsOnce()
+    {
+        StoreFixture f;
+        AppStore store(f.environment());
+        RecordingDesktopActions desktop;
+        std::unique_ptr<QWidget> page(makePage(DashPage::views, store, desktop, nullptr));
+        auto *views = qobject_cast<ViewsPage *>(page.get());
+        page->resize(1100, 800);
+        page->show();
+        QVERIFY(!views->composer()->findChild<SaveProblemLine *>());
+
+        QVERIFY(QDir().mkpath(Storage::filePath("views.json")));
+        views->composer()->setName("Solo");
+        views->composer()->save();
+        const auto shownLines = [&] {
+            QList<SaveProblemLine *> shown;
+            for (auto *line : views->findChildren<SaveProblemLine *>())
+                if (line->isVisible())
+                    shown.append(line);
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownLines().size(), 1, 30000);
+        QVERIFY(shownLines().first()->text().startsWith("Could not save: "));
+        QVERIFY(!views->composer()->isAncestorOf(shownLines().first()));
     }
 };
 

@@ -101,9 +101,21 @@ private slots:
         const DesktopCall run{"openInTerminal", {"python3 -m http.server", "~/site", "Serve"}};
         QCOMPARE(desktop.calls, QList<DesktopCall>({run, run}));
 
+        QVERIFY(tab.error().isEmpty());
+
+        // No terminal: a beep, and the tab says why until a run works.
         desktop.succeeds = false;
         click(rows(tab)[0]->findChild<NotchIconButton *>("run"));
         QCOMPARE(desktop.calls, QList<DesktopCall>({run, run, run, {"beep", {}}}));
+        QVERIFY2(tab.error().startsWith("Could not open a terminal window: no terminal emulator"),
+                 qPrintable(tab.error()));
+        auto *line = tab.findChild<QWidget *>("actionError");
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->accessibleName(), tab.error());
+        desktop.succeeds = true;
+        click(rows(tab)[0]->findChild<NotchIconButton *>("run"));
+        QVERIFY(tab.error().isEmpty());
+        QVERIFY(line->isHidden());
     }
 
     // Thousands of saved actions: only the rows in sight (and a few beyond)

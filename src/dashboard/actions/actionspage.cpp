@@ -2,12 +2,11 @@
 
 #include "commands/actioncommands.h"
 #include "dashboard/actions/actionrow.h"
-#include "dashboard/saveproblemline.h"
 #include "desktop/folderchoice.h"
 #include "store/appstore.h"
-#include "theme/ds.h"
-#include "theme/elidedlabel.h"
+#include "theme/errorline.h"
 #include "theme/panelcard.h"
+#include "theme/saveproblemline.h"
 #include "theme/styledbutton.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
@@ -24,7 +23,6 @@ constexpr int kFormSpacing = 10;
 constexpr qreal kFieldSize = 13.5;
 constexpr qreal kCommandSize = 13;
 constexpr qreal kErrorSize = 12;
-constexpr int kErrorLines = 3;
 }
 
 ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
@@ -57,12 +55,8 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     connect(addButton, &QAbstractButton::clicked, this, &ActionsPage::add);
     row->addWidget(addButton, 0, Qt::AlignVCenter);
     form->addContent(formRow);
-    m_error = new ElidedLabel;
+    m_error = new ErrorLine(kErrorSize);
     m_error->setObjectName("actionError");
-    m_error->setMaximumLines(kErrorLines);
-    m_error->setFont(ThemeFont::system(kErrorSize));
-    m_error->setColor(DS::red());
-    m_error->hide();
     form->addContent(m_error);
     addSection(form);
 
@@ -126,18 +120,12 @@ void ActionsPage::chooseFolder()
 
 void ActionsPage::run(const QUuid &action)
 {
-    setError(ActionCommands::run(m_store, m_desktop, action));
+    m_error->setError(ActionCommands::run(m_store, m_desktop, action));
 }
 
 QString ActionsPage::error() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
-}
-
-void ActionsPage::setError(const QString &error)
-{
-    m_error->setText(error);
-    m_error->setVisible(!error.isEmpty());
+    return m_error->error();
 }
 
 void ActionsPage::remove(const QUuid &action)

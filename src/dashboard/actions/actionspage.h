@@ -8,7 +8,7 @@
 class ActionRow;
 class AppStore;
 class DesktopActions;
-class ElidedLabel;
+class ErrorLine;
 class QVBoxLayout;
 class TextField;
 class WindowedRows;
@@ -47,13 +47,11 @@ protected:
     void refresh() override;
 
 private:
-    void setError(const QString &error);
-
     AppStore &m_store;
     DesktopActions &m_desktop;
     TextField *m_name;
     TextField *m_command;
     TextField *m_directory;
-    ElidedLabel *m_error;
+    ErrorLine *m_error;
     WindowedRows *m_list;
 };

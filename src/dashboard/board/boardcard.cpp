@@ -4,7 +4,7 @@
 #include "core/format.h"
 #include "core/textutil.h"
 #include "desktop/desktopactions.h"
-#include "notch/sessionmenu.h"
+#include "menus/sessionmenu.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/agenticon.h"
@@ -157,8 +157,7 @@ void BoardCard::paintEvent(QPaintEvent *)
 void BoardCard::clickAt(const QPointF &point)
 {
     if (terminalRect().contains(point)) {
-        if (!m_desktop.openInTerminal(QString(), m_session.cwd, m_session.project()))
-            m_desktop.beep();
+        SessionCommands::openTerminal(m_session, m_desktop);
         return;
     }
     if (SessionsFigures::opensChat(m_session))

@@ -1,5 +1,6 @@
 #include "dashboard/chat/chatpage.h"
 
+#include "commands/sessioncommands.h"
 #include "core/textutil.h"
 #include "core/transcriptindexactor.h"
 #include "dashboard/chat/chatcomposer.h"
@@ -7,7 +8,6 @@
 #include "dashboard/chat/chatsidebar.h"
 #include "dashboard/sessions/colourdot.h"
 #include "desktop/desktopactions.h"
-#include "notch/sessionmenu.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
@@ -147,13 +147,12 @@ QWidget *ChatPage::buildConversation()
     layout->addWidget(m_composer);
 
     connect(m_folder, &QAbstractButton::clicked, this, [this] {
-        if (m_shown && !m_desktop.reveal(m_shown->cwd))
-            m_desktop.beep();
+        if (m_shown)
+            SessionCommands::openFolder(*m_shown, m_desktop);
     });
     connect(m_resume, &QAbstractButton::clicked, this, [this] {
-        if (m_shown
-            && !m_desktop.openInTerminal(SessionMenu::resumeCommand(m_shown->id), m_shown->cwd, m_shown->project()))
-            m_desktop.beep();
+        if (m_shown)
+            SessionCommands::resumeInTerminal(*m_shown, m_desktop);
     });
     return column;
 }

@@ -1,10 +1,8 @@
 #include "dashboard/routes/routespage.h"
 
-#include "commands/openplace.h"
 #include "dashboard/pagescroll.h"
 #include "dashboard/routes/routeagentcard.h"
 #include "store/appstore.h"
-#include "store/placecheck.h"
 #include "theme/keyedrows.h"
 
 #include <QVBoxLayout>
@@ -12,7 +10,7 @@
 RoutesPage::RoutesPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     : PageFrame(DashPage::routes, store, parent)
     , m_store(store)
-    , m_desktop(desktop)
+    , m_places(this, store.placeCheck(), desktop, m_cards)
 {
     m_cardBox = new QWidget(content());
     m_cardLayout = new QVBoxLayout(m_cardBox);
@@ -20,11 +18,6 @@ RoutesPage::RoutesPage(AppStore &store, DesktopActions &desktop, QWidget *parent
     m_cardLayout->setSpacing(PageScroll::spacing);
     addSection(m_cardBox);
 
-    m_places = &m_store.placeCheck();
-    connect(m_places, &PlaceCheck::checked, this, [this] {
-        for (RouteAgentCard *card : std::as_const(m_cards))
-            card->showPlaceAnswers(*m_places);
-    });
     watch(&m_store, &AppStore::routesChanged);
     refresher()->refreshNow();
 }
@@ -51,14 +44,9 @@ void RoutesPage::refresh()
     syncKeyedRows(m_cardLayout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
                   [this](const AgentRoutes &agent) {
                       auto *card = new RouteAgentCard(agent, m_store.home(), m_cardBox);
-                      connect(card, &RouteAgentCard::placeClicked, this,
-                              [this](const QString &path) { openRoutePlace(m_desktop, path); });
-                      return card;
+                      return m_places.serve(card);
                   },
                   [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
-    // What was found last stands until the new answer comes.
-    for (RouteAgentCard *card : std::as_const(m_cards))
-        card->showPlaceAnswers(*m_places);
-    m_places->check(routes);
+    m_places.check(routes);
     m_cardBox->setVisible(!m_cards.isEmpty());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/routecommands.h"
 #include "core/agentkind.h"
 #include "dashboard/pageframe.h"
 
@@ -7,7 +8,6 @@
 
 class AppStore;
 class DesktopActions;
-class PlaceCheck;
 class QVBoxLayout;
 class RouteAgentCard;
 
@@ -25,7 +25,7 @@ public:
 
     // The cards in the store's order.
     QList<RouteAgentCard *> cards() const;
-    PlaceCheck *placeCheck() const { return m_places; }
+    PlaceCheck *placeCheck() const { return m_places.placeCheck(); }
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -34,9 +34,8 @@ protected:
 
 private:
     AppStore &m_store;
-    DesktopActions &m_desktop;
     QWidget *m_cardBox;
     QVBoxLayout *m_cardLayout;
     QMap<AgentKind, RouteAgentCard *> m_cards;
-    PlaceCheck *m_places;
+    RouteCommands::Places<RouteAgentCard> m_places;
 };

@@ -1,6 +1,6 @@
 #include "dashboard/servers/serverspage.h"
 
-#include "commands/serveractions.h"
+#include "commands/servercommands.h"
 #include "dashboard/pageheader.h"
 #include "dashboard/servers/servercard.h"
 #include "desktop/desktopactions.h"
@@ -45,7 +45,7 @@ ServersPage::ServersPage(AppStore &store, DesktopActions &desktop, QWidget *pare
 
 void ServersPage::stop(const DevServer &server)
 {
-    m_store.killServer(server);
+    ServerCommands::stop(m_store, server);
     PageFrame::flush();
 }
 
@@ -55,13 +55,8 @@ void ServersPage::refresh()
     m_ordered = syncKeyed(
         m_cards, shown, [](const DevServer &server) { return server.id(); },
         [this](const DevServer &server) {
-            auto *card = new ServerCard(server, m_store.home(), m_grid);
-            connect(card, &ServerCard::openRequested, this,
-                    [this](const DevServer &server) { ServerActions::open(m_desktop, server); });
-            connect(card, &ServerCard::revealRequested, this,
-                    [this](const DevServer &server) { ServerActions::reveal(m_desktop, server); });
-            connect(card, &ServerCard::stopRequested, this, &ServersPage::stop);
-            return card;
+            return ServerCommands::serve(new ServerCard(server, m_store.home(), m_grid), m_desktop,
+                                         [this](const DevServer &server) { stop(server); });
         },
         [](ServerCard &card, const DevServer &server) {
             if (!(card.server() == server))

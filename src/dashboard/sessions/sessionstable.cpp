@@ -3,7 +3,7 @@
 #include "commands/sessioncommands.h"
 #include "dashboard/sessions/sessionsrowdelegate.h"
 #include "dashboard/sessions/sessionstablemodel.h"
-#include "notch/sessionmenu.h"
+#include "menus/sessionmenu.h"
 #include "store/appstore.h"
 #include "theme/checkbox.h"
 #include "theme/contextmenu.h"

@@ -1,6 +1,5 @@
 #include "dashboard/settings/settingspage.h"
 
-#include "dashboard/saveproblemline.h"
 #include "dashboard/settings/equalcolumns.h"
 #include "dashboard/settings/hookscard.h"
 #include "dashboard/settings/notchsettingscard.h"
@@ -8,6 +7,7 @@
 #include "dashboard/settings/targetscard.h"
 #include "dashboard/settings/updatescard.h"
 #include "store/appstore.h"
+#include "theme/saveproblemline.h"
 
 namespace {
 // --- style

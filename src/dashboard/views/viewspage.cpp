@@ -1,9 +1,9 @@
 #include "dashboard/views/viewspage.h"
 
-#include "dashboard/saveproblemline.h"
 #include "notch/views/viewstab.h"
 #include "theme/ds.h"
 #include "theme/panelcard.h"
+#include "theme/saveproblemline.h"
 #include "theme/shapes.h"
 #include "theme/themefont.h"
 
@@ -44,7 +44,7 @@ ViewsPage::ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
 
     auto *card = new PanelCard(0);
     auto *black = new BlackCard;
-    m_composer = new ViewsTab(store, desktop);
+    m_composer = new ViewsTab(store, desktop, nullptr, false);
     black->layout()->addWidget(m_composer);
     card->addContent(black);
     addSection(new SaveProblemLine(store, AppStore::SavedFile::views));

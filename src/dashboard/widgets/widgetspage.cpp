@@ -1,12 +1,12 @@
 #include "dashboard/widgets/widgetspage.h"
 
-#include "dashboard/saveproblemline.h"
 #include "dashboard/widgets/pinnedwidgetrow.h"
 #include "store/appstore.h"
 #include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/kpicard.h"
+#include "theme/saveproblemline.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"

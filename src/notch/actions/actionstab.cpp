@@ -6,8 +6,10 @@
 #include "notch/notchiconbutton.h"
 #include "notch/notchscroll.h"
 #include "store/appstore.h"
-#include "theme/visiblerefresh.h"
+#include "theme/errorline.h"
+#include "theme/saveproblemline.h"
 #include "theme/savedactionrows.h"
+#include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@
 namespace {
 // --- style
 constexpr int kFormSpacing = 8;
+constexpr qreal kErrorSize = 11.5;
 }
 
 ActionsTab::ActionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
@@ -42,6 +45,10 @@ ActionsTab::ActionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent
     connect(addButton, &QAbstractButton::clicked, this, &ActionsTab::add);
     formRow->addWidget(addButton);
     m_scroll->addWidget(form);
+    m_error = new ErrorLine(kErrorSize);
+    m_error->setObjectName("actionError");
+    m_scroll->addWidget(m_error);
+    m_scroll->addWidget(new SaveProblemLine(m_store, AppStore::SavedFile::actions, true));
 
     m_list = savedActionRows<SavedActionRow>(m_store, this, &ActionsTab::run, &ActionsTab::remove);
     m_list->setObjectName("actionRows");
@@ -82,7 +89,12 @@ void ActionsTab::add()
 
 void ActionsTab::run(const QUuid &action)
 {
-    ActionCommands::run(m_store, m_desktop, action);
+    m_error->setError(ActionCommands::run(m_store, m_desktop, action));
+}
+
+QString ActionsTab::error() const
+{
+    return m_error->error();
 }
 
 void ActionsTab::remove(const QUuid &action)

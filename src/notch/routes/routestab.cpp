@@ -1,10 +1,8 @@
 #include "notch/routes/routestab.h"
 
-#include "commands/openplace.h"
 #include "notch/notchscroll.h"
 #include "notch/routes/routecard.h"
 #include "store/appstore.h"
-#include "store/placecheck.h"
 #include "theme/emptyhint.h"
 #include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
@@ -24,6 +22,7 @@ RoutesTab::RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     , m_empty(new EmptyHint(QStringLiteral("folder"), tr("No agent folders found"),
                             tr("Install Claude Code or Codex to see their files here."), true))
     , m_cardBox(new QWidget)
+    , m_places(this, store.placeCheck(), desktop, m_cards)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -36,11 +35,6 @@ RoutesTab::RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     cards->setSpacing(kCardSpacing);
     m_scroll->addWidget(m_cardBox);
 
-    m_places = &m_store.placeCheck();
-    connect(m_places, &PlaceCheck::checked, this, [this] {
-        for (RouteCard *card : std::as_const(m_cards))
-            card->showPlaceAnswers(*m_places);
-    });
     m_refresh = new VisibleRefresh(this, [this] { recompute(); });
     m_refresh->watch(&m_store, &AppStore::routesChanged);
 }
@@ -56,7 +50,7 @@ void RoutesTab::toggle(AgentKind agent)
 
 void RoutesTab::openPlace(const QString &path)
 {
-    openRoutePlace(m_desktop, path);
+    RouteCommands::openPlace(m_desktop, path);
 }
 
 QList<RouteCard *> RoutesTab::cards() const
@@ -85,14 +79,10 @@ void RoutesTab::recompute()
                   [this](const AgentRoutes &agent) {
                       auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
                       connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
-                      connect(card, &RouteCard::placeClicked, this, &RoutesTab::openPlace);
-                      return card;
+                      return m_places.serve(card);
                   },
                   [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
-    // What was found last stands until the new answer comes.
-    for (RouteCard *card : std::as_const(m_cards))
-        card->showPlaceAnswers(*m_places);
-    m_places->check(routes);
+    m_places.check(routes);
     m_empty->setVisible(routes.isEmpty());
     m_cardBox->setVisible(!routes.isEmpty());
     applyOpen();

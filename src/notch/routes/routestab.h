@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/routecommands.h"
 #include "core/agentkind.h"
 
 #include <QMap>
@@ -12,7 +13,6 @@ class DesktopActions;
 class EmptyHint;
 class NotchScroll;
 class RouteCard;
-class PlaceCheck;
 class VisibleRefresh;
 
 // The notch's Routes tab: one card per agent whose configuration folders
@@ -36,7 +36,7 @@ public:
     QList<RouteCard *> cards() const;
     EmptyHint *emptyHint() const { return m_empty; }
     VisibleRefresh *refresher() const { return m_refresh; }
-    PlaceCheck *placeCheck() const { return m_places; }
+    PlaceCheck *placeCheck() const { return m_places.placeCheck(); }
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -51,7 +51,7 @@ private:
     EmptyHint *m_empty;
     QWidget *m_cardBox;
     QMap<AgentKind, RouteCard *> m_cards;
+    RouteCommands::Places<RouteCard> m_places;
     std::optional<AgentKind> m_open = AgentKind::claude;
     VisibleRefresh *m_refresh;
-    PlaceCheck *m_places;
 };

@@ -1,6 +1,6 @@
 #include "notch/servers/serverstab.h"
 
-#include "commands/serveractions.h"
+#include "commands/servercommands.h"
 #include "desktop/desktopactions.h"
 #include "notch/servers/serverrow.h"
 #include "store/appstore.h"
@@ -35,7 +35,7 @@ void ServersTab::flush()
 
 void ServersTab::stop(const DevServer &server)
 {
-    m_store.killServer(server);
+    ServerCommands::stop(m_store, server);
     m_refresh->flush();
 }
 
@@ -46,13 +46,8 @@ void ServersTab::recompute()
     m_ordered = syncKeyedRows(
         static_cast<QVBoxLayout *>(m_listBox->layout()), m_rows, servers, [](const DevServer &server) { return server.id(); },
         [this](const DevServer &server) {
-            auto *row = new ServerRow(server, m_store.home(), m_listBox);
-            connect(row, &ServerRow::openRequested, this,
-                    [this](const DevServer &server) { ServerActions::open(m_desktop, server); });
-            connect(row, &ServerRow::revealRequested, this,
-                    [this](const DevServer &server) { ServerActions::reveal(m_desktop, server); });
-            connect(row, &ServerRow::stopRequested, this, &ServersTab::stop);
-            return row;
+            return ServerCommands::serve(new ServerRow(server, m_store.home(), m_listBox), m_desktop,
+                                         [this](const DevServer &server) { stop(server); });
         },
         [](ServerRow &row, const DevServer &server) {
             if (!(row.server() == server))

@@ -4,9 +4,9 @@
 #include "core/format.h"
 #include "core/pricing.h"
 #include "desktop/desktopactions.h"
+#include "menus/sessionmenu.h"
 #include "notch/activitydots.h"
 #include "notch/notchiconbutton.h"
-#include "notch/sessionmenu.h"
 #include "notch/sessions/cardparts.h"
 #include "store/appstore.h"
 #include "store/sessiontexts.h"
@@ -209,8 +209,7 @@ void SessionCard::setNow(Date now)
 
 void SessionCard::openTerminal()
 {
-    if (!m_desktop.openInTerminal(QString(), m_session.cwd, m_session.project()))
-        m_desktop.beep();
+    SessionCommands::openTerminal(m_session, m_desktop);
 }
 
 

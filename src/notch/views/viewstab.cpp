@@ -1,6 +1,6 @@
 #include "notch/views/viewstab.h"
 
-#include "desktop/desktopactions.h"
+#include "commands/workspacecommands.h"
 #include "desktop/folderchoice.h"
 #include "notch/darkmenulabel.h"
 #include "notch/notchfield.h"
@@ -11,6 +11,7 @@
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
+#include "theme/saveproblemline.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
@@ -32,7 +33,7 @@ constexpr int kListSpacing = 8;
 const QString kHomeDirectory = QStringLiteral("~/");
 }
 
-ViewsTab::ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
+ViewsTab::ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent, bool saveLine)
     : QWidget(parent)
     , m_store(store)
     , m_desktop(desktop)
@@ -42,6 +43,8 @@ ViewsTab::ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
+    if (saveLine)
+        m_scroll->addWidget(new SaveProblemLine(m_store, AppStore::SavedFile::views, true));
 
     // The composer: name, layout and save.
     auto *composer = new QWidget;
@@ -143,14 +146,8 @@ void ViewsTab::setDirectory(const QUuid &window, const QString &directory)
 
 void ViewsTab::save()
 {
-    const QString name = m_name->text();
-    if (name.isEmpty())
+    if (!WorkspaceCommands::save(m_store, m_name->text(), m_layout, m_windows))
         return;
-    Workspace workspace;
-    workspace.name = name;
-    workspace.layout = m_layout;
-    workspace.windows = m_windows;
-    m_store.updateWorkspaces([&](QList<Workspace> &workspaces) { workspaces.append(workspace); });
     m_name->clear();
     m_windows = {newWindow(AgentKind::claude, kHomeDirectory)};
     rebuildWindowRows();
@@ -182,20 +179,12 @@ void ViewsTab::chooseFolder(const QUuid &window)
 
 void ViewsTab::openWorkspace(const QUuid &workspace)
 {
-    for (const Workspace &each : m_store.workspaces()) {
-        if (each.id == workspace) {
-            if (!m_desktop.openWorkspace(each))
-                m_desktop.beep();
-            return;
-        }
-    }
+    WorkspaceCommands::open(m_store, m_desktop, workspace);
 }
 
 void ViewsTab::deleteWorkspace(const QUuid &workspace)
 {
-    m_store.updateWorkspaces([&](QList<Workspace> &workspaces) {
-        workspaces.removeIf([&](const Workspace &each) { return each.id == workspace; });
-    });
+    WorkspaceCommands::remove(m_store, workspace);
 }
 
 void ViewsTab::rebuildWindowRows()

@@ -20,12 +20,14 @@ class VisibleRefresh;
 // Composes terminal workspaces (a name, a layout and its windows), saves
 // them to the store and lists the saved ones, each opened with one click.
 // The composition starts afresh with every new tab and is kept nowhere
-// until it is saved. The dashboard's Views page shows the same widget.
+// until it is saved. Above it, a line says why the last change could not be
+// saved. The dashboard's Views page shows the same widget, with that line
+// its own (saveLine false).
 class ViewsTab : public QWidget
 {
     Q_OBJECT
 public:
-    ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+    ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr, bool saveLine = true);
 
     QString name() const;
     void setName(const QString &name);

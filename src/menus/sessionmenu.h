@@ -1,6 +1,5 @@
 #pragma once
 
-#include "commands/sessioncommands.h"
 #include "core/agentsession.h"
 
 class AppStore;
@@ -16,8 +15,5 @@ namespace SessionMenu {
 
 // Appends the items (and their separators) to menu.
 void populate(QMenu *menu, const AgentSession &session, AppStore &store, DesktopActions &desktop);
-
-using SessionCommands::openChat;
-using SessionCommands::resumeCommand;
 
 } // namespace SessionMenu

@@ -1,4 +1,4 @@
-#include "dashboard/saveproblemline.h"
+#include "theme/saveproblemline.h"
 
 #include "theme/ds.h"
 #include "theme/themefont.h"
@@ -6,15 +6,16 @@
 namespace {
 // --- style
 constexpr qreal kTextSize = 12.5;
+constexpr qreal kDarkTextSize = 11.5;
 } // namespace
 
-SaveProblemLine::SaveProblemLine(AppStore &store, AppStore::SavedFile file, QWidget *parent)
+SaveProblemLine::SaveProblemLine(AppStore &store, AppStore::SavedFile file, bool dark, QWidget *parent)
     : QLabel(parent), m_store(store), m_file(file)
 {
     setObjectName(QStringLiteral("saveProblem"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setFont(ThemeFont::system(kTextSize, QFont::Medium));
+    setFont(ThemeFont::system(dark ? kDarkTextSize : kTextSize, QFont::Medium));
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, DS::red());
     setPalette(colors);

@@ -1,9 +1,10 @@
-#include "commands/serveractions.h"
+#include "commands/servercommands.h"
 
 #include "desktop/desktopactions.h"
+#include "store/appstore.h"
 #include "store/serversfigures.h"
 
-namespace ServerActions {
+namespace ServerCommands {
 
 void open(DesktopActions &desktop, const DevServer &server)
 {
@@ -16,4 +17,9 @@ void reveal(DesktopActions &desktop, const DevServer &server)
         desktop.beep();
 }
 
-} // namespace ServerActions
+void stop(AppStore &store, const DevServer &server)
+{
+    store.killServer(server);
+}
+
+} // namespace ServerCommands

@@ -1,5 +1,5 @@
 #include "desktop/desktopactions.h"
-#include "notch/sessionmenu.h"
+#include "menus/sessionmenu.h"
 #include "support/viewfixture.h"
 
 #include <QApplication>

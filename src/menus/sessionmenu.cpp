@@ -1,4 +1,4 @@
-#include "notch/sessionmenu.h"
+#include "menus/sessionmenu.h"
 
 #include "commands/sessioncommands.h"
 #include "store/appstore.h"

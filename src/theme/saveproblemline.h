@@ -4,14 +4,14 @@
 
 #include <QLabel>
 
-// One line on a page while the page's last change could not be written
+// One line on a page or notch tab while its last change could not be written
 // ("Could not save: no space left on device (~/.local/share/Tarnwick)");
-// hidden otherwise.
+// hidden otherwise. Dark: the notch's look.
 class SaveProblemLine : public QLabel
 {
     Q_OBJECT
 public:
-    SaveProblemLine(AppStore &store, AppStore::SavedFile file, QWidget *parent = nullptr);
+    SaveProblemLine(AppStore &store, AppStore::SavedFile file, bool dark = false, QWidget *parent = nullptr);
 
 private:
     void refresh();

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/agentroutes.h"
+#include "store/placecheck.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class AppStore;
+class DesktopActions;
+
+// What the notch's Routes tab and the dashboard's Routes page do with the
+// agents' configuration places, so both sides treat them alike.
+namespace RouteCommands {
+
+// The place is shown in the file manager (a file selected in its folder,
+// never launched); a place that is gone beeps.
+void openPlace(DesktopActions &desktop, const QString &path);
+
+// The route cards of one view (RouteCard, RouteAgentCard) and the store's
+// place check: a click on a card's place opens it, and the cards show which
+// places exist, what the check knows at once and its answers when they come.
+template <typename Card>
+class Places
+{
+public:
+    // cards: the view's own cards, which it keeps in line with the routes.
+    Places(QObject *view, PlaceCheck &check, DesktopActions &desktop, const QMap<AgentKind, Card *> &cards)
+        : m_check(check), m_desktop(desktop), m_cards(cards)
+    {
+        QObject::connect(&check, &PlaceCheck::checked, view, [this] { showAnswers(); });
+    }
+
+    // Wires a new card's place clicks; returns the card.
+    Card *serve(Card *card) const
+    {
+        DesktopActions &desktop = m_desktop;
+        QObject::connect(card, &Card::placeClicked, card, [&desktop](const QString &path) { openPlace(desktop, path); });
+        return card;
+    }
+    // After the cards changed: what was found last stands until the answer
+    // about routes comes.
+    void check(const QList<AgentRoutes> &routes) const
+    {
+        showAnswers();
+        m_check.check(routes);
+    }
+    PlaceCheck *placeCheck() const { return &m_check; }
+
+private:
+    void showAnswers() const
+    {
+        for (Card *card : m_cards)
+            card->showPlaceAnswers(m_check);
+    }
+
+    PlaceCheck &m_check;
+    DesktopActions &m_desktop;
+    const QMap<AgentKind, Card *> &m_cards;
+};
+
+} // namespace RouteCommands
