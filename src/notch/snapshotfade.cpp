@@ -4,9 +4,14 @@
 
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QVariantAnimation *easedFade(const SnapshotFade::Timing &timing, bool in)
@@ -22,17 +27,28 @@ QVariantAnimation *easedFade(const SnapshotFade::Timing &timing, bool in)
 
 SnapshotFade *SnapshotFade::fadeIn(QWidget *target, const Timing &timing, const QPixmap &snapshot)
 {
-    return new SnapshotFade(target, timing, true, snapshot);
+    return new SnapshotFade(target, timing, true, snapshot, false);
 }
 
 SnapshotFade *SnapshotFade::fadeOut(QWidget *target, const Timing &timing)
 {
-    return new SnapshotFade(target, timing, false, {});
+    return new SnapshotFade(target, timing, false, {}, false);
 }
 
-SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const QPixmap &snapshot)
+SnapshotFade *SnapshotFade::fadeInStepped(QWidget *target, const Timing &timing, const QPixmap &snapshot)
+{
+    return new SnapshotFade(target, timing, true, snapshot.isNull() ? target->grab() : snapshot, true);
+}
+
+SnapshotFade *SnapshotFade::fadeOutStepped(QWidget *target, const Timing &timing)
+{
+    return new SnapshotFade(target, timing, false, {}, true);
+}
+
+SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const QPixmap &snapshot, bool stepped)
     : PictureFade(target->parentWidget(), target->geometry(), easedFade(timing, in))
     , m_target(in ? target : nullptr)
+    , m_timing(timing)
 {
     if (in) {
         target->hide();
@@ -48,6 +64,8 @@ SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const
         handle->installEventFilter(this);
     show();
     raise();
+    if (stepped)
+        return;
     // Nothing shows before the delay ends: a snapshot not given is taken
     // then, not in the way of the first frame.
     QTimer::singleShot(int(timing.delayMs * Motion::slowdown()), this, [this, in, pictured] {
@@ -60,6 +78,62 @@ SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const
         }
         fadeMotion().start();
     });
+}
+
+void SnapshotFade::stepTo(qreal elapsedMs)
+{
+    if (!isRunning())
+        return;
+    const qreal slowdown = Motion::slowdown();
+    const qreal time = elapsedMs - m_timing.delayMs * slowdown;
+    if (time >= m_timing.durationMs * slowdown) {
+        finish();
+        return;
+    }
+    fadeMotion().setCurrentTime(int(std::max<qreal>(time, 0)));
+}
+
+void SnapshotFade::setFooter(int top, qreal anchor)
+{
+    m_footerTop = top;
+    m_footerAnchor = anchor;
+    update();
+}
+
+void SnapshotFade::followBottom(qreal bottom)
+{
+    if (m_footerTop < 0 || bottom - m_footerAnchor == m_footerShift)
+        return;
+    m_footerShift = bottom - m_footerAnchor;
+    update();
+}
+
+QRect SnapshotFade::footerRect() const
+{
+    if (m_footerTop < 0)
+        return {};
+    return QRect(0, m_footerTop + int(std::lround(m_footerShift)), width(), height() - m_footerTop).translated(pos());
+}
+
+void SnapshotFade::paintEvent(QPaintEvent *event)
+{
+    if (m_footerTop < 0 || m_footerShift == 0) {
+        PictureFade::paintEvent(event);
+        return;
+    }
+    if (opacity() <= 0)
+        return;
+    // The rows above the footer where they are, the footer moved over them.
+    const QPixmap &shot = picture();
+    const qreal ratio = shot.devicePixelRatio();
+    const QSizeF size = shot.deviceIndependentSize();
+    const qreal top = std::min<qreal>(m_footerTop, size.height());
+    QPainter painter(this);
+    painter.setOpacity(opacity());
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(QRectF(0, 0, size.width(), top), shot, QRectF(0, 0, size.width() * ratio, top * ratio));
+    painter.drawPixmap(QRectF(0, top + m_footerShift, size.width(), size.height() - top), shot,
+                       QRectF(0, top * ratio, size.width() * ratio, (size.height() - top) * ratio));
 }
 
 void SnapshotFade::ended()
