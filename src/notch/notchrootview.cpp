@@ -76,7 +76,7 @@ void NotchRootView::switchLook()
             // Pictured before the frame takes its size: the picture settles
             // the look's layout.
             const QPixmap picture = takeExpandedPicture();
-            m_expandedFade = SnapshotFade::fadeInStepped(m_expanded, kExpandedFadeIn, picture);
+            m_expandedFade = SnapshotFade::fadeIn(m_expanded, kExpandedFadeIn, picture);
             m_expandedFade->setFooter(m_expanded->footerTop(), m_expanded->height());
             startLookChange();
             relayout();
@@ -95,7 +95,7 @@ void NotchRootView::switchLook()
         // A look still fading in just goes; a settled one fades out while
         // the frame closes over it, its tab bar riding the frame's edge.
         if (isVisible() && m_expanded->isVisible() && !m_expandedFade) {
-            m_closingFade = SnapshotFade::fadeOutStepped(m_expanded, kExpandedFadeOut);
+            m_closingFade = SnapshotFade::fadeOut(m_expanded, kExpandedFadeOut);
             m_closingFade->setFooter(m_expanded->footerTop(), m_expanded->shownBottom());
         }
         // Closing may come from a click inside it: let that click finish first.
@@ -128,7 +128,8 @@ void NotchRootView::followLookChange()
     // The collapsed look follows the frame's way (its spring); the open look
     // its own curve on the same clock.
     const qreal way = m_content.height() - m_lookChange->from.height();
-    const qreal done = std::abs(way) < 0.5 ? 1 : std::clamp((m_shown.height() - m_lookChange->from.height()) / way, 0.0, 1.0);
+    const qreal done =
+        std::abs(way) < 0.5 ? 1 : std::clamp((m_shown.height() - m_lookChange->from.height()) / way, 0.0, 1.0);
     const qreal from = m_lookChange->collapsedFrom;
     setCollapsedOpacity(m_model.expanded() ? from * (1 - done) : from + (1 - from) * done);
     for (SnapshotFade *fade : {m_expandedFade.data(), m_closingFade.data()}) {
@@ -385,11 +386,13 @@ void NotchRootView::showFrame(const QRectF &frame)
     m_shown = frame;
     // The looks sit at their settled place (the open look's tab bar rides
     // the frame's edge); only what lies inside the outline shows.
-    m_stage->setMask(lookClip());
+    const QRegion clip = lookClip();
+    m_stage->setMask(clip);
     placeExpanded();
     followLookChange();
+    // The open glass is translucent over a compositor's blur, where one is offered.
     if (auto *overlay = qobject_cast<OverlayWindow *>(window()))
-        overlay->setBlurRegion(m_model.expanded() ? lookClip().translated(mapTo(overlay, QPoint())) : QRegion());
+        overlay->setBlurRegion(m_model.expanded() ? clip.translated(mapTo(overlay, QPoint())) : QRegion());
     const qreal margin = NotchBackdrop::shadowMargin() + 1;
     update(before.united(frame).adjusted(-margin, -margin, margin, margin).toAlignedRect());
     m_model.setShownRect(frame);

@@ -2,11 +2,9 @@
 
 #include "theme/spring.h"
 
-#include <QLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -27,25 +25,15 @@ QVariantAnimation *easedFade(const SnapshotFade::Timing &timing, bool in)
 
 SnapshotFade *SnapshotFade::fadeIn(QWidget *target, const Timing &timing, const QPixmap &snapshot)
 {
-    return new SnapshotFade(target, timing, true, snapshot, false);
+    return new SnapshotFade(target, timing, true, snapshot.isNull() ? target->grab() : snapshot);
 }
 
 SnapshotFade *SnapshotFade::fadeOut(QWidget *target, const Timing &timing)
 {
-    return new SnapshotFade(target, timing, false, {}, false);
+    return new SnapshotFade(target, timing, false, target->grab());
 }
 
-SnapshotFade *SnapshotFade::fadeInStepped(QWidget *target, const Timing &timing, const QPixmap &snapshot)
-{
-    return new SnapshotFade(target, timing, true, snapshot.isNull() ? target->grab() : snapshot, true);
-}
-
-SnapshotFade *SnapshotFade::fadeOutStepped(QWidget *target, const Timing &timing)
-{
-    return new SnapshotFade(target, timing, false, {}, true);
-}
-
-SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const QPixmap &snapshot, bool stepped)
+SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const QPixmap &snapshot)
     : PictureFade(target->parentWidget(), target->geometry(), easedFade(timing, in))
     , m_target(in ? target : nullptr)
     , m_timing(timing)
@@ -54,9 +42,7 @@ SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const
         target->hide();
         connect(target, &QObject::destroyed, this, &SnapshotFade::finish);
     }
-    const bool pictured = !in || !snapshot.isNull();
-    if (pictured)
-        setPicture(in ? snapshot : target->grab());
+    setPicture(snapshot);
     // The snapshot looks like the live widget, so it must act like it: a
     // press on it ends the fade first, and the window then hands the press to
     // the live widget now under the pointer.
@@ -64,20 +50,6 @@ SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const
         handle->installEventFilter(this);
     show();
     raise();
-    if (stepped)
-        return;
-    // Nothing shows before the delay ends: a snapshot not given is taken
-    // then, not in the way of the first frame.
-    QTimer::singleShot(int(timing.delayMs * Motion::slowdown()), this, [this, in, pictured] {
-        if (!isRunning() || (in && !m_target))
-            return;
-        if (!pictured) {
-            if (QLayout *layout = m_target->layout())
-                layout->activate();
-            setPicture(m_target->grab());
-        }
-        fadeMotion().start();
-    });
 }
 
 void SnapshotFade::stepTo(qreal elapsedMs)

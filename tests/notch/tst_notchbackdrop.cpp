@@ -89,7 +89,8 @@ private slots:
             QVERIFY2(low.alpha() > 200 && low.alpha() < 250, qPrintable(Rendering::describe(low)));
         } else {
             for (const QPoint inside : {QPoint(400, 150), QPoint(400, 390), QPoint(90, 200), QPoint(700, 380)})
-                QVERIFY2(image.pixelColor(inside).alpha() == 255, qPrintable(Rendering::describe(image.pixelColor(inside))));
+                QVERIFY2(image.pixelColor(inside).alpha() == 255,
+                         qPrintable(Rendering::describe(image.pixelColor(inside))));
         }
         QVERIFY(image.pixelColor(400, 412).alpha() > 0); // shadow below
         QCOMPARE(image.pixelColor(400, 480).alpha(), 0);

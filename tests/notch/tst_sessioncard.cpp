@@ -185,8 +185,8 @@ private slots:
             QTest::newRow(shortPrompt) << QString(shortPrompt) << 1 << false;
         QTest::newRow("wider than the old 320 cap, one line")
             << QStringLiteral("Rename the upload helper and update every caller in the web app") << 1 << false;
-        QTest::newRow("longer than the row") << QStringLiteral("Please ") + QString("look again at the retry logic ").repeated(3)
-                                             << 2 << true;
+        QTest::newRow("longer than the row")
+            << QStringLiteral("Please ") + QString("look again at the retry logic ").repeated(3) << 2 << true;
     }
     void promptBubbleTakesTheTextsWidth()
     {
