@@ -95,17 +95,24 @@ void SnapshotFade::paintEvent(QPaintEvent *event)
     }
     if (opacity() <= 0)
         return;
-    // The rows above the footer where they are, the footer moved over them.
+    // The rows above the footer where they are, the footer moved over them;
+    // of each only what the repaint needs.
     const QPixmap &shot = picture();
     const qreal ratio = shot.devicePixelRatio();
-    const QSizeF size = shot.deviceIndependentSize();
-    const qreal top = std::min<qreal>(m_footerTop, size.height());
+    const int shift = int(std::lround(m_footerShift));
+    const QRect body(0, 0, width(), std::min(m_footerTop, height()));
+    const QRect footer = QRect(0, m_footerTop, width(), height() - m_footerTop).translated(0, shift);
     QPainter painter(this);
     painter.setOpacity(opacity());
-    painter.setClipRegion(event->region());
-    painter.drawPixmap(QRectF(0, 0, size.width(), top), shot, QRectF(0, 0, size.width() * ratio, top * ratio));
-    painter.drawPixmap(QRectF(0, top + m_footerShift, size.width(), size.height() - top), shot,
-                       QRectF(0, top * ratio, size.width() * ratio, (size.height() - top) * ratio));
+    const auto draw = [&](const QRect &place, int sourceShift) {
+        const QRect target = place & event->rect();
+        if (target.isEmpty())
+            return;
+        const QRectF source(QPointF(target.left(), target.top() - sourceShift) * ratio, QSizeF(target.size()) * ratio);
+        painter.drawPixmap(target, shot, source);
+    };
+    draw(body, 0);
+    draw(footer, shift);
 }
 
 void SnapshotFade::ended()
