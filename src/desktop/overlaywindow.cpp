@@ -3,6 +3,9 @@
 #include "desktop/compositorwatcher.h"
 #include "desktop/x11overlay.h"
 
+#include <QEvent>
+#include <QWindow>
+
 OverlayWindow::OverlayWindow(Qt::WindowFlags flags, QWidget *parent)
     : QWidget(parent, flags)
 {
@@ -14,7 +17,18 @@ OverlayWindow::OverlayWindow(Qt::WindowFlags flags, QWidget *parent)
         return;
     CompositorWatcher &compositor = CompositorWatcher::instance();
     m_masked = !compositor.isActive();
-    connect(&compositor, &CompositorWatcher::activeChanged, this, [this](bool active) { setMasked(!active); });
+    m_blurOffered = compositor.isActive() && X11Overlay::blurBehindOffered();
+    connect(&compositor, &CompositorWatcher::activeChanged, this, &OverlayWindow::followCompositor);
+}
+
+void OverlayWindow::followCompositor(bool active)
+{
+    const bool blurredBefore = isBlurredBehind();
+    m_blurOffered = active && X11Overlay::blurBehindOffered();
+    setMasked(!active);
+    applyBlur();
+    if (isBlurredBehind() != blurredBefore)
+        emit blurredBehindChanged(isBlurredBehind());
 }
 
 void OverlayWindow::setMasked(bool masked)
@@ -26,4 +40,31 @@ void OverlayWindow::setMasked(bool masked)
     // Redirected to a compositor or back, the window may keep the pixels the
     // screen showed (black where it is clear): draw all of it afresh.
     update();
+}
+
+void OverlayWindow::setBlurRegion(const QRegion &region)
+{
+    if (region == m_blurRegion)
+        return;
+    m_blurRegion = region;
+    applyBlur();
+}
+
+void OverlayWindow::applyBlur()
+{
+    const QRegion wanted = isBlurredBehind() ? m_blurRegion : QRegion();
+    if (wanted == m_blurApplied || !windowHandle())
+        return;
+    m_blurApplied = wanted;
+    X11Overlay::setBlurBehind(windowHandle(), wanted);
+}
+
+bool OverlayWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange && windowHandle()) {
+        X11Overlay::keepContentsOnMove(windowHandle());
+        m_blurApplied = QRegion();
+        applyBlur();
+    }
+    return QWidget::event(event);
 }

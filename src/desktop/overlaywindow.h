@@ -8,6 +8,10 @@
 // server shows its clear pixels black, so the window must then be masked to
 // its outline (isMasked()). The look follows the compositor at once as it
 // starts and stops: maskedChanged() tells the owner to set or clear the mask.
+// Where the compositor offers to blur what lies behind a window, the window
+// asks for it over its blur region (isBlurredBehind()); its content may then
+// be translucent there. The window's pixels stay put on the screen when it
+// moves or grows, until it has repainted.
 class OverlayWindow : public QWidget
 {
     Q_OBJECT
@@ -16,12 +20,27 @@ public:
 
     // On an X display with no compositor: cut the window to its outline.
     bool isMasked() const { return m_masked; }
+    // A compositor blurs what lies behind the blur region.
+    bool isBlurredBehind() const { return m_blurOffered && !m_masked; }
+    // Where the window asks for the blur (window coordinates); kept while no
+    // compositor offers it, and asked for when one does.
+    void setBlurRegion(const QRegion &region);
+    QRegion blurRegion() const { return m_blurRegion; }
 
 signals:
     void maskedChanged(bool masked);
+    void blurredBehindChanged(bool blurred);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void setMasked(bool masked);
+    void followCompositor(bool active);
+    void applyBlur();
 
     bool m_masked = false;
+    bool m_blurOffered = false;
+    QRegion m_blurRegion;
+    QRegion m_blurApplied;
 };

@@ -8,6 +8,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -23,6 +24,13 @@ xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
     Reply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+const QByteArray kBlurRegion = QByteArrayLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION");
+
+xcb_window_t rootWindow(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
 } // namespace
@@ -50,6 +58,83 @@ bool compositorActive()
             return true;
     }
     return false;
+}
+
+bool blurBehindOffered()
+{
+    xcb_connection_t *c = connection();
+    if (!c || !compositorActive())
+        return false;
+    const xcb_atom_t blur = atom(c, kBlurRegion);
+    if (blur == XCB_ATOM_NONE)
+        return false; // nobody ever named it
+    Reply<xcb_list_properties_reply_t> list(
+        xcb_list_properties_reply(c, xcb_list_properties(c, rootWindow(c)), nullptr));
+    if (!list)
+        return false;
+    const xcb_atom_t *atoms = xcb_list_properties_atoms(list.get());
+    const int count = xcb_list_properties_atoms_length(list.get());
+    return std::find(atoms, atoms + count, blur) != atoms + count;
+}
+
+void setBlurBehind(QWindow *window, const QRegion &region)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    if (region.isEmpty()) {
+        const xcb_atom_t blur = atom(c, kBlurRegion);
+        if (blur != XCB_ATOM_NONE)
+            xcb_delete_property(c, id, blur);
+        xcb_flush(c);
+        return;
+    }
+    Reply<xcb_intern_atom_reply_t> blur(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, kBlurRegion.size(), kBlurRegion.constData()), nullptr));
+    if (!blur)
+        return;
+    const qreal scale = window->devicePixelRatio();
+    std::vector<quint32> values;
+    for (const QRect &r : region) {
+        const QRect device(QPoint(qFloor(r.left() * scale), qFloor(r.top() * scale)),
+                           QPoint(qCeil((r.right() + 1) * scale) - 1, qCeil((r.bottom() + 1) * scale) - 1));
+        values.insert(values.end(), {quint32(device.x()), quint32(device.y()), quint32(device.width()),
+                                     quint32(device.height())});
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, blur->atom, XCB_ATOM_CARDINAL, 32, quint32(values.size()),
+                        values.data());
+    xcb_flush(c);
+}
+
+QRegion blurBehind(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return {};
+    const xcb_atom_t blur = atom(c, kBlurRegion);
+    if (blur == XCB_ATOM_NONE)
+        return {};
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), blur, XCB_ATOM_CARDINAL, 0, 1 << 16), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    QRegion region;
+    for (int i = 0; i + 3 < count; i += 4)
+        region += QRect(int(values[i]), int(values[i + 1]), int(values[i + 2]), int(values[i + 3]));
+    return region;
+}
+
+void keepContentsOnMove(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    const quint32 gravity = XCB_GRAVITY_STATIC;
+    xcb_change_window_attributes(c, xcb_window_t(window->winId()), XCB_CW_BIT_GRAVITY, &gravity);
+    xcb_flush(c);
 }
 
 void setInputShape(QWindow *window, const QRegion &region)

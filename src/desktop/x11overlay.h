@@ -17,6 +17,20 @@ bool available();
 // translucent windows show black where they should be clear: mask them.
 bool compositorActive();
 
+// The compositor blurs what lies behind a window where the window asks for
+// it (it announces _KDE_NET_WM_BLUR_BEHIND_REGION on the root window).
+bool blurBehindOffered();
+// Asks for the blur behind this part of the window (logical pixels, window
+// coordinates); an empty region withdraws the request.
+void setBlurBehind(QWindow *window, const QRegion &region);
+// The blur region the window asks for, in device pixels (tests).
+QRegion blurBehind(QWindow *window);
+
+// The window's pixels stay where they are on the screen when the window is
+// moved or resized (static bit gravity): a window that grows to the left
+// never shows its old picture shifted for a frame before it repaints.
+void keepContentsOnMove(QWindow *window);
+
 // Only this part of the window (logical pixels, window coordinates) takes
 // pointer input; elsewhere clicks go to the windows below. An empty region
 // lets every click through.

@@ -12,7 +12,7 @@
 
 namespace {
 // --- style
-constexpr qreal kBlurAlpha = 0.78;        // stand-in for the heads-up glass
+constexpr qreal kBlurAlpha = 0.78;        // the heads-up glass over a blur
 constexpr qreal kSolidMin = 0.05, kSolidMax = 0.95;
 constexpr qreal kFadeStep = 0.18, kFadeMax = 0.97;
 constexpr qreal kMiddleAlpha = 0.86, kBottomAlpha = 0.62;
@@ -38,11 +38,11 @@ qreal NotchBackdrop::shadowMargin()
     return kShadowRadius + kShadowOffsetY;
 }
 
-void BehindWindowBlur::paint(QPainter &painter, const QPainterPath &area, qreal opacity)
+void BehindWindowBlur::paint(QPainter &painter, const QPainterPath &area, bool blurred, qreal opacity)
 {
     if (opacity <= 0)
         return;
-    painter.fillPath(area, DS::withOpacity(DS::notchTint(), kBlurAlpha * opacity));
+    painter.fillPath(area, DS::withOpacity(DS::notchTint(), (blurred ? kBlurAlpha : 1) * opacity));
 }
 
 qreal NotchBackdrop::shadowOffset()
@@ -100,7 +100,7 @@ void NotchBackdrop::paintBody(QPainter &painter, const QRectF &rect) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (expanded)
-        BehindWindowBlur::paint(painter, outline);
+        BehindWindowBlur::paint(painter, outline, blurredBehind);
 
     QLinearGradient shade(rect.topLeft(), rect.bottomLeft());
     shade.setStops(stops(rect.height()));

@@ -6,13 +6,16 @@
 class QPainter;
 
 // The dark fill of the notch outline: solid black where it meets the top edge
-// and, when expanded, a translucent darkened glass below with a hairline along
-// the lower half of the outline and a soft drop shadow.
+// and, when expanded, a darkened glass below with a hairline along the lower
+// half of the outline and a soft drop shadow. The glass is translucent only
+// over a blur of what lies behind (a compositor's); without one it is opaque,
+// so that nothing below can be read through it.
 struct NotchBackdrop {
     bool expanded = false;
     qreal topRadius = 0;
     qreal bottomRadius = 0;
     qreal solidHeight = 0; // from the top, stays solid black
+    bool blurredBehind = false;
 
     // The top-to-bottom stops of the darkening gradient for a given height.
     QGradientStops stops(qreal height) const;
@@ -27,8 +30,8 @@ struct NotchBackdrop {
     static qreal shadowOffset();
 };
 
-// Stands in for the blur of what lies behind the window, which X11 cannot
-// give without a compositor's help: a dark translucent fill.
+// The glass over what lies behind the window: a dark fill, translucent over
+// a compositor's blur (blurred), else opaque.
 namespace BehindWindowBlur {
-void paint(QPainter &painter, const QPainterPath &area, qreal opacity = 1);
+void paint(QPainter &painter, const QPainterPath &area, bool blurred, qreal opacity = 1);
 }

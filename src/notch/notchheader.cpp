@@ -33,14 +33,10 @@ const QString kDashboardTip = QStringLiteral("Open dashboard");
 
 QFont titleFont() { return ThemeFont::system(kTitleSize, QFont::DemiBold); }
 
-// The widest title, so the chips do not move when the tab changes.
-int titleWidth()
+// The title's own width: the refresh button follows it at the row's spacing.
+int titleWidth(const QString &title)
 {
-    const QFontMetricsF metrics(titleFont());
-    qreal widest = 0;
-    for (NotchTab tab : NotchTabs::allCases())
-        widest = std::max(widest, metrics.horizontalAdvance(NotchTabs::rawValue(tab)));
-    return int(std::ceil(widest));
+    return int(std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(title)));
 }
 }
 
@@ -58,7 +54,7 @@ NotchHeader::NotchHeader(NotchController &controller, QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_titleSlot->setFixedSize(titleWidth(), kHeight);
+    m_titleSlot->setFixedSize(titleWidth(m_title), kHeight);
     m_titleSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pin->setTip(kPinTip);
     m_dashboard->setTip(kDashboardTip);
@@ -78,8 +74,9 @@ NotchHeader::NotchHeader(NotchController &controller, QWidget *parent)
 
     m_titleAnimation.setDuration(kTitleFadeMs);
     connect(&m_titleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const QRectF before = titleRect();
         m_titleFade = value.toReal();
-        update(titleRect().toAlignedRect());
+        update(before.united(titleRect()).toAlignedRect());
     });
     m_spin.setDuration(kSpinMs);
     m_spin.setEasingCurve(QEasingCurve::InOutCubic);
@@ -129,6 +126,7 @@ void NotchHeader::followTab()
         return;
     m_previousTitle = m_title;
     m_title = title;
+    m_titleSlot->setFixedWidth(titleWidth(title));
     m_titleAnimation.stop();
     if (isVisible()) {
         m_titleAnimation.setStartValue(0.0);
@@ -149,7 +147,10 @@ void NotchHeader::followPin()
 
 QRectF NotchHeader::titleRect() const
 {
-    return QRectF(m_titleSlot->geometry());
+    // A longer title fading out reaches past the slot of the new one.
+    QRectF box(m_titleSlot->geometry());
+    box.setWidth(std::max(titleWidth(m_title), m_titleFade < 1 ? titleWidth(m_previousTitle) : 0));
+    return box;
 }
 
 void NotchHeader::hideEvent(QHideEvent *event)
@@ -169,7 +170,7 @@ void NotchHeader::paintEvent(QPaintEvent *)
     painter.setFont(titleFont());
     painter.setPen(DS::notchText());
     const QRectF box = titleRect();
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
     if (m_titleFade < 1) {
         painter.setOpacity(1 - m_titleFade);
         painter.drawText(box, flags, m_previousTitle);

@@ -1,5 +1,6 @@
 #include "notch/notchrootview.h"
 
+#include "desktop/overlaywindow.h"
 #include "notch/notchbackdrop.h"
 #include "notch/notchcollapsedview.h"
 #include "notch/notchcontroller.h"
@@ -7,12 +8,14 @@
 #include "notch/notchgeometry.h"
 #include "notch/notchglance.h"
 #include "notch/notchmodel.h"
+#include "notch/notchshape.h"
 #include "notch/snapshotfade.h"
 #include "store/appstore.h"
 #include "theme/visiblerefresh.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPaintEvent>
 #include <QMouseEvent>
@@ -46,6 +49,10 @@ NotchRootView::NotchRootView(NotchController &controller, NotchViewFactory facto
     m_collapsed->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_frameMotion, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &frame) { showFrame(frame.toRectF()); });
+    connect(&m_frameMotion, &QAbstractAnimation::finished, this, &NotchRootView::endLookChange);
+    // The glass turns translucent or opaque as a compositor's blur comes and goes.
+    if (auto *overlay = qobject_cast<OverlayWindow *>(parent))
+        connect(overlay, &OverlayWindow::blurredBehindChanged, this, [this] { update(); });
 
     connect(&m_store, &AppStore::sessionsChanged, this, &NotchRootView::scheduleGlance);
     connect(&m_store, &AppStore::permissionsChanged, this, &NotchRootView::scheduleGlance);
@@ -61,37 +68,138 @@ void NotchRootView::switchLook()
         const bool fresh = !m_expanded || (m_expanded->isHidden() && !m_expandedFade);
         m_lookSpring = kOpenSpring;
         prepareExpanded();
-        m_collapsed->hide();
+        if (m_closingFade)
+            m_closingFade->finish();
         if (fresh && isVisible()) {
             // It stays hidden under its picture until the fade ends: showing
             // its tree only to hide it again cost the first frame several ms.
             // Pictured before the frame takes its size: the picture settles
             // the look's layout.
             const QPixmap picture = takeExpandedPicture();
-            relayout();
             m_expandedFade = SnapshotFade::fadeIn(m_expanded, kExpandedFadeIn, picture);
+            m_expandedFade->setFooter(m_expanded->footerTop(), m_expanded->height());
+            startLookChange();
+            relayout();
             return;
         }
         m_expanded->show();
+        if (isVisible())
+            startLookChange();
+        else
+            m_collapsed->hide();
         relayout();
         return;
-    } else {
-        m_lookSpring = kCloseSpring;
-        if (m_expanded) {
-            // A look still fading in just goes; a settled one fades out while
-            // the frame closes over it.
-            if (isVisible() && m_expanded->isVisible() && !m_expandedFade)
-                SnapshotFade::fadeOut(m_expanded, kExpandedFadeOut);
-            // Closing may come from a click inside it: let that click finish first.
-            m_expanded->hide();
-            m_expanded->deleteLater();
-            m_expanded = nullptr;
-        }
-        if (m_glanceDirty)
-            refreshGlance();
-        m_collapsed->show();
     }
+    m_lookSpring = kCloseSpring;
+    if (m_expanded) {
+        // A look still fading in just goes; a settled one fades out while
+        // the frame closes over it, its tab bar riding the frame's edge.
+        if (isVisible() && m_expanded->isVisible() && !m_expandedFade) {
+            m_closingFade = SnapshotFade::fadeOut(m_expanded, kExpandedFadeOut);
+            m_closingFade->setFooter(m_expanded->footerTop(), m_expanded->shownBottom());
+        }
+        // Closing may come from a click inside it: let that click finish first.
+        m_expanded->hide();
+        m_expanded->deleteLater();
+        m_expanded = nullptr;
+    }
+    if (m_glanceDirty)
+        refreshGlance();
+    if (isVisible())
+        startLookChange();
+    m_collapsed->show();
     relayout();
+}
+
+void NotchRootView::startLookChange()
+{
+    const qreal collapsed = collapsedOpacity();
+    m_lookChange = LookChange{m_shown, collapsed, 0};
+    m_collapsed->show();
+    setCollapsedOpacity(collapsed);
+}
+
+void NotchRootView::followLookChange()
+{
+    if (!m_lookChange)
+        return;
+    const qreal elapsed = m_lookChange->elapsedBefore
+        + (m_frameMotion.state() == QAbstractAnimation::Stopped ? 0 : m_frameMotion.currentTime());
+    // The collapsed look follows the frame's way (its spring); the open look
+    // its own curve on the same clock.
+    const qreal way = m_content.height() - m_lookChange->from.height();
+    const qreal done =
+        std::abs(way) < 0.5 ? 1 : std::clamp((m_shown.height() - m_lookChange->from.height()) / way, 0.0, 1.0);
+    const qreal from = m_lookChange->collapsedFrom;
+    setCollapsedOpacity(m_model.expanded() ? from * (1 - done) : from + (1 - from) * done);
+    for (SnapshotFade *fade : {m_expandedFade.data(), m_closingFade.data()}) {
+        if (fade && fade->isRunning()) {
+            fade->followBottom(m_shown.bottom() - fade->y());
+            fade->stepTo(elapsed);
+        }
+    }
+}
+
+void NotchRootView::endLookChange()
+{
+    if (!m_lookChange)
+        return;
+    m_lookChange.reset();
+    if (m_expandedFade)
+        m_expandedFade->finish();
+    if (m_closingFade)
+        m_closingFade->finish();
+    setCollapsedOpacity(m_model.expanded() ? 0 : 1);
+}
+
+void NotchRootView::setCollapsedOpacity(qreal opacity)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_collapsed->graphicsEffect());
+    if (opacity >= 1) {
+        if (effect)
+            m_collapsed->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (opacity <= 0 && !m_lookChange) {
+        m_collapsed->setGraphicsEffect(nullptr);
+        m_collapsed->hide();
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_collapsed);
+        m_collapsed->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+qreal NotchRootView::collapsedOpacity() const
+{
+    if (m_collapsed->isHidden())
+        return 0;
+    const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_collapsed->graphicsEffect());
+    return effect ? effect->opacity() : 1;
+}
+
+qreal NotchRootView::expandedOpacity() const
+{
+    if (m_closingFade && m_closingFade->isRunning())
+        return m_closingFade->opacity();
+    if (m_expandedFade && m_expandedFade->isRunning())
+        return m_expandedFade->opacity();
+    return m_expanded && !m_expanded->isHidden() ? 1 : 0;
+}
+
+bool NotchRootView::blurredBehind() const
+{
+    const auto *overlay = qobject_cast<const OverlayWindow *>(window());
+    return overlay && overlay->isBlurredBehind();
+}
+
+QRegion NotchRootView::lookClip() const
+{
+    const QPainterPath outline =
+        NotchShape{kEar, NotchGeometry::bottomRadius(m_model.expanded(), m_shown)}.path(m_shown);
+    return QRegion(outline.toFillPolygon().toPolygon());
 }
 
 void NotchRootView::prepareExpanded()
@@ -149,6 +257,7 @@ QPixmap NotchRootView::pictureExpanded()
     // (here one pixel of it) hands out; the layout then follows their heights.
     const auto layOut = [this] {
         m_expanded->setGeometry(expandedGeometry());
+        m_expanded->setShownBottom(std::nullopt);
         if (QLayout *layout = m_expanded->layout())
             layout->activate();
     };
@@ -218,10 +327,30 @@ void NotchRootView::relayout()
     }
     const QRectF content((NotchGeometry::kPanelWidth - inner.width()) / 2 - kEar, 0, inner.width() + 2 * kEar,
                          inner.height());
-    shown->setGeometry(content.adjusted(kEar, 0, -kEar, 0).toRect());
     m_content = content;
+    if (shown == m_collapsed)
+        shown->setGeometry(content.adjusted(kEar, 0, -kEar, 0).toRect());
+    else
+        placeExpanded();
     m_model.setHitRect(m_content);
     moveFrameTo(content);
+    if (m_frameMotion.state() == QAbstractAnimation::Stopped)
+        endLookChange(); // nothing to move: the new look shows at once
+}
+
+void NotchRootView::placeExpanded()
+{
+    if (!m_expanded || !m_model.expanded())
+        return;
+    // While the frame moves the look may be shorter than the frame: it then
+    // grows, so that its tab bar can ride the frame's lower edge.
+    QRect geometry = m_content.adjusted(kEar, 0, -kEar, 0).toRect();
+    const bool settled = m_shown.isNull() || m_shown == m_content;
+    if (!settled)
+        geometry.setHeight(std::max(geometry.height(), int(std::ceil(m_shown.bottom())) - geometry.top()));
+    if (m_expanded->geometry() != geometry)
+        m_expanded->setGeometry(geometry);
+    m_expanded->setShownBottom(settled ? std::nullopt : std::optional<qreal>(m_shown.bottom() - geometry.top()));
 }
 
 void NotchRootView::moveFrameTo(const QRectF &target)
@@ -237,8 +366,12 @@ void NotchRootView::moveFrameTo(const QRectF &target)
     if (!isVisible() || m_shown.isNull()) {
         m_frameMotion.stop();
         showFrame(target);
+        endLookChange();
         return;
     }
+    // A new target starts a new motion: the look's fades keep their clock.
+    if (moving && m_lookChange)
+        m_lookChange->elapsedBefore += m_frameMotion.currentTime();
     const Spring spring = lookSpring ? *lookSpring
                           : moving   ? m_frameMotion.spring()
                           : m_model.expanded() ? kOpenSpring
@@ -251,12 +384,15 @@ void NotchRootView::showFrame(const QRectF &frame)
 {
     const QRectF before = m_shown;
     m_shown = frame;
-    // The looks sit at their settled place; while the frame moves, only the
-    // part inside it shows.
-    if (frame == m_content)
-        m_stage->clearMask();
-    else
-        m_stage->setMask(frame.adjusted(kEar, 0, -kEar, 0).toAlignedRect());
+    // The looks sit at their settled place (the open look's tab bar rides
+    // the frame's edge); only what lies inside the outline shows.
+    const QRegion clip = lookClip();
+    m_stage->setMask(clip);
+    placeExpanded();
+    followLookChange();
+    // The open glass is translucent over a compositor's blur, where one is offered.
+    if (auto *overlay = qobject_cast<OverlayWindow *>(window()))
+        overlay->setBlurRegion(m_model.expanded() ? clip.translated(mapTo(overlay, QPoint())) : QRegion());
     const qreal margin = NotchBackdrop::shadowMargin() + 1;
     update(before.united(frame).adjusted(-margin, -margin, margin, margin).toAlignedRect());
     m_model.setShownRect(frame);
@@ -286,7 +422,7 @@ void NotchRootView::paintEvent(QPaintEvent *event)
         return;
     const bool expanded = m_model.expanded();
     const NotchBackdrop backdrop{expanded, kEar, NotchGeometry::bottomRadius(expanded, m_shown),
-                                 m_model.notchSize().height() + kSolidBelowNotch};
+                                 m_model.notchSize().height() + kSolidBelowNotch, blurredBehind()};
     QPainter painter(this);
     if (m_shown != m_content) {
         // Moving: every frame has its own outline.
@@ -296,7 +432,8 @@ void NotchRootView::paintEvent(QPaintEvent *event)
     }
     // Settled, the backdrop is drawn once and kept, so that the fades and
     // hover repaints over it only copy pixels.
-    const BackdropKey key{m_shown, expanded, m_model.notchSize().height(), devicePixelRatioF()};
+    const BackdropKey key{m_shown, expanded, m_model.notchSize().height(), devicePixelRatioF(),
+                          backdrop.blurredBehind};
     if (!(key == m_backdropKey) || m_backdrop.isNull()) {
         m_backdropKey = key;
         m_backdrop = QPixmap(size() * key.pixelRatio);

@@ -6,6 +6,7 @@
 #include "theme/spring.h"
 
 #include <QPixmap>
+#include <QRegion>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,7 +25,11 @@ class SnapshotFade;
 // the collapsed notch opens the panel pinned. The expanded look is built when
 // the panel opens and thrown away when it closes. The shown frame (outline
 // and clip of the looks) moves to a new frame on a spring: opening, closing,
-// the ears' width and the open panel's height as its content changes.
+// the ears' width and the open panel's height as its content changes. Both
+// looks are clipped to the outline of the frame shown, in every frame. When
+// the look changes, the open look fades in (after a delay) or out on the
+// clock of the frame's motion and the collapsed look's opacity follows the
+// frame's way, so that one frame never shows both looks whole.
 class NotchRootView : public QWidget
 {
     Q_OBJECT
@@ -42,6 +47,13 @@ public:
     QRectF shownRect() const { return m_shown; }
     // The motion of the shown frame; tests step it through its frames.
     SpringAnimation &frameMotion() { return m_frameMotion; }
+    // How opaque each look is drawn now (0 to 1).
+    qreal collapsedOpacity() const;
+    qreal expandedOpacity() const;
+    // Where the looks are drawn: the outline of the frame shown.
+    QRegion lookClip() const;
+    // A compositor blurs what lies behind the panel: its glass may be translucent.
+    bool blurredBehind() const;
 
     static constexpr Spring kOpenSpring{0.38, 0.82};
     static constexpr Spring kCloseSpring{0.34, 0.9};
@@ -64,6 +76,11 @@ private:
     QPixmap pictureExpanded();
     QPixmap takeExpandedPicture();
     void showFrame(const QRectF &frame);
+    void placeExpanded();
+    void startLookChange();
+    void followLookChange();
+    void endLookChange();
+    void setCollapsedOpacity(qreal opacity);
 
     NotchController &m_controller;
     NotchModel &m_model;
@@ -73,6 +90,16 @@ private:
     NotchCollapsedView *m_collapsed;
     QPointer<NotchExpandedView> m_expanded;
     QPointer<SnapshotFade> m_expandedFade;
+    QPointer<SnapshotFade> m_closingFade;
+    // A change of look under way: where the frame set out from, how opaque
+    // the collapsed look was then, and the time of the frame's motions that
+    // ran before the present one (a new target starts a new motion).
+    struct LookChange {
+        QRectF from;
+        qreal collapsedFrom = 1;
+        qreal elapsedBefore = 0;
+    };
+    std::optional<LookChange> m_lookChange;
     QPixmap m_expandedPicture; // of the prepared open look, for its fade-in
     bool m_layoutRequested = false; // while it is pictured
     QRectF m_content;
@@ -84,6 +111,7 @@ private:
         bool expanded = false;
         qreal notchHeight = 0;
         qreal pixelRatio = 1;
+        bool blurred = false;
         bool operator==(const BackdropKey &) const = default;
     };
     BackdropKey m_backdropKey;

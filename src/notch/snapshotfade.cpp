@@ -2,11 +2,14 @@
 
 #include "theme/spring.h"
 
-#include <QLayout>
 #include <QMouseEvent>
-#include <QTimer>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QVariantAnimation>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QVariantAnimation *easedFade(const SnapshotFade::Timing &timing, bool in)
@@ -22,25 +25,24 @@ QVariantAnimation *easedFade(const SnapshotFade::Timing &timing, bool in)
 
 SnapshotFade *SnapshotFade::fadeIn(QWidget *target, const Timing &timing, const QPixmap &snapshot)
 {
-    return new SnapshotFade(target, timing, true, snapshot);
+    return new SnapshotFade(target, timing, true, snapshot.isNull() ? target->grab() : snapshot);
 }
 
 SnapshotFade *SnapshotFade::fadeOut(QWidget *target, const Timing &timing)
 {
-    return new SnapshotFade(target, timing, false, {});
+    return new SnapshotFade(target, timing, false, target->grab());
 }
 
 SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const QPixmap &snapshot)
     : PictureFade(target->parentWidget(), target->geometry(), easedFade(timing, in))
     , m_target(in ? target : nullptr)
+    , m_timing(timing)
 {
     if (in) {
         target->hide();
         connect(target, &QObject::destroyed, this, &SnapshotFade::finish);
     }
-    const bool pictured = !in || !snapshot.isNull();
-    if (pictured)
-        setPicture(in ? snapshot : target->grab());
+    setPicture(snapshot);
     // The snapshot looks like the live widget, so it must act like it: a
     // press on it ends the fade first, and the window then hands the press to
     // the live widget now under the pointer.
@@ -48,18 +50,69 @@ SnapshotFade::SnapshotFade(QWidget *target, const Timing &timing, bool in, const
         handle->installEventFilter(this);
     show();
     raise();
-    // Nothing shows before the delay ends: a snapshot not given is taken
-    // then, not in the way of the first frame.
-    QTimer::singleShot(int(timing.delayMs * Motion::slowdown()), this, [this, in, pictured] {
-        if (!isRunning() || (in && !m_target))
+}
+
+void SnapshotFade::stepTo(qreal elapsedMs)
+{
+    if (!isRunning())
+        return;
+    const qreal slowdown = Motion::slowdown();
+    const qreal time = elapsedMs - m_timing.delayMs * slowdown;
+    if (time >= m_timing.durationMs * slowdown) {
+        finish();
+        return;
+    }
+    fadeMotion().setCurrentTime(int(std::max<qreal>(time, 0)));
+}
+
+void SnapshotFade::setFooter(int top, qreal anchor)
+{
+    m_footerTop = top;
+    m_footerAnchor = anchor;
+    update();
+}
+
+void SnapshotFade::followBottom(qreal bottom)
+{
+    if (m_footerTop < 0 || bottom - m_footerAnchor == m_footerShift)
+        return;
+    m_footerShift = bottom - m_footerAnchor;
+    update();
+}
+
+QRect SnapshotFade::footerRect() const
+{
+    if (m_footerTop < 0)
+        return {};
+    return QRect(0, m_footerTop + int(std::lround(m_footerShift)), width(), height() - m_footerTop).translated(pos());
+}
+
+void SnapshotFade::paintEvent(QPaintEvent *event)
+{
+    if (m_footerTop < 0 || m_footerShift == 0) {
+        PictureFade::paintEvent(event);
+        return;
+    }
+    if (opacity() <= 0)
+        return;
+    // The rows above the footer where they are, the footer moved over them;
+    // of each only what the repaint needs.
+    const QPixmap &shot = picture();
+    const qreal ratio = shot.devicePixelRatio();
+    const int shift = int(std::lround(m_footerShift));
+    const QRect body(0, 0, width(), std::min(m_footerTop, height()));
+    const QRect footer = QRect(0, m_footerTop, width(), height() - m_footerTop).translated(0, shift);
+    QPainter painter(this);
+    painter.setOpacity(opacity());
+    const auto draw = [&](const QRect &place, int sourceShift) {
+        const QRect target = place & event->rect();
+        if (target.isEmpty())
             return;
-        if (!pictured) {
-            if (QLayout *layout = m_target->layout())
-                layout->activate();
-            setPicture(m_target->grab());
-        }
-        fadeMotion().start();
-    });
+        const QRectF source(QPointF(target.left(), target.top() - sourceShift) * ratio, QSizeF(target.size()) * ratio);
+        painter.drawPixmap(target, shot, source);
+    };
+    draw(body, 0);
+    draw(footer, shift);
 }
 
 void SnapshotFade::ended()

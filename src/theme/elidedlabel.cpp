@@ -69,10 +69,21 @@ QString withoutJoiners(QString text)
     return text;
 }
 
+// The room a line of text needs to stand whole: its advance, and the ink of
+// a last glyph that reaches past it ("t", "r"), which the line breaker counts
+// too: a label as wide as the advance alone would break "Fix it" in two.
+qreal inkWidth(const QFontMetricsF &metrics, const QString &line)
+{
+    qreal width = metrics.horizontalAdvance(line);
+    if (!line.isEmpty())
+        width += std::max<qreal>(0, -metrics.rightBearing(line.back()));
+    return width;
+}
+
 int lineStep(const QFont &font) { return int(std::ceil(QFontMetricsF(font).lineSpacing())); }
 }
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent)
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), m_preferredWrapWidth(kPreferredWrapWidth)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setText(text);
@@ -96,6 +107,14 @@ void ElidedLabel::setMaximumLines(int lines)
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(lines > 1);
     setSizePolicy(policy);
+    relayout();
+}
+
+void ElidedLabel::setPreferredWrapWidth(qreal width)
+{
+    if (width == m_preferredWrapWidth)
+        return;
+    m_preferredWrapWidth = width;
     relayout();
 }
 
@@ -190,8 +209,8 @@ QSize ElidedLabel::sizeHint() const
     }
     qreal natural = 0;
     for (const QString &paragraph : wrappableText(m_text).split(QChar::LineSeparator))
-        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
-    const int w = int(std::ceil(std::min(natural, kPreferredWrapWidth)));
+        natural = std::max(natural, inkWidth(metrics, paragraph));
+    const int w = int(std::ceil(std::min(natural, m_preferredWrapWidth)));
     return QSize(w + margins.left() + margins.right(), heightForWidth(w + margins.left() + margins.right()));
 }
 

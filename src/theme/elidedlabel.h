@@ -27,6 +27,11 @@ public:
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
 
+    // A wrapping label asks for the text's natural width up to this width
+    // (320 by default) and wraps beyond it; the layout may give it less.
+    qreal preferredWrapWidth() const { return m_preferredWrapWidth; }
+    void setPreferredWrapWidth(qreal width);
+
     enum class Wrap { words, command };
     Wrap wrap() const { return m_wrap; }
     void setWrap(Wrap wrap);
@@ -60,6 +65,7 @@ private:
     QString m_text;
     int m_maxLines = 1;
     Wrap m_wrap = Wrap::words;
+    qreal m_preferredWrapWidth;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Laid out again when the width differs (a hidden widget gets no resize event).

@@ -27,6 +27,7 @@ protected:
 
     QVariantAnimation &fadeMotion() const { return *m_motion; }
     void setPicture(const QPixmap &picture) { m_picture = picture; }
+    const QPixmap &picture() const { return m_picture; }
     void setUnderPicture(const QPixmap &picture) { m_under = picture; }
     bool hasUnderPicture() const { return !m_under.isNull(); }
     // Called once as the fade ends, before it goes.

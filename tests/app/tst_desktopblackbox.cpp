@@ -11,6 +11,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace {
 constexpr auto kWidgetTitle = "Tarnwick widget";
 constexpr auto kDashboardTitle = "Tarnwick";
@@ -55,6 +59,37 @@ double darkShare(const QImage &screen, const QRect &area)
         for (int x = area.left(); x <= area.right(); ++x)
             dark += screen.pixelColor(x, y).lightness() < 60;
     return double(dark) / (area.width() * area.height());
+}
+
+constexpr auto kBlurRegion = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+
+// The rectangles of a window's blur region property, in window coordinates
+// (empty when the window asks for no blur).
+QRegion blurRegion(const QString &display, quint32 window)
+{
+    xcb_connection_t *c = xcb_connect(display.toLatin1().constData(), nullptr);
+    QRegion region;
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return region;
+    }
+    const QByteArray name(kBlurRegion);
+    if (auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr)) {
+        if (atom->atom != XCB_ATOM_NONE) {
+            if (auto *reply = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 16), nullptr)) {
+                const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply));
+                const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+                for (int i = 0; i + 3 < count; i += 4)
+                    region += QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
+                std::free(reply);
+            }
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return region;
 }
 } // namespace
 
@@ -215,6 +250,61 @@ private slots:
         });
         m_box->keepScreenshot("open");
         QVERIFY2(clear, qPrintable(QString("%1 % black around the open panel").arg(share * 100, 0, 'f', 1)));
+    }
+
+    // Where the compositor offers to blur what lies behind a window (it
+    // announces the blur region property on the root window), the open panel
+    // asks for the blur over its content and withdraws the ask when it
+    // closes; where none is offered it asks for nothing (and its glass is
+    // opaque).
+    void blurAskedWhereOffered_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("blur offered") << true;
+        QTest::newRow("no blur") << false;
+    }
+    void blurAskedWhereOffered()
+    {
+        QFETCH(bool, offered);
+        QString why;
+        QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
+        if (offered) {
+            AppProcess &announce = m_box->launchProgram(
+                "xprop", {"-root", "-f", kBlurRegion, "32c", "-set", kBlurRegion, "0"});
+            QVERIFY(announce.waitForExit(10000));
+            QVERIFY(m_box->display().rootHasProperty(kBlurRegion));
+        }
+        launch();
+        const auto window = m_box->display().waitForWindow(NotchWindow::title, 20000);
+        QVERIFY(window);
+        QVERIFY2(openByHover(), "the notch did not open");
+        const auto content = waitForOpen(10000);
+        QVERIFY(content);
+        const QString display = m_box->display().name();
+        if (offered) {
+            // The window covers the panel's area: its coordinates from there.
+            const QPoint origin = panelFrame(m_box->display().screen()).topLeft();
+            QRect asked;
+            QVERIFY(holdsWithin(5000, [&] {
+                asked = blurRegion(display, window->id).boundingRect().translated(origin);
+                return asked.height() > content->height() / 2;
+            }));
+            QVERIFY2(std::abs(asked.left() - content->left()) <= 2 && std::abs(asked.right() - content->right()) <= 2
+                         && asked.top() == 0 && std::abs(asked.bottom() - content->bottom()) <= 2,
+                     qPrintable(QString("blur over %1,%2 %3x%4; content %5,%6 %7x%8")
+                                    .arg(asked.x()).arg(asked.y()).arg(asked.width()).arg(asked.height())
+                                    .arg(content->x()).arg(content->y()).arg(content->width())
+                                    .arg(content->height())));
+        } else {
+            QVERIFY(blurRegion(display, window->id).isEmpty());
+        }
+        m_box->keepScreenshot(offered ? "blur-offered" : "no-blur");
+
+        // Closed: no blur asked.
+        QVERIFY(m_box->display().move(QPoint(5, m_box->display().screen().height - 5)));
+        QVERIFY(holdsWithin(10000, [&] { return !openContent(); }));
+        QVERIFY(holdsWithin(5000, [&] { return blurRegion(display, window->id).isEmpty(); }));
     }
 
     // A compositor that goes while the app runs: the collapsed notch and the

@@ -69,14 +69,29 @@ private slots:
             QCOMPARE(image.pixelColor(outside).alpha(), 0);
     }
 
+    // The glass lets what lies behind show only over a compositor's blur;
+    // without one it is opaque everywhere inside the outline.
+    void expandedFadesAndCastsAShadow_data()
+    {
+        QTest::addColumn<bool>("blurred");
+        QTest::newRow("no blur behind") << false;
+        QTest::newRow("blurred behind") << true;
+    }
     void expandedFadesAndCastsAShadow()
     {
-        const QImage image = Rendering::paint(800, 500, [](QPainter &p) {
-            NotchBackdrop{true, 10, 28, 68}.paint(p, QRectF(70, 0, 660, 400));
+        QFETCH(bool, blurred);
+        const QImage image = Rendering::paint(800, 500, [&](QPainter &p) {
+            NotchBackdrop{true, 10, 28, 68, blurred}.paint(p, QRectF(70, 0, 660, 400));
         });
         QCOMPARE_COLOR(image.pixelColor(400, 30), QColor(Qt::black));
         const QColor low = image.pixelColor(400, 390);
-        QVERIFY2(low.alpha() > 200 && low.alpha() < 250, qPrintable(Rendering::describe(low)));
+        if (blurred) {
+            QVERIFY2(low.alpha() > 200 && low.alpha() < 250, qPrintable(Rendering::describe(low)));
+        } else {
+            for (const QPoint inside : {QPoint(400, 150), QPoint(400, 390), QPoint(90, 200), QPoint(700, 380)})
+                QVERIFY2(image.pixelColor(inside).alpha() == 255,
+                         qPrintable(Rendering::describe(image.pixelColor(inside))));
+        }
         QVERIFY(image.pixelColor(400, 412).alpha() > 0); // shadow below
         QCOMPARE(image.pixelColor(400, 480).alpha(), 0);
         // The hairline lights the lower edge a little.

@@ -42,6 +42,8 @@ private slots:
         QTRY_VERIFY(fade->opacity() > 0);
         QTRY_VERIFY(expanded->isVisible());
         QTRY_VERIFY(!root->findChild<SnapshotFade *>());
+        // The tab bar rides the frame's lower edge until the frame settles.
+        QTRY_COMPARE(notch->model().shownRect(), notch->model().hitRect());
 
         auto *header = expanded->findChild<NotchHeader *>();
         auto *bar = expanded->findChild<NotchTabBar *>();

@@ -10,6 +10,7 @@
 #include "notchfixture.h"
 #include "theme/ds.h"
 #include "theme/rendering.h"
+#include "theme/themefont.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -165,6 +166,29 @@ private slots:
 
         store->updateSettings([](AppSettings &s) { s.limitWarningPercent = 95; });
         QTRY_VERIFY(!chips->second()->warns());
+    }
+
+    // The refresh button stands 10 after the title's last letter, whatever
+    // the title, also after switching from a longer one.
+    void refreshFollowsTheTitle_data()
+    {
+        QTest::addColumn<NotchTab>("tab");
+        for (NotchTab tab : NotchTabs::allCases())
+            QTest::newRow(qPrintable(NotchTabs::rawValue(tab))) << tab;
+    }
+    void refreshFollowsTheTitle()
+    {
+        QFETCH(NotchTab, tab);
+        open(NotchTab::sessions);
+        auto *header = notch->panel()->findChild<NotchHeader *>();
+        QVERIFY(header);
+        notch->model().setTab(tab);
+        const QFontMetricsF metrics(ThemeFont::system(15, QFont::DemiBold));
+        const qreal titleEnd = 4 + metrics.horizontalAdvance(NotchTabs::rawValue(tab));
+        QTRY_VERIFY2(std::abs(header->refreshButton()->geometry().left() - (titleEnd + 10)) <= 1,
+                     qPrintable(QString("refresh at %1, title ends at %2")
+                                    .arg(header->refreshButton()->geometry().left())
+                                    .arg(titleEnd)));
     }
 
     void headerButtons()

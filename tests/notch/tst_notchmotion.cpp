@@ -4,12 +4,18 @@
 #include "notch/notchhover.h"
 #include "notch/notchpanel.h"
 #include "notch/notchrootview.h"
+#include "notch/notchshape.h"
+#include "notch/notchtabbar.h"
 #include "notch/notchwindowshape.h"
+#include "notch/snapshotfade.h"
 #include "notchfixture.h"
 #include "theme/visiblerefresh.h"
 
 #include <QtTest>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -25,6 +31,39 @@ qreal overshootBound(const Spring &spring)
 QImage picture(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+constexpr int kBarBelow = 12; // the tab bar floats this far above the frame's lower edge
+
+// The outline of a frame, and a margin of 2 px around it (its antialiased
+// edge and hairline), as a picture of the panel's size.
+QImage outlineArea(const QRectF &shown, bool expanded, const QSize &size)
+{
+    QImage area(size, QImage::Format_ARGB32_Premultiplied);
+    area.fill(Qt::transparent);
+    QPainter painter(&area);
+    const QPainterPath outline =
+        NotchShape{NotchGeometry::kEar, NotchGeometry::bottomRadius(expanded, shown)}.path(shown);
+    painter.fillPath(outline, Qt::black);
+    painter.strokePath(outline, QPen(Qt::black, 4));
+    return area;
+}
+
+// Pixels drawn outside the area that are not black (the shadow is black at
+// some opacity; content is not).
+int strayPixels(const QImage &image, const QImage &area)
+{
+    int stray = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const auto *inside = reinterpret_cast<const QRgb *>(area.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(inside[x]) == 0 && qAlpha(line[x]) > 0
+                && std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) > 8)
+                ++stray;
+        }
+    }
+    return stray;
 }
 }
 
@@ -159,6 +198,94 @@ private slots:
         const QImage still = staticOpenPicture(NotchTab::servers);
         QCOMPARE(moved.size(), still.size());
         QVERIFY(moved == still);
+    }
+
+    // Every frame of an opening, a closing and a switch to a taller or a
+    // shorter tab, stepped on the motion's own clock (the looks' fades step
+    // with it): the tab bar floats just above the frame's lower edge, inside
+    // the outline; nothing of either look is drawn outside the outline; and
+    // the open and the collapsed look are never both drawn whole.
+    void everyFrameStaysInsideTheOutline_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<NotchTab>("before");
+        QTest::addColumn<NotchTab>("after");
+        QTest::newRow("opening") << "open" << NotchTab::usage << NotchTab::usage;
+        QTest::newRow("closing") << "close" << NotchTab::usage << NotchTab::usage;
+        QTest::newRow("to a taller tab") << "switch" << NotchTab::servers << NotchTab::usage;
+        QTest::newRow("to a shorter tab") << "switch" << NotchTab::usage << NotchTab::servers;
+    }
+    void everyFrameStaysInsideTheOutline()
+    {
+        QFETCH(QString, change);
+        QFETCH(NotchTab, before);
+        QFETCH(NotchTab, after);
+        SpringAnimation &motion = root->frameMotion();
+        if (change != "open") {
+            notch->expand(before, true);
+            QVERIFY(settle());
+            QTRY_VERIFY(root->expandedView() && root->expandedView()->isVisible()
+                        && !root->findChild<SnapshotFade *>());
+        }
+        const QRectF from = notch->model().shownRect();
+        if (change == "open")
+            notch->expand(after, true);
+        else if (change == "close")
+            notch->collapse();
+        else
+            notch->model().setTab(after);
+        // The target is known once the new content has laid itself out.
+        QTRY_VERIFY(motion.state() == QAbstractAnimation::Running
+                    && motion.endValue().toRectF() == notch->model().hitRect());
+        motion.pause();
+        const QRectF target = notch->model().hitRect();
+        QVERIFY2(std::abs(target.height() - from.height()) > 40,
+                 qPrintable(QString("%1 to %2").arg(from.height()).arg(target.height())));
+
+        int barFrames = 0;
+        for (int ms = 0; ms <= motion.duration(); ms += 16) {
+            motion.setCurrentTime(ms);
+            const QRectF shown = notch->model().shownRect();
+            const bool expanded = notch->isExpanded();
+            const QString at = QStringLiteral("%1 ms: frame %2 high").arg(ms).arg(shown.height());
+            const QPainterPath outline =
+                NotchShape{NotchGeometry::kEar, NotchGeometry::bottomRadius(expanded, shown)}.path(shown);
+
+            // The looks: never both whole.
+            const qreal open = root->expandedOpacity();
+            const qreal closed = root->collapsedOpacity();
+            QVERIFY2(open < 1 || closed < 1, qPrintable(at + QString(": open %1, closed %2").arg(open).arg(closed)));
+
+            // The tab bar where it is drawn: the live one, or the footer of
+            // the open look's picture while that fades.
+            QRectF bar;
+            NotchExpandedView *live = root->expandedView();
+            SnapshotFade *fade = root->findChild<SnapshotFade *>();
+            if (fade && fade->isRunning() && fade->opacity() > 0) {
+                const QRect footer = fade->footerRect();
+                QVERIFY2(!footer.isNull(), qPrintable(at));
+                bar = QRectF(footer.center().x() - NotchTabBar::kWidth / 2.0,
+                             footer.bottom() + 1 - kBarBelow - NotchTabBar::kHeight, NotchTabBar::kWidth,
+                             NotchTabBar::kHeight);
+            } else if (live && live->isVisible()) {
+                bar = QRectF(live->tabBar()->geometry().translated(live->pos()));
+            }
+            if (!bar.isNull() && open > 0) {
+                ++barFrames;
+                QVERIFY2(std::abs(bar.bottom() + kBarBelow - shown.bottom()) <= 1,
+                         qPrintable(at + QString(": bar ends at %1").arg(bar.bottom())));
+                QVERIFY2(outline.contains(bar), qPrintable(at));
+            }
+
+            // Nothing but the backdrop's black outside the outline.
+            if (ms % 32 == 0) {
+                const QImage image = picture(root);
+                QCOMPARE(strayPixels(image, outlineArea(shown, expanded, image.size())), 0);
+            }
+        }
+        QVERIFY(barFrames > 0);
+        motion.resume();
+        QVERIFY(settle());
     }
 
     // Leaving during the opening turns the motion round where it is, at its

@@ -183,7 +183,9 @@ private slots:
         const int phase = dots->phase();
         QTRY_VERIFY(dots->phase() != phase);
 
+        // The collapsed look fades out as the panel opens; gone, it keeps no time.
         notch->expand(std::nullopt, false);
+        QTRY_VERIFY(!collapsed()->isVisible());
         QVERIFY(!dots->isStepping());
         QVERIFY(!mark->isPulsing());
         notch->collapse();

@@ -173,6 +173,50 @@ private slots:
         }
     }
 
+    // The prompt bubble takes the prompt's own width, up to the row's width
+    // less the 60 pt spacer: a short prompt stands on one line, a long one
+    // wraps in a bubble as wide as the row allows.
+    void promptBubbleTakesTheTextsWidth_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("fullRow");
+        for (const char *shortPrompt : {"Deploy it", "Fix it", "Fix the parser", "ok", "Run the migration on staging"})
+            QTest::newRow(shortPrompt) << QString(shortPrompt) << 1 << false;
+        QTest::newRow("wider than the old 320 cap, one line")
+            << QStringLiteral("Rename the upload helper and update every caller in the web app") << 1 << false;
+        QTest::newRow("longer than the row")
+            << QStringLiteral("Please ") + QString("look again at the retry logic ").repeated(3) << 2 << true;
+    }
+    void promptBubbleTakesTheTextsWidth()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(int, lines);
+        QFETCH(bool, fullRow);
+        constexpr int kCardWidth = 612; // as in the open panel
+        constexpr int kSpacer = 60;
+        AgentSession session = baseSession();
+        session.lastPrompt = prompt;
+        SessionCard card(session, now, *store, desktop);
+        card.resize(kCardWidth, card.heightForWidth(kCardWidth) > 0 ? card.heightForWidth(kCardWidth)
+                                                                    : card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *label = card.findChild<ElidedLabel *>("prompt");
+        QVERIFY(label);
+        QWidget *bubble = label->parentWidget();
+        QWidget *row = bubble->parentWidget();
+        QTRY_COMPARE(label->visibleLines().size(), lines);
+        QVERIFY(!label->isElided());
+        const QString at = QStringLiteral("bubble %1 wide in a row of %2").arg(bubble->width()).arg(row->width());
+        QCOMPARE(bubble->geometry().right(), row->rect().right()); // at the right, like a sent message
+        if (fullRow)
+            QVERIFY2(bubble->width() >= row->width() - kSpacer - 2, qPrintable(at));
+        else
+            QVERIFY2(label->width() >= QFontMetricsF(label->font()).horizontalAdvance(prompt), qPrintable(at));
+        QVERIFY2(bubble->width() <= row->width() - kSpacer, qPrintable(at));
+    }
+
     void statusWordsColoursAndDots_data()
     {
         QTest::addColumn<SessionStatus>("status");

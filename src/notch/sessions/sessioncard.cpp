@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 // --- style
 constexpr int kHeaderSpacing = 8;
@@ -133,6 +135,8 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     bubbleLayout->setContentsMargins(kBubblePadH, kBubblePadV, kBubblePadH, kBubblePadV);
     m_prompt = elided(ThemeFont::system(kPromptFont), DS::notchText(), 2, bubble);
     m_prompt->setObjectName(QStringLiteral("prompt"));
+    // As wide as the prompt, up to the row's width less the spacer.
+    m_prompt->setPreferredWrapWidth(std::numeric_limits<qreal>::infinity());
     bubbleLayout->addWidget(m_prompt);
     promptRow->addWidget(bubble);
     column->addWidget(m_promptRow);
