@@ -135,7 +135,9 @@ void CozyShadowEffect::draw(QPainter *painter)
     auto *widget = qobject_cast<QWidget *>(parent());
     if (widget) {
         const QRegion exposed = exposedPart(*painter, widget->rect());
-        widget->render(painter, card.topLeft().toPoint(), exposed, QWidget::DrawChildren);
+        // render() puts the top-left of the part it draws at the offset.
+        widget->render(painter, card.topLeft().toPoint() + exposed.boundingRect().topLeft(), exposed,
+                       QWidget::DrawChildren);
         // A part marked for repaint (a child that changed, at its place in
         // the unscaled card) shows scaled elsewhere: repaint the whole card
         // once more, so nothing of the old picture stays around it.
