@@ -5,6 +5,7 @@
 #include "dashboard/overview/overviewpage.h"
 #include "dashboard/overview/pulsingdot.h"
 #include "dashboard/overview/recentactivitycard.h"
+#include "dashboard/pageheader.h"
 #include "dashboard/sidebar.h"
 #include "dashboard/sidebaritem.h"
 #include "dashboard/usage/attentioncard.h"
@@ -12,6 +13,7 @@
 #include "dashboardfixture.h"
 #include "support/transcriptsummaries.h"
 #include "core/indexsnapshot.h"
+#include "store/analytics.h"
 #include "theme/capsulelabel.h"
 #include "theme/clockfollow.h"
 #include "theme/elidedlabel.h"
@@ -180,6 +182,40 @@ private slots:
         const QString after = card.figures().rows.first().detail;
         QVERIFY2(after.endsWith("5m ago"), qPrintable(after));
         QCOMPARE(card.recomputeCount(), recomputes + 1);
+    }
+
+    // At midnight the pages with the day's figures recompute, and every page
+    // header shows the new date.
+    void pagesTurnTheDayAtMidnight()
+    {
+        DashboardFixture f;
+        const QTimeZone &zone = f.store->zone();
+        const Date midnight =
+            Analytics::startOfDay(Analytics::localDate(f.store->now(), zone).addDays(1), zone);
+        f.base.offset += midnight.secondsSince(f.store->now()) - 5;
+        f.show();
+        for (DashPage which : {DashPage::overview, DashPage::usage}) {
+            f.store->setDashPage(which);
+            QTRY_VERIFY(f.view->currentPage() && f.view->currentPage()->isVisible());
+            QWidget *page = f.view->currentPage();
+            static_cast<PageFrame *>(page)->flush();
+            PageHeader *header = page->findChild<PageHeader *>();
+            QVERIFY(header);
+            const QString before = header->shownDateText();
+            const auto recomputes = [&] {
+                if (auto *overview = qobject_cast<OverviewPage *>(page))
+                    return overview->recomputeCount();
+                return qobject_cast<UsagePage *>(page)->recomputeCount();
+            };
+            const int count = recomputes();
+            f.store->tick();
+            QCOMPARE(recomputes(), count);
+            f.base.offset += 10;
+            f.store->tick();
+            QCOMPARE(recomputes(), count + 1);
+            QVERIFY2(header->shownDateText() != before, qPrintable(before));
+            f.base.offset -= 10;
+        }
     }
 
     // Hidden, the overview follows no clock at all; shown again, it shows

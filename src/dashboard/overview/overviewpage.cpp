@@ -101,12 +101,18 @@ void OverviewPage::refresh()
     m_projects->setRows(projects, m_store.indexing(),
                         projects.isEmpty() && !usage.topProjects.isEmpty() ? m_store.search() : QString());
     m_activity->setFeed(recentFeed(m_store.activity(), sessions), now);
+    // The day's and the month's figures change at midnight.
+    m_nextDay = Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone);
     showLive(now);
 }
 
 void OverviewPage::followClock()
 {
     const Date now = m_store.now();
+    if (!(now < m_nextDay)) {
+        refresher()->refreshNow();
+        return;
+    }
     m_activity->showAges(now);
     showLive(now);
 }
@@ -126,5 +132,6 @@ void OverviewPage::showLive(Date now)
         if (session.status == SessionStatus::done)
             steps.cutoff(SessionOrder::leavesActive(session, window));
     }
+    steps.cutoff(m_nextDay);
     m_clock->setNext(steps.next());
 }

@@ -20,7 +20,8 @@ class TopProjectsCard;
 // tiles, the range metrics and six cards in three rows. Every figure comes
 // from the store with one `now` and zone per recompute; store changes are
 // coalesced into one queued recompute, run only while the page is visible.
-// While visible, Live now and the recent ages follow the clock on their own.
+// While visible, Live now and the recent ages follow the clock on their own,
+// and the whole page is recomputed at midnight.
 class OverviewPage : public PageFrame
 {
     Q_OBJECT
@@ -60,5 +61,6 @@ private:
     TopProjectsCard *m_projects;
     RecentActivityCard *m_activity;
     ClockFollow *m_clock;
+    Date m_nextDay;
     int m_recomputes = 0;
 };
