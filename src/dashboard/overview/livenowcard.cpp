@@ -3,6 +3,7 @@
 #include "core/textutil.h"
 #include "core/format.h"
 #include "dashboard/overview/pulsingdot.h"
+#include "dashboard/sessions/colourdot.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/capsulelabel.h"
@@ -103,26 +104,6 @@ QWidget *statusBadge(SessionStatus status, QWidget *parent)
     }
     return new QWidget(parent);
 }
-
-// A filled circle as large as the widget: the tally dots.
-class Dot : public QWidget
-{
-public:
-    Dot(const QColor &fill, int size, QWidget *parent) : QWidget(parent), m_fill(fill) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_fill;
-};
 
 // A rounded translucent tile; clickable when given an action.
 class Tile : public QWidget
@@ -247,7 +228,7 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
         stack->addWidget(count);
         auto *line = new QHBoxLayout;
         line->setSpacing(kTallyDotSpacing);
-        auto *dot = new Dot(spec.color, kTallyDot, tile);
+        auto *dot = new ColourDot(kTallyDot, spec.color, tile);
         line->addWidget(dot, 0, Qt::AlignVCenter);
         line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTallyLabelSize), DS::notchMuted(), tile));
         line->addStretch(1);
