@@ -1,7 +1,9 @@
 #include "dashboard/pageheader.h"
 
 #include "core/format.h"
+#include "store/analytics.h"
 #include "store/appstore.h"
+#include "theme/clockfollow.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -244,6 +246,7 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
                        QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_clock(new ClockFollow(this, store, [this] { showDate(); })) // the date turns at midnight
 {
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -385,6 +388,7 @@ void PageHeader::showDate()
     for (const QString &skeleton : kShorterDateSkeletons)
         forms.append(Format::date(m_store.now(), skeleton, m_store.zone()));
     m_datePill->setForms(forms);
+    m_clock->setNext(Analytics::startOfDay(Analytics::localDate(m_store.now(), m_store.zone()).addDays(1), m_store.zone()));
 }
 
 void PageHeader::showEvent(QShowEvent *event)

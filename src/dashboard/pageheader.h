@@ -12,6 +12,7 @@
 class AppStore;
 class QAbstractButton;
 class BellButton;
+class ClockFollow;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,7 @@ private:
     void showDate();
 
     AppStore &m_store;
+    ClockFollow *m_clock;
     DatePill *m_datePill;
     SearchField *m_search;
     BellButton *m_bell;

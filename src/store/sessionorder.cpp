@@ -58,13 +58,17 @@ bool precedes(const AgentSession &a, const AgentSession &b)
 
 QList<AgentSession> active(const QList<AgentSession> &sessions, Date now, double activeWindowMinutes)
 {
-    const Date cutoff = now.addSeconds(-activeWindowMinutes * 60.0);
     QList<AgentSession> result;
     for (const AgentSession &session : sessions) {
-        if (session.status != SessionStatus::done || session.updatedAt > cutoff)
+        if (session.status != SessionStatus::done || leavesActive(session, activeWindowMinutes) > now)
             result.append(session);
     }
     return result;
+}
+
+Date leavesActive(const AgentSession &session, double activeWindowMinutes)
+{
+    return session.updatedAt.addSeconds(activeWindowMinutes * 60.0);
 }
 
 std::optional<AgentSession> find(const QList<AgentSession> &sessions, const std::optional<QString> &id)

@@ -23,6 +23,8 @@ bool precedes(const AgentSession &a, const AgentSession &b);
 
 // Sessions not done, and done ones updated after now − window.
 QList<AgentSession> active(const QList<AgentSession> &sessions, Date now, double activeWindowMinutes);
+// The moment a done session leaves the active list.
+Date leavesActive(const AgentSession &session, double activeWindowMinutes);
 
 std::optional<AgentSession> find(const QList<AgentSession> &sessions, const std::optional<QString> &id);
 

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/textutil.h"
+#include "store/clocksteps.h"
 #include "store/overviewfigures.h"
 
 #include <algorithm>
@@ -256,6 +257,7 @@ Attention attention(const AttentionInputs &in, const QTimeZone &zone, const QLoc
     }
 
     Attention a;
+    ClockSteps steps(in.now);
     a.alerts = int(in.permissions.size()) + (fiveHourHot ? 1 : 0) + int(hotCodex.size());
     a.trailing = QString::number(a.alerts) + (a.alerts == 1 ? QStringLiteral(" alert") : QStringLiteral(" alerts"));
     a.forecast = Format::currency(in.monthForecast);
@@ -269,6 +271,7 @@ Attention attention(const AttentionInputs &in, const QTimeZone &zone, const QLoc
                        TextUtil::lastPathComponent(prompt.cwd),
                        TextUtil::embedded(prompt.toolName) + " permission" + bullet + agoText(prompt.receivedAt, in.now),
                        QStringLiteral("Review")});
+        steps.shortAge(prompt.receivedAt);
     }
     if (fiveHourHot) {
         const QString resets = in.fiveHour.resetsAt ? Format::date(*in.fiveHour.resetsAt, u"jmm", zone, locale)
@@ -288,11 +291,15 @@ Attention attention(const AttentionInputs &in, const QTimeZone &zone, const QLoc
                        Agents::name(session.agent) + " waiting for input" + bullet
                            + agoText(session.updatedAt, in.now),
                        Format::currency(session.cost)});
+        steps.shortAge(session.updatedAt);
     }
     if (a.alerts == 0 && waiting.isEmpty()) {
         a.rows.append({Kind::allClear, {}, QStringLiteral("All clear"),
                        QStringLiteral("No pending permissions or limit warnings"), {}});
     }
+    if (in.fiveHour.resetsAt)
+        steps.cutoff(*in.fiveHour.resetsAt);
+    a.nextChange = steps.next();
     a.reviewPermissions = !in.permissions.isEmpty();
     a.buttonText = a.reviewPermissions ? QStringLiteral("Review permissions") : QStringLiteral("Open session board");
     return a;

@@ -173,6 +173,9 @@ struct Attention
     QList<AttentionRow> rows;
     bool reviewPermissions = false;
     QString buttonText;
+    // When the clock next changes what the card shows: an age step of a row,
+    // or the five-hour window's reset.
+    std::optional<Date> nextChange;
 };
 
 // Prompts count as alerts, and so do the five-hour window and each Codex

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 // --- style
 constexpr qreal kBlur = 12;
@@ -118,7 +120,8 @@ void CozyShadowEffect::draw(QPainter *painter)
     painter->translate(-centre);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, scaled);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawImage(card.topLeft() + shadowOffset(), shadowFor(card.size(), ratio));
+    const QRectF face = card.marginsRemoved(m_shadowMargins);
+    painter->drawImage(face.topLeft() + shadowOffset(), shadowFor(face.size(), ratio));
     if (!scaled) {
         // Unscaled, the card paints straight onto the target: no pixmap of
         // the whole card on every repaint inside it.
@@ -129,8 +132,21 @@ void CozyShadowEffect::draw(QPainter *painter)
     // Scaled, the card paints its current content through the scaled
     // painter: drawn at the target's resolution, never a cached bitmap of an
     // earlier state stretched over it.
-    if (auto *widget = qobject_cast<QWidget *>(parent()))
-        widget->render(painter, card.topLeft().toPoint(), exposedPart(*painter, widget->rect()), QWidget::DrawChildren);
+    auto *widget = qobject_cast<QWidget *>(parent());
+    if (widget) {
+        const QRegion exposed = exposedPart(*painter, widget->rect());
+        // render() puts the top-left of the part it draws at the offset.
+        widget->render(painter, card.topLeft().toPoint() + exposed.boundingRect().topLeft(), exposed,
+                       QWidget::DrawChildren);
+        // A part marked for repaint (a child that changed, at its place in
+        // the unscaled card) shows scaled elsewhere: repaint the whole card
+        // once more, so nothing of the old picture stays around it.
+        const bool renewed = std::exchange(m_renewing, false);
+        if (!renewed && exposed != QRegion(widget->rect())) {
+            m_renewing = true;
+            update();
+        }
+    }
     painter->restore();
 }
 

@@ -2,10 +2,13 @@
 
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QMarginsF>
 
 // The soft shadow under a card (black at 4 %, blur 12, 4 px down), and the
 // card's scale about its centre (the hover lift), applied to the card and
-// everything inside it.
+// everything inside it. A lifted card never keeps a stale picture of itself:
+// a repaint of any part of it, such as a child that changed, repaints it
+// whole, since what changed lands scaled outside the part that was marked.
 class CozyShadowEffect : public QGraphicsEffect
 {
     Q_OBJECT
@@ -15,6 +18,9 @@ public:
 
     qreal scale() const { return m_scale; }
     void setScale(qreal scale);
+    // The shadowed shape inside the card's rectangle, for a card whose face
+    // does not fill its widget.
+    void setShadowMargins(const QMarginsF &margins) { m_shadowMargins = margins; }
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 
@@ -34,6 +40,9 @@ private:
 
     qreal m_radius;
     qreal m_scale = 1;
+    // A repaint of the whole lifted card is on its way.
+    bool m_renewing = false;
+    QMarginsF m_shadowMargins;
     QImage m_shadow;
     QSizeF m_shadowCard;
 };

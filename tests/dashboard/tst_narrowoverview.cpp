@@ -132,6 +132,29 @@ private slots:
         QVERIFY(value.figure()->shownScale() < 1);
     }
 
+    // The qualifier never loses digits: as the width shrinks it shows whole,
+    // then its figure without the words, then nothing; never a cut figure.
+    void qualifierKeepsItsFigureWhole()
+    {
+        KPIValue value(false);
+        value.setTexts(QStringLiteral("$48.20"), QStringLiteral("of $200.00"));
+        const int figure = int(std::ceil(value.figure()->fullWidth()));
+        QStringList seen;
+        for (int width = figure + 120; width >= figure; --width) {
+            layOut(value, QSize(width, value.sizeHint().height()));
+            const QString shown = value.qualifier()->isVisible() ? value.qualifier()->visibleLines().join(' ') : QString();
+            QVERIFY2(shown.isEmpty() || shown == "of $200.00" || shown == "$200.00",
+                     qPrintable(QStringLiteral("at %1: %2").arg(width).arg(shown)));
+            QVERIFY(!value.figure()->isElided());
+            QCOMPARE(value.qualifier()->accessibleName(), QString("of $200.00"));
+            if (seen.isEmpty() || seen.last() != shown)
+                seen << shown;
+        }
+        QCOMPARE(seen, QStringList({"of $200.00", "$200.00", ""}));
+        QCOMPARE(KPIValue::qualifierFigure("of 1.2M"), QString("1.2M"));
+        QCOMPARE(KPIValue::qualifierFigure("Month"), QString());
+    }
+
     void tokenMixBarStaysInside_data()
     {
         QTest::addColumn<int>("width");

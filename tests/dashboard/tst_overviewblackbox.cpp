@@ -186,6 +186,41 @@ private slots:
         QVERIFY2(showsInOrder(year.tiles + year.metrics, &missing), qPrintable("not shown after 1Y: " + missing));
         m_box->keepScreenshot("one-year");
     }
+
+    // With nothing changed on disk, the ages on the page still move: read
+    // again two minutes later, they say two minutes more.
+    void agesMoveWithNothingChanged()
+    {
+        TestEnvironment &home = m_box->fixture();
+        writeSession(home, "s-recent", "/src/web", 180, 1); // replies two and a half minutes ago
+        home.writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+        m_box->launch({"-page", "Overview"}, m_tree->environment());
+        QVERIFY(m_box->display().waitForWindow(dashboard, 20000));
+
+        const auto ages = [&] {
+            QStringList shown;
+            for (const QString &name : names(m_tree->nodes(dashboard))) {
+                if (name.endsWith(QLatin1String(" ago")))
+                    shown << name;
+            }
+            return shown;
+        };
+        const auto showing = [&](const QString &age, int timeoutMs) {
+            QDeadlineTimer deadline(timeoutMs);
+            do {
+                if (ages().join('\n').contains(age))
+                    return true;
+                QTest::qWait(1000);
+            } while (!deadline.hasExpired());
+            return false;
+        };
+        QVERIFY2(showing("2 minutes ago", 30000), qPrintable(ages().join(" | ")));
+        m_box->keepScreenshot("ages-before");
+        // Four minutes ago two minutes later; a generous wait past that.
+        QVERIFY2(showing("4 minutes ago", 4 * 60 * 1000), qPrintable(ages().join(" | ")));
+        QVERIFY(!ages().join('\n').contains("2 minutes ago"));
+        m_box->keepScreenshot("ages-after");
+    }
 };
 
 QTEST_MAIN(OverviewBlackBoxTest)

@@ -3,6 +3,7 @@
 #include "dashboard/overview/livenowcard.h"
 #include "dashboard/overview/overviewkpis.h"
 #include "dashboard/overview/overviewpage.h"
+#include "dashboard/sessions/colourdot.h"
 #include "dashboard/overview/pulsingdot.h"
 #include "dashboard/overview/tokengrowthcard.h"
 #include "dashboard/overview/topprojectscard.h"
@@ -230,6 +231,31 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(grid, &leave);
         QTRY_COMPARE(grid->cellScale(31), 1.0);
+    }
+
+    // The tally dots of Live now are whole 6 × 6 circles: filled at the
+    // centre, the four corners alike and clear.
+    void liveTallyDotsAreRound()
+    {
+        Fixture f;
+        OverviewPage &page = f.show();
+        QTRY_VERIFY(page.recomputeCount() >= 1);
+        const QList<ColourDot *> dots = page.liveCard()->findChildren<ColourDot *>();
+        QCOMPARE(dots.size(), 3);
+        for (ColourDot *dot : dots) {
+            QCOMPARE(dot->size(), QSize(6, 6));
+            QImage picture(dot->size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            dot->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            const int centre = qAlpha(picture.pixel(3, 3));
+            QVERIFY2(centre > 100 && qAbs(qAlpha(picture.pixel(2, 2)) - centre) < 16, qPrintable(QString::number(centre)));
+            const int corners[] = {qAlpha(picture.pixel(0, 0)), qAlpha(picture.pixel(5, 0)), qAlpha(picture.pixel(0, 5)),
+                                   qAlpha(picture.pixel(5, 5))};
+            for (int corner : corners) {
+                QVERIFY2(corner < centre / 2, qPrintable(QString::number(corner)));
+                QVERIFY(qAbs(corner - corners[0]) < 16);
+            }
+        }
     }
 
     void hiddenPageWaitsAndStopsItsPulse()

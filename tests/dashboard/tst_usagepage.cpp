@@ -4,10 +4,12 @@
 #include "dashboard/usage/monthlybarscard.h"
 #include "dashboard/usage/sparkcard.h"
 #include "dashboard/usage/usagepage.h"
+#include "dashboard/pagescroll.h"
 #include "dashboardfixture.h"
 #include "overviewhistory.h"
 #include "theme/segmented.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -59,6 +61,38 @@ class TestUsagePage : public QObject
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    // At the window's minimum size the cards stack and the page fits across:
+    // nothing to scroll sideways, hovered or not.
+    void fitsAcrossAtTheMinimumSize()
+    {
+        DashboardFixture f;
+        f.store->applyIndexSnapshot(overviewHistory(f.store->now(), f.base.env.home(), 6000, 700, 14));
+        f.show();
+        f.window->resize(1080, 700);
+        f.store->setDashPage(DashPage::usage);
+        QTRY_VERIFY(qobject_cast<UsagePage *>(f.view->currentPage()));
+        auto *page = qobject_cast<UsagePage *>(f.view->currentPage());
+        page->flush();
+        auto *scroll = page->findChild<PageScroll *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(page->barsCard()->y() < page->attentionCard()->y()); // stacked
+        QCoreApplication::processEvents();
+        QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("scrolls %1 px across; content %2 wide in %3")
+                                .arg(scroll->horizontalScrollBar()->maximum())
+                                .arg(scroll->widget()->minimumSizeHint().width())
+                                .arg(scroll->viewport()->width())));
+        for (KPICard *card : {static_cast<KPICard *>(page->barsCard()), static_cast<KPICard *>(page->attentionCard())}) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QCoreApplication::sendEvent(card, &enter);
+            QTRY_VERIFY(qAbs(card->hoverScale() - 1.015) < 0.0005);
+            QCoreApplication::processEvents();
+            QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(card, &leave);
+        }
+    }
 
     void theFactoryBuildsTheUsagePage()
     {

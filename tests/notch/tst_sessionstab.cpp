@@ -113,6 +113,26 @@ private slots:
         QVERIFY(!tab->emptyHint()->isVisible());
     }
 
+    // A finished session leaves the list on the tick its active window ends,
+    // with nothing changed in the store.
+    void finishedSessionLeavesWhenItsWindowEnds()
+    {
+        store->handleHookEvent(promptEvent("a", "/src/a"));
+        store->handleHookEvent(QJsonObject{{"session_id", "a"}, {"hook_event_name", "SessionEnd"}});
+        auto tab = shownTab();
+        QCOMPARE(tab->sessionCards().size(), 1);
+        QSignalSpy sessions(store.get(), &AppStore::sessionsChanged);
+        const double window = store->settings().activeWindowMinutes * 60;
+        f->offset += window - 1;
+        store->tick();
+        QCOMPARE(tab->sessionCards().size(), 1);
+        f->offset += 2;
+        QVERIFY(store->activeSessions().isEmpty());
+        store->tick();
+        QVERIFY(tab->sessionCards().isEmpty());
+        QCOMPARE(sessions.size(), 0);
+    }
+
     // A store change updates the card of the session that changed and leaves
     // every other card (and its place) alone.
     void cardsFollowTheStoreInPlace()

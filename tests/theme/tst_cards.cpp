@@ -16,6 +16,9 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -331,6 +334,45 @@ private slots:
     // widget's own device pixel ratio: the suite runs this at 1 and at 2). A
     // lifted card, drawn through its scaled painter, lands there too when the
     // parent is rendered into a picture of ratio 1 or 2.
+    // A lifted card scrolled partly out of view draws its visible part where
+    // it lies, on the screen's own picture: nothing of it moves up by the part
+    // that is scrolled away.
+    void liftedCardScrolledPartlyOutLandsWhereItLies()
+    {
+        QScrollArea area;
+        area.setFrameShape(QFrame::NoFrame);
+        area.resize(420, 260);
+        auto *page = new QWidget;
+        page->setFixedSize(400, 700);
+        auto *card = new KPICard(QStringLiteral("Tokens"));
+        card->setParent(page);
+        card->setGeometry(30, 30, 340, 400);
+        auto *block = new Block(card);
+        block->setGeometry(60, 300, 120, 40);
+        area.setWidget(page);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.verticalScrollBar()->setValue(150);
+        QEnterEvent enter(QPointF(10, 200), QPointF(10, 200), QPointF(10, 200));
+        QApplication::sendEvent(card, &enter);
+        QTRY_VERIFY(qAbs(card->hoverScale() - 1.015) < 0.0005);
+
+        const QRect laid(block->mapTo(&area, QPoint()), block->size());
+        const auto redBox = [&] {
+            const QImage image = area.screen()->grabWindow(area.winId()).toImage();
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (const QRgb pixel = image.pixel(x, y); qRed(pixel) > 200 && qGreen(pixel) < 80)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        // The lift moves it a pixel or two about the card's centre.
+        QTRY_VERIFY2(qAbs(redBox().top() - laid.top()) <= 3 && qAbs(redBox().left() - laid.left()) <= 3,
+                     qPrintable(QStringLiteral("drawn at %1,%2, laid out at %3,%4")
+                                    .arg(redBox().left()).arg(redBox().top()).arg(laid.left()).arg(laid.top())));
+    }
+
     void cardLandsWhereItLies_data()
     {
         QTest::addColumn<bool>("hovered");

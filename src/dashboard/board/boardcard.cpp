@@ -62,6 +62,11 @@ void BoardCard::setSession(const AgentSession &session, Date now)
     update();
 }
 
+QString BoardCard::ageText() const
+{
+    return Format::relative(m_session.updatedAt, m_now);
+}
+
 QSize BoardCard::sizeHint() const
 {
     const qreal h = 2 * kPadding + qMax(kIcon, lineHeight(titleFont())) + lineHeight(statusFont())
@@ -114,7 +119,7 @@ void BoardCard::paintEvent(QPaintEvent *)
     const qreal statusHeight = lineHeight(statusFont());
     Symbols::paint(p, look.symbol,
                    QRectF(left, y + (statusHeight - kSmallSymbol) / 2, kSmallSymbol, kSmallSymbol), color);
-    const QString age = Format::relative(m_session.updatedAt, m_now);
+    const QString age = ageText();
     const QFontMetricsF statusMetrics(statusFont());
     const qreal ageWidth = statusMetrics.horizontalAdvance(age);
     p.setFont(statusFont());

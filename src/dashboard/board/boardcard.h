@@ -19,6 +19,8 @@ public:
 
     void setSession(const AgentSession &session, Date now);
     const AgentSession &session() const { return m_session; }
+    // The age at the end of the status line: "now", "5m".
+    QString ageText() const;
     QRectF terminalRect() const;
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }

@@ -2,7 +2,9 @@
 
 #include "dashboard/board/boardcolumn.h"
 #include "store/appstore.h"
+#include "store/clocksteps.h"
 #include "store/sessionsfigures.h"
+#include "theme/clockfollow.h"
 #include "theme/ds.h"
 
 #include <QHBoxLayout>
@@ -28,6 +30,7 @@ BoardPage::BoardPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
 
     watch(&store, &AppStore::sessionsChanged);
     watch(&store, &AppStore::searchChanged);
+    m_clock = new ClockFollow(this, store, [this] { refresher()->refreshNow(); });
 }
 
 void BoardPage::refresh()
@@ -38,4 +41,14 @@ void BoardPage::refresh()
     m_working->setSessions(sessions, columns.working, now);
     m_needsYou->setSessions(sessions, columns.needsYou, now);
     m_done->setSessions(sessions, columns.done, now);
+
+    // The cards' ages, and the moment each done card leaves the board.
+    ClockSteps steps(now);
+    for (const QList<int> *rows : {&columns.working, &columns.needsYou, &columns.done}) {
+        for (int i : *rows)
+            steps.shortAge(sessions.at(i).updatedAt);
+    }
+    for (int i : columns.done)
+        steps.cutoff(sessions.at(i).updatedAt.addSeconds(SessionsFigures::kBoardDoneWindowSeconds));
+    m_clock->setNext(steps.next());
 }

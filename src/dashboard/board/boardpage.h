@@ -4,11 +4,13 @@
 
 class AppStore;
 class BoardColumn;
+class ClockFollow;
 class DesktopActions;
 
 // The sessions still of interest in three columns: working, needing the user
 // (or idle) and done within the last day. It follows the store's sessions and
-// the dashboard's search.
+// the dashboard's search; while visible, its ages and the day's cut-off
+// follow the clock.
 class BoardPage : public PageFrame
 {
     Q_OBJECT
@@ -27,4 +29,5 @@ private:
     BoardColumn *m_working;
     BoardColumn *m_needsYou;
     BoardColumn *m_done;
+    ClockFollow *m_clock;
 };

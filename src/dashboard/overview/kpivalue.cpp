@@ -174,14 +174,33 @@ KPIValue::KPIValue(bool onHero, QWidget *parent) : KPILine(parent)
 void KPIValue::setTexts(const QString &value, const QString &sub)
 {
     m_value->setText(value);
+    m_subText = sub;
     m_sub->setText(sub);
     relayout();
+}
+
+int KPIValue::qualifierWidth() const
+{
+    // The whole qualifier's, whatever part of it shows now.
+    const QMargins margins = m_sub->contentsMargins();
+    return int(std::ceil(QFontMetricsF(m_sub->font()).horizontalAdvance(m_subText))) + margins.left() + margins.right();
+}
+
+QString KPIValue::qualifierFigure(const QString &sub)
+{
+    // From the first word that holds a digit: "of $200.00" → "$200.00".
+    const QStringList words = sub.split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (std::any_of(words[i].begin(), words[i].end(), [](QChar c) { return c.isDigit(); }))
+            return words.mid(i).join(u' ');
+    }
+    return QString();
 }
 
 QSize KPIValue::sizeHint() const
 {
     const QSize value = m_value->sizeHint();
-    return {value.width() + kValueGap + m_sub->sizeHint().width(), value.height()};
+    return {value.width() + kValueGap + qualifierWidth(), value.height()};
 }
 
 QSize KPIValue::minimumSizeHint() const { return {m_value->minimumSizeHint().width(), m_value->sizeHint().height()}; }
@@ -190,7 +209,7 @@ void KPIValue::place()
 {
     const int w = width();
     const int full = int(std::ceil(m_value->fullWidth()));
-    const int subWanted = m_sub->sizeHint().width();
+    const int subWanted = qualifierWidth();
     // The figure takes what it needs (down to its floor) and the qualifier
     // the rest, so the qualifier is cut before the figure shrinks.
     const int valueWidth = std::min(w, std::max(full, w - kValueGap - subWanted));
@@ -200,7 +219,19 @@ void KPIValue::place()
     const int subWidth = w - subLeft;
     const int subHeight = m_sub->sizeHint().height();
     const int subTop = m_value->baseline() - int(std::ceil(QFontMetricsF(m_sub->font()).ascent()));
-    m_sub->setVisible(subWidth >= kSubMinimum && !m_sub->text().isEmpty());
+    // The qualifier is never cut inside its figure: its words go first, then
+    // the whole of it.
+    const QFontMetricsF metrics(m_sub->font());
+    QString shown = m_subText;
+    if (metrics.horizontalAdvance(shown) > subWidth)
+        shown = qualifierFigure(m_subText);
+    if (!shown.isEmpty() && metrics.horizontalAdvance(shown) > subWidth)
+        shown.clear();
+    if (m_sub->text() != shown) {
+        m_sub->setText(shown);
+        m_sub->setAccessibleName(m_subText); // a screen reader says it whole
+    }
+    m_sub->setVisible(subWidth >= kSubMinimum && !shown.isEmpty());
     m_sub->setGeometry(subLeft, subTop, std::max(0, subWidth), subHeight);
 }
 

@@ -82,8 +82,9 @@ protected:
 };
 
 // A tile's headline: the figure with its qualifier beside it on one baseline.
-// When the width runs short the qualifier is cut first, then the figure
-// shrinks, and only below its floor size is the figure cut.
+// When the width runs short the qualifier gives up its words ("of $200.00"
+// becomes "$200.00"), then goes whole; then the figure shrinks, and only
+// below its floor size is the figure cut. No figure ever loses digits.
 class KPIValue : public KPILine
 {
     Q_OBJECT
@@ -93,15 +94,19 @@ public:
     void setTexts(const QString &value, const QString &sub);
     FigureLabel *figure() const { return m_value; }
     ElidedLabel *qualifier() const { return m_sub; }
+    // The figure of a qualifier without its words; empty when it has none.
+    static QString qualifierFigure(const QString &sub);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 private:
     void place() override;
+    int qualifierWidth() const;
 
     FigureLabel *m_value;
     ElidedLabel *m_sub;
+    QString m_subText;
 };
 
 // A tile's bottom line: a caption on the left and a status pill at the

@@ -3,13 +3,17 @@
 #include "core/textutil.h"
 #include "core/format.h"
 #include "dashboard/overview/pulsingdot.h"
+#include "dashboard/sessions/colourdot.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/capsulelabel.h"
 #include "dashboard/overview/overviewparts.h"
+#include "store/clocksteps.h"
+#include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
+#include "theme/keyedrows.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -132,10 +136,60 @@ private:
     qreal m_opacity;
     std::function<void()> m_action;
 };
+
+// One session of the card: icon, title, project and age, status badge.
+class LiveRow : public Tile
+{
+public:
+    LiveRow(const AgentSession &session, std::function<void()> action, QWidget *parent)
+        : Tile(kRowRadius, kRowOpacity, std::move(action), parent), m_agent(session.agent), m_status(session.status)
+    {
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(kRowPadding);
+        line->setSpacing(kRowLineSpacing);
+        line->addWidget(new AgentIcon(session.agent, kRowIcon, this));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(kRowTextSpacing);
+        m_title = new ElidedLabel(QString(), this);
+        m_title->setFont(ThemeFont::system(kRowTitleSize, QFont::Medium));
+        m_title->setColor(DS::notchText());
+        m_detail = new ElidedLabel(QString(), this);
+        m_detail->setFont(ThemeFont::system(kRowDetailSize));
+        m_detail->setColor(DS::notchFaint());
+        texts->addWidget(m_title);
+        texts->addWidget(m_detail);
+        line->addLayout(texts, 1);
+        line->addWidget(statusBadge(session.status, this), 0, Qt::AlignVCenter);
+    }
+
+    // Whether the row's icon and badge still fit the session.
+    bool fits(const AgentSession &session) const { return session.agent == m_agent && session.status == m_status; }
+
+    void setSession(const AgentSession &session, Date now)
+    {
+        const QString title = session.title.isEmpty() ? session.project() : session.title;
+        const QString detail = TextUtil::embedded(session.project()) + " · " + Format::relativeLong(session.updatedAt, now);
+        if (m_title->text() != title)
+            m_title->setText(title);
+        if (m_detail->text() != detail)
+            m_detail->setText(detail);
+    }
+
+private:
+    AgentKind m_agent;
+    SessionStatus m_status;
+    ElidedLabel *m_title;
+    ElidedLabel *m_detail;
+};
 } // namespace
 
 LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
+    // The cards' shadow, under the face only: the peeking cards stand on it.
+    auto *shadow = new CozyShadowEffect(kRadius, this);
+    shadow->setShadowMargins(QMarginsF(0, kPeek, 0, 0));
+    setGraphicsEffect(shadow);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kInset, kPeek + kInset, kInset, kInset);
     column->setSpacing(0);
@@ -174,8 +228,7 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
         stack->addWidget(count);
         auto *line = new QHBoxLayout;
         line->setSpacing(kTallyDotSpacing);
-        auto *dot = new SymbolBadge({}, 0, spec.color, spec.color, tile);
-        dot->setFixedSize(kTallyDot, kTallyDot);
+        auto *dot = new ColourDot(kTallyDot, spec.color, tile);
         line->addWidget(dot, 0, Qt::AlignVCenter);
         line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTallyLabelSize), DS::notchMuted(), tile));
         line->addStretch(1);
@@ -195,32 +248,24 @@ void LiveNowCard::setFigures(const OverviewFigures::Live &live, Date now)
     m_tallies[2]->setText(QString::number(live.idle));
     m_empty->setVisible(live.total == 0);
 
-    // Rows are few and carry no state of their own; a click on one only
-    // switches the page, so rebuilding them here loses nothing.
-    for (QWidget *row : std::as_const(m_rowWidgets))
-        row->deleteLater();
-    m_rowWidgets.clear();
-    for (const AgentSession &session : live.rows) {
-        auto *row = new Tile(kRowRadius, kRowOpacity, [this] { m_store.setDashPage(DashPage::board); }, this);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(kRowPadding);
-        line->setSpacing(kRowLineSpacing);
-        line->addWidget(new AgentIcon(session.agent, kRowIcon, row));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(kRowTextSpacing);
-        auto *title = new ElidedLabel(session.title.isEmpty() ? session.project() : session.title, row);
-        title->setFont(ThemeFont::system(kRowTitleSize, QFont::Medium));
-        title->setColor(DS::notchText());
-        auto *detail = new ElidedLabel(TextUtil::embedded(session.project()) + " · " + Format::relativeLong(session.updatedAt, now), row);
-        detail->setFont(ThemeFont::system(kRowDetailSize));
-        detail->setColor(DS::notchFaint());
-        texts->addWidget(title);
-        texts->addWidget(detail);
-        line->addLayout(texts, 1);
-        line->addWidget(statusBadge(session.status, row), 0, Qt::AlignVCenter);
-        m_rows->addWidget(row);
-        m_rowWidgets.append(row);
+    const QList<QWidget *> rows = KeyedRows::sync(
+        m_rows, m_rowsById, live.rows, [](const AgentSession &session) { return session.id; },
+        [this](const AgentSession &session) -> QWidget * {
+            return new LiveRow(session, [this] { m_store.setDashPage(DashPage::board); }, this);
+        },
+        [](QWidget &row, const AgentSession &session) { return static_cast<LiveRow &>(row).fits(session); });
+    m_shownAges.clear();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        static_cast<LiveRow *>(rows[i])->setSession(live.rows[i], now);
+        m_shownAges.append(live.rows[i].updatedAt);
     }
+    m_rowWidgets = rows;
+}
+
+void LiveNowCard::addClockSteps(ClockSteps &steps) const
+{
+    for (Date date : m_shownAges)
+        steps.longAge(date);
 }
 
 void LiveNowCard::paintEvent(QPaintEvent *)

@@ -3,9 +3,11 @@
 #include "core/date.h"
 #include "store/overviewfigures.h"
 
+#include <QHash>
 #include <QWidget>
 
 class AppStore;
+class ClockSteps;
 class CapsuleLabel;
 class EmptyHint;
 class QLabel;
@@ -20,6 +22,8 @@ class LiveNowCard : public QWidget
 public:
     explicit LiveNowCard(AppStore &store, QWidget *parent = nullptr);
     void setFigures(const OverviewFigures::Live &live, Date now);
+    // Adds the shown ages to steps.
+    void addClockSteps(ClockSteps &steps) const;
 
     CapsuleLabel *badge() const { return m_badge; }
     QList<QWidget *> rows() const { return m_rowWidgets; }
@@ -33,6 +37,8 @@ private:
     CapsuleLabel *m_badge;
     EmptyHint *m_empty;
     QVBoxLayout *m_rows;
+    QHash<QString, QWidget *> m_rowsById;
     QList<QWidget *> m_rowWidgets;
+    QList<Date> m_shownAges;
     QList<QLabel *> m_tallies;
 };

@@ -11,7 +11,10 @@
 #include "dashboard/overview/topprojectscard.h"
 #include "dashboard/pageheader.h"
 #include "store/appstore.h"
+#include "store/clocksteps.h"
 #include "store/overviewfigures.h"
+#include "store/sessionorder.h"
+#include "theme/clockfollow.h"
 
 #include <QHBoxLayout>
 
@@ -53,6 +56,7 @@ OverviewPage::OverviewPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     for (auto signal : {&AppStore::bucketsChanged, &AppStore::sessionsChanged, &AppStore::settingsChanged,
                         &AppStore::activityChanged, &AppStore::searchChanged, &AppStore::indexingChanged})
         watch(&store, signal);
+    m_clock = new ClockFollow(this, store, [this] { followClock(); });
 }
 
 void OverviewPage::setRange(TimeRange range)
@@ -91,11 +95,43 @@ void OverviewPage::refresh()
     m_metrics->setMetrics(metrics(usage.period, usage.sessions, sessions, m_range, forecast));
 
     m_heatmap->setFigures(usage.hourOfWeek, usage.calendar, zone);
-    m_live->setFigures(live(activeSessions), now);
     m_growth->setFigures(usage.growth, usage.period, m_range, zone);
     m_mix->setFigures(usage.period.current, usage.classCosts, m_range);
     const QList<ProjectRow> projects = searched(usage.topProjects, m_store.search());
     m_projects->setRows(projects, m_store.indexing(),
                         projects.isEmpty() && !usage.topProjects.isEmpty() ? m_store.search() : QString());
     m_activity->setFeed(recentFeed(m_store.activity(), sessions), now);
+    // The day's and the month's figures change at midnight.
+    m_nextDay = Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone);
+    showLive(now);
+}
+
+void OverviewPage::followClock()
+{
+    const Date now = m_store.now();
+    if (!(now < m_nextDay)) {
+        refresher()->refreshNow();
+        return;
+    }
+    m_activity->showAges(now);
+    showLive(now);
+}
+
+// Live now from the active sessions at now, and when the clock next changes
+// what the page's clock-following cards show: an age step, or a finished
+// session leaving the active window.
+void OverviewPage::showLive(Date now)
+{
+    const double window = m_store.settings().activeWindowMinutes;
+    const QList<AgentSession> active = SessionOrder::active(m_store.sessions(), now, window);
+    m_live->setFigures(OverviewFigures::live(active), now);
+    ClockSteps steps(now);
+    m_live->addClockSteps(steps);
+    m_activity->addClockSteps(steps);
+    for (const AgentSession &session : active) {
+        if (session.status == SessionStatus::done)
+            steps.cutoff(SessionOrder::leavesActive(session, window));
+    }
+    steps.cutoff(m_nextDay);
+    m_clock->setNext(steps.next());
 }

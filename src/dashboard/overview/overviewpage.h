@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/date.h"
 #include "dashboard/pageframe.h"
 #include "store/timerange.h"
 
 class ActivityHeatmapCard;
 class AppStore;
+class ClockFollow;
 class DesktopActions;
 class LiveNowCard;
 class OverviewKpis;
@@ -18,6 +20,8 @@ class TopProjectsCard;
 // tiles, the range metrics and six cards in three rows. Every figure comes
 // from the store with one `now` and zone per recompute; store changes are
 // coalesced into one queued recompute, run only while the page is visible.
+// While visible, Live now and the recent ages follow the clock on their own,
+// and the whole page is recomputed at midnight.
 class OverviewPage : public PageFrame
 {
     Q_OBJECT
@@ -34,6 +38,7 @@ public:
     OverviewMetricRow *metricRow() const { return m_metrics; }
     ActivityHeatmapCard *heatmapCard() const { return m_heatmap; }
     LiveNowCard *liveCard() const { return m_live; }
+    RecentActivityCard *activityCard() const { return m_activity; }
     TokenGrowthCard *growthCard() const { return m_growth; }
     TopProjectsCard *projectsCard() const { return m_projects; }
 
@@ -41,6 +46,10 @@ protected:
     void refresh() override;
 
 private:
+    // Live now and the recent ages brought to the clock, without the rest.
+    void followClock();
+    void showLive(Date now);
+
     AppStore &m_store;
     TimeRange m_range = TimeRange::w4;
     OverviewKpis *m_kpis;
@@ -51,5 +60,7 @@ private:
     TokenMixCard *m_mix;
     TopProjectsCard *m_projects;
     RecentActivityCard *m_activity;
+    ClockFollow *m_clock;
+    Date m_nextDay;
     int m_recomputes = 0;
 };

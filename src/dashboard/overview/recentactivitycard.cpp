@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "dashboard/overview/topprojectscard.h"
 #include "dashboard/overview/overviewparts.h"
+#include "store/clocksteps.h"
 #include "theme/agenticon.h"
 #include "theme/cardtitle.h"
 #include "theme/ds.h"
@@ -96,6 +97,7 @@ void RecentActivityCard::setFeed(const QList<ActivityItem> &feed, Date now)
     for (QWidget *line : std::as_const(m_lines))
         line->deleteLater();
     m_lines.clear();
+    m_ages.clear();
     for (const ActivityItem &item : feed.mid(0, kShownLines)) {
         auto *line = new QWidget(m_list->parentWidget());
         auto *row = new QHBoxLayout(line);
@@ -110,6 +112,7 @@ void RecentActivityCard::setFeed(const QList<ActivityItem> &feed, Date now)
         auto *age = new ElidedLabel(Format::relativeLong(item.date, now), line);
         age->setFont(ThemeFont::system(kAgeSize));
         age->setColor(DS::muted());
+        m_ages.append({age, item.date});
         texts->addWidget(title);
         texts->addWidget(age);
         row->addLayout(texts, 1);
@@ -128,4 +131,19 @@ void RecentActivityCard::setFeed(const QList<ActivityItem> &feed, Date now)
         m_list->addWidget(line);
         m_lines.append(line);
     }
+}
+
+void RecentActivityCard::showAges(Date now)
+{
+    for (const auto &[label, date] : std::as_const(m_ages)) {
+        const QString age = Format::relativeLong(date, now);
+        if (label->text() != age)
+            label->setText(age);
+    }
+}
+
+void RecentActivityCard::addClockSteps(ClockSteps &steps) const
+{
+    for (const auto &[label, date] : m_ages)
+        steps.longAge(date);
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class AppStore;
+class ClockSteps;
+class ElidedLabel;
 class EmptyHint;
 class QVBoxLayout;
 
@@ -17,6 +19,9 @@ class RecentActivityCard : public QWidget
 public:
     explicit RecentActivityCard(AppStore &store, QWidget *parent = nullptr);
     void setFeed(const QList<ActivityItem> &feed, Date now);
+    // Brings the shown ages to now, and adds them to steps.
+    void showAges(Date now);
+    void addClockSteps(ClockSteps &steps) const;
     QList<QWidget *> lines() const { return m_lines; }
     EmptyHint *emptyHint() const { return m_empty; }
 
@@ -24,4 +29,5 @@ private:
     EmptyHint *m_empty;
     QVBoxLayout *m_list;
     QList<QWidget *> m_lines;
+    QList<std::pair<ElidedLabel *, Date>> m_ages;
 };

@@ -2,6 +2,7 @@
 
 #include "dashboard/overview/overviewparts.h"
 #include "store/appstore.h"
+#include "theme/clockfollow.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/symbols.h"
@@ -165,6 +166,7 @@ AttentionCard::AttentionCard(AppStore &store, QWidget *parent)
     m_refresh->watch(&store, &AppStore::settingsChanged);
     m_refresh->watch(&store, &AppStore::codexLimitsChanged);
     m_refresh->watch(&store, &AppStore::bucketsChanged);
+    m_clock = new ClockFollow(this, store, [this] { m_refresh->refreshNow(); });
 }
 
 void AttentionCard::flush() { m_refresh->flush(); }
@@ -186,6 +188,7 @@ void AttentionCard::recompute()
     in.monthForecast = m_store.monthForecast();
     in.now = m_store.now();
     m_figures = UsagePageFigures::attention(in, m_store.zone());
+    m_clock->setNext(m_figures.nextChange);
 
     setTrailing(m_figures.trailing);
     m_forecast->setText(m_figures.forecast);

@@ -8,6 +8,7 @@
 
 class AppStore;
 class AttentionRowView;
+class ClockFollow;
 class ElidedLabel;
 class QLabel;
 class QVBoxLayout;
@@ -31,7 +32,8 @@ protected:
 // wants the user now (pending prompts, limit windows at or above the warning
 // level, waiting sessions) or "All clear", and a button to the sessions page
 // while prompts are pending, else to the board. It reads the store again
-// whenever what it shows changes, only while visible.
+// whenever what it shows changes, only while visible, and follows the clock
+// for the ages it shows.
 class AttentionCard : public KPICard
 {
     Q_OBJECT
@@ -57,6 +59,7 @@ private:
     AppStore &m_store;
     UsagePageFigures::Attention m_figures;
     VisibleRefresh *m_refresh;
+    ClockFollow *m_clock;
     QLabel *m_forecast;
     QLabel *m_note;
     QVBoxLayout *m_rowList;

@@ -9,6 +9,7 @@
 #include "dashboard/usage/sparkcard.h"
 #include "store/appstore.h"
 #include "store/usagepagefigures.h"
+#include "theme/clockfollow.h"
 #include "theme/ds.h"
 
 #include <QHBoxLayout>
@@ -57,6 +58,8 @@ UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent)
 
     connect(header(), &PageHeader::rangeChanged, this, &UsagePage::setRange);
     watch(&store, &AppStore::bucketsChanged);
+    // The daily and monthly figures change at midnight.
+    m_clock = new ClockFollow(this, store, [this] { refresher()->refreshNow(); });
 }
 
 void UsagePage::setRange(TimeRange range)
@@ -95,4 +98,5 @@ void UsagePage::refresh()
     m_tokens->setFigure(s.tokens.value, s.tokens.delta, s.tokens.note, s.tokens.series);
 
     m_bars->setBars(bars(Analytics::monthly(buckets, monthCount(m_range), now, zone), in.totals, zone));
+    m_clock->setNext(Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone));
 }

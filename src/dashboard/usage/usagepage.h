@@ -5,6 +5,7 @@
 
 class AppStore;
 class AttentionCard;
+class ClockFollow;
 class DesktopActions;
 class MonthlyBarsCard;
 class SessionsTable;
@@ -50,5 +51,6 @@ private:
     MonthlyBarsCard *m_bars;
     AttentionCard *m_attention;
     SessionsTable *m_table;
+    ClockFollow *m_clock;
     int m_recomputes = 0;
 };

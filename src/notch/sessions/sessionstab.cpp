@@ -6,6 +6,9 @@
 #include "notch/sessions/permissionshortcuts.h"
 #include "notch/sessions/sessioncard.h"
 #include "store/appstore.h"
+#include "store/clocksteps.h"
+#include "store/sessionorder.h"
+#include "theme/clockfollow.h"
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
@@ -67,6 +70,8 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
                         &AppStore::hooksInstalledChanged, &AppStore::settingsChanged})
         m_refresh->watch(&store, signal);
     connect(&store, &AppStore::tickCountChanged, this, &SessionsTab::refreshAges);
+    // A finished session leaves the list when its active window ends.
+    m_clock = new ClockFollow(this, store, [this] { m_refresh->refreshNow(); });
     m_refresh->refreshNow();
 }
 
@@ -159,6 +164,12 @@ void SessionsTab::syncSessions()
 {
     const Date now = m_store.now();
     const QList<AgentSession> active = m_store.activeSessions();
+    ClockSteps steps(now);
+    for (const AgentSession &session : active) {
+        if (session.status == SessionStatus::done)
+            steps.cutoff(SessionOrder::leavesActive(session, m_store.settings().activeWindowMinutes));
+    }
+    m_clock->setNext(steps.next());
     QHash<QString, SessionCard *> existing;
     for (SessionCard *card : std::as_const(m_sessionCards))
         existing.insert(card->session().id, card);

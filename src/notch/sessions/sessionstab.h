@@ -13,6 +13,7 @@ class PermissionShortcuts;
 class QLabel;
 class QVBoxLayout;
 class SessionCard;
+class ClockFollow;
 class VisibleRefresh;
 class ConnectHooksButton;
 
@@ -60,5 +61,6 @@ private:
     QLabel *m_connectError;
     PermissionShortcuts *m_shortcuts;
     VisibleRefresh *m_refresh;
+    ClockFollow *m_clock;
     int m_recomputes = 0;
 };
