@@ -48,14 +48,14 @@ void RoutesPage::hideEvent(QHideEvent *event)
 void RoutesPage::refresh()
 {
     const QList<AgentRoutes> &routes = m_store.routes();
-    syncKeyedRows(m_cardLayout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
-                  [this](const AgentRoutes &agent) {
-                      auto *card = new RouteAgentCard(agent, m_store.home(), m_cardBox);
-                      connect(card, &RouteAgentCard::placeClicked, this,
-                              [this](const QString &path) { openRoutePlace(m_desktop, path); });
-                      return card;
-                  },
-                  [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
+    KeyedRows::sync(m_cardLayout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
+                    [this](const AgentRoutes &agent) {
+                        auto *card = new RouteAgentCard(agent, m_store.home(), m_cardBox);
+                        connect(card, &RouteAgentCard::placeClicked, this,
+                                [this](const QString &path) { openRoutePlace(m_desktop, path); });
+                        return card;
+                    },
+                    [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     // What was found last stands until the new answer comes.
     for (RouteAgentCard *card : std::as_const(m_cards))
         card->showPlaceAnswers(*m_places);

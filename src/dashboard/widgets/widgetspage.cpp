@@ -126,7 +126,7 @@ void WidgetsPage::refresh()
             return session->title;
         return std::nullopt;
     };
-    syncKeyedRows(m_pinnedRows, m_rows, widgets, [&](const WidgetSpec &spec) {
+    KeyedRows::sync(m_pinnedRows, m_rows, widgets, [](const WidgetSpec &spec) { return spec.id; }, [&](const WidgetSpec &spec) {
         auto *row = new PinnedWidgetRow(spec, sessionTitle(spec), m_pinnedBox);
         connect(row, &PinnedWidgetRow::removeRequested, this, &WidgetsPage::remove);
         return row;

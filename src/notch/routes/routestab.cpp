@@ -81,14 +81,14 @@ void RoutesTab::recompute()
     const QList<AgentRoutes> &routes = m_store.routes();
     auto *layout = static_cast<QVBoxLayout *>(m_cardBox->layout());
 
-    syncKeyedRows(layout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
-                  [this](const AgentRoutes &agent) {
-                      auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
-                      connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
-                      connect(card, &RouteCard::placeClicked, this, &RoutesTab::openPlace);
-                      return card;
-                  },
-                  [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
+    KeyedRows::sync(layout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
+                    [this](const AgentRoutes &agent) {
+                        auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
+                        connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
+                        connect(card, &RouteCard::placeClicked, this, &RoutesTab::openPlace);
+                        return card;
+                    },
+                    [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     // What was found last stands until the new answer comes.
     for (RouteCard *card : std::as_const(m_cards))
         card->showPlaceAnswers(*m_places);

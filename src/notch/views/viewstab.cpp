@@ -255,7 +255,7 @@ QWidget *ViewsTab::makeWindowRow(const ViewWindow &window)
 void ViewsTab::syncSavedCards()
 {
     const QList<Workspace> &workspaces = m_store.workspaces();
-    syncKeyedRows(m_savedRows, m_cards, workspaces, [this](const Workspace &workspace) {
+    KeyedRows::sync(m_savedRows, m_cards, workspaces, [](const Workspace &workspace) { return workspace.id; }, [this](const Workspace &workspace) {
         auto *card = new SavedWorkspaceCard(workspace, m_savedBox);
         connect(card, &SavedWorkspaceCard::openRequested, this, &ViewsTab::openWorkspace);
         connect(card, &SavedWorkspaceCard::deleteRequested, this, &ViewsTab::deleteWorkspace);
