@@ -109,6 +109,7 @@ void SessionsPage::refreshPermissions()
         m_pendingRows, m_rows, PromptQueue::shown(requests, kShownPrompts),
         [](const PermissionRequest &request) { return request.id; },
         [this](const PermissionRequest &request) { return new PermissionRow(m_store, request); },
+        // A prompt never changes: its row stays as it is.
         [](const PermissionRow &, const PermissionRequest &) { return true; });
     const QString more = PromptQueue::moreText(requests.size() - m_rowOrder.size());
     m_more->setText(more);
