@@ -1,31 +1,68 @@
 #include "theme/armingguard.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMoveEvent>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+
+namespace {
+// --- style
+// The answers of a card that is not armed yet.
+constexpr qreal kDimmedOpacity = 0.35;
+
+ArmingGuard::Clock &standInClock()
+{
+    static ArmingGuard::Clock instance;
+    return instance;
+}
+} // namespace
 
 ArmingGuard::ArmingGuard(QWidget *watched)
     : QObject(watched)
     , m_watched(watched)
+    , m_timer(new QTimer(this))
 {
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ArmingGuard::armWhenDue);
     watched->installEventFilter(this);
+}
+
+void ArmingGuard::setClock(Clock clock)
+{
+    standInClock() = std::move(clock);
+}
+
+qint64 ArmingGuard::now()
+{
+    if (standInClock())
+        return standInClock()();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
 }
 
 void ArmingGuard::guard(QWidget *button)
 {
     m_buttons.append(button);
+    button->installEventFilter(this);
+    if (m_disarmed)
+        setDimmed(true);
 }
 
 void ArmingGuard::disarm()
 {
-    m_pointer = QCursor::pos();
-    m_moved = false;
-    m_since.start();
-    if (!m_disarmed)
-        QCoreApplication::instance()->installEventFilter(this); // pointer movement anywhere in the app
+    m_disarmedAt = now();
+    m_timer->start(kArmingMs);
+    if (m_disarmed)
+        return;
     m_disarmed = true;
+    setDimmed(true);
+    emit armedChanged(false);
 }
 
 bool ArmingGuard::isArmed() const
@@ -33,26 +70,45 @@ bool ArmingGuard::isArmed() const
     return !m_disarmed;
 }
 
+void ArmingGuard::armWhenDue()
+{
+    if (!m_disarmed)
+        return;
+    const qint64 left = m_disarmedAt + kArmingMs - now();
+    if (left > 0)
+        m_timer->start(int(std::min<qint64>(left, kArmingMs)));
+    else
+        arm();
+}
+
 void ArmingGuard::arm()
 {
     if (!m_disarmed)
         return;
     m_disarmed = false;
-    QCoreApplication::instance()->removeEventFilter(this);
+    m_timer->stop();
+    setDimmed(false);
+    emit armedChanged(true);
 }
 
-void ArmingGuard::pointerAt(const QPoint &globalPointer)
+void ArmingGuard::setDimmed(bool dimmed)
 {
-    if ((globalPointer - m_pointer).manhattanLength() > kMoveDistance)
-        m_moved = true;
+    for (QWidget *button : std::as_const(m_buttons)) {
+        if (dimmed) {
+            auto *effect = new QGraphicsOpacityEffect(button);
+            effect->setOpacity(kDimmedOpacity);
+            button->setGraphicsEffect(effect);
+        } else {
+            button->setGraphicsEffect(nullptr);
+        }
+    }
 }
 
-bool ArmingGuard::mayPress(const QPoint &globalPointer)
+bool ArmingGuard::mayPress()
 {
     if (!m_disarmed)
         return true;
-    pointerAt(globalPointer);
-    if (!m_moved || m_since.elapsed() < kArmingMs)
+    if (now() - m_disarmedAt < kArmingMs)
         return false;
     arm();
     return true;
@@ -61,15 +117,9 @@ bool ArmingGuard::mayPress(const QPoint &globalPointer)
 bool ArmingGuard::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::MouseMove:
-        if (m_disarmed)
-            pointerAt(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        // Seen while disarmed only, by the application-wide filter.
-        if (m_disarmed && m_buttons.contains(watched)
-            && !mayPress(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
+        if (m_disarmed && watched != m_watched && !mayPress())
             return true;
         break;
     case QEvent::Paint:

@@ -4,21 +4,49 @@
 
 #include <QBoxLayout>
 #include <QList>
-#include <QUuid>
 #include <QWidget>
 
+#include <type_traits>
+
 // Keyed rows: a list view's row widgets, one per item and keyed by
-// keyOf(item) in a QHash or QMap, brought in line with the items. Rows of
-// unchanged items stay (with whatever is under the pointer), rows of changed
-// or removed items go later (a click inside one may still be on the stack, or
-// a menu opened on it), new ones are made by make(item). same(row, item)
-// tells whether a row still shows its item. An item whose key came earlier in
-// the list is skipped.
+// keyOf(item) in a QHash or QMap, brought in line with the items by one call
+// of KeyedRows::sync. For each item:
+// - a row whose same(row, item) holds stays as it is (with whatever is under
+//   the pointer);
+// - a row whose item changed is brought up to date in place by update(row,
+//   item) when the caller gives one, else replaced by a new one;
+// - an item without a row gets one from make(item);
+// - an item whose key came earlier in the list is skipped.
+// Rows of removed or replaced items go later (a click inside one may still be
+// on the stack, or a menu opened on it: ContextMenu::retire). With a layout,
+// the rows stand at its end in the items' order, and only those out of place
+// are taken out and put back: one new item costs one insertion, a removed one
+// none.
 namespace KeyedRows {
 
-template <typename Map, typename Item, typename KeyOf, typename Make, typename Same>
-QList<typename Map::mapped_type> sync(QBoxLayout *layout, Map &rows, const QList<Item> &items, KeyOf keyOf,
-                                      Make make, Same same)
+// Rows made and rows put into a layout by sync since the program started
+// (for tests and benchmarks).
+struct Counts
+{
+    qint64 made = 0;
+    qint64 inserted = 0;
+};
+Counts &counts();
+
+// The update of callers that have none: a changed row is replaced.
+struct Replace
+{
+};
+inline constexpr Replace replace{};
+
+// Puts rows at the end of layout in this order. The longest run of rows
+// already standing in order stays; the others are inserted where they belong.
+void place(QBoxLayout *layout, const QList<QWidget *> &rows);
+
+// The rows in the items' order; with a layout, shown by it in that order.
+template <typename Map, typename Items, typename KeyOf, typename Make, typename Same, typename Update = Replace>
+QList<typename Map::mapped_type> sync(QBoxLayout *layout, Map &rows, const Items &items, KeyOf keyOf, Make make,
+                                      Same same, Update update = {})
 {
     using RowPointer = typename Map::mapped_type;
     const auto retire = [layout](RowPointer row) {
@@ -29,18 +57,23 @@ QList<typename Map::mapped_type> sync(QBoxLayout *layout, Map &rows, const QList
     Map kept;
     QList<RowPointer> ordered;
     QList<RowPointer> made;
-    ordered.reserve(items.size());
-    for (const Item &item : items) {
+    ordered.reserve(qsizetype(std::size(items)));
+    for (const auto &item : items) {
         const auto key = keyOf(item);
         if (kept.contains(key))
             continue;
         RowPointer row = rows.take(key);
         if (row && !same(*row, item)) {
-            retire(row);
-            row = nullptr;
+            if constexpr (std::is_same_v<Update, Replace>) {
+                retire(row);
+                row = nullptr;
+            } else {
+                update(*row, item);
+            }
         }
         if (!row) {
             row = make(item);
+            ++counts().made;
             made.append(row);
         }
         kept.insert(key, row);
@@ -50,10 +83,7 @@ QList<typename Map::mapped_type> sync(QBoxLayout *layout, Map &rows, const QList
         retire(gone);
     rows = kept;
     if (layout) {
-        for (RowPointer row : std::as_const(ordered)) {
-            layout->removeWidget(row);
-            layout->addWidget(row);
-        }
+        place(layout, QList<QWidget *>(ordered.begin(), ordered.end()));
         for (RowPointer row : std::as_const(made))
             row->show(); // at once, not when the layout gets round to it
     }
@@ -61,26 +91,3 @@ QList<typename Map::mapped_type> sync(QBoxLayout *layout, Map &rows, const QList
 }
 
 } // namespace KeyedRows
-
-// The rows in the items' order, for the caller to place.
-template <typename Map, typename Item, typename KeyOf, typename Make, typename Same>
-QList<typename Map::mapped_type> syncKeyed(Map &rows, const QList<Item> &items, KeyOf keyOf, Make make, Same same)
-{
-    return KeyedRows::sync(nullptr, rows, items, keyOf, make, same);
-}
-
-// The rows shown by layout in the items' order.
-template <typename Map, typename Item, typename KeyOf, typename Make, typename Same>
-QList<typename Map::mapped_type> syncKeyedRows(QBoxLayout *layout, Map &rows, const QList<Item> &items, KeyOf keyOf,
-                                               Make make, Same same)
-{
-    return KeyedRows::sync(layout, rows, items, keyOf, make, same);
-}
-
-// The same for items that carry their key in `id`.
-template <typename Map, typename Item, typename Make, typename Same>
-QList<typename Map::mapped_type> syncKeyedRows(QBoxLayout *layout, Map &rows, const QList<Item> &items, Make make,
-                                               Same same)
-{
-    return KeyedRows::sync(layout, rows, items, [](const Item &item) { return item.id; }, make, same);
-}

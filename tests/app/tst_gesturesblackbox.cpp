@@ -1,6 +1,7 @@
 // One gesture gives one answer, in the real application under its own X
 // server: a double click on a prompt's Allow, or a held Ctrl+Y with the
-// server's auto-repeat running, answers the first prompt only; and a session
+// server's auto-repeat running, answers the first prompt only (a deliberate
+// click a moment later, pointer unmoved, answers the next); and a session
 // card's menu on the Board stays open, and the app alive, while a hook event
 // moves the session to another column.
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int kTolerance = 26;
 // How long an answer that should not come is given.
 constexpr int kQuietMs = 2000;
+// When a click that rests after a double click comes.
+constexpr int kRestingClickMs = 1500;
 
 QJsonObject hookEvent(const QString &session, const QString &event)
 {
@@ -107,20 +110,19 @@ private slots:
         QVERIFY(allow);
         m_box->keepScreenshot("two-cards");
         QVERIFY(m_box->display().clicks(*allow, 2, gapMs));
+        QElapsedTimer sinceDoubleClick;
+        sinceDoubleClick.start();
         QTRY_VERIFY_WITH_TIMEOUT(first->answered(), 5000);
         QCOMPARE(first->body(), AppHooks::allowBody);
-        QVERIFY2(staysWaiting(*second), "the second click answered the next prompt");
+        const bool quiet = !QTest::qWaitFor([&] { return second->answered(); },
+                                            int(std::max<qint64>(0, kRestingClickMs - sinceDoubleClick.elapsed())));
+        QVERIFY2(quiet, "the second click answered the next prompt");
         m_box->keepScreenshot("after-double-click");
 
-        // Moved away and back, a click answers it (clicked again, as a user
-        // would, should the first come before the card armed).
-        QVERIFY(m_box->display().move(*allow + QPoint(0, 60)));
-        QDeadlineTimer deadline(8000);
-        while (!second->answered() && !deadline.hasExpired()) {
-            QVERIFY(m_box->display().click(*allow));
-            (void)QTest::qWaitFor([&] { return second->answered(); }, 700);
-        }
-        QVERIFY(second->answered());
+        // A deliberate click 1.5 s later, the pointer resting where it was,
+        // answers the card now under it.
+        QVERIFY(m_box->display().click(*allow));
+        QTRY_VERIFY_WITH_TIMEOUT(second->answered(), 5000);
         QCOMPARE(second->body(), AppHooks::allowBody);
     }
 

@@ -10,6 +10,7 @@
 #include "theme/styledbutton.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 
 #include <memory>
@@ -51,6 +52,7 @@ class PermissionGesturesTest : public QObject
 
     std::unique_ptr<SessionsFixture> f;
     Replies replies;
+    qint64 m_now = 0; // the arming guards' clock
 
     void ask(const QString &name)
     {
@@ -119,8 +121,14 @@ private slots:
         f = std::make_unique<SessionsFixture>();
         f->refresh();
         replies.clear();
+        m_now = 1000;
+        ArmingGuard::setClock([this] { return m_now; });
     }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        f.reset();
+        ArmingGuard::setClock({});
+    }
 
     void secondClickMissesTheNextPrompt_data()
     {
@@ -154,23 +162,20 @@ private slots:
         QAbstractButton *secondAllow = p.allowButtons().first();
         QTRY_VERIFY(secondAllow->geometry().contains(secondAllow->parentWidget()->mapFrom(p.view.get(), at)));
 
+        // Its answers show dimmed while it does not take clicks.
+        QVERIFY(secondAllow->graphicsEffect());
         if (doubleClick) {
             QTest::mouseDClick(window, Qt::LeftButton, {}, at);
         } else {
-            QTest::qWait(gapMs);
+            m_now += gapMs;
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
         }
         QCOMPARE(replies.size(), 1);
         QCOMPARE(f->store->permissions().size(), 1);
 
-        // The arming time alone is not enough: the pointer has not moved.
-        QTest::qWait(ArmingGuard::kArmingMs + 100);
-        QTest::mouseClick(window, Qt::LeftButton, {}, at);
-        QCOMPARE(replies.size(), 1);
-
-        // Away and back: now a click answers, on its release.
-        QTest::mouseMove(window, at + QPoint(0, 40));
-        QTest::mouseMove(window, at);
+        // The arming time later, the pointer resting where it was: a click
+        // answers, on its release.
+        m_now += ArmingGuard::kArmingMs;
         QTest::mousePress(window, Qt::LeftButton, {}, at);
         QCOMPARE(replies.size(), 1);
         QTest::mouseRelease(window, Qt::LeftButton, {}, at);

@@ -2,8 +2,8 @@
 
 #include "dashboard/board/boardcard.h"
 #include "dashboard/sessions/colourdot.h"
-#include "theme/contextmenu.h"
 #include "theme/ds.h"
+#include "theme/keyedrows.h"
 #include "theme/themefont.h"
 #include "theme/slimscrollbar.h"
 
@@ -57,6 +57,9 @@ BoardColumn::BoardColumn(AppStore &store, DesktopActions &desktop, const QString
     m_cards = new QVBoxLayout(content);
     m_cards->setContentsMargins(0, 0, 0, 2);
     m_cards->setSpacing(kSpacing);
+    m_cardRows = new QVBoxLayout;
+    m_cardRows->setSpacing(kSpacing);
+    m_cards->addLayout(m_cardRows);
     m_nothing = plainTextLabel(ThemeFont::system(kNothingSize), DS::faint(), QStringLiteral("Nothing here"));
     m_nothing->setAlignment(Qt::AlignCenter);
     m_nothing->setContentsMargins(0, kNothingMargin, 0, kNothingMargin);
@@ -69,30 +72,18 @@ BoardColumn::BoardColumn(AppStore &store, DesktopActions &desktop, const QString
 
 void BoardColumn::setSessions(const QList<AgentSession> &sessions, const QList<int> &rows, Date now)
 {
-    QHash<QString, BoardCard *> kept;
-    QList<BoardCard *> order;
-    for (int i : rows) {
-        const AgentSession &session = sessions.at(i);
-        BoardCard *card = m_byId.take(session.id);
-        if (!card)
-            card = new BoardCard(m_store, m_desktop);
-        card->setSession(session, now);
-        kept.insert(session.id, card);
-        order.append(card);
-    }
-    for (BoardCard *gone : std::as_const(m_byId))
-        ContextMenu::retire(gone);
-    if (order != m_order) {
-        for (int i = 0; i < order.size(); ++i) {
-            m_cards->removeWidget(order[i]);
-            m_cards->insertWidget(i, order[i]);
-            order[i]->show();
-        }
-    }
-    m_byId = kept;
-    m_order = order;
-    m_nothing->setVisible(order.isEmpty());
-    m_count->setText(QString::number(order.size()));
+    // Every card is brought up to date: its age moves.
+    m_order = KeyedRows::sync(
+        m_cardRows, m_byId, rows, [&sessions](int i) { return sessions.at(i).id; },
+        [&](int i) {
+            auto *card = new BoardCard(m_store, m_desktop);
+            card->setSession(sessions.at(i), now);
+            return card;
+        },
+        [](const BoardCard &, int) { return false; },
+        [&](BoardCard &card, int i) { card.setSession(sessions.at(i), now); });
+    m_nothing->setVisible(m_order.isEmpty());
+    m_count->setText(QString::number(m_order.size()));
 }
 
 QString BoardColumn::countText() const

@@ -37,6 +37,7 @@ private:
     QLabel *m_count;
     QLabel *m_nothing;
     QVBoxLayout *m_cards;
+    QVBoxLayout *m_cardRows;
     QHash<QString, BoardCard *> m_byId;
     QList<BoardCard *> m_order;
 };

@@ -4,6 +4,7 @@
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
+#include "theme/keyedrows.h"
 #include "theme/outsidetext.h"
 #include "theme/sectionlabel.h"
 #include "theme/themefont.h"
@@ -167,6 +168,9 @@ ChatSidebar::ChatSidebar(AppStore &store, QWidget *parent) : QWidget(parent), m_
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(kListSide, 0, kListSide, kListSide);
     m_column->setSpacing(kRowSpacing);
+    m_rowList = new QVBoxLayout;
+    m_rowList->setSpacing(kRowSpacing);
+    m_column->addLayout(m_rowList);
     m_column->addStretch();
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget turned it on
@@ -180,32 +184,17 @@ void ChatSidebar::setList(const QList<AgentSession> &sessions, const QList<int> 
     m_active->setText(working > 0 ? QString::number(working) + QStringLiteral(" ACTIVE") : QString());
     m_active->setVisible(working > 0);
 
-    QHash<QString, ChatSessionRow *> kept;
-    QList<ChatSessionRow *> order;
-    for (int i : rows) {
-        const AgentSession &session = sessions.at(i);
-        ChatSessionRow *row = m_rows.take(session.id);
-        if (!row) {
-            row = new ChatSessionRow;
+    m_order = KeyedRows::sync(
+        m_rowList, m_rows, rows, [&sessions](int i) { return sessions.at(i).id; },
+        [&](int i) {
+            auto *row = new ChatSessionRow;
             connect(row, &ChatSessionRow::clicked, this,
                     [this](const QString &id) { m_store.setSelectedChatSession(id); });
-        }
-        row->setSession(session, selected && *selected == session.id);
-        kept.insert(session.id, row);
-        order.append(row);
-    }
-    for (ChatSessionRow *gone : std::as_const(m_rows)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    if (order != m_order) {
-        for (int i = 0; i < order.size(); ++i) {
-            m_column->removeWidget(order[i]);
-            m_column->insertWidget(i, order[i]);
-        }
-    }
-    m_rows = kept;
-    m_order = order;
+            row->setSession(sessions.at(i), selected && *selected == sessions.at(i).id);
+            return row;
+        },
+        [](const ChatSessionRow &, int) { return false; },
+        [&](ChatSessionRow &row, int i) { row.setSession(sessions.at(i), selected && *selected == sessions.at(i).id); });
 }
 
 QString ChatSidebar::activeText() const

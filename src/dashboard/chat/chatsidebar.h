@@ -60,6 +60,7 @@ private:
     QLabel *m_active;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
+    QVBoxLayout *m_rowList; // the rows alone, in m_column
     QHash<QString, ChatSessionRow *> m_rows;
     QList<ChatSessionRow *> m_order;
 };

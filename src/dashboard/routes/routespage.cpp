@@ -41,12 +41,12 @@ void RoutesPage::hideEvent(QHideEvent *event)
 void RoutesPage::refresh()
 {
     const QList<AgentRoutes> &routes = m_store.routes();
-    syncKeyedRows(m_cardLayout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
-                  [this](const AgentRoutes &agent) {
-                      auto *card = new RouteAgentCard(agent, m_store.home(), m_cardBox);
-                      return m_places.serve(card);
-                  },
-                  [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
+    KeyedRows::sync(m_cardLayout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
+                    [this](const AgentRoutes &agent) {
+                        auto *card = new RouteAgentCard(agent, m_store.home(), m_cardBox);
+                        return m_places.serve(card);
+                    },
+                    [](const RouteAgentCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     m_places.check(routes);
     m_cardBox->setVisible(!m_cards.isEmpty());
 }

@@ -52,17 +52,14 @@ void ServersPage::stop(const DevServer &server)
 void ServersPage::refresh()
 {
     const QList<DevServer> shown = ServersFigures::filtered(m_store.servers(), m_store.search());
-    m_ordered = syncKeyed(
-        m_cards, shown, [](const DevServer &server) { return server.id(); },
+    m_ordered = KeyedRows::sync(
+        nullptr, m_cards, shown, [](const DevServer &server) { return server.id(); },
         [this](const DevServer &server) {
             return ServerCommands::serve(new ServerCard(server, m_store.home(), m_grid), m_desktop,
                                          [this](const DevServer &server) { stop(server); });
         },
-        [](ServerCard &card, const DevServer &server) {
-            if (!(card.server() == server))
-                card.setServer(server);
-            return true;
-        });
+        [](const ServerCard &card, const DevServer &server) { return card.server() == server; },
+        [](ServerCard &card, const DevServer &server) { card.setServer(server); });
     m_grid->setItems({m_ordered.cbegin(), m_ordered.cend()});
     m_emptyCard->setVisible(shown.isEmpty());
 }

@@ -14,8 +14,8 @@ class StyledButton;
 // One pending permission prompt: the folder and tool, the call's summary on
 // at most two lines (the whole request in its tooltip), and Deny, Always
 // allow and Allow. A prompt is answered once; later clicks do nothing, and a
-// row that moved up into the place of an answered one waits for the pointer
-// to move before it takes a click.
+// row that moved up into the place of an answered one takes a click only
+// after its arming time, its answers dimmed until then.
 class PermissionRow : public QWidget
 {
     Q_OBJECT

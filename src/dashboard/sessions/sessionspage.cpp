@@ -5,12 +5,18 @@
 #include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "store/appstore.h"
+#include "store/promptqueue.h"
 #include "store/sessionsfigures.h"
+#include "theme/ds.h"
+#include "theme/keyedrows.h"
+#include "theme/plainlabel.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
+#include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -20,6 +26,7 @@ constexpr int kPendingSpacing = 10;
 constexpr qreal kMenuHeight = 36;
 constexpr qreal kMenuPadding = 16;
 constexpr int kTrailingSpacing = 10;
+constexpr qreal kMoreFont = 12.5;
 const QString kAllAgents = QStringLiteral("All agents");
 
 // The agent menu's button: the theme's soft capsule at the header's height.
@@ -56,20 +63,19 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     m_pendingRows = new QVBoxLayout;
     m_pendingRows->setSpacing(kPendingSpacing);
     pendingLayout->addLayout(m_pendingRows);
+    m_more = plainLabel(QString(), ThemeFont::system(kMoreFont), DS::muted());
+    m_more->hide();
+    pendingLayout->addWidget(m_more);
     addSection(m_pending);
 
     m_table = new SessionsTable(store, desktop, QStringLiteral("All sessions"));
     addSection(m_table);
 
-    connect(&store, &AppStore::permissionsChanged, this, &SessionsPage::refreshPermissions);
-    refreshPermissions();
+    // A burst of prompts is one refresh, made while the page is on screen.
+    m_refresh = new VisibleRefresh(this, [this] { refreshPermissions(); });
+    m_refresh->watch(&store, &AppStore::permissionsChanged);
+    m_refresh->refreshNow();
     fillAgentMenu();
-}
-
-void SessionsPage::showEvent(QShowEvent *event)
-{
-    PageFrame::showEvent(event);
-    refreshPermissions();
 }
 
 void SessionsPage::chooseAgent(std::optional<AgentKind> agent)
@@ -99,27 +105,24 @@ void SessionsPage::fillAgentMenu()
 void SessionsPage::refreshPermissions()
 {
     const QList<PermissionRequest> &requests = m_store.permissions();
-    QHash<QUuid, PermissionRow *> kept;
-    QList<PermissionRow *> order;
-    for (const PermissionRequest &request : requests) {
-        PermissionRow *row = m_rows.take(request.id);
-        if (!row)
-            row = new PermissionRow(m_store, request);
-        kept.insert(request.id, row);
-        order.append(row);
-    }
-    for (PermissionRow *gone : std::as_const(m_rows)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    if (order != m_rowOrder) {
-        for (int i = 0; i < order.size(); ++i) {
-            m_pendingRows->removeWidget(order[i]);
-            m_pendingRows->insertWidget(i, order[i]);
-            order[i]->show();
-        }
-    }
-    m_rows = kept;
-    m_rowOrder = order;
-    m_pending->setVisible(!order.isEmpty());
+    m_rowOrder = KeyedRows::sync(
+        m_pendingRows, m_rows, PromptQueue::shown(requests, kShownPrompts),
+        [](const PermissionRequest &request) { return request.id; },
+        [this](const PermissionRequest &request) { return new PermissionRow(m_store, request); },
+        // A prompt never changes: its row stays as it is.
+        [](const PermissionRow &, const PermissionRequest &) { return true; });
+    const QString more = PromptQueue::moreText(requests.size() - m_rowOrder.size());
+    m_more->setText(more);
+    m_more->setVisible(!more.isEmpty());
+    m_pending->setVisible(!m_rowOrder.isEmpty());
+}
+
+void SessionsPage::flushPermissions()
+{
+    m_refresh->flush();
+}
+
+QString SessionsPage::moreText() const
+{
+    return m_more->isVisibleTo(m_pending) ? m_more->text() : QString();
 }

@@ -4,6 +4,7 @@
 #include "store/appstore.h"
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
+#include "theme/keyedrows.h"
 #include "theme/elidedlabel.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -200,24 +201,16 @@ void AttentionCard::recompute()
 
 void AttentionCard::syncRows()
 {
-    QHash<QString, AttentionRowView *> kept;
-    for (const UsagePageFigures::AttentionRow &row : std::as_const(m_figures.rows)) {
-        const QString key = keyOf(row);
-        AttentionRowView *view = m_rows.take(key);
-        if (!view)
-            view = new AttentionRowView(this);
-        view->setRow(row);
-        kept.insert(key, view);
-        m_rowList->removeWidget(view);
-        m_rowList->addWidget(view);
-        view->show();
-    }
-    for (AttentionRowView *gone : std::as_const(m_rows)) {
-        m_rowList->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_rows = kept;
+    using Row = UsagePageFigures::AttentionRow;
+    KeyedRows::sync(
+        m_rowList, m_rows, m_figures.rows, [](const Row &row) { return keyOf(row); },
+        [this](const Row &row) {
+            auto *view = new AttentionRowView(this);
+            view->setRow(row);
+            return view;
+        },
+        [](const AttentionRowView &, const Row &) { return false; },
+        [](AttentionRowView &view, const Row &row) { view.setRow(row); });
 }
 
 QList<AttentionRowView *> AttentionCard::rows() const

@@ -126,7 +126,8 @@ void WidgetsPage::refresh()
             return session->title;
         return std::nullopt;
     };
-    syncKeyedRows(m_pinnedRows, m_rows, widgets, [&](const WidgetSpec &spec) {
+    const auto keyOf = [](const WidgetSpec &spec) { return spec.id; };
+    KeyedRows::sync(m_pinnedRows, m_rows, widgets, keyOf, [&](const WidgetSpec &spec) {
         auto *row = new PinnedWidgetRow(spec, sessionTitle(spec), m_pinnedBox);
         connect(row, &PinnedWidgetRow::removeRequested, this, &WidgetsPage::remove);
         return row;

@@ -75,13 +75,13 @@ void RoutesTab::recompute()
     const QList<AgentRoutes> &routes = m_store.routes();
     auto *layout = static_cast<QVBoxLayout *>(m_cardBox->layout());
 
-    syncKeyedRows(layout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
-                  [this](const AgentRoutes &agent) {
-                      auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
-                      connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
-                      return m_places.serve(card);
-                  },
-                  [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
+    KeyedRows::sync(layout, m_cards, routes, [](const AgentRoutes &agent) { return agent.agent; },
+                    [this](const AgentRoutes &agent) {
+                        auto *card = new RouteCard(agent, m_store.home(), m_cardBox);
+                        connect(card, &RouteCard::headerClicked, this, &RoutesTab::toggle);
+                        return m_places.serve(card);
+                    },
+                    [](const RouteCard &card, const AgentRoutes &agent) { return card.routes() == agent; });
     m_places.check(routes);
     m_empty->setVisible(routes.isEmpty());
     m_cardBox->setVisible(!routes.isEmpty());

@@ -43,17 +43,14 @@ void ServersTab::recompute()
 {
     const QList<DevServer> &servers = m_store.servers();
     // Rows of a process and port seen before are updated in place.
-    m_ordered = syncKeyedRows(
+    m_ordered = KeyedRows::sync(
         static_cast<QVBoxLayout *>(m_listBox->layout()), m_rows, servers, [](const DevServer &server) { return server.id(); },
         [this](const DevServer &server) {
             return ServerCommands::serve(new ServerRow(server, m_store.home(), m_listBox), m_desktop,
                                          [this](const DevServer &server) { stop(server); });
         },
-        [](ServerRow &row, const DevServer &server) {
-            if (!(row.server() == server))
-                row.setServer(server);
-            return true;
-        });
+        [](const ServerRow &row, const DevServer &server) { return row.server() == server; },
+        [](ServerRow &row, const DevServer &server) { row.setServer(server); });
     // Rows made while the tab is being shown would wait for a later turn of
     // the event loop to appear.
     for (ServerRow *row : std::as_const(m_ordered))

@@ -47,7 +47,7 @@ private:
 // whole text the answer applies to, and Deny, Always allow and Allow. The
 // card answers its request once; a second click, or a click after the prompt
 // was answered elsewhere, sends nothing; when it moves into the place of an
-// answered card, its answers wait for the pointer to move. The keyboard shortcuts are not the
+// answered card, its answers show dimmed until its arming time. The keyboard shortcuts are not the
 // card's own: the sessions tab hands them to one card at a time.
 class PermissionCard : public NotchCard
 {

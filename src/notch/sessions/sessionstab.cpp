@@ -7,11 +7,14 @@
 #include "notch/sessions/sessioncard.h"
 #include "store/appstore.h"
 #include "store/clocksteps.h"
+#include "store/promptqueue.h"
 #include "store/sessionorder.h"
+#include "store/sessiontexts.h"
 #include "theme/clockfollow.h"
-#include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
+#include "theme/keyedrows.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
 
@@ -22,18 +25,7 @@ namespace {
 // --- style
 constexpr int kSpacing = 8;
 constexpr qreal kErrorFont = 11.5;
-
-// Places widgets in column in the given order, moving only those out of place.
-template<class Card>
-void order(QVBoxLayout *column, const QList<Card *> &cards)
-{
-    for (int i = 0; i < cards.size(); ++i) {
-        if (column->indexOf(cards[i]) != i) {
-            column->removeWidget(cards[i]);
-            column->insertWidget(i, cards[i]);
-        }
-    }
-}
+constexpr qreal kMoreFont = 11.5;
 } // namespace
 
 SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
@@ -45,10 +37,15 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
     , m_shortcuts(new PermissionShortcuts(this))
 {
     QVBoxLayout *items = content();
+    m_morePrompts = plainLabel(QString(), ThemeFont::system(kMoreFont), DS::notchMuted(), this);
+    m_morePrompts->setAlignment(Qt::AlignCenter);
+    m_morePrompts->hide();
     for (QVBoxLayout *column : {m_permissionColumn, m_sessionColumn}) {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(kSpacing);
         items->addLayout(column);
+        if (column == m_permissionColumn)
+            items->addWidget(m_morePrompts);
     }
     m_empty = new EmptyHint(QString(), QString(), QString(), true, this);
     items->addWidget(m_empty);
@@ -126,30 +123,28 @@ void SessionsTab::syncAll()
 void SessionsTab::syncPermissions()
 {
     const QList<PermissionRequest> &requests = m_store.permissions();
-    QHash<QUuid, PermissionCard *> existing;
-    for (PermissionCard *card : std::as_const(m_permissionCards))
-        existing.insert(card->request().id, card);
-    QList<PermissionCard *> cards;
-    cards.reserve(requests.size());
-    for (const PermissionRequest &request : requests) {
-        PermissionCard *card = existing.take(request.id);
-        if (!card) {
-            card = new PermissionCard(request, m_store, m_desktop, this);
+    const QList<AgentSession> &sessions = m_store.sessions();
+    m_permissionCards = KeyedRows::sync(
+        m_permissionColumn, m_permissionByRequest, PromptQueue::shown(requests, kShownPrompts),
+        [](const PermissionRequest &request) { return request.id; },
+        [this](const PermissionRequest &request) {
+            auto *card = new PermissionCard(request, m_store, m_desktop, this);
             // Answered here: the keys leave it at once, before the store's
             // change reaches the tab.
             connect(card, &PermissionCard::answered, this, [this, card] {
                 if (m_shortcuts->owner() == card)
                     m_shortcuts->setOwner(nullptr);
             });
-        } else {
-            card->updateLabel(m_store.sessions());
-        }
-        cards.append(card);
-    }
-    for (PermissionCard *gone : std::as_const(existing))
-        ContextMenu::retire(gone);
-    m_permissionCards = cards;
-    order(m_permissionColumn, m_permissionCards);
+            return card;
+        },
+        // The session's title may have come since.
+        [&sessions](const PermissionCard &card, const PermissionRequest &) {
+            return card.label() == SessionTexts::permissionLabel(card.request(), sessions);
+        },
+        [&sessions](PermissionCard &card, const PermissionRequest &) { card.updateLabel(sessions); });
+    const QString more = PromptQueue::moreText(requests.size() - m_permissionCards.size());
+    m_morePrompts->setText(more);
+    m_morePrompts->setVisible(!more.isEmpty());
     PermissionCard *oldest = nullptr;
     for (PermissionCard *card : std::as_const(m_permissionCards)) {
         if (!card->isAnswered()) {
@@ -170,27 +165,14 @@ void SessionsTab::syncSessions()
             steps.cutoff(SessionOrder::leavesActive(session, m_store.settings().activeWindowMinutes));
     }
     m_clock->setNext(steps.next());
-    QHash<QString, SessionCard *> existing;
+    m_sessionCards = KeyedRows::sync(
+        m_sessionColumn, m_sessionById, active.first(std::min<qsizetype>(active.size(), kMaxSessions)),
+        [](const AgentSession &session) { return session.id; },
+        [&](const AgentSession &session) { return new SessionCard(session, now, m_store, m_desktop, this); },
+        [](const SessionCard &card, const AgentSession &session) { return card.session() == session; },
+        [&now](SessionCard &card, const AgentSession &session) { card.setSession(session, now); });
     for (SessionCard *card : std::as_const(m_sessionCards))
-        existing.insert(card->session().id, card);
-    QList<SessionCard *> cards;
-    const qsizetype shown = std::min<qsizetype>(active.size(), kMaxSessions);
-    cards.reserve(shown);
-    for (qsizetype i = 0; i < shown; ++i) {
-        const AgentSession &session = active[i];
-        SessionCard *card = existing.take(session.id);
-        if (!card)
-            card = new SessionCard(session, now, m_store, m_desktop, this);
-        else if (!(card->session() == session))
-            card->setSession(session, now);
-        else
-            card->setNow(now);
-        cards.append(card);
-    }
-    for (SessionCard *gone : std::as_const(existing))
-        ContextMenu::retire(gone);
-    m_sessionCards = cards;
-    order(m_sessionColumn, m_sessionCards);
+        card->setNow(now);
 }
 
 void SessionsTab::connectHooks()

@@ -17,8 +17,9 @@ class ClockFollow;
 class VisibleRefresh;
 class ConnectHooksButton;
 
-// The notch's sessions tab: a card per pending permission prompt (oldest
-// first), then the first twelve active sessions, an empty hint when there is
+// The notch's sessions tab: a card for each of the three oldest pending
+// permission prompts and a line that counts the others, then the first
+// twelve active sessions, an empty hint when there is
 // nothing to show, and a button that connects the hooks while they are not
 // installed. Cards follow the store in place, keyed by request and session
 // id; the tab recomputes once per burst of store changes, and only while it
@@ -28,6 +29,8 @@ class SessionsTab : public NotchScroll
     Q_OBJECT
 public:
     static constexpr int kMaxSessions = 12;
+    // Pending prompts shown as cards at once.
+    static constexpr int kShownPrompts = 3;
 
     SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
 
@@ -36,6 +39,8 @@ public:
     EmptyHint *emptyHint() const { return m_empty; }
     QWidget *connectButton() const;
     QLabel *connectError() const { return m_connectError; }
+    // "N more prompts waiting" while some prompts have no card, else hidden.
+    QLabel *morePrompts() const { return m_morePrompts; }
     PermissionShortcuts &shortcuts() const { return *m_shortcuts; }
     // How many times the content was brought up to date (for benchmarks).
     int recomputeCount() const { return m_recomputes; }
@@ -54,8 +59,11 @@ private:
     DesktopActions &m_desktop;
     QVBoxLayout *m_permissionColumn;
     QVBoxLayout *m_sessionColumn;
+    QHash<QUuid, PermissionCard *> m_permissionByRequest;
     QList<PermissionCard *> m_permissionCards;
+    QHash<QString, SessionCard *> m_sessionById;
     QList<SessionCard *> m_sessionCards;
+    QLabel *m_morePrompts;
     EmptyHint *m_empty;
     ConnectHooksButton *m_connect;
     QLabel *m_connectError;

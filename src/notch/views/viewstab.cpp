@@ -244,7 +244,8 @@ QWidget *ViewsTab::makeWindowRow(const ViewWindow &window)
 void ViewsTab::syncSavedCards()
 {
     const QList<Workspace> &workspaces = m_store.workspaces();
-    syncKeyedRows(m_savedRows, m_cards, workspaces, [this](const Workspace &workspace) {
+    const auto keyOf = [](const Workspace &workspace) { return workspace.id; };
+    KeyedRows::sync(m_savedRows, m_cards, workspaces, keyOf, [this](const Workspace &workspace) {
         auto *card = new SavedWorkspaceCard(workspace, m_savedBox);
         connect(card, &SavedWorkspaceCard::openRequested, this, &ViewsTab::openWorkspace);
         connect(card, &SavedWorkspaceCard::deleteRequested, this, &ViewsTab::deleteWorkspace);

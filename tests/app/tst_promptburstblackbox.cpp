@@ -1,0 +1,117 @@
+// A burst of permission prompts in the real application under its own X
+// server, with the dashboard on Sessions: while 300 prompts come in at once
+// and while they close, the app keeps answering on its single-instance socket,
+// so it never freezes for the user.
+
+#include "app/singleinstance.h"
+#include "support/blackbox/blackbox.h"
+#include "support/blackbox/waitinghook.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPrompts = 300;
+// How long one ping may wait for its answer: far beyond a frame, far below
+// the seconds a frozen app kept the user waiting.
+constexpr int kPingMs = 5000;
+constexpr int kPingsAfter = 10;
+
+bool answersPing()
+{
+    return SingleInstance().sendToPrimary("ping", kPingMs);
+}
+
+// Hooks that ask for permission together: each request goes out as soon as
+// its connection is up, without waiting for anything else.
+class PromptBurst
+{
+public:
+    PromptBurst(quint16 port, const QString &token, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            if (!socket->waitForConnected(5000))
+                return;
+            const QString name = QString::number(i);
+            const QByteArray body = bashPrompt("make target-" + name, "burst-" + name);
+            socket->write("POST /hook/permission HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token.toUtf8()
+                          + "\r\nContent-Type: application/json\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->flush();
+            m_sockets.push_back(std::move(socket));
+        }
+        for (const auto &socket : m_sockets) {
+            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(5000)) {
+            }
+        }
+    }
+    size_t size() const { return m_sockets.size(); }
+    // Every prompt is held by the app: no connection answered or closed.
+    bool allHeld() const
+    {
+        for (const auto &socket : m_sockets) {
+            socket->waitForReadyRead(0);
+            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+};
+
+} // namespace
+
+class PromptBurstBlackBoxTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BlackBox> m_box;
+
+private slots:
+    void init()
+    {
+        m_box = std::make_unique<BlackBox>();
+        BLACKBOX_START(*m_box);
+    }
+    void cleanup() { m_box.reset(); }
+
+    void theAppAnswersThroughABurst()
+    {
+        const quint16 port = freeHookPort();
+        writeHookSettings(*m_box, port);
+        AppProcess &app = m_box->launch({"-page", "Sessions"});
+        QVERIFY(app.waitForStarted());
+        const QString token = waitForHookListener(*m_box, port);
+        QVERIFY2(!token.isEmpty(), "the hook listener did not come up");
+        QVERIFY(m_box->display().waitForWindow("Tarnwick", 10000));
+        QVERIFY(QTest::qWaitFor(answersPing, 10000));
+
+        auto prompts = std::make_unique<PromptBurst>(port, token, kPrompts);
+        QCOMPARE(prompts->size(), size_t(kPrompts));
+        for (int i = 0; i < kPingsAfter; ++i) {
+            QVERIFY2(answersPing(), qPrintable(QString("no answer while the prompts came in (%1)").arg(i)));
+            QTest::qWait(100);
+        }
+        QVERIFY2(prompts->allHeld(), "the app did not hold every prompt");
+        m_box->keepScreenshot("burst");
+
+        // The agents go: every prompt closes.
+        prompts.reset();
+        for (int i = 0; i < kPingsAfter; ++i) {
+            QVERIFY2(answersPing(), qPrintable(QString("no answer while the prompts closed (%1)").arg(i)));
+            QTest::qWait(100);
+        }
+        QVERIFY(app.isRunning());
+        m_box->keepScreenshot("after-burst");
+    }
+};
+
+QTEST_MAIN(PromptBurstBlackBoxTest)
+#include "tst_promptburstblackbox.moc"
