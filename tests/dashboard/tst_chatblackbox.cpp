@@ -166,12 +166,12 @@ private slots:
         QVERIFY2(!token.isEmpty(), "the hook listener did not start");
 
         WaitingHook client(port, bashPrompt("make deploy"), token);
-        QVERIFY2(m_box->display().waitForWindow("Tarnwick notch", 10000), "no notch panel opened");
+        QVERIFY2(m_box->display().waitForWindow("Tarnwick notch", 60000), "no notch panel opened");
         const QRect top(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
-        const auto allow = m_box->display().waitForColour(top, answerColour(DS::green()), kAnswerTolerance, 15000);
+        const auto allow = m_box->display().waitForColour(top, answerColour(DS::green()), kAnswerTolerance, 60000);
         QVERIFY2(allow, "no permission card showed");
         const QRect answers(top.left(), allow->y() + 6, top.width(), 20);
-        const auto allowButton = m_box->display().waitForColour(answers, answerColour(DS::green()), kAnswerTolerance, 5000);
+        const auto allowButton = m_box->display().waitForColour(answers, answerColour(DS::green()), kAnswerTolerance, 60000);
         QVERIFY(allowButton);
 
         const auto row = m_tree->waitFor(

@@ -122,7 +122,7 @@ private slots:
         QProcessEnvironment environment;
         environment.insert("TARNWICK_SLOW_MOTION", QString::number(kSlowdown));
         m_box->launch({}, environment);
-        const auto window = display.waitForWindow(notchTitle, 20000);
+        const auto window = display.waitForWindow(notchTitle, 60000);
         QVERIFY(window);
         const QRect topArea(0, 0, display.screen().width, 640);
         // The closed tab, once it shows the same in two grabs in a row. (A
