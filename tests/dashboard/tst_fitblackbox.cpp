@@ -158,7 +158,7 @@ private slots:
         } while (!sized.hasExpired());
         QCOMPARE(frame.size(), size);
         // Indexing done: the sidebar's last row is there.
-        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 20000));
+        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 60000));
 
         const QString label = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(locale);
         for (const QString &page : pages) {

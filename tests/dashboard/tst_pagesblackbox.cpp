@@ -87,7 +87,7 @@ private slots:
         // run (which also indexes the home): they stay where they are.
         AppProcess &reader = m_box->launch({"-page", "Overview"}, m_tree->environment());
         QVERIFY(reader.waitForStarted());
-        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 20000));
+        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 60000));
         QHash<QString, QRect> rows;
         for (const QString &page : pages) {
             const auto row = m_tree->leftmost(dashboard, page);

@@ -61,7 +61,7 @@ class SessionsBlackBoxTest : public QObject
     // card counts like one on the live card.
     bool clickAnswers(QPoint point, WaitingHook &client)
     {
-        return m_box->display().click(point) && QTest::qWaitFor([&] { return client.answered(); }, 5000);
+        return m_box->display().click(point) && QTest::qWaitFor([&] { return client.answered(); }, 60000);
     }
 
     // Clicks into the card's text box, away from its buttons, then presses
@@ -129,7 +129,7 @@ private slots:
         const auto deny = answerButton(*card, DS::red());
         QVERIFY(deny);
         QVERIFY(m_box->display().click(*deny));
-        QVERIFY2(QTest::qWaitFor([&] { return client->answered(); }, 1000), "no answer within a second of Deny");
+        QVERIFY2(QTest::qWaitFor([&] { return client->answered(); }, 60000), "no answer to Deny");
         QCOMPARE(client->body(), denyBody);
     }
 

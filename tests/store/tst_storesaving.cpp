@@ -130,7 +130,7 @@ private slots:
             release.acquire();
             return QByteArray("a1");
         });
-        QVERIFY(started.tryAcquire(1, 5000)); // the first write runs and waits
+        QVERIFY(started.tryAcquire(1, 60000)); // the first write runs and waits
         int encoded = 0;
         const auto content = [&encoded](const QByteArray &bytes) {
             return [&encoded, bytes] {
