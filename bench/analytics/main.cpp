@@ -119,7 +119,7 @@ Timing render(const Store &store, Date now, qint64 &sink)
     const QStringList projects = Analytics::projects(store.buckets);
     const LimitWindow fiveHour = LimitWindows::claudeFiveHour(store.buckets, store.settings, now);
     const LimitWindow weekly = LimitWindows::claudeWeekly(store.buckets, store.settings, now);
-    const QList<LimitWindow> codex = LimitWindows::codexWindows(store.codexLimits);
+    const QList<LimitWindow> codex = LimitWindows::codexWindows(store.codexLimits, now);
 
     const auto end = std::chrono::steady_clock::now();
     const double cpuEnd = threadCpuMs();
@@ -165,7 +165,7 @@ void breakdown(const Store &store, Date now, int repeats)
     row("projects", [&] { return Analytics::projects(store.buckets).size(); });
     row("claudeFiveHour", [&] { return LimitWindows::claudeFiveHour(store.buckets, store.settings, now).percent; });
     row("claudeWeekly", [&] { return LimitWindows::claudeWeekly(store.buckets, store.settings, now).percent; });
-    row("codexWindows", [&] { return LimitWindows::codexWindows(store.codexLimits).size(); });
+    row("codexWindows", [&] { return LimitWindows::codexWindows(store.codexLimits, now).size(); });
     if (sink == 42)
         std::printf("\n");
 }

@@ -2,6 +2,7 @@
 #include "app/singleinstance.h"
 #include "dashboard/dashboardview.h"
 #include "desktop/displayplatform.h"
+#include "platform/quitsignals.h"
 #include "platform/userdefaults.h"
 #include "store/appstore.h"
 #include "theme/themefont.h"
@@ -9,6 +10,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTextStream>
+
+namespace {
+// How long a second start waits for the running instance to answer: a busy
+// machine may keep it from answering at once.
+constexpr int kAnswerMs = 15000;
+}
 
 int main(int argc, char **argv)
 {
@@ -27,11 +34,16 @@ int main(int argc, char **argv)
 
     SingleInstance instance;
     if (!instance.becomePrimary()) {
-        if (instance.sendToPrimary("showDashboard"))
+        if (instance.sendToPrimary("showDashboard", kAnswerMs))
             return 0;
         QTextStream(stderr) << "Tarnwick is already running but does not answer.\n";
         return 1;
     }
+
+    // Logout, `kill` and Ctrl+C quit as the Quit item does: the index cache and
+    // waiting saves are written, and the process exits 0.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &QCoreApplication::quit);
 
     UserDefaults defaults(QApplication::arguments());
     AppDelegate delegate(AppStore::shared(), defaults, instance);

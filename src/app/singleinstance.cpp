@@ -2,9 +2,12 @@
 
 #include "platform/launcherfolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 constexpr int maxRequestBytes = 256;
@@ -69,12 +72,18 @@ bool SingleInstance::sendToPrimary(const QByteArray &request, int timeoutMs)
 {
     if (m_folder.isEmpty())
         return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 0)); };
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(left()))
         return false;
     socket.write(request + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
+    if (!socket.waitForBytesWritten(left()))
         return false;
-    return socket.waitForReadyRead(timeoutMs) && socket.readLine().trimmed() == "ok";
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(left()))
+            return false;
+    }
+    return socket.readLine().trimmed() == "ok";
 }

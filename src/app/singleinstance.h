@@ -20,7 +20,8 @@ public:
 
     // True when this process is now the one instance and listens for requests.
     bool becomePrimary();
-    // Sends a request to the running instance; true when it was delivered.
+    // Sends a request to the running instance and waits at most timeoutMs in
+    // all for its answer; true when it was delivered.
     bool sendToPrimary(const QByteArray &request, int timeoutMs = 1500);
 
     QString socketPath() const { return m_folder + QStringLiteral("/tarnwick.sock"); }

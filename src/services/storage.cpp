@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace Storage {
 
@@ -20,6 +21,41 @@ bool somethingAt(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// Files load() could not move aside (full paths), and the rename in use.
+QMutex heldMutex;
+QSet<QString> heldPaths;
+Rename customRename;
+
+bool renamed(const QString &from, const QString &to)
+{
+    Rename rename;
+    {
+        const QMutexLocker lock(&heldMutex);
+        rename = customRename;
+    }
+    return rename ? rename(from, to) : QFile::rename(from, to);
+}
+
+QString heldReason(const QString &fileName)
+{
+    return QStringLiteral("the unreadable ") + fileName + QStringLiteral(" could not be kept aside");
+}
+
+// Tries the move of a held file again; true when nothing is held back any more.
+bool releaseHeld(const QString &path, const QString &fileName)
+{
+    {
+        const QMutexLocker lock(&heldMutex);
+        if (!heldPaths.contains(path))
+            return true;
+    }
+    if (moveAside(fileName).isEmpty() && QFileInfo(path).isFile())
+        return false;
+    const QMutexLocker lock(&heldMutex);
+    heldPaths.remove(path);
+    return true;
 }
 
 // Moves the old folder whole (never merges) and creates the folder. Failures are
@@ -77,6 +113,11 @@ bool writeBytes(const QByteArray &bytes, const QString &fileName, QString *reaso
     const QString path = filePath(fileName);
     if (path.isEmpty())
         return fail(nullptr);
+    if (!releaseHeld(path, fileName)) {
+        if (reason)
+            *reason = heldReason(fileName);
+        return false;
+    }
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -118,12 +159,34 @@ QString moveAside(const QString &fileName)
         const QString target = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
         if (somethingAt(target))
             continue;
-        if (QFile::rename(path, target))
+        if (renamed(path, target))
             return target;
         if (!somethingAt(target))
             break; // the rename failed for another reason than a name taken meanwhile
     }
     return QString();
+}
+
+void keepAside(const QString &fileName)
+{
+    const QString path = filePath(fileName);
+    if (path.isEmpty() || !moveAside(fileName).isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const QMutexLocker lock(&heldMutex);
+    heldPaths.insert(path);
+}
+
+QString heldBack(const QString &fileName)
+{
+    const QString path = filePath(fileName);
+    const QMutexLocker lock(&heldMutex);
+    return !path.isEmpty() && heldPaths.contains(path) ? heldReason(fileName) : QString();
+}
+
+Rename setRename(Rename rename)
+{
+    const QMutexLocker lock(&heldMutex);
+    return std::exchange(customRename, std::move(rename));
 }
 
 } // namespace Storage

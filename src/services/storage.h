@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The program's data folder and the whole-file JSON documents kept in it
@@ -24,6 +25,8 @@ QString filePath(const QString &fileName);
 // Replaces the file in one step (temporary file, then rename), so a reader never
 // sees half a file and a failed write leaves the old file whole. On failure
 // *reason, when given, says why in the system's words ("no space left on device").
+// A file held back (heldBack()) is moved aside first; while that fails nothing
+// is written.
 bool writeBytes(const QByteArray &bytes, const QString &fileName, QString *reason = nullptr);
 
 // The file's bytes; nullopt when it is missing or cannot be read.
@@ -33,6 +36,20 @@ std::optional<QByteArray> readBytes(const QString &fileName);
 // not understand is kept for the user instead of being overwritten. Returns the
 // new path, or an empty text when nothing was moved.
 QString moveAside(const QString &fileName);
+
+// Moves an unreadable file aside; when it cannot be moved the file is held back:
+// it is not ours to replace, so every write of it tries the move again first.
+void keepAside(const QString &fileName);
+
+// Why writes of the file are held back ("the unreadable actions.json could not
+// be kept aside"); empty when they are not.
+QString heldBack(const QString &fileName);
+
+// How files are moved aside. Tests put in one that refuses, as a folder that
+// refuses renames does (permissions do not stop root). Returns the one it
+// replaces; an empty function puts QFile::rename back.
+using Rename = std::function<bool(const QString &from, const QString &to)>;
+Rename setRename(Rename rename);
 
 // Writes the value as one compact JSON document, replacing the file in one step.
 // A value that cannot be encoded (a non-finite number) writes nothing. Returns
@@ -47,19 +64,15 @@ bool save(const T &value, const QString &fileName, QString *reason = nullptr)
 }
 
 // The decoded file; nullopt when it is missing, unreadable or does not decode.
-// A file that exists but cannot be read or decoded is moved aside first, so
+// A file that exists but cannot be read or decoded is kept aside first, so
 // the defaults the caller then saves never overwrite what the user had.
 template<class T>
 std::optional<T> load(const QString &fileName)
 {
     const std::optional<QByteArray> bytes = readBytes(fileName);
-    if (!bytes) {
-        moveAside(fileName); // does nothing when there is no file
-        return std::nullopt;
-    }
-    std::optional<T> value = decodeJson<T>(*bytes);
+    std::optional<T> value = bytes ? decodeJson<T>(*bytes) : std::nullopt;
     if (!value)
-        moveAside(fileName);
+        keepAside(fileName); // does nothing when there is no file
     return value;
 }
 

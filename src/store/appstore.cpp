@@ -71,7 +71,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             m_index->saveNow();
-            m_saveWriter->flush();
+            flushSaves();
         });
 }
 
@@ -100,6 +100,11 @@ void AppStore::loadSavedFiles()
     m_workspaces = Storage::load<QList<Workspace>>(workspacesFile).value_or(QList<Workspace>());
     m_widgets = Storage::load<QList<WidgetSpec>>(widgetsFile).value_or(QList<WidgetSpec>());
     m_settings = Storage::load<AppSettings>(settingsFile).value_or(AppSettings());
+    // A file that could not be kept aside is not written over: say so before the first save.
+    for (const QString &name : {actionsFile, workspacesFile, widgetsFile, settingsFile}) {
+        if (const QString held = Storage::heldBack(name); !held.isEmpty())
+            m_saveProblems.insert(name, held);
+    }
 }
 
 // --- announcements
@@ -125,6 +130,11 @@ QString AppStore::saveProblem(SavedFile file) const
         return {};
     return QStringLiteral("Could not save: ") + *reason + QStringLiteral(" (")
         + TextUtil::embedded(TextUtil::tildePath(Storage::dir(), m_env.home)) + u')';
+}
+
+void AppStore::flushSaves()
+{
+    m_saveWriter->flush();
 }
 
 void AppStore::setHooksInstalled(bool installed)
@@ -356,7 +366,7 @@ LimitWindow AppStore::claudeWeekly() const
 
 QList<LimitWindow> AppStore::codexWindows() const
 {
-    return LimitWindows::codexWindows(m_codexLimits);
+    return LimitWindows::codexWindows(m_codexLimits, now());
 }
 
 QString AppStore::exportCSV() const

@@ -139,8 +139,13 @@ public:
     // The line a page shows while its last change could not be written, naming
     // the reason and the data folder ("Could not save: no space left on device
     // (~/.local/share/Tarnwick)"); empty after a good save. The old file stays whole.
+    // A file that could not be kept aside shows "Could not save: the unreadable
+    // actions.json could not be kept aside" from the start.
     enum class SavedFile { settings, actions, views, widgets };
     QString saveProblem(SavedFile file) const;
+    // Waits until every change saved so far is written (quitting, tests); the
+    // outcomes reach saveProblem() through the event loop.
+    void flushSaves();
 
     const QList<SavedAction> &actions() const { return m_actions; }
     void setActions(const QList<SavedAction> &actions);

@@ -9,6 +9,8 @@ namespace {
 constexpr double fiveHours = 5 * 3600;
 constexpr double sevenDays = 7 * 86400;
 constexpr int weeklyHistory = 8;
+// A reset further ahead is not a time Codex meant.
+constexpr double kLongestResetAhead = 365 * 86400.0;
 
 bool isClaude(const UsageBucket &bucket)
 {
@@ -170,14 +172,19 @@ QString codexLabel(qint64 windowMinutes)
     return QString::number(std::max<qint64>(windowMinutes / 60, 1)) + u'H';
 }
 
-QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits)
+QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits, Date now)
 {
     QList<LimitWindow> windows;
     if (!limits)
         return windows;
+    const auto shownReset = [now](std::optional<Date> reset) -> std::optional<Date> {
+        if (reset && reset->unix() >= 0 && reset->secondsSince(now) <= kLongestResetAhead)
+            return reset;
+        return std::nullopt;
+    };
     for (const std::optional<RateWindow> &window : {limits->primary, limits->secondary}) {
         if (window)
-            windows.append(LimitWindow{shownPercent(window->usedPercent), window->resetsAt,
+            windows.append(LimitWindow{shownPercent(window->usedPercent), shownReset(window->resetsAt),
                                        codexLabel(window->windowMinutes), false});
     }
     return windows;

@@ -74,9 +74,9 @@ private:
 LimitWindow claudeWeekly(const QList<UsageBucket> &buckets, const AppSettings &settings, Date now);
 
 // Codex's own windows, primary first, each only when reported; none without a
-// reading. The record keeps what Codex wrote; here a percent is held to 0..100.
-
-QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits);
+// reading. The record keeps what Codex wrote; here a percent is held to 0..100,
+// and a reset time before 1970 or more than a year after `now` is not shown.
+QList<LimitWindow> codexWindows(const std::optional<RateLimits> &limits, Date now);
 
 // Share of a gauge's track that its fill covers: the given share held to
 // [kMinimumFill, 1]; a share that is not a number shows the sliver.

@@ -64,8 +64,9 @@ void WidgetManager::open(const QUuid &id, int index)
         screens.append(screen->availableGeometry());
 
     if (spec->x && spec->y && std::isfinite(*spec->x) && std::isfinite(*spec->y)) {
-        // Saved positions are clamped on load; an unplugged monitor's
-        // position is shown on the nearest screen and kept as it is saved.
+        // Saved positions are clamped on load; one the screens do not wholly
+        // show (a smaller or unplugged monitor) opens wholly on a screen, and
+        // the saved one is kept until the user drags the widget.
         const QPoint saved(qRound(*spec->x), qRound(*spec->y));
         panel->placeBottomLeft(WidgetPlacement::visibleBottomLeft(saved, panel->size(), screens));
     } else if (QScreen *primary = QGuiApplication::primaryScreen()) {

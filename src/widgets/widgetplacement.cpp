@@ -1,5 +1,7 @@
 #include "widgets/widgetplacement.h"
 
+#include <QRegion>
+
 #include <algorithm>
 #include <limits>
 
@@ -8,9 +10,6 @@ namespace {
 constexpr int kFromRight = 330;
 constexpr int kFromTop = 240;
 constexpr int kSlotStep = 210;
-// A window shows enough of itself to be grabbed and read.
-constexpr int kMinVisibleWidth = 60;
-constexpr int kMinVisibleHeight = 32;
 
 qint64 distanceSquared(const QPoint &p, const QRect &r)
 {
@@ -30,23 +29,32 @@ QPoint defaultBottomLeft(const QRect &available, int index)
 QPoint visibleBottomLeft(const QPoint &saved, const QSize &size, const QList<QRect> &screens)
 {
     const QRect window(QPoint(saved.x(), saved.y() - size.height()), size);
-    const QRect *nearest = nullptr;
-    qint64 best = std::numeric_limits<qint64>::max();
+    QRegion hidden(window);
+    const QRect *target = nullptr;
+    qint64 mostShown = 0;
     for (const QRect &screen : screens) {
+        hidden -= screen;
         const QRect shown = screen & window;
-        if (shown.width() >= std::min(kMinVisibleWidth, size.width())
-            && shown.height() >= std::min(kMinVisibleHeight, size.height()))
-            return saved;
-        const qint64 d = distanceSquared(window.center(), screen);
-        if (d < best) {
-            best = d;
-            nearest = &screen;
+        const qint64 area = qint64(shown.width()) * shown.height();
+        if (area > mostShown) {
+            mostShown = area;
+            target = &screen;
         }
     }
-    if (!nearest)
+    // Wholly on the screens, also across two side by side.
+    if (screens.isEmpty() || hidden.isEmpty())
         return saved;
-    const int left = std::clamp(window.left(), nearest->left(), std::max(nearest->left(), nearest->right() + 1 - size.width()));
-    const int top = std::clamp(window.top(), nearest->top(), std::max(nearest->top(), nearest->bottom() + 1 - size.height()));
+    if (!target) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (const QRect &screen : screens) {
+            if (const qint64 d = distanceSquared(window.center(), screen); d < best) {
+                best = d;
+                target = &screen;
+            }
+        }
+    }
+    const int left = std::clamp(window.left(), target->left(), std::max(target->left(), target->right() + 1 - size.width()));
+    const int top = std::clamp(window.top(), target->top(), std::max(target->top(), target->bottom() + 1 - size.height()));
     return {left, top + size.height()};
 }
 

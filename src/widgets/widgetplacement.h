@@ -13,9 +13,11 @@ namespace WidgetPlacement {
 // right-hand side of the screen's available area.
 QPoint defaultBottomLeft(const QRect &available, int index);
 
-// A saved corner moved onto the nearest screen when a window of size there
-// would show too little of itself on any of them (a monitor was unplugged).
-// screens are the screens' available areas; none: the point as saved.
+// Where a window of size saved at this corner opens: as saved when the screens
+// show all of it, otherwise moved wholly onto the screen that shows most of it,
+// or the nearest one (a monitor was unplugged or is smaller). The saved corner
+// itself is the caller's to keep. screens are the screens' available areas;
+// none: the point as saved.
 QPoint visibleBottomLeft(const QPoint &saved, const QSize &size, const QList<QRect> &screens);
 
 }

@@ -150,7 +150,7 @@ private slots:
             arguments << "-notchTab" << tab;
         Fixture f(arguments);
         QVERIFY(!f.delegate->notch()->isExpanded());
-        QTRY_VERIFY_WITH_TIMEOUT(f.delegate->notch()->isExpanded(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.delegate->notch()->isExpanded(), 60000);
         QVERIFY(f.delegate->notch()->isPinned());
         QCOMPARE(int(f.delegate->notch()->tab()), expected);
     }

@@ -51,10 +51,10 @@ class GesturesBlackBoxTest : public QObject
     // The first Allow button on the screen's upper half: the oldest card's.
     std::optional<QPoint> firstAllow()
     {
-        if (!m_box->display().waitForWindow("Tarnwick notch", 10000))
+        if (!m_box->display().waitForWindow("Tarnwick notch", 60000))
             return std::nullopt;
         const QRect upper(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
-        const auto found = m_box->display().waitForColour(upper, answerColour(DS::green()), kTolerance, 10000);
+        const auto found = m_box->display().waitForColour(upper, answerColour(DS::green()), kTolerance, 60000);
         if (!found)
             return std::nullopt;
         return *found + QPoint(24, 4);
@@ -71,7 +71,7 @@ class GesturesBlackBoxTest : public QObject
         // The second card's Allow shows below the first one's.
         const QRect below(0, allow->y() + 40, m_box->display().screen().width,
                           m_box->display().screen().height / 2 - allow->y() - 40);
-        if (!m_box->display().waitForColour(below, answerColour(DS::green()), kTolerance, 10000))
+        if (!m_box->display().waitForColour(below, answerColour(DS::green()), kTolerance, 60000))
             return {};
         return {std::move(first), std::move(second)};
     }
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(m_box->display().clicks(*allow, 2, gapMs));
         QElapsedTimer sinceDoubleClick;
         sinceDoubleClick.start();
-        QTRY_VERIFY_WITH_TIMEOUT(first->answered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->answered(), 60000);
         QCOMPARE(first->body(), AppHooks::allowBody);
         const bool quiet = !QTest::qWaitFor([&] { return second->answered(); },
                                             int(std::max<qint64>(0, kRestingClickMs - sinceDoubleClick.elapsed())));
@@ -122,7 +122,7 @@ private slots:
         // A deliberate click 1.5 s later, the pointer resting where it was,
         // answers the card now under it.
         QVERIFY(m_box->display().click(*allow));
-        QTRY_VERIFY_WITH_TIMEOUT(second->answered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(second->answered(), 60000);
         QCOMPARE(second->body(), AppHooks::allowBody);
     }
 
@@ -145,14 +145,14 @@ private slots:
             QVERIFY(m_box->display().keyDown("ctrl+y"));
             QTest::qWait(1500);
             QVERIFY(m_box->display().keyUp("ctrl+y"));
-            QTRY_VERIFY2_WITH_TIMEOUT(first->answered(), qPrintable("round " + name + ": nothing answered"), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(first->answered(), qPrintable("round " + name + ": nothing answered"), 60000);
             QCOMPARE(first->body(), AppHooks::allowBody);
             if (!staysWaiting(*second)) {
                 m_box->keepScreenshot("round-" + name);
                 QFAIL(qPrintable("round " + name + ": the held key answered the second prompt too"));
             }
             // A new press answers the second.
-            QDeadlineTimer deadline(8000);
+            QDeadlineTimer deadline(60000);
             while (!second->answered() && !deadline.hasExpired()) {
                 QVERIFY(m_box->display().key("ctrl+n"));
                 (void)QTest::qWaitFor([&] { return second->answered(); }, 400);
@@ -168,12 +168,12 @@ private slots:
     {
         launch({"-page", "Board"});
         QVERIFY(m_hooks->send(hookEvent("alpha", "UserPromptSubmit")));
-        const auto dashboard = m_box->display().waitForWindow("Tarnwick", 10000);
+        const auto dashboard = m_box->display().waitForWindow("Tarnwick", 60000);
         QVERIFY(dashboard);
         // The card: white on the first column's light grey, right of the sidebar.
         const QRect geometry = dashboard->geometry;
         const QRect column(geometry.left() + 320, geometry.top() + 200, 360, geometry.height() - 300);
-        const auto card = m_box->display().waitForColour(column, DS::card(), 2, 10000);
+        const auto card = m_box->display().waitForColour(column, DS::card(), 2, 60000);
         QVERIFY2(card, "no board card showed");
         const QPoint at = *card + QPoint(60, 30);
         const auto menuShown = [&] {
@@ -186,13 +186,13 @@ private slots:
         };
         QVERIFY(!menuShown());
         QVERIFY(m_box->display().click(at, 3));
-        QVERIFY2(QTest::qWaitFor(menuShown, 5000), "no menu opened");
+        QVERIFY2(QTest::qWaitFor(menuShown, 60000), "no menu opened");
         m_box->keepScreenshot("menu-open");
 
         QVERIFY(m_hooks->send(hookEvent("alpha", "Stop")));
         // The card moves to "Needs you"; the menu stays.
         const QRect needsYou = column.translated(column.width(), 0);
-        QVERIFY2(m_box->display().waitForColour(needsYou, DS::card(), 2, 10000), "the card did not move");
+        QVERIFY2(m_box->display().waitForColour(needsYou, DS::card(), 2, 60000), "the card did not move");
         QVERIFY2(menuShown(), "the menu closed under the user");
         QVERIFY(m_app->isRunning());
         m_box->keepScreenshot("menu-after-move");

@@ -30,7 +30,7 @@ class NotchBlackBoxTest : public QObject
     // the pointer only after it came to rest.
     std::optional<QRect> openByHover(QPoint tab)
     {
-        const QDeadlineTimer deadline(30000); // a loaded machine starts the app slowly
+        const QDeadlineTimer deadline(60000); // a loaded machine starts the app slowly
         for (int step = 0; !deadline.hasExpired(); ++step) {
             if (step % 50 == 0 && !m_box->display().move(tab + QPoint(step / 50 % 2, 0)))
                 return std::nullopt;
@@ -61,7 +61,7 @@ class NotchBlackBoxTest : public QObject
     // index snapshot arrives, so the bar's place is read afresh each time.
     bool clickTab(int index)
     {
-        const QDeadlineTimer deadline(15000);
+        const QDeadlineTimer deadline(60000);
         while (!deadline.hasExpired()) {
             const auto content = openContent();
             if (content && !m_box->display().click(tabButton(*content, index).center()))
@@ -94,7 +94,7 @@ private slots:
         m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", notFirstLaunch);
         AppProcess &app = m_box->launch();
         QVERIFY(app.waitForStarted());
-        const auto window = m_box->display().waitForWindow(NotchWindow::title, 10000);
+        const auto window = m_box->display().waitForWindow(NotchWindow::title, 60000);
         QVERIFY(window);
 
         // Rest the pointer on the tab at the top centre.
@@ -102,7 +102,7 @@ private slots:
         QVERIFY2(content, "the notch did not open, or its input shape is not the content and its slack");
 
         // Faded in: the sessions icon is lit, the routes icon muted.
-        QTRY_VERIFY_WITH_TIMEOUT(tabLit(0), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(tabLit(0), 60000);
         QVERIFY(!tabLit(3));
         // The header's title in the top left, the tab's card between.
         const QImage screen = m_box->display().grab();
@@ -111,7 +111,7 @@ private slots:
         m_box->keepScreenshot("sessions");
 
         QVERIFY(clickTab(3));
-        QTRY_VERIFY_WITH_TIMEOUT(!tabLit(0), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tabLit(0), 60000);
         m_box->keepScreenshot("routes");
         QVERIFY(app.isRunning());
     }

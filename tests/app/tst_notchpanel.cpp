@@ -42,7 +42,7 @@ class NotchPanelTest : public QObject
         AppProcess &app = m_box->launch();
         if (!app.waitForStarted())
             return std::nullopt;
-        return m_box->display().waitForWindow(kPanelTitle, 15000);
+        return m_box->display().waitForWindow(kPanelTitle, 60000);
     }
 
     // The part of the panel that takes clicks, in screen coordinates.
@@ -57,7 +57,7 @@ class NotchPanelTest : public QObject
     // Until the clickable part has the width and has stopped springing: the
     // same rectangle twice, a little apart (the edges pass through the width
     // for an instant on the way while the spring overshoots).
-    bool waitForWidth(int width, int timeoutMs = 5000) const
+    bool waitForWidth(int width, int timeoutMs = 60000) const
     {
         QDeadlineTimer deadline(timeoutMs);
         QRect last;
@@ -85,7 +85,7 @@ private slots:
         writeSettings(true);
         const auto panel = startApp();
         QVERIFY(panel);
-        QTRY_COMPARE_WITH_TIMEOUT(clickable(), kCollapsed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(clickable(), kCollapsed, 60000);
         // The collapsed tab is drawn: black where the notch is, the white root beside it.
         QVERIFY(m_box->display().waitForColour(QRect(790, 2, 20, 4), Qt::black, 8));
         QVERIFY(findColour(m_box->display().grab(QRect(600, 40, 400, 100)), QRect(0, 0, 400, 100), Qt::white));
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(m_box->display().waitForWindow(kProbeTitle));
         const auto panel = startApp();
         QVERIFY(panel);
-        QTRY_COMPARE_WITH_TIMEOUT(clickable(), kCollapsed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(clickable(), kCollapsed, 60000);
 
         QVERIFY(m_box->display().click(QPoint(600, 250)));
         QVERIFY(probe.waitForOutput("ButtonPress"));
@@ -131,7 +131,7 @@ private slots:
         writeSettings(false);
         const auto panel = startApp();
         QVERIFY(panel);
-        QTRY_COMPARE_WITH_TIMEOUT(clickable(), kCollapsed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(clickable(), kCollapsed, 60000);
 
         QVERIFY(m_box->display().move(kOnTab));
         QTest::qWait(600); // long past the hover delay: nothing may happen

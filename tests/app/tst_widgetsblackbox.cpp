@@ -45,7 +45,7 @@ class WidgetsBlackBoxTest : public QObject
                 found << w;
         return found;
     }
-    QList<XWindow> waitForWidgets(int count, int timeoutMs = 15000) const
+    QList<XWindow> waitForWidgets(int count, int timeoutMs = 60000) const
     {
         const QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired()) {
@@ -114,7 +114,7 @@ private slots:
         // Drag the usage widget 500 left and 300 down.
         const QPoint target = QPoint(1270 - 500, 240 + 300);
         QVERIFY(m_box->display().drag(grip(first->geometry), grip(first->geometry) + QPoint(-500, 300)));
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(60000);
         while (!deadline.hasExpired() && saved().value(0).x != std::optional<double>(target.x()))
             QTest::qWait(50);
         QCOMPARE(saved().value(0).x, std::optional<double>(target.x()));
@@ -134,7 +134,7 @@ private slots:
         // The close button unpins: gone from the screen and from the file.
         QVERIFY(m_box->display().click(closeButton(moved->geometry)));
         QCOMPARE(waitForWidgets(1).size(), 1);
-        deadline = QDeadlineTimer(5000);
+        deadline = QDeadlineTimer(60000);
         while (!deadline.hasExpired() && saved().size() != 1)
             QTest::qWait(50);
         QCOMPARE(saved().size(), 1);

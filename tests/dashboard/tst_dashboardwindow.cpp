@@ -115,7 +115,7 @@ private slots:
         const QString path = m_box->fixture().home() + "/exported.csv";
         QVERIFY(clickExport(window->geometry));
         QVERIFY(saveThrough(path));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 60000);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         // A fixture home without transcripts: the header line alone.

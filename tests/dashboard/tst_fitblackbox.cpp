@@ -144,7 +144,7 @@ private slots:
         environment.insert("LC_ALL", locale + ".UTF-8");
         AppProcess &app = m_box->launch({"-page", "Overview"}, environment);
         QVERIFY(app.waitForStarted());
-        const auto window = m_box->display().waitForWindow(dashboard, 20000);
+        const auto window = m_box->display().waitForWindow(dashboard, 60000);
         QVERIFY(window);
         QVERIFY(m_box->display().place(window->id, QRect(QPoint(0, 0), size)));
         QRect frame;
@@ -158,7 +158,7 @@ private slots:
         } while (!sized.hasExpired());
         QCOMPARE(frame.size(), size);
         // Indexing done: the sidebar's last row is there.
-        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 20000));
+        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 60000));
 
         const QString label = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(locale);
         for (const QString &page : pages) {
@@ -176,11 +176,11 @@ private slots:
                                     .arg(cardTop)));
             QVERIFY(m_box->display().click(row->extents.center()));
             const QRect icon(row->extents.left(), row->extents.top(), 40, row->extents.height());
-            QVERIFY2(m_box->display().waitForColour(icon, DS::ink(), 4, 20000), qPrintable(page + " was not chosen"));
+            QVERIFY2(m_box->display().waitForColour(icon, DS::ink(), 4, 60000), qPrintable(page + " was not chosen"));
 
             // Polled: the page lays out and fills in after it is shown.
             QStringList found;
-            QDeadlineTimer deadline(15000);
+            QDeadlineTimer deadline(60000);
             do {
                 // The chat's rows and header are checked for cut texts by the chat's own tests.
                 found = faults(m_tree->nodes(dashboard), frame, requiredControls.value(page), page != "Chat");

@@ -110,7 +110,7 @@ class OverviewBlackBoxTest : public QObject
     // Polls the page until its names hold wanted in order.
     bool showsInOrder(const QStringList &wanted, QString *missing)
     {
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(60000);
         do {
             if (inOrder(names(m_tree->nodes(dashboard)), wanted, missing))
                 return true;
@@ -148,7 +148,7 @@ private slots:
         QProcessEnvironment environment = m_tree->environment();
         environment.insert("TZ", QString::fromLatin1(zoneName));
         m_box->launch({"-page", "Overview"}, environment);
-        QVERIFY(m_box->display().waitForWindow(dashboard, 20000));
+        QVERIFY(m_box->display().waitForWindow(dashboard, 60000));
 
         // The same home read here, with the same zone.
         AppStoreEnvironment storeEnvironment = AppStoreEnvironment::system();
@@ -156,7 +156,7 @@ private slots:
         AppStore store(storeEnvironment);
         bool indexed = false;
         store.refreshIndex(true, [&] { indexed = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(indexed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(indexed, 60000);
         QCOMPARE(store.sessions().size(), 5);
 
         const Expected fourWeeks = expected(store, TimeRange::w4);

@@ -87,7 +87,7 @@ private slots:
         // run (which also indexes the home): they stay where they are.
         AppProcess &reader = m_box->launch({"-page", "Overview"}, m_tree->environment());
         QVERIFY(reader.waitForStarted());
-        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 20000));
+        QVERIFY(m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.name == "Settings"; }, 60000));
         QHash<QString, QRect> rows;
         for (const QString &page : pages) {
             const auto row = m_tree->leftmost(dashboard, page);
@@ -95,18 +95,18 @@ private slots:
             rows.insert(page, row->extents);
         }
         reader.stop();
-        QVERIFY(reader.waitForExit(10000));
+        QVERIFY(reader.waitForExit(60000));
 
         // Without a screen reader: a tree of thousands of table cells is not what this run measures.
         AppProcess &app = m_box->launch({"-page", "Overview"});
         QVERIFY(app.waitForStarted());
-        QVERIFY(m_box->display().waitForWindow(dashboard, 20000));
+        QVERIFY(m_box->display().waitForWindow(dashboard, 60000));
         for (const QString &page : pages) {
             const QRect row = rows.value(page);
             QVERIFY(m_box->display().click(row.center()));
             // The chosen row's icon sits on a dark tile.
             const QRect icon(row.left(), row.top(), 40, row.height());
-            QVERIFY2(m_box->display().waitForColour(icon, DS::ink(), 4, 20000), qPrintable(page + " was not chosen"));
+            QVERIFY2(m_box->display().waitForColour(icon, DS::ink(), 4, 60000), qPrintable(page + " was not chosen"));
             m_box->keepScreenshot(page);
             QVERIFY2(app.isRunning(), qPrintable(QStringLiteral("the application ended on %1 (%2, exit code %3)")
                                                      .arg(page, app.crashed() ? "crashed" : "quit")

@@ -238,7 +238,7 @@ private slots:
         }
         auto tab = keyTab();
         if (!startsEmpty)
-            QTRY_VERIFY_WITH_TIMEOUT(tab->shortcuts().isArmed(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(tab->shortcuts().isArmed(), 60000);
         const ulong base = 100000;
         for (const QString &step : script) {
             const QStringList parts = step.split(' ');
@@ -259,7 +259,7 @@ private slots:
             } else if (parts[0] == "armed") {
                 if (!tab->permissionCards().isEmpty() || !f->store->permissions().isEmpty()) {
                     QTRY_VERIFY(!tab->permissionCards().isEmpty());
-                    QTRY_VERIFY_WITH_TIMEOUT(tab->shortcuts().isArmed() && tab->shortcuts().owner(), 3000);
+                    QTRY_VERIFY_WITH_TIMEOUT(tab->shortcuts().isArmed() && tab->shortcuts().owner(), 60000);
                 }
             }
         }

@@ -80,16 +80,16 @@ private slots:
         environment.insert("PATH", home.home() + "/bin:" + qEnvironmentVariable("PATH"));
 
         m_box->launch({"-page", "Routes"}, environment);
-        const auto window = m_box->display().waitForWindow("Tarnwick", 20000);
+        const auto window = m_box->display().waitForWindow("Tarnwick", 60000);
         QVERIFY(window);
-        const auto square = m_box->display().waitForColour(window->geometry, claudeSquare, kTolerance, 15000);
+        const auto square = m_box->display().waitForColour(window->geometry, claudeSquare, kTolerance, 60000);
         QVERIFY(square);
         const QList<QPoint> tiles = runsOnRow(m_box->display().grab(), square->y() + 4, claudeSquare);
         m_box->keepScreenshot("routes");
         QCOMPARE(tiles.size(), 6); // Skills, Agents, Commands, Rules, Plugins, Config
 
         QVERIFY(m_box->display().click(tiles.at(3)));
-        QTRY_VERIFY_WITH_TIMEOUT(!readFile(opened).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!readFile(opened).isEmpty(), 60000);
         QCOMPARE(readFile(opened), (home.home() + "/.claude\n").toUtf8());
     }
 };

@@ -42,10 +42,10 @@ private slots:
         m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
         AppProcess &app = m_box->launch({"-page", "Servers"});
         QVERIFY(app.waitForStarted());
-        const auto window = m_box->display().waitForWindow("Tarnwick", 20000);
+        const auto window = m_box->display().waitForWindow("Tarnwick", 60000);
         QVERIFY(window);
         // The page title in the ink of the page's text.
-        QVERIFY(m_box->display().waitForColour(window->geometry, DS::text(), 8, 20000));
+        QVERIFY(m_box->display().waitForColour(window->geometry, DS::text(), 8, 60000));
 
         // Other programs of the user may listen too (a test app's hook
         // listener): the search keeps to this test's port.
@@ -55,7 +55,7 @@ private slots:
         QVERIFY(m_box->display().focus(window->id));
         QVERIFY(m_box->display().key("ctrl+k"));
         QVERIFY(m_box->display().type(QString::number(server.port())));
-        QTRY_VERIFY_WITH_TIMEOUT(!stopButton(0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stopButton(0), 60000);
         m_box->keepScreenshot("empty");
 
         server.start();
@@ -65,8 +65,8 @@ private slots:
         m_box->keepScreenshot("card");
 
         QVERIFY(m_box->display().click(*stop + QPoint(2, 2)));
-        QVERIFY2(server.waitForExit(10000), "the server still runs after Stop");
-        QTRY_VERIFY_WITH_TIMEOUT(!stopButton(0), 10000);
+        QVERIFY2(server.waitForExit(60000), "the server still runs after Stop");
+        QTRY_VERIFY_WITH_TIMEOUT(!stopButton(0), 60000);
         m_box->keepScreenshot("stopped");
         QVERIFY(app.isRunning());
     }

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(ports(*page), QList<qint64>({3000}));
         QVERIFY(card->isHidden());
         // Still listening: the scan 1.5 s later brings it back, as a new card.
-        QTRY_COMPARE_WITH_TIMEOUT(ports(*page), QList<qint64>({3000, 4000}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ports(*page), QList<qint64>({3000, 4000}), 60000);
     }
 
     void columnsFollowTheWidth_data()

@@ -49,7 +49,7 @@ private slots:
         m_box->fixture().writeHomeFile(".claude/settings.json", "{\"model\": \"opus\"}");
 
         m_box->launch({"-page", "Settings"});
-        const auto window = m_box->display().waitForWindow("Tarnwick", 20000);
+        const auto window = m_box->display().waitForWindow("Tarnwick", 60000);
         QVERIFY(window);
         const QRect frame = window->geometry;
         // The hooks card's dark button stands in the left card, right of the listener text.
@@ -57,12 +57,12 @@ private slots:
                              frame.width() * 32 / 100, frame.height() * 25 / 100);
         QList<QPoint> buttons;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(buttons = findSolidRuns(m_box->display().grab(), hooksRow, QColor(0x111111), 40)).isEmpty(), 15000);
+            !(buttons = findSolidRuns(m_box->display().grab(), hooksRow, QColor(0x111111), 40)).isEmpty(), 60000);
         m_box->keepScreenshot("not-connected");
         QVERIFY(m_box->display().click(buttons.first()));
 
         const QString claude = m_box->fixture().home() + "/.claude/settings.json";
-        QTRY_VERIFY_WITH_TIMEOUT(readJson(claude).contains("hooks"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readJson(claude).contains("hooks"), 60000);
         const QJsonObject written = readJson(claude);
         QCOMPARE(written.value("model").toString(), QString("opus"));
         QVERIFY(QFile::exists(HookInstaller::backupPath()));
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(switches.size(), 3);
         QVERIFY(m_box->display().click(switches.at(2)));
         const QString ours = Storage::dir() + "/settings.json";
-        QTRY_VERIFY_WITH_TIMEOUT(readJson(ours).value("showMenuBarIcon") == QJsonValue(false), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readJson(ours).value("showMenuBarIcon") == QJsonValue(false), 60000);
         QVERIFY(readJson(ours).value("notifyOnFinish").toBool());
         m_box->keepScreenshot("tray-off");
     }

@@ -168,13 +168,13 @@ private slots:
     {
         writeHistory(m_box->fixture(), 13);
         m_box->launch({"-page", "Usage"});
-        const auto window = m_box->display().waitForWindow("Tarnwick", 20000);
+        const auto window = m_box->display().waitForWindow("Tarnwick", 60000);
         QVERIFY(window);
         const QRect frame = window->geometry;
 
         // 6M: the current month's bar is orange and carries its tooltip.
         std::optional<QRect> sixMonths;
-        QTRY_VERIFY_WITH_TIMEOUT((sixMonths = activeBar(frame)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((sixMonths = activeBar(frame)), 60000);
         m_box->keepScreenshot("six-months");
 
         // The period switch sits just left of the dark export button in the
@@ -185,7 +185,7 @@ private slots:
 
         // 1Y: twelve slots, so the active bar is narrower and further right.
         std::optional<QRect> year;
-        QTRY_VERIFY_WITH_TIMEOUT((year = activeBar(frame)) && year->width() < sixMonths->width() * 3 / 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((year = activeBar(frame)) && year->width() < sixMonths->width() * 3 / 4, 60000);
         QVERIFY(year->right() >= sixMonths->right() - 2);
         m_box->keepScreenshot("one-year");
 
@@ -214,17 +214,17 @@ private slots:
                                                      .arg(tip.height())));
         QVERIFY(tip.width() >= 40 && tip.height() >= 25);
         // With the pointer on a grey bar the current month turns grey.
-        QTRY_VERIFY_WITH_TIMEOUT(!activeBar(frame) || activeBar(frame)->right() < year->left(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!activeBar(frame) || activeBar(frame)->right() < year->left(), 60000);
     }
 
     void emptyHome()
     {
         m_box->launch({"-page", "Usage"});
-        const auto window = m_box->display().waitForWindow("Tarnwick", 20000);
+        const auto window = m_box->display().waitForWindow("Tarnwick", 60000);
         QVERIFY(window);
         // Without usage the current month is an orange stub with its $0 tooltip.
-        QVERIFY(m_box->display().waitForColour(barsArea(window->geometry), QColor(0xFF9A5C), 2, 15000));
-        QVERIFY(m_box->display().waitForColour(barsArea(window->geometry), QColor(0x111111), 0, 5000));
+        QVERIFY(m_box->display().waitForColour(barsArea(window->geometry), QColor(0xFF9A5C), 2, 60000));
+        QVERIFY(m_box->display().waitForColour(barsArea(window->geometry), QColor(0x111111), 0, 60000));
         m_box->keepScreenshot("empty-home");
     }
 };

@@ -40,7 +40,7 @@ class WorkspacePagesBlackBoxTest : public QObject
         AppProcess &app = m_box->launch({"-page", page}, environment);
         if (!app.waitForStarted())
             return std::nullopt;
-        return m_box->display().waitForWindow("Tarnwick", 20000);
+        return m_box->display().waitForWindow("Tarnwick", 60000);
     }
     // The dark buttons on the page, top to bottom (the sidebar's selected icon excluded).
     QList<QPoint> darkButtons(const QRect &window) const
@@ -81,11 +81,11 @@ private slots:
         QVERIFY(window);
         // "Add" in the form, then the action's "Run".
         QList<QPoint> buttons;
-        QTRY_VERIFY_WITH_TIMEOUT((buttons = darkButtons(window->geometry)).size() == 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((buttons = darkButtons(window->geometry)).size() == 2, 60000);
         m_box->keepScreenshot("with-an-action");
         QVERIFY(m_box->display().click(buttons[1]));
         const QString launched = m_box->fixture().home() + "/launched.sh";
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(launched).contains("echo ran-from-the-page"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(launched).contains("echo ran-from-the-page"), 60000);
     }
 
     void actionsEmpty()
@@ -94,7 +94,7 @@ private slots:
         const auto window = openPage("Actions");
         QVERIFY(window);
         QList<QPoint> buttons;
-        QTRY_VERIFY_WITH_TIMEOUT((buttons = darkButtons(window->geometry)).size() == 1, 15000); // only "Add"
+        QTRY_VERIFY_WITH_TIMEOUT((buttons = darkButtons(window->geometry)).size() == 1, 60000); // only "Add"
         m_box->keepScreenshot("empty");
     }
 
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(window);
         const QRect page(window->geometry.left() + window->geometry.width() / 4, window->geometry.top(),
                          window->geometry.width() * 3 / 4, window->geometry.height());
-        QTRY_VERIFY_WITH_TIMEOUT(!findSolidRuns(m_box->display().grab(), page, Qt::black, 400).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!findSolidRuns(m_box->display().grab(), page, Qt::black, 400).isEmpty(), 60000);
         m_box->keepScreenshot("with-a-view");
     }
 
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(m_box->display().click(open->extents.center()));
 
         const QString record = m_box->fixture().home() + "/terminals.txt";
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(record).count('\n'), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(record).count('\n'), 2, 60000);
         const QRect screen(0, 0, m_box->display().screen().width, m_box->display().screen().height);
         const QList<QRect> tiles = Tiling::frames(ViewLayout::sideBySide, 2, screen, screen);
         const QList<QByteArray> lines = readFile(record).trimmed().split('\n');
@@ -167,19 +167,19 @@ private slots:
         QVERIFY(window);
         // One "Pin to desktop" per widget kind; nothing pinned yet.
         QList<QPoint> buttons;
-        QTRY_VERIFY_WITH_TIMEOUT((buttons = darkButtons(window->geometry)).size() == 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((buttons = darkButtons(window->geometry)).size() == 3, 60000);
         m_box->keepScreenshot("empty");
         QVERIFY(!m_box->display().windowShown("Tarnwick widget"));
 
         QVERIFY(m_box->display().click(buttons[1])); // "Active usage"
-        QVERIFY(m_box->display().waitForWindow("Tarnwick widget", 15000));
+        QVERIFY(m_box->display().waitForWindow("Tarnwick widget", 60000));
         std::optional<QList<WidgetSpec>> saved;
         QTRY_VERIFY_WITH_TIMEOUT((saved = Storage::load<QList<WidgetSpec>>("widgets.json")) && saved->size() == 1,
                                  5000);
         QCOMPARE(saved->first().kind, WidgetKind::usage);
         // The "Pinned" list below the cards shows its row (symbol and title in ink).
         const QRect below(buttons[0].x() - 20, buttons[0].y() + 40, buttons[2].x() - buttons[0].x(), 120);
-        QVERIFY(m_box->display().waitForColour(below, kInk, 8, 15000));
+        QVERIFY(m_box->display().waitForColour(below, kInk, 8, 60000));
         m_box->keepScreenshot("pinned");
     }
 };

@@ -117,12 +117,12 @@ private slots:
             if (QStandardPaths::findExecutable("picom").isEmpty())
                 QSKIP("picom is not installed");
             m_box->launchProgram("picom", {"--backend", "xrender", "--no-fading-openclose"});
-            QVERIFY(QTest::qWaitFor([&] { return compositorRunning(display.name()); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return compositorRunning(display.name()); }, 60000));
         }
         QProcessEnvironment environment;
         environment.insert("TARNWICK_SLOW_MOTION", QString::number(kSlowdown));
         m_box->launch({}, environment);
-        const auto window = display.waitForWindow(notchTitle, 20000);
+        const auto window = display.waitForWindow(notchTitle, 60000);
         QVERIFY(window);
         const QRect topArea(0, 0, display.screen().width, 640);
         // The closed tab, once it shows the same in two grabs in a row. (A
@@ -137,7 +137,7 @@ private slots:
             if (steady)
                 closed = now;
             return steady;
-        }, 10000));
+        }, 60000));
 
         // Resting on the tab opens the panel (the last pixel of the way comes
         // as a device's motion); every frame of the slowed opening is grabbed

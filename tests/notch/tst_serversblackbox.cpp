@@ -84,7 +84,7 @@ private slots:
 
         AppProcess &app = m_box->launch({"-expandNotch", "YES", "-notchTab", "Servers"}, environment);
         QVERIFY(app.waitForStarted());
-        QVERIFY(m_box->display().waitForWindow(notchTitle, 20000));
+        QVERIFY(m_box->display().waitForWindow(notchTitle, 60000));
         m_box->keepScreenshot("open");
 
         const QString folder = home.home() + "/proj";
@@ -93,7 +93,7 @@ private slots:
         server.start();
         QVERIFY2(server.waitListening(), "python3 -m http.server did not start");
         // The store scans every 4 s: the row is there within 5 s (more on a busy machine).
-        QTRY_VERIFY2_WITH_TIMEOUT(rowButtons(server.port()).size() == 3, "no row of this server showed", 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(rowButtons(server.port()).size() == 3, "no row of this server showed", 60000);
         m_box->keepScreenshot("row");
 
         const auto opened = [&] {
@@ -102,15 +102,15 @@ private slots:
                                                   : QStringList();
         };
         QVERIFY(m_box->display().click(rowButtons(server.port()).at(0).extents.center()));
-        QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 60000);
         QCOMPARE(opened().last(), "http://localhost:" + QString::number(server.port()));
 
         const QList<AccessibleNode> buttons = rowButtons(server.port());
         QCOMPARE(buttons.size(), 3);
         QVERIFY(m_box->display().click(buttons.at(2).extents.center()));
-        QVERIFY2(server.waitForExit(10000), "the server still runs after its stop button");
+        QVERIFY2(server.waitForExit(60000), "the server still runs after its stop button");
         // The row goes, and no scan brings it back.
-        QTRY_VERIFY_WITH_TIMEOUT(!portLabel(server.port()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!portLabel(server.port()), 60000);
         const QDeadlineTimer later(2 * kScanSeconds * 1000 + 1000);
         while (!later.hasExpired()) {
             QVERIFY(!portLabel(server.port()));

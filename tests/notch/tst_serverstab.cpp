@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(ports(tab), QList<qint64>({3000}));
         QCOMPARE(f->store->servers(), QList<DevServer>({kept}));
         // The server still listens: the scan 1.5 s later brings it back.
-        QTRY_COMPARE_WITH_TIMEOUT(ports(tab), QList<qint64>({3000, 4000}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ports(tab), QList<qint64>({3000, 4000}), 60000);
     }
 
     void aLaterScanUpdatesRowsInPlace()

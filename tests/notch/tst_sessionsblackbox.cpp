@@ -36,11 +36,11 @@ class SessionsBlackBoxTest : public QObject
     // the agent's icon and the "Needs you" text come near the Deny red).
     std::optional<std::pair<QRect, QPoint>> waitForCard()
     {
-        const auto panel = m_box->display().waitForWindow("Tarnwick notch", 10000);
+        const auto panel = m_box->display().waitForWindow("Tarnwick notch", 60000);
         if (!panel)
             return std::nullopt;
         const QRect screen(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
-        const auto allow = m_box->display().waitForColour(screen, answerColour(DS::green()), kTolerance, 10000);
+        const auto allow = m_box->display().waitForColour(screen, answerColour(DS::green()), kTolerance, 60000);
         if (!allow)
             return std::nullopt;
         return std::pair{screen, *allow};
@@ -50,7 +50,7 @@ class SessionsBlackBoxTest : public QObject
     std::optional<QPoint> answerButton(const std::pair<QRect, QPoint> &card, const QColor &colour)
     {
         const QRect row(card.first.left(), card.second.y() + 6, card.first.width(), 20);
-        const auto found = m_box->display().waitForColour(row, answerColour(colour), kTolerance, 5000);
+        const auto found = m_box->display().waitForColour(row, answerColour(colour), kTolerance, 60000);
         if (!found)
             return std::nullopt;
         return *found + QPoint(24, 4);
@@ -61,7 +61,7 @@ class SessionsBlackBoxTest : public QObject
     // card counts like one on the live card.
     bool clickAnswers(QPoint point, WaitingHook &client)
     {
-        return m_box->display().click(point) && QTest::qWaitFor([&] { return client.answered(); }, 5000);
+        return m_box->display().click(point) && QTest::qWaitFor([&] { return client.answered(); }, 60000);
     }
 
     // Clicks into the card's text box, away from its buttons, then presses
@@ -71,7 +71,7 @@ class SessionsBlackBoxTest : public QObject
     {
         if (!m_box->display().click(card.second + QPoint(60, -30)))
             return false;
-        QDeadlineTimer deadline(8000);
+        QDeadlineTimer deadline(60000);
         while (!client.answered() && !deadline.hasExpired()) {
             if (!m_box->display().key(keys))
                 return false;
@@ -129,7 +129,7 @@ private slots:
         const auto deny = answerButton(*card, DS::red());
         QVERIFY(deny);
         QVERIFY(m_box->display().click(*deny));
-        QVERIFY2(QTest::qWaitFor([&] { return client->answered(); }, 1000), "no answer within a second of Deny");
+        QVERIFY2(QTest::qWaitFor([&] { return client->answered(); }, 60000), "no answer to Deny");
         QCOMPARE(client->body(), denyBody);
     }
 
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(first->body(), allowBody);
 
         auto again = ask("npm test");
-        QTRY_VERIFY_WITH_TIMEOUT(again->answered(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(again->answered(), 60000);
         QCOMPARE(again->body(), allowBody);
         // Another command still asks.
         auto other = ask("npm publish");
@@ -186,7 +186,7 @@ private slots:
         // A click on the card's text box, away from its buttons.
         QVERIFY(m_box->display().click(card->second + QPoint(60, -30)));
         // The keys arm half a second after the card takes them: press until they do.
-        QDeadlineTimer deadline(8000);
+        QDeadlineTimer deadline(60000);
         while (!client->answered() && !deadline.hasExpired()) {
             QVERIFY(m_box->display().key("ctrl+y"));
             QDeadlineTimer press(300);

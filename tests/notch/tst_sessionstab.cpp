@@ -63,7 +63,7 @@ class SessionsTabTest : public QObject, public ViewFixture
 
     static void waitArmed(SessionsTab &tab)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(tab.shortcuts().isArmed(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab.shortcuts().isArmed(), 60000);
     }
 
 private slots:

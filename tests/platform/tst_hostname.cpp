@@ -47,7 +47,7 @@ private slots:
             name = answer;
             answeredOn = QThread::currentThread();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(name.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(name.has_value(), 60000);
         QCOMPARE(answeredOn, QThread::currentThread());
         QVERIFY(!name->isEmpty());
         QCOMPARE(*name, withoutTheBus());

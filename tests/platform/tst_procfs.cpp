@@ -231,7 +231,7 @@ private slots:
                 entry = *found;
             return found && found->args == "sleep 30";
         };
-        QTRY_VERIFY_WITH_TIMEOUT(becameSleep(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(becameSleep(), 60000);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         ::close(master);

@@ -2,6 +2,7 @@
 #include "core/savedaction.h"
 #include "core/workspace.h"
 #include "services/storage.h"
+#include "support/refusedrenames.h"
 #include "support/testenvironment.h"
 
 #include <QtTest>
@@ -250,6 +251,78 @@ private slots:
         QVERIFY(!QFile::exists(path));
         const QStringList kept = QDir(Storage::dir()).entryList({"actions.json.bad-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
+    }
+
+    // An unreadable file that cannot be moved aside is not ours to replace:
+    // while renames fail no write touches it and the write says why; the first
+    // write once they work keeps the original beside the new file.
+    void unreadableFileThatCannotMoveIsNotReplaced()
+    {
+        TestEnvironment env;
+        const QByteArray original = "[{\"name\": \"Deploy\", \"command\": ";
+        const QString path = Storage::dir() + "/actions.json";
+        writeFile(path, original);
+        const QList<SavedAction> next{{QUuid::createUuid(), "Build", "make", ""}};
+        {
+            RefusedRenames refused;
+            QVERIFY(!Storage::load<QList<SavedAction>>("actions.json"));
+            QCOMPARE(refused.refused(), 1);
+            const QString why = "the unreadable actions.json could not be kept aside";
+            QCOMPARE(Storage::heldBack("actions.json"), why);
+            QString reason;
+            QVERIFY(!Storage::save(next, "actions.json", &reason));
+            QCOMPARE(reason, why);
+            QVERIFY(!Storage::writeBytes("[]", "actions.json"));
+            QCOMPARE(refused.refused(), 3); // the move is tried again before each write
+            QCOMPARE(readFile(path), original);
+            // Other files are not held back.
+            QVERIFY(Storage::heldBack("settings.json").isEmpty());
+            QVERIFY(Storage::save(AppSettings{}, "settings.json"));
+        }
+        QVERIFY(Storage::save(next, "actions.json"));
+        QVERIFY(Storage::heldBack("actions.json").isEmpty());
+        QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), next);
+        const QStringList kept = QDir(Storage::dir()).entryList({"actions.json.bad-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(Storage::dir() + "/" + kept.first()), original);
+        QCOMPARE(QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+
+    // The same with the system's own refusal: a folder without write permission.
+    void readOnlyFolderHoldsTheUnreadableFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("root renames in a read-only folder; the injected refusal above covers it");
+        TestEnvironment env;
+        const QString path = Storage::dir() + "/settings.json";
+        writeFile(path, "{broken");
+        const auto writable = QFile::permissions(Storage::dir());
+        QVERIFY(QFile::setPermissions(Storage::dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const bool loaded = Storage::load<AppSettings>("settings.json").has_value();
+        QString reason;
+        const bool saved = Storage::save(AppSettings{}, "settings.json", &reason);
+        QVERIFY(QFile::setPermissions(Storage::dir(), writable));
+        QVERIFY(!loaded);
+        QVERIFY(!saved);
+        QCOMPARE(reason, QString("the unreadable settings.json could not be kept aside"));
+        QCOMPARE(readFile(path), QByteArray("{broken"));
+
+        QVERIFY(Storage::save(AppSettings{}, "settings.json"));
+        const QStringList kept = QDir(Storage::dir()).entryList({"settings.json.bad-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(Storage::dir() + "/" + kept.first()), QByteArray("{broken"));
+        QCOMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(AppSettings{}));
+    }
+
+    // A missing file holds nothing back, with renames refused or not.
+    void missingFileIsNeverHeld()
+    {
+        TestEnvironment env;
+        RefusedRenames refused;
+        QVERIFY(!Storage::load<QList<SavedAction>>("actions.json"));
+        QVERIFY(Storage::heldBack("actions.json").isEmpty());
+        QVERIFY(Storage::save(QList<SavedAction>{}, "actions.json"));
+        QCOMPARE(refused.refused(), 0);
     }
 };
 

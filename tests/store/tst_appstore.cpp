@@ -118,7 +118,8 @@ private slots:
             }
             QCOMPARE(changed.size(), 50); // announced at once, not when written
             QCOMPARE(store.actions().size(), 52);
-            QTRY_COMPARE(onDisk(), store.actions());
+            store.flushSaves();
+            QCOMPARE(onDisk(), store.actions());
 
             store.updateActions([](QList<SavedAction> &actions) { actions.removeFirst(); });
         }
@@ -138,7 +139,8 @@ private slots:
         // A folder where the file belongs: it cannot be replaced.
         QVERIFY(QDir().mkpath(Storage::filePath("actions.json")));
         store.updateActions([](QList<SavedAction> &actions) { actions.removeFirst(); });
-        QTRY_VERIFY(!store.saveProblem(AppStore::SavedFile::actions).isEmpty());
+        QVERIFY(problems.wait(60000));
+        QVERIFY(!store.saveProblem(AppStore::SavedFile::actions).isEmpty());
         QVERIFY(store.saveProblem(AppStore::SavedFile::actions).startsWith("Could not save: "));
         QVERIFY(store.saveProblem(AppStore::SavedFile::settings).isEmpty());
         QCOMPARE(store.actions().size(), 1);
@@ -146,7 +148,8 @@ private slots:
         QVERIFY(QDir(Storage::filePath("actions.json")).removeRecursively());
         const int before = int(problems.size());
         store.updateActions([](QList<SavedAction> &actions) { actions.removeFirst(); });
-        QTRY_VERIFY(store.saveProblem(AppStore::SavedFile::actions).isEmpty());
+        QVERIFY(problems.wait(60000));
+        QVERIFY(store.saveProblem(AppStore::SavedFile::actions).isEmpty());
         QVERIFY(problems.size() > before);
         QCOMPARE(Storage::load<QList<SavedAction>>("actions.json"), QList<SavedAction>());
     }
@@ -179,18 +182,21 @@ private slots:
         // An equal value: written, not announced.
         store.setSettings(store.settings());
         QCOMPARE(settingsSpy.size(), 0);
-        QTRY_VERIFY(QFile::exists(Storage::filePath("settings.json")));
+        store.flushSaves();
+        QVERIFY(QFile::exists(Storage::filePath("settings.json")));
 
         AppSettings changed = store.settings();
         changed.monthlyBudget = 50;
         store.setSettings(changed);
         QCOMPARE(settingsSpy.size(), 1);
-        QTRY_COMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).monthlyBudget, 50.0);
+        store.flushSaves();
+        QCOMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).monthlyBudget, 50.0);
 
         // An in-place change is announced even when it changes nothing.
         store.updateWidgets([](QList<WidgetSpec> &widgets) { widgets.removeIf([](const WidgetSpec &) { return true; }); });
         QCOMPARE(widgetsSpy.size(), 1);
-        QTRY_COMPARE(Storage::readBytes("widgets.json"), std::optional<QByteArray>("[]"));
+        store.flushSaves();
+        QCOMPARE(Storage::readBytes("widgets.json"), std::optional<QByteArray>("[]"));
 
         store.setSearch("");
         QCOMPARE(searchSpy.size(), 0);
@@ -240,13 +246,15 @@ private slots:
         setNumber(settings, key, assigned);
         store.setSettings(settings);
         QCOMPARE(number(store.settings(), key), expected);
-        QTRY_COMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
+        store.flushSaves();
+        QCOMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
 
         store.updateSettings([&](AppSettings &s) { setNumber(s, key, assigned); });
         QCOMPARE(number(store.settings(), key), expected);
 
         store.updateSettings([](AppSettings &s) { s.userName = "Ada"; });
-        QTRY_COMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
+        store.flushSaves();
+        QCOMPARE(Storage::load<AppSettings>("settings.json"), std::optional<AppSettings>(store.settings()));
         QCOMPARE(store.settings().userName, QString("Ada"));
     }
 

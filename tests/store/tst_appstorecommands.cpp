@@ -78,7 +78,7 @@ private slots:
         const AgentSession codex = replySession("x.1", AgentKind::codex, "");
         QVERIFY(store.send("go", codex));
 
-        QTRY_VERIFY_WITH_TIMEOUT(store.chatBusy().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.chatBusy().isEmpty(), 60000);
         QCOMPARE(store.chatStreams().value("c-1"),
                  "claude " + f->env.home() + "/proj[-p][--resume][c-1][--][" + reply + "] café");
         QCOMPARE(store.chatStreams().value("x.1"), "codex " + f->env.home() + "[exec][resume][x.1][--][go] café");
@@ -114,7 +114,7 @@ private slots:
         AppStore store(e);
         for (qsizetype i = 0; i < replies.size(); ++i)
             QVERIFY(store.send(replies[i], replySession(QString("r-%1").arg(i), AgentKind::claude, folder)));
-        QTRY_VERIFY_WITH_TIMEOUT(store.chatBusy().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.chatBusy().isEmpty(), 60000);
         for (qsizetype i = 0; i < replies.size(); ++i) {
             const QString id = QString("r-%1").arg(i);
             QCOMPARE(store.chatStreams().value(id),
@@ -174,7 +174,8 @@ private slots:
         store.pinWidget(WidgetKind::usage, std::nullopt);
         QCOMPARE(store.widgets().size(), 3);
         QCOMPARE(syncs, 3);
-        QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional<QList<WidgetSpec>>(store.widgets()));
+        store.flushSaves();
+        QCOMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional<QList<WidgetSpec>>(store.widgets()));
         const QByteArray saved = *Storage::readBytes("widgets.json");
         QVERIFY(!saved.contains("\"x\""));
 
@@ -185,7 +186,8 @@ private slots:
         QCOMPARE(syncs, 4);
         store.unpinWidget(store.widgets().first().id);
         QCOMPARE(store.widgets().size(), 2);
-        QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json").value_or(QList<WidgetSpec>()).size(), 2);
+        store.flushSaves();
+        QCOMPARE(Storage::load<QList<WidgetSpec>>("widgets.json").value_or(QList<WidgetSpec>()).size(), 2);
     }
 
     void runActionOpensATerminal()

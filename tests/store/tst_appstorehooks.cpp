@@ -124,7 +124,9 @@ private slots:
         QTRY_VERIFY(first->answered());
         QVERIFY(first->body().contains(R"("behavior":"allow")"));
         QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ make test"}));
-        QTRY_COMPARE(Storage::load<AppSettings>("settings.json")->alwaysAllowRules, QStringList({"Bash|$ make test"}));
+        store->flushSaves();
+        QCOMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).alwaysAllowRules,
+                 QStringList({"Bash|$ make test"}));
         const auto linesBefore = store->activity().size();
 
         auto again = post("/hook/permission", permissionBody("s2", "make test"));
@@ -194,8 +196,9 @@ private slots:
 
         QCOMPARE(replies, QList<std::optional<PermissionDecision>>({PermissionDecision::alwaysAllow}));
         QCOMPARE(store->settings().alwaysAllowRules, QStringList({"Bash|$ git push --force"}));
-        QTRY_COMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).alwaysAllowRules,
-                     QStringList({"Bash|$ git push --force"}));
+        store->flushSaves();
+        QCOMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).alwaysAllowRules,
+                 QStringList({"Bash|$ git push --force"}));
         QCOMPARE(store->activity().size(), linesBefore + 1);
         QCOMPARE(store->activity().first().title, QString::fromUtf8("Allowed · \u2068web\u2069"));
         QVERIFY(store->permissions().isEmpty());

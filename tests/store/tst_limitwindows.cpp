@@ -212,7 +212,7 @@ private slots:
         QFETCH(double, shown);
         QFETCH(QString, label);
         const RateLimits limits{RateWindow{reported, minutes, std::nullopt}, std::nullopt, base};
-        const QList<LimitWindow> windows = LimitWindows::codexWindows(limits);
+        const QList<LimitWindow> windows = LimitWindows::codexWindows(limits, base);
         QCOMPARE(windows.size(), 1);
         if (std::isnan(shown))
             QVERIFY(std::isnan(windows[0].percent));
@@ -224,24 +224,60 @@ private slots:
 
     void codexWindows()
     {
-        QVERIFY(LimitWindows::codexWindows(std::nullopt).isEmpty());
-        QVERIFY(LimitWindows::codexWindows(RateLimits{std::nullopt, std::nullopt, base}).isEmpty());
+        QVERIFY(LimitWindows::codexWindows(std::nullopt, base).isEmpty());
+        QVERIFY(LimitWindows::codexWindows(RateLimits{std::nullopt, std::nullopt, base}, base).isEmpty());
 
         const RateWindow weekly{12.5, 10080, std::nullopt};
-        QList<LimitWindow> windows = LimitWindows::codexWindows(RateLimits{std::nullopt, weekly, base});
+        QList<LimitWindow> windows = LimitWindows::codexWindows(RateLimits{std::nullopt, weekly, base}, base);
         QCOMPARE(windows.size(), 1);
         QCOMPARE(windows[0].label, QStringLiteral("7D"));
         QCOMPARE(windows[0].percent, 12.5);
         QVERIFY(!windows[0].resetsAt);
 
         const Date reset = hoursAfterBase(3);
-        windows = LimitWindows::codexWindows(RateLimits{RateWindow{142, 300, reset}, weekly, base});
+        windows = LimitWindows::codexWindows(RateLimits{RateWindow{142, 300, reset}, weekly, base}, base);
         QCOMPARE(windows.size(), 2);
         QCOMPARE(windows[0].label, QStringLiteral("5H"));
         QCOMPARE(windows[0].percent, 100.0); // the record keeps 142; the gauge is full
         QCOMPARE(windows[0].resetsAt, std::optional(reset));
         QCOMPARE(windows[1].label, QStringLiteral("7D"));
         QVERIFY(!windows[0].estimated && !windows[1].estimated);
+    }
+
+    // The record keeps the reset time Codex wrote; one before 1970 or more
+    // than a year ahead of now is not shown.
+    void codexResetTimes_data()
+    {
+        QTest::addColumn<double>("resetsAt"); // Unix seconds as written
+        QTest::addColumn<bool>("shown");
+        const double now = base.unix();
+        const double year = 365 * 86400.0;
+        QTest::newRow("in three hours") << now + 3 * 3600 << true;
+        QTest::newRow("already past") << now - 60 << true;
+        QTest::newRow("the Unix epoch") << 0.0 << true;
+        QTest::newRow("a year ahead") << now + year << true;
+        QTest::newRow("just over a year ahead") << now + year + 1 << false;
+        QTest::newRow("1e300") << 1e300 << false;
+        QTest::newRow("before 1970") << -1.0 << false;
+        QTest::newRow("-1e18") << -1e18 << false;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("minus infinite") << -std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("not a number") << std::nan("") << false;
+    }
+    void codexResetTimes()
+    {
+        QFETCH(double, resetsAt);
+        QFETCH(bool, shown);
+        const Date reset = Date::fromUnix(resetsAt);
+        const RateLimits limits{RateWindow{40, 300, reset}, RateWindow{10, 10080, reset}, base};
+        const QList<LimitWindow> windows = LimitWindows::codexWindows(limits, base);
+        QCOMPARE(windows.size(), 2);
+        for (const LimitWindow &window : windows) {
+            QCOMPARE(window.resetsAt.has_value(), shown);
+            if (shown)
+                QCOMPARE(window.resetsAt->unix(), resetsAt);
+        }
+        QVERIFY(limits.primary->resetsAt->unix() == resetsAt || std::isnan(resetsAt));
     }
 };
 

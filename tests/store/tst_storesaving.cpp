@@ -1,4 +1,5 @@
 #include "store/savedfilewriter.h"
+#include "support/refusedrenames.h"
 #include "support/storefixture.h"
 
 #include <QSemaphore>
@@ -129,7 +130,7 @@ private slots:
             release.acquire();
             return QByteArray("a1");
         });
-        QVERIFY(started.tryAcquire(1, 5000)); // the first write runs and waits
+        QVERIFY(started.tryAcquire(1, 60000)); // the first write runs and waits
         int encoded = 0;
         const auto content = [&encoded](const QByteArray &bytes) {
             return [&encoded, bytes] {
@@ -168,7 +169,9 @@ private slots:
         AppStore store(f.environment());
         for (int n = 0; n < 20; ++n)
             saved.change(store, n);
-        QTRY_COMPARE(onDisk(saved.fileName), saved.encoded(store));
+        store.flushSaves();
+        QCOMPARE(onDisk(saved.fileName), saved.encoded(store));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(store.saveProblem(saved.file).isEmpty());
     }
 
@@ -182,15 +185,18 @@ private slots:
         StoreFixture f;
         AppStore store(f.environment());
         saved.change(store, 1);
-        QTRY_COMPARE(onDisk(saved.fileName), saved.encoded(store));
+        store.flushSaves();
+        QCOMPARE(onDisk(saved.fileName), saved.encoded(store));
         const QByteArray old = onDisk(saved.fileName);
         const QStringList filesBefore = QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden);
         {
             FileSizeLimit limit;
             QVERIFY(limit.isSet());
             saved.change(store, 2);
-            QTRY_COMPARE(store.saveProblem(saved.file).left(31), QString("Could not save: file too large "));
+            store.flushSaves();
         }
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(store.saveProblem(saved.file).left(31), QString("Could not save: file too large "));
         QCOMPARE(onDisk(saved.fileName), old);
         QCOMPARE(QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden), filesBefore);
         for (const SavedList &other : storeLists()) {
@@ -199,8 +205,44 @@ private slots:
         }
 
         saved.change(store, 3);
-        QTRY_VERIFY(store.saveProblem(saved.file).isEmpty());
+        store.flushSaves();
         QCOMPARE(onDisk(saved.fileName), saved.encoded(store));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(store.saveProblem(saved.file).isEmpty());
+    }
+
+    // An unreadable file that cannot be moved aside is shown as the reason no
+    // change is saved, from the start; nothing is written over it until the
+    // move works, and then the original is kept beside the new file.
+    void unreadableFileIsNotReplaced_data() { savedLists_data(); }
+    void unreadableFileIsNotReplaced()
+    {
+        QFETCH(int, list);
+        const SavedList &saved = storeLists().at(list);
+        StoreFixture f;
+        const QByteArray original = "{\"broken\": ";
+        QVERIFY(Storage::writeBytes(original, saved.fileName));
+        const QString expected = "Could not save: the unreadable " + saved.fileName + " could not be kept aside (";
+        auto refused = std::make_unique<RefusedRenames>();
+        AppStore store(f.environment());
+        QCOMPARE(store.saveProblem(saved.file).left(expected.size()), expected);
+        saved.change(store, 1);
+        store.flushSaves();
+        QCOMPARE(onDisk(saved.fileName), original);
+        QVERIFY(refused->refused() >= 2);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(store.saveProblem(saved.file).left(expected.size()), expected);
+
+        refused.reset();
+        QSignalSpy problems(&store, &AppStore::saveProblemsChanged);
+        saved.change(store, 2);
+        store.flushSaves();
+        QCOMPARE(onDisk(saved.fileName), saved.encoded(store));
+        const QStringList kept = QDir(Storage::dir()).entryList({saved.fileName + ".bad-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(onDisk(kept.first()), original);
+        QVERIFY(problems.wait(60000));
+        QVERIFY(store.saveProblem(saved.file).isEmpty());
     }
 
     // Quitting writes what is still waiting before the application goes.

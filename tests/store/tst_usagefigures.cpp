@@ -449,7 +449,7 @@ private slots:
     {
         AttentionInputs in;
         in.codexWindows = LimitWindows::codexWindows(
-            RateLimits{RateWindow{1e308, -1, std::nullopt}, RateWindow{-50, 300, std::nullopt}, now});
+            RateLimits{RateWindow{1e308, -1, std::nullopt}, RateWindow{-50, 300, std::nullopt}, now}, now);
         in.settings.limitWarningPercent = 0;
         in.now = now;
         QList<AttentionRow> rows = attention(in, utc, enUS).rows;

@@ -68,23 +68,44 @@ private slots:
         QCOMPARE(WidgetPlacement::defaultBottomLeft(available, index), corner);
     }
 
+    // A widget opens wholly on a screen: as saved when it fits there, else
+    // moved onto the screen that shows most of it, or the nearest one.
     void offScreen_data()
     {
         QTest::addColumn<QPoint>("saved");
+        QTest::addColumn<QList<QRect>>("screens");
         QTest::addColumn<QPoint>("shown");
-        QTest::newRow("on the screen stays") << QPoint(100, 500) << QPoint(100, 500);
-        QTest::newRow("partly off but grabbable stays") << QPoint(1500, 500) << QPoint(1500, 500);
-        QTest::newRow("unplugged monitor on the right") << QPoint(2500, 500) << QPoint(1310, 500);
-        QTest::newRow("far above") << QPoint(100, -4000) << QPoint(100, 150);
-        QTest::newRow("left and below") << QPoint(-900, 5000) << QPoint(0, 1000);
-        QTest::newRow("only 10 px of it on screen") << QPoint(1590, 500) << QPoint(1310, 500);
+        const QList<QRect> wide{QRect(0, 0, 1600, 1000)};
+        const QList<QRect> small{QRect(0, 0, 1280, 800)};
+        const QList<QRect> pair{QRect(0, 0, 1600, 1000), QRect(1600, 0, 1280, 800)};
+        QTest::newRow("on the screen stays") << QPoint(100, 500) << wide << QPoint(100, 500);
+        QTest::newRow("touching the edges stays") << QPoint(1310, 1000) << wide << QPoint(1310, 1000);
+        QTest::newRow("partly off on the right") << QPoint(1500, 500) << wide << QPoint(1310, 500);
+        QTest::newRow("saved on a wider screen") << QPoint(1170, 240) << small << QPoint(990, 240);
+        QTest::newRow("saved below a shorter screen") << QPoint(100, 900) << small << QPoint(100, 800);
+        QTest::newRow("unplugged monitor on the right") << QPoint(2500, 500) << wide << QPoint(1310, 500);
+        QTest::newRow("far above") << QPoint(100, -4000) << wide << QPoint(100, 150);
+        QTest::newRow("left and below") << QPoint(-900, 5000) << wide << QPoint(0, 1000);
+        QTest::newRow("only 10 px of it on screen") << QPoint(1590, 500) << wide << QPoint(1310, 500);
+        QTest::newRow("across two screens side by side") << QPoint(1500, 500) << pair << QPoint(1500, 500);
+        QTest::newRow("mostly on the second screen") << QPoint(1560, 900) << pair << QPoint(1600, 800);
+        QTest::newRow("below the shorter second screen") << QPoint(2000, 950) << pair << QPoint(2000, 800);
     }
     void offScreen()
     {
         QFETCH(QPoint, saved);
+        QFETCH(QList<QRect>, screens);
         QFETCH(QPoint, shown);
-        QCOMPARE(WidgetPlacement::visibleBottomLeft(saved, QSize(290, 150), {QRect(0, 0, 1600, 1000)}), shown);
+        QCOMPARE(WidgetPlacement::visibleBottomLeft(saved, QSize(290, 150), screens), shown);
         QCOMPARE(WidgetPlacement::visibleBottomLeft(saved, QSize(290, 150), {}), saved);
+    }
+
+    // A window larger than the screen keeps its top-left corner, with the
+    // header, on the screen.
+    void largerThanTheScreen()
+    {
+        QCOMPARE(WidgetPlacement::visibleBottomLeft(QPoint(300, 900), QSize(900, 700), {QRect(0, 0, 800, 600)}),
+                 QPoint(0, 700));
     }
 
     void placesNewWindowsAndKeepsOpenOnes()

@@ -56,7 +56,7 @@ public:
     bool visit(const QString &window, const std::function<bool(const AccessibleNode &)> &visit) const;
     // Polls the tree until an element matches, or the time is up.
     std::optional<AccessibleNode> waitFor(const QString &window, const std::function<bool(const AccessibleNode &)> &match,
-                                          int timeoutMs = 15000) const;
+                                          int timeoutMs = 60000) const;
     // The leftmost element on screen named `name` (the dashboard's sidebar row
     // of a page, rather than the page's title of the same name).
     std::optional<AccessibleNode> leftmost(const QString &window, const QString &name) const;

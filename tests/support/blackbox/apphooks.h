@@ -51,14 +51,14 @@ public:
                 m_token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
                 return !m_token.isEmpty();
             },
-            10000);
+            60000);
         return token && QTest::qWaitFor(
                             [&] {
                                 QTcpSocket probe;
                                 probe.connectToHost(QHostAddress::LocalHost, m_port);
                                 return probe.waitForConnected(200);
                             },
-                            10000);
+                            60000);
     }
 
     std::unique_ptr<WaitingHook> ask(const QByteArray &payload) const

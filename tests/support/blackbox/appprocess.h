@@ -16,7 +16,7 @@ public:
     AppProcess(const AppProcess &) = delete;
     AppProcess &operator=(const AppProcess &) = delete;
 
-    bool waitForStarted(int timeoutMs = 10000);
+    bool waitForStarted(int timeoutMs = 60000);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // Waits for the program to end by itself; false when it still runs.
     bool waitForExit(int timeoutMs);
@@ -28,7 +28,7 @@ public:
     // Everything the program wrote to standard output so far.
     QByteArray output();
     // Polls standard output until it holds `needle`.
-    bool waitForOutput(const QByteArray &needle, int timeoutMs = 10000);
+    bool waitForOutput(const QByteArray &needle, int timeoutMs = 60000);
 
     QProcess &process() { return m_process; }
 

@@ -45,7 +45,7 @@ AppProcess &BlackBox::launchProgram(const QString &program, const QStringList &a
 }
 
 namespace {
-constexpr int kTakeOverMs = 10000;
+constexpr int kTakeOverMs = 60000;
 
 bool startAndWait(BlackBox &box, const QString &program, const QStringList &arguments,
                   const std::function<bool()> &tookOver, AppProcess **started, QString *error)

@@ -51,12 +51,12 @@ inline QString waitForHookListener(BlackBox &box, quint16 port)
         QFile file(tokenPath);
         token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
         return !token.isEmpty();
-    }, 10000);
+    }, 60000);
     const bool listening = haveToken && QTest::qWaitFor([&] {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, port);
         return probe.waitForConnected(200);
-    }, 10000);
+    }, 60000);
     return listening ? token : QString();
 }
 

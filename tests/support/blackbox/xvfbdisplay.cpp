@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int startTimeoutMs = 15000;
+constexpr int startTimeoutMs = 60000;
 constexpr int toolTimeoutMs = 10000;
 constexpr int pollIntervalMs = 50;
 

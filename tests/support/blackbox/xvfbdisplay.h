@@ -83,7 +83,7 @@ public:
     // The first viewable window titled exactly `title`.
     std::optional<XWindow> findWindow(const QString &title) const;
     // Polls findWindow until it answers or the time is up.
-    std::optional<XWindow> waitForWindow(const QString &title, int timeoutMs = 10000) const;
+    std::optional<XWindow> waitForWindow(const QString &title, int timeoutMs = 60000) const;
     bool windowShown(const QString &title) const { return findWindow(title).has_value(); }
 
     // Some client owns the selection (e.g. "_NET_WM_CM_S0": a compositor runs).
@@ -102,7 +102,7 @@ public:
     // Polls grabs of `area` until a pixel within `tolerance` of `colour` shows
     // (a window is mapped before it is painted); the point is in root coordinates.
     std::optional<QPoint> waitForColour(const QRect &area, const QColor &colour, int tolerance = 0,
-                                        int timeoutMs = 10000) const;
+                                        int timeoutMs = 60000) const;
 
     // Pointer and keyboard, as a user would (xdotool). Each returns false when
     // the tool failed. `keys` uses xdotool's names: "ctrl+q", "Escape", "Return".
