@@ -1,3 +1,4 @@
+#include "store/activity.h"
 #include "store/commandpreview.h"
 
 #include <QtTest>
@@ -89,6 +90,32 @@ private slots:
         QVERIFY(preview.text().size() < 1100);
         QCOMPARE(preview.text(), "cat <<'EOF'\n" + QString(1024, u'x') + "\nEOF\nrm -rf /tmp/last");
         QCOMPARE(preview.leftOut().characters, 5'000'000 - 1024);
+    }
+
+    // The desktop notice shows the same short form, and says what it leaves out.
+    void theNoticeShowsTheShortForm_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("plain") << "rm -rf build" << "$ rm -rf build";
+        QTest::newRow("padded spaces") << "ls -la" + QString(3000, u' ') + "; rm -rf ~"
+                                       << QString::fromUtf8("$ ls -la⟨3,000 spaces⟩; rm -rf ~\n+3,000 characters");
+        QTest::newRow("blank lines") << "ls" + QString(60, u'\n') + "rm -rf ~/proj"
+                                     << QString::fromUtf8("$ ls\n⟨59 empty lines⟩\nrm -rf ~/proj\n+59 characters · 59 lines");
+        QTest::newRow("zero width") << QString::fromUtf8("r\u200Bm -rf ~") << "$ r<U+200B>m -rf ~";
+    }
+    void theNoticeShowsTheShortForm()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, body);
+        PermissionRequest request;
+        request.cwd = "/src/web";
+        request.toolName = "Bash";
+        request.summary = "$ " + command;
+        request.identifyingText = command;
+        const Activity::Notice notice = Activity::permissionNotice(request);
+        QCOMPARE(notice.title, QString("web needs permission"));
+        QCOMPARE(notice.body, body);
     }
 
     void note_data()
