@@ -4,6 +4,11 @@
 #include "store/sessiontexts.h"
 
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -25,6 +30,24 @@ qsizetype lineEnd(const QString &text, qsizetype from)
     return feed < 0 ? text.size() : feed;
 }
 
+// A command may be megabytes: its line feeds are counted eight at a time
+// where the processor allows.
+qsizetype lineFeeds(const QString &text)
+{
+    const auto *at = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = at + text.size();
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    for (; end - at >= 8; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, feed))));
+    }
+    count /= 2; // two mask bits per unit
+#endif
+    return count + std::count(at, end, u'\n');
+}
+
 QString blankMark(QStringView run)
 {
     const auto all = [run](QChar c) { return std::all_of(run.begin(), run.end(), [c](QChar x) { return x == c; }); };
@@ -36,7 +59,7 @@ QString blankMark(QStringView run)
 
 CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype lineCharacters)
     : m_characters(command.size())
-    , m_lines(command.count(u'\n') + 1)
+    , m_lines(lineFeeds(command) + 1)
 {
     qsizetype pos = 0;
     bool afterFold = false;
@@ -46,8 +69,9 @@ CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype l
         qsizetype empty = 0;
         bool toEnd = false;
         while (true) {
-            const qsizetype end = lineEnd(command, runEnd);
-            if (blankEnd(command, runEnd, end) != end)
+            // The line is blank when its blanks reach its end.
+            const qsizetype end = blankEnd(command, runEnd, command.size());
+            if (end < command.size() && command.at(end) != u'\n')
                 break;
             ++empty;
             if (end == command.size()) {
@@ -72,9 +96,15 @@ CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype l
         add(QString(), 0, false);
         m_pieces.back().lineStart = true;
         afterFold = false;
-        const qsizetype end = lineEnd(command, pos);
+        // The line's end is looked for only past what it shows.
+        qsizetype end = command.size();
         const qsizetype lineStart = m_text.size();
-        for (qsizetype i = pos; i < end && m_text.size() - lineStart < lineCharacters;) {
+        qsizetype i = pos;
+        for (; i < end && m_text.size() - lineStart < lineCharacters;) {
+            if (command.at(i) == u'\n') {
+                end = i;
+                break;
+            }
             const qsizetype budget = lineCharacters - (m_text.size() - lineStart);
             if (isBlank(command.at(i))) {
                 const qsizetype blanks = blankEnd(command, i, end);
@@ -93,7 +123,7 @@ CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype l
                 continue;
             }
             qsizetype j = i + units;
-            while (j < end && j - i < budget && !isBlank(command.at(j))) {
+            while (j < end && j - i < budget && command.at(j) != u'\n' && !isBlank(command.at(j))) {
                 const char32_t next = SessionTexts::codePointAt(command, j);
                 if (SessionTexts::isMarked(next))
                     break;
@@ -102,6 +132,8 @@ CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype l
             add(command.mid(i, j - i), j - i, true);
             i = j;
         }
+        if (end == command.size())
+            end = lineEnd(command, i);
         if (end == command.size())
             break;
         pos = end + 1;

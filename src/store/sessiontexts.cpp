@@ -86,10 +86,12 @@ QString visibleMarks(const QString &text)
     // A text without any mark is returned shared.
     qsizetype first = 0;
     for (; first < text.size(); ++first) {
-        const QChar ch = text.at(first);
-        // Every marked character below U+0080 is a control; above, a letter
-        // of the plane needs its category.
-        if (ch.unicode() < 0x7F ? isMarked(ch.unicode()) : isMarked(codePointAt(text, first)))
+        // Printable ASCII, the bulk of a command, is never marked; any other
+        // character needs its category.
+        const char16_t c = text.at(first).unicode();
+        if ((c >= 0x20 && c < 0x7F) || c == u'\n' || c == u'\t')
+            continue;
+        if (isMarked(codePointAt(text, first)))
             break;
     }
     if (first == text.size())
