@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/textutil.h"
 #include "store/commandpreview.h"
+#include "store/sessiontexts.h"
 
 namespace Activity {
 
@@ -114,9 +115,9 @@ ActivityItem decided(const PermissionRequest &request, PermissionDecision decisi
 Notice permissionNotice(const PermissionRequest &request)
 {
     // A notice is drawn by the desktop's notification server: one line, no isolates.
-    // The body is the command's short form, with a line saying how much it
-    // leaves out.
-    const CommandPreview preview(request.summary, noticeLines, noticeBodyLength);
+    // The body is the short form of what the answer applies to, with a line
+    // saying how much it leaves out.
+    const CommandPreview preview(SessionTexts::permissionText(request), noticeLines, noticeBodyLength);
     QString body = preview.text();
     if (const QString note = CommandPreview::note(preview.leftOut()); !note.isEmpty())
         body += u'\n' + note;

@@ -48,6 +48,13 @@ qsizetype lineFeeds(const QString &text)
     return count + std::count(at, end, u'\n');
 }
 
+// Marked as control characters are, and besides them the brackets of the
+// preview's own marks: a command cannot fake a mark.
+bool marked(char32_t c)
+{
+    return SessionTexts::isMarked(c) || c == U'⟨' || c == U'⟩';
+}
+
 QString blankMark(QStringView run)
 {
     const auto all = [run](QChar c) { return std::all_of(run.begin(), run.end(), [c](QChar x) { return x == c; }); };
@@ -117,7 +124,7 @@ CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype l
             }
             const char32_t c = SessionTexts::codePointAt(command, i);
             const qsizetype units = c > 0xFFFF ? 2 : 1;
-            if (SessionTexts::isMarked(c)) {
+            if (marked(c)) {
                 add(SessionTexts::mark(c), units, false);
                 i += units;
                 continue;
@@ -125,7 +132,7 @@ CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype l
             qsizetype j = i + units;
             while (j < end && j - i < budget && command.at(j) != u'\n' && !isBlank(command.at(j))) {
                 const char32_t next = SessionTexts::codePointAt(command, j);
-                if (SessionTexts::isMarked(next))
+                if (marked(next))
                     break;
                 j += next > 0xFFFF ? 2 : 1;
             }

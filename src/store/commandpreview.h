@@ -9,7 +9,8 @@
 // form leaves out. It never hides what runs: runs of blanks and of empty
 // lines fold into marks that say what they stand for ("⟨3,000 spaces⟩",
 // "⟨59 empty lines⟩"), so the text after them stays in view; control and
-// invisible format characters show as their code points ("<U+200B>"); and
+// invisible format characters show as their code points ("<U+200B>"), and
+// so do the mark brackets themselves where the command holds them; and
 // what is not shown as itself is counted. Only the head of a huge command is
 // read, besides one count of its line feeds.
 class CommandPreview

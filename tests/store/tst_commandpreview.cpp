@@ -44,6 +44,9 @@ private slots:
                                         << "rm<U+E0020><U+E0041>" << qsizetype(0) << qsizetype(0);
         QTest::newRow("carriage return") << "echo safe\rrm -rf ~" << 4 << "echo safe<U+000D>rm -rf ~" << qsizetype(0)
                                          << qsizetype(0);
+        QTest::newRow("a mark typed in the command") << QString::fromUtf8("ls⟨3,000 spaces⟩rm") << 4
+                                                     << "ls<U+27E8>3,000 spaces<U+27E9>rm" << qsizetype(0)
+                                                     << qsizetype(0);
         QTest::newRow("short command") << "ls" << 4 << "ls" << qsizetype(0) << qsizetype(0);
         QTest::newRow("empty") << "" << 4 << "" << qsizetype(0) << qsizetype(0);
         QTest::newRow("more lines than shown") << "a\nb\nc\nd\ne\nf" << 4 << "a\nb\nc\nd" << qsizetype(4)
@@ -112,7 +115,7 @@ private slots:
         request.cwd = "/src/web";
         request.toolName = "Bash";
         request.summary = "$ " + command;
-        request.identifyingText = command;
+        request.identifyingText = "$ " + command;
         const Activity::Notice notice = Activity::permissionNotice(request);
         QCOMPARE(notice.title, QString("web needs permission"));
         QCOMPARE(notice.body, body);

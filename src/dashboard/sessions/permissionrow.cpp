@@ -48,8 +48,9 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_headline->setFont(ThemeFont::system(kHeadlineSize, QFont::Medium));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_headline);
-    // Two lines of the command's short form, and how much they leave out.
-    m_summary = new PreviewLabel(request.summary, kSummaryLines, Qt::Vertical);
+    // Two lines of the short form of what the answer applies to, and how much
+    // they leave out.
+    m_summary = new PreviewLabel(SessionTexts::permissionText(request), kSummaryLines, Qt::Vertical);
     m_summary->setFonts(ThemeFont::mono(kSummarySize), ThemeFont::system(kNoteSize));
     m_summary->setColors(DS::muted(), DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
