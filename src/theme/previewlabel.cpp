@@ -12,8 +12,9 @@ namespace {
 // --- style
 constexpr int kSpacing = 2;
 constexpr int kNoteSpacing = 8;
-// Each shown line comes from at most this much of a line of the command.
-constexpr qsizetype kLineCharacters = 1024;
+// Each shown line comes from at most this much of a line of the command:
+// more than a row's width holds, little enough to lay out at every resize.
+constexpr qsizetype kLineCharacters = 256;
 } // namespace
 
 PreviewLabel::PreviewLabel(const QString &command, int maxLines, Qt::Orientation noteSide, QWidget *parent)
