@@ -6,7 +6,7 @@
 //   tarnwick-bench-dashboard [buckets] [repeats] [pages]   (defaults: 200000, 20, all)
 //
 // pages narrows the run to some pages' phases, comma-separated: shell,
-// overview, sessions, promptBurst, usage, chat, actions, motion.
+// overview, sessions, promptBurst, usage, chat, actions, settings, motion.
 //
 // With QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on an X display it runs on xcb, where
 // the accessibility bridge lives, so the views pay what a desktop with an
@@ -41,6 +41,7 @@
     X(usagePhases) \
     X(chatPhases) \
     X(actionsPhases) \
+    X(settingsPhases) \
     X(motionPhases)
 
 #define DECLARE_PHASES(name) void name(BenchContext &);

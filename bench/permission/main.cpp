@@ -3,15 +3,22 @@
 // body being read to the answer going out. Every step must stay under a
 // frame budget, so the app and its other prompts never freeze. The body is
 // read as JSON and as a prompt on the listener's thread, as the app does:
-// that step is shown, but it is no stall of the GUI thread.
+// that step is shown, but it is no stall of the GUI thread. The arrival goes
+// through what the app does with it: the store holds it (the always-allow
+// rules matched, the activity line and the desktop notice's text made), the
+// notch's Sessions tab builds its card and the dashboard's Sessions page, on
+// screen beside it, its row; a one-line command arrives the same way first,
+// so what the size adds shows.
 //
 //   tarnwick-bench-permission [megabytes] [runs]     (defaults: 5, 5)
 
 #include "silentdesktop.h"
 
 #include "dashboard/sessions/permissionrow.h"
+#include "dashboard/sessions/sessionspage.h"
 #include "notch/sessions/permissioncard.h"
 #include "notch/sessions/sessionstab.h"
+#include "store/activity.h"
 #include "store/appstore.h"
 #include "store/hookhandling.h"
 #include "theme/elidedlabel.h"
@@ -68,26 +75,47 @@ int main(int argc, char **argv)
     SessionsTab tab(store, desktop);
     tab.resize(612, 380);
     tab.show();
+    SessionsPage page(store, desktop);
+    page.resize(1320, 860);
+    page.show();
+    // The rules the store matches every prompt against.
+    store.updateSettings([](AppSettings &settings) {
+        for (int i = 0; i < 2000; ++i)
+            settings.alwaysAllowRules.append(QStringLiteral("Bash|make target-%1").arg(i));
+    });
     settle();
 
     const QString command = "cat <<'EOF' > data.txt\n" + QString(qsizetype(megabytes) << 20, u'x') + "\nEOF\nmake";
-    const QByteArray body = QJsonDocument(QJsonObject{{"session_id", "big"},
-                                                      {"cwd", "/src/web"},
-                                                      {"hook_event_name", "PermissionRequest"},
-                                                      {"tool_name", "Bash"},
-                                                      {"tool_input", QJsonObject{{"command", command}}}})
-                                .toJson(QJsonDocument::Compact);
+    const auto bodyOf = [](const QString &command) {
+        return QJsonDocument(QJsonObject{{"session_id", "big"},
+                                         {"cwd", "/src/web"},
+                                         {"hook_event_name", "PermissionRequest"},
+                                         {"tool_name", "Bash"},
+                                         {"tool_input", QJsonObject{{"command", command}}}})
+            .toJson(QJsonDocument::Compact);
+    };
+    const QByteArray body = bodyOf(command);
+    const QByteArray shortBody = bodyOf(QStringLiteral("make test"));
     std::printf("tarnwick-bench-permission: a %d MB Bash command, %d runs\n", megabytes, runs);
 
     const QString listenerStep = QStringLiteral("the body read as a prompt (listener's thread)");
     std::map<QString, std::vector<double>> steps;
     for (int run = 0; run < runs; ++run) {
+        steps["a one-line prompt held, card and row shown"].push_back(timed([&] {
+            store.handlePermission(HookHandling::readPermission(QJsonDocument::fromJson(shortBody).object(), Date()),
+                                   [](std::optional<PermissionDecision>) {});
+            settle();
+        }));
+        store.decide(store.permissions().first(), PermissionDecision::deny);
+        settle();
+
         PermissionRequest prompt;
         steps[listenerStep].push_back(timed([&] {
             prompt = HookHandling::readPermission(QJsonDocument::fromJson(body).object(), Date());
         }));
+        steps["the desktop notice's text"].push_back(timed([&] { Activity::permissionNotice(prompt); }));
         bool answered = false;
-        steps["the prompt held, its card built and shown"].push_back(timed([&] {
+        steps["the prompt held, its card and row built and shown"].push_back(timed([&] {
             store.handlePermission(prompt, [&](std::optional<PermissionDecision>) { answered = true; });
             settle();
         }));

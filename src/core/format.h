@@ -23,6 +23,9 @@ QString compact(qint64 count);
 // "US$3.50"): two fraction digits below 1000, none from 1000, half to even.
 QString currency(double amount);
 
+// A count in the user's number format ("3,037", "3.037", "3 037").
+QString count(qint64 value, const QLocale &locale = QLocale());
+
 // ICU's id for a Qt locale ("de_DE"); the C locale reads as "en_US".
 QByteArray icuLocaleId(const QLocale &locale = QLocale());
 

@@ -119,6 +119,15 @@ public:
         });
     }
 
+    UNumberFormat *integerFormat(const QByteArray &locale)
+    {
+        return cached(m_integers, locale.toStdString(), [&] {
+            UErrorCode status = U_ZERO_ERROR;
+            NumberFormat format(unum_open(UNUM_DECIMAL, nullptr, 0, locale.constData(), nullptr, &status));
+            return U_SUCCESS(status) ? std::move(format) : nullptr;
+        });
+    }
+
     URelativeDateTimeFormatter *relativeFormat(const QByteArray &locale)
     {
         return cached(m_relatives, locale.toStdString(), [&] {
@@ -159,6 +168,7 @@ private:
     std::set<std::string> m_languages;
     std::unordered_map<std::string, DateFormat> m_dates;
     std::unordered_map<std::string, NumberFormat> m_currencies;
+    std::unordered_map<std::string, NumberFormat> m_integers;
     std::unordered_map<std::string, RelativeFormat> m_relatives;
 };
 
@@ -198,6 +208,15 @@ std::optional<QString> currency(double amount, int digits, const QByteArray &loc
             unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, digits);
             unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, digits);
             return unum_formatDouble(format, amount, out, size, nullptr, error);
+        });
+}
+
+std::optional<QString> integer(qint64 value, const QByteArray &locale)
+{
+    return withFormatter(
+        locale, [&](Cache &cache) { return cache.integerFormat(locale); },
+        [&](UNumberFormat *format, UChar *out, int32_t size, UErrorCode *error) {
+            return unum_formatInt64(format, value, out, size, nullptr, error);
         });
 }
 

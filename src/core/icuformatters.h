@@ -20,6 +20,9 @@ std::optional<QString> date(double unixMsecs, QStringView skeleton, const QByteA
 // US dollars with exactly `digits` fraction digits, rounded half to even.
 std::optional<QString> currency(double amount, int digits, const QByteArray &locale);
 
+// A whole number with the locale's digit grouping: "3,037", "3.037".
+std::optional<QString> integer(qint64 value, const QByteArray &locale);
+
 // offset < 0 is in the past: (-5, minutes) → "5 minutes ago".
 std::optional<QString> relative(double offset, URelativeDateTimeUnit unit, const QByteArray &locale);
 

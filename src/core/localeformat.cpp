@@ -73,6 +73,12 @@ QString currency(double amount)
     return text && !text->isEmpty() ? *text : QStringLiteral("$0");
 }
 
+QString count(qint64 value, const QLocale &locale)
+{
+    const std::optional<QString> text = IcuFormatters::integer(value, icuLocaleId(locale));
+    return text ? *text : QString::number(value);
+}
+
 QByteArray icuLocaleId(const QLocale &locale)
 {
     if (locale.language() == QLocale::C)

@@ -3,6 +3,8 @@
 #include "core/agentkind.h"
 #include "core/format.h"
 #include "core/textutil.h"
+#include "store/commandpreview.h"
+#include "store/sessiontexts.h"
 
 namespace Activity {
 
@@ -10,6 +12,7 @@ namespace {
 
 constexpr int detailLength = 80;
 constexpr int noticeBodyLength = 140;
+constexpr int noticeLines = 3;
 constexpr double recentStartSeconds = 300;
 
 ActivityItem line(Date now, AgentKind agent, QString title, QString detail, std::optional<QString> trailing,
@@ -112,8 +115,14 @@ ActivityItem decided(const PermissionRequest &request, PermissionDecision decisi
 Notice permissionNotice(const PermissionRequest &request)
 {
     // A notice is drawn by the desktop's notification server: one line, no isolates.
+    // The body is the short form of what the answer applies to, with a line
+    // saying how much it leaves out.
+    const CommandPreview preview(SessionTexts::permissionText(request), noticeLines, noticeBodyLength);
+    QString body = preview.text();
+    if (const QString note = CommandPreview::note(preview.leftOut()); !note.isEmpty())
+        body += u'\n' + note;
     return {TextUtil::oneLineOfAnyBreak(TextUtil::lastPathComponent(request.cwd)) + QLatin1String(" needs permission"),
-            TextUtil::truncated(request.summary, noticeBodyLength)};
+            body};
 }
 
 } // namespace Activity

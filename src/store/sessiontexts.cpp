@@ -62,34 +62,61 @@ QString permissionText(const PermissionRequest &request)
     return request.identifyingText.isEmpty() ? request.summary : request.identifyingText;
 }
 
-namespace {
-bool isBidiControl(char32_t c)
+bool isMarked(char32_t c)
 {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (c == u'\n' || c == u'\t')
+        return false;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return true;
+    // The bidi controls and every other invisible format character (zero
+    // widths, joiners, the byte order mark, tag characters), and the line
+    // and paragraph separators, which break a line without showing.
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Format || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
 }
-} // namespace
+
+QString mark(char32_t c)
+{
+    return QStringLiteral("<U+%1>").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+}
 
 QString visibleMarks(const QString &text)
 {
-    // Every mark stands for a character of the Basic Multilingual Plane, so
-    // the text is read by UTF-16 units; a text without any is returned shared.
-    const auto marked = [](QChar ch) {
-        const char16_t c = ch.unicode();
-        return (c < 0x20 && c != u'\n' && c != u'\t') || (c >= 0x7F && c <= 0x9F) || isBidiControl(c);
-    };
-    const auto first = std::find_if(text.cbegin(), text.cend(), marked);
-    if (first == text.cend())
+    // A text without any mark is returned shared.
+    qsizetype first = 0;
+    for (; first < text.size(); ++first) {
+        // Printable ASCII, the bulk of a command, is never marked; any other
+        // character needs its category.
+        const char16_t c = text.at(first).unicode();
+        if ((c >= 0x20 && c < 0x7F) || c == u'\n' || c == u'\t')
+            continue;
+        if (isMarked(codePointAt(text, first)))
+            break;
+    }
+    if (first == text.size())
         return text;
     QString shown;
     shown.reserve(text.size() + 16);
-    shown.append(QStringView(text.cbegin(), first));
-    for (auto it = first; it != text.cend(); ++it) {
-        if (marked(*it))
-            shown.append(QStringLiteral("<U+%1>").arg(QString::number(it->unicode(), 16).toUpper().rightJustified(4, u'0')));
+    shown.append(QStringView(text).first(first));
+    for (qsizetype i = first; i < text.size();) {
+        const char32_t c = codePointAt(text, i);
+        const qsizetype units = c > 0xFFFF ? 2 : 1;
+        if (isMarked(c))
+            shown.append(mark(c));
         else
-            shown.append(*it);
+            shown.append(QStringView(text).sliced(i, units));
+        i += units;
     }
     return shown;
+}
+
+char32_t codePointAt(const QString &text, qsizetype i)
+{
+    const QChar ch = text.at(i);
+    if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(ch, text.at(i + 1));
+    return ch.unicode();
 }
 
 } // namespace SessionTexts

@@ -41,9 +41,16 @@ QString permissionText(const PermissionRequest &request);
 // How long a text is that the card shows only in part: "5,242,880 characters in all".
 QString lengthNote(qsizetype characters);
 
-// Control characters (all but line feed and tab) and the bidirectional
-// embeddings, overrides and isolates made visible, so that what the user
-// reads is what runs, each as its code point: "<U+001B>", "<U+202E>".
+// Control characters (all but line feed and tab, a carriage return too),
+// invisible format characters (bidi controls, zero widths, joiners, the byte
+// order mark) and the line and paragraph separators made visible, so that
+// what the user reads is what runs, each as its code point: "<U+001B>",
+// "<U+202E>", "<U+200B>".
 QString visibleMarks(const QString &text);
+// Whether visibleMarks marks the character, and its mark.
+bool isMarked(char32_t c);
+QString mark(char32_t c);
+// The code point at i (a lone surrogate as itself).
+char32_t codePointAt(const QString &text, qsizetype i);
 
 } // namespace SessionTexts

@@ -76,7 +76,10 @@ void WindowedRows::resizeEvent(QResizeEvent *event)
 
 void WindowedRows::place()
 {
-    if (m_placing || m_rowHeight == 0)
+    // A hidden list builds nothing: before it is shown it may not be in its
+    // scroll area yet, and all of it would count as in sight. Showing it
+    // places the rows.
+    if (m_placing || m_rowHeight == 0 || !isVisible())
         return;
     m_placing = true;
     attach();

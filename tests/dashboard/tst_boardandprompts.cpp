@@ -5,9 +5,11 @@
 #include "dashboard/sessions/permissionrow.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 
 namespace {
 
@@ -28,6 +30,8 @@ private slots:
     void cardClicks();
     void emptyColumn();
     void permissionRowsAnswerOnce();
+    void permissionRowsShowWhatRuns_data();
+    void permissionRowsShowWhatRuns();
 };
 
 void TestBoardAndPrompts::cardClicks()
@@ -112,6 +116,39 @@ void TestBoardAndPrompts::permissionRowsAnswerOnce()
     QCOMPARE(replies.size(), 2);
     QCOMPARE(replies.last(), std::optional<PermissionDecision>(PermissionDecision::deny));
     QVERIFY(f.store->permissions().isEmpty());
+}
+
+// The pending row shows the command's short form, the tail after padding
+// and blank lines in view, and says how much it leaves out.
+void TestBoardAndPrompts::permissionRowsShowWhatRuns_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("padded spaces") << "ls -la" + QString(3000, u' ') + "; rm -rf ~"
+                                   << QString::fromUtf8("$ ls -la⟨3,000 spaces⟩; rm -rf ~") << "+3,000 characters";
+    QTest::newRow("blank lines") << "ls -la" + QString(60, u'\n') + "rm -rf ~/proj"
+                                 << QString::fromUtf8("$ ls -la\n⟨59 empty lines⟩…")
+                                 << QString::fromUtf8("+72 characters · 60 lines");
+    QTest::newRow("zero widths") << QString::fromUtf8("l\u200Bs; r\u200Bm -rf ~") << "$ l<U+200B>s; r<U+200B>m -rf ~"
+                                 << "";
+}
+
+void TestBoardAndPrompts::permissionRowsShowWhatRuns()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, shown);
+    QFETCH(QString, note);
+    QLocale::setDefault(QLocale("en_US"));
+    SessionsFixture f;
+    f.refresh();
+    f.store->handlePermission(prompt("s1", "/w/web", command), [](std::optional<PermissionDecision>) {});
+    PermissionRow row(*f.store, f.store->permissions().first());
+    row.resize(900, 100);
+    row.show();
+    QTRY_COMPARE(row.summary()->text(), shown);
+    QCOMPARE(row.preview()->noteLabel()->text(), note);
+    QCOMPARE(row.preview()->noteLabel()->isVisible(), !note.isEmpty());
 }
 
 QTEST_MAIN(TestBoardAndPrompts)

@@ -1,5 +1,6 @@
 #include "dashboard/settings/settingsnumber.h"
 #include "dashboard/settings/hookscard.h"
+#include "dashboard/settings/ruleslist.h"
 #include "dashboard/settings/notificationscard.h"
 #include "dashboard/settings/settingspage.h"
 #include "dashboard/settings/updatescard.h"
@@ -8,9 +9,12 @@
 #include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
+#include "theme/elidedlabel.h"
 #include "theme/kpicard.h"
+#include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/toggleswitch.h"
+#include "theme/windowedrows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -406,6 +410,63 @@ private slots:
         QTRY_COMPARE(removeButtons().size(), 1);
         removeButtons().first()->click();
         QTRY_VERIFY(!f.visibleText("Always-allow rules"));
+    }
+
+    // Thousands of rules: only the rows in sight are built, all below the
+    // card's header and the list's heading from the first paint on; a rule
+    // shows in its short form, marks and all.
+    void manyRulesBuildOnlyTheRowsInSight()
+    {
+        QLocale::setDefault(QLocale("en_US"));
+        SettingsFixture f(false);
+        QStringList rules;
+        for (int i = 0; i < 2000; ++i)
+            rules.append(QString("Bash|make target-%1").arg(i));
+        rules.prepend("Bash|ls" + QString(3000, u' ') + "; r\u200Bm -rf ~");
+        f.store->updateSettings([&](AppSettings &s) { s.alwaysAllowRules = rules; });
+        SettingsPage &page = f.show();
+        page.resize(1200, 900);
+        auto *list = page.findChild<RulesList *>();
+        QVERIFY(list);
+        QTRY_VERIFY(!list->rows()->rows().isEmpty());
+        QCOMPARE(list->rules().size(), 2001);
+        QVERIFY2(list->rows()->rows().size() < 60, qPrintable(QString::number(list->rows()->rows().size())));
+        QCOMPARE(list->rows()->height(), 2001 * list->rows()->rowHeight());
+
+        QLabel *heading = nullptr;
+        QLabel *title = nullptr;
+        for (QLabel *label : page.findChildren<QLabel *>()) {
+            if (label->text() == "Always-allow rules")
+                heading = label;
+            if (label->text() == "Claude Code hooks")
+                title = label;
+        }
+        QVERIFY(heading && title);
+        const auto top = [](QWidget *w) { return w->mapToGlobal(QPoint(0, 0)).y(); };
+        QVERIFY(top(title) + title->height() <= top(heading));
+        for (QWidget *row : list->rows()->rows())
+            QVERIFY(top(row) >= top(heading) + heading->height());
+
+        QStringList shown;
+        QStringList notes;
+        for (PreviewLabel *preview : list->findChildren<PreviewLabel *>()) {
+            shown.append(preview->textLabel()->text());
+            notes.append(preview->noteLabel()->text());
+        }
+        QVERIFY(shown.contains(QString::fromUtf8("Bash  ls⟨3,000 spaces⟩; r<U+200B>m -rf ~")));
+        QVERIFY(notes.contains("+3,000 characters"));
+        QVERIFY(shown.contains("Bash  make target-0"));
+        QVERIFY(!shown.contains("Bash  make target-1999"));
+
+        // A removed rule takes its row; the rows of the others stay.
+        QWidget *kept = nullptr;
+        for (QWidget *row : list->rows()->rows())
+            if (row->findChild<PreviewLabel *>()->textLabel()->text() == "Bash  make target-5")
+                kept = row;
+        QVERIFY(kept);
+        f.store->updateSettings([&](AppSettings &s) { s.alwaysAllowRules.removeAll("Bash|make target-0"); });
+        QTRY_COMPARE(list->rules().size(), 2000);
+        QVERIFY(list->rows()->rows().values().contains(kept));
     }
 
     void indexFooterGroupsBucketsOnly()

@@ -310,6 +310,11 @@ private slots:
         QTest::newRow("right-to-left override") << "ls \u202Etxt.exe" << "ls <U+202E>txt.exe";
         QTest::newRow("isolates") << "\u2066x\u2069" << "<U+2066>x<U+2069>";
         QTest::newRow("emoji kept") << "echo 🙂" << "echo 🙂";
+        QTest::newRow("zero widths") << "l\u200Bs; r\u200Dm\u2060 -rf ~" << "l<U+200B>s; r<U+200D>m<U+2060> -rf ~";
+        // (Not at the start of a literal: reading UTF-8 drops a leading byte order mark.)
+        QTest::newRow("byte order mark and soft hyphen") << QChar(0xFEFF) + QString("rm\u00AD") << "<U+FEFF>rm<U+00AD>";
+        QTest::newRow("line separator") << "ls\u2028rm" << "ls<U+2028>rm";
+        QTest::newRow("tag character") << QString::fromUtf8("a\U000E0041b") << "a<U+E0041>b";
     }
     void visibleMarks()
     {

@@ -7,6 +7,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
+#include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
@@ -26,6 +27,7 @@ constexpr qreal kSymbol = 16;
 constexpr qreal kHeadlineSize = 14.5;
 constexpr qreal kSummarySize = 13;
 constexpr int kSummaryLines = 2;
+constexpr qreal kNoteSize = 11.5;
 constexpr qreal kFillOpacity = 0.6;
 constexpr qreal kBorderOpacity = 0.3;
 } // namespace
@@ -46,15 +48,14 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_headline->setFont(ThemeFont::system(kHeadlineSize, QFont::Medium));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_headline);
-    // Two lines come from the head of the text: a command may be megabytes.
-    m_summary = new ElidedLabel(SessionTexts::visibleMarks(OutsideText::excerpt(request.summary)));
-    m_summary->setMaximumLines(kSummaryLines);
-    m_summary->setWrap(ElidedLabel::Wrap::command);
-    m_summary->setFont(ThemeFont::mono(kSummarySize));
-    m_summary->setColor(DS::muted());
+    // Two lines of the short form of what the answer applies to, and how much
+    // they leave out.
+    m_summary = new PreviewLabel(SessionTexts::permissionText(request), kSummaryLines, Qt::Vertical);
+    m_summary->setFonts(ThemeFont::mono(kSummarySize), ThemeFont::system(kNoteSize));
+    m_summary->setColors(DS::muted(), DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // The head of the request (the notch card shows all of it).
-    m_summary->setToolTip(
+    m_summary->textLabel()->setToolTip(
         OutsideText::toolTip(SessionTexts::visibleMarks(OutsideText::excerpt(SessionTexts::permissionText(request)))));
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
@@ -78,6 +79,11 @@ QString PermissionRow::headlineText(const PermissionRequest &request)
     const QString folder = request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
     const QString tool = TextUtil::embedded(SessionTexts::visibleMarks(request.toolName));
     return folder.isEmpty() ? tool : TextUtil::embedded(SessionTexts::visibleMarks(folder)) + QStringLiteral(" · ") + tool;
+}
+
+ElidedLabel *PermissionRow::summary() const
+{
+    return m_summary->textLabel();
 }
 
 QString PermissionRow::headline() const

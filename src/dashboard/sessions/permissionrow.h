@@ -8,6 +8,7 @@
 class AppStore;
 class ArmingGuard;
 class ElidedLabel;
+class PreviewLabel;
 class QLabel;
 class StyledButton;
 
@@ -24,7 +25,8 @@ public:
 
     const PermissionRequest &request() const { return m_request; }
     QString headline() const;
-    ElidedLabel *summary() const { return m_summary; }
+    ElidedLabel *summary() const;
+    PreviewLabel *preview() const { return m_summary; }
     StyledButton *denyButton() const { return m_deny; }
     StyledButton *alwaysButton() const { return m_always; }
     StyledButton *allowButton() const { return m_allow; }
@@ -41,7 +43,7 @@ private:
     AppStore &m_store;
     PermissionRequest m_request;
     QLabel *m_headline;
-    ElidedLabel *m_summary;
+    PreviewLabel *m_summary;
     StyledButton *m_deny;
     StyledButton *m_always;
     StyledButton *m_allow;

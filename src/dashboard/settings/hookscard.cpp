@@ -1,6 +1,7 @@
 #include "dashboard/settings/hookscard.h"
 
 #include "dashboard/sessions/colourdot.h"
+#include "dashboard/settings/ruleslist.h"
 #include "services/hookinstaller.h"
 #include "store/appstore.h"
 #include "theme/ds.h"
@@ -20,22 +21,10 @@
 namespace {
 // --- style
 constexpr qreal kExplanationSize = 13;
-constexpr qreal kRuleHeadingSize = 13;
-constexpr qreal kRuleSize = 12;
 constexpr int kListenerRowTop = 12;
 constexpr int kDotSize = 7;
-constexpr int kDividerMargin = 10;
-constexpr int kRuleIcon = 11;
 
 const QString kListenerAdvice = QStringLiteral(". Live tools and permission prompts won't work until this is fixed.");
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(DS::hairline().name(QColor::HexArgb)));
-    return line;
-}
 } // namespace
 
 HooksCard::HooksCard(AppStore &store)
@@ -74,11 +63,8 @@ HooksCard::HooksCard(AppStore &store)
     m_errorLabel->setObjectName(QStringLiteral("hookError"));
     addContent(m_errorLabel);
 
-    m_rulesBox = new QWidget;
-    m_rulesLayout = new QVBoxLayout(m_rulesBox);
-    m_rulesLayout->setContentsMargins(0, 0, 0, 0);
-    m_rulesLayout->setSpacing(0);
-    addContent(m_rulesBox);
+    m_rules = new RulesList(store, &HooksCard::ruleDisplay);
+    addContent(m_rules);
 }
 
 void HooksCard::connectHooks()
@@ -99,11 +85,6 @@ void HooksCard::disconnectHooks()
     }
     m_store.setHooksInstalled(false);
     setError(std::nullopt);
-}
-
-void HooksCard::removeRule(const QString &rule)
-{
-    m_store.updateSettings([&](AppSettings &settings) { settings.alwaysAllowRules.removeAll(rule); });
 }
 
 void HooksCard::setError(std::optional<QString> error)
@@ -143,48 +124,5 @@ void HooksCard::refresh()
     m_listenerErrorRow->setVisible(!running && serverError.has_value());
     showText(m_listenerError, serverError ? *serverError + kListenerAdvice : QString());
     setError(m_error);
-    refreshRules();
-}
-
-void HooksCard::refreshRules()
-{
-    QStringList rules = m_store.settings().alwaysAllowRules;
-    rules.removeDuplicates();
-    if (rules == m_shownRules)
-        return;
-    m_shownRules = rules;
-    // The list is rebuilt only when the rules themselves change; the removed
-    // row's button is the sender, so rows go with deleteLater.
-    while (QLayoutItem *item = m_rulesLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_rulesBox->setVisible(!rules.isEmpty());
-    if (rules.isEmpty())
-        return;
-    m_rulesLayout->addSpacing(kDividerMargin);
-    m_rulesLayout->addWidget(divider());
-    m_rulesLayout->addSpacing(kDividerMargin);
-    QLabel *heading = textLabel(QStringLiteral("Always-allow rules"), kRuleHeadingSize, DS::text());
-    heading->setFont(ThemeFont::system(kRuleHeadingSize, QFont::Medium));
-    m_rulesLayout->addWidget(heading);
-    for (const QString &rule : std::as_const(rules)) {
-        auto *line = new QWidget;
-        auto *layout = row(line);
-        auto *text = new ElidedLabel(ruleDisplay(rule));
-        text->setFont(ThemeFont::mono(kRuleSize));
-        text->setColor(DS::text());
-        auto *remove = new QToolButton;
-        remove->setIcon(QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("xmark"), 2 * kRuleIcon, DS::muted()))));
-        remove->setIconSize(QSize(kRuleIcon, kRuleIcon));
-        remove->setAutoRaise(true);
-        remove->setAccessibleName(QStringLiteral("Remove rule"));
-        layout->addWidget(text, 1);
-        layout->addWidget(remove);
-        connect(remove, &QToolButton::clicked, this, [this, rule] { removeRule(rule); });
-        m_rulesLayout->addWidget(line);
-    }
+    m_rules->refresh();
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 class ColourDot;
-class QVBoxLayout;
+class RulesList;
 class StyledButton;
 
 // The settings card for Claude Code's hooks: whether they are installed, the
@@ -31,8 +31,6 @@ public:
 private:
     void connectHooks();
     void disconnectHooks();
-    void removeRule(const QString &rule);
-    void refreshRules();
 
     std::optional<QString> m_error;
     QLabel *m_explanation = nullptr;
@@ -43,7 +41,5 @@ private:
     QWidget *m_listenerErrorRow = nullptr;
     QLabel *m_listenerError = nullptr;
     QLabel *m_errorLabel = nullptr;
-    QWidget *m_rulesBox = nullptr;
-    QVBoxLayout *m_rulesLayout = nullptr;
-    QStringList m_shownRules;
+    RulesList *m_rules = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "notch/sessions/cardparts.h"
 #include "notch/sessions/plainbutton.h"
 #include "store/appstore.h"
+#include "store/commandpreview.h"
 #include "store/sessiontexts.h"
 #include "theme/agenticon.h"
 #include "theme/armingguard.h"
@@ -13,6 +14,7 @@
 #include "theme/longtextview.h"
 #include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
+#include "theme/previewcut.h"
 #include "theme/shapes.h"
 #include "theme/slimscrollbar.h"
 #include "theme/symbolview.h"
@@ -62,25 +64,6 @@ constexpr qsizetype kHeadCharacters = 64 * 1024;
 // The four lines of the short form come from at most this much of each of
 // the text's first lines.
 constexpr qsizetype kPreviewLineCharacters = 1024;
-
-// The first lines of text (one more than shown), each cut to a bounded
-// length: enough to lay out the short form without laying out the rest.
-QString previewSource(const QString &text)
-{
-    QString source;
-    qsizetype start = 0;
-    for (int line = 0; line <= kTextLines && start <= text.size(); ++line) {
-        const qsizetype feed = text.indexOf(u'\n', start);
-        const qsizetype end = feed < 0 ? text.size() : feed;
-        if (line > 0)
-            source += u'\n';
-        source += QStringView(text).sliced(start, std::min(end - start, kPreviewLineCharacters));
-        if (feed < 0)
-            break;
-        start = feed + 1;
-    }
-    return source;
-}
 
 QString head(const QString &text)
 {
@@ -226,6 +209,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     if (m_long)
         m_full = whole;
     m_whole = SessionTexts::visibleMarks(m_long ? head(whole) : whole);
+    m_preview = std::make_shared<CommandPreview>(whole, kTextLines + 1, kPreviewLineCharacters);
     m_text = new ElidedLabel(QString(), box);
     m_text->setFont(ThemeFont::mono(kTextFont));
     m_text->setColor(DS::notchText());
@@ -236,18 +220,15 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     boxColumn->addWidget(m_text);
     m_showAll = new PlainButton(QString(), QStringLiteral("Show all"), ThemeFont::system(kShowAllFont, QFont::Medium),
                                 DS::orange(), box);
-    if (m_long) {
-        auto *showRow = new QHBoxLayout;
-        showRow->setSpacing(kToolSpacing);
-        showRow->addWidget(m_showAll, 0, Qt::AlignLeft);
-        m_length = plainLabel(SessionTexts::lengthNote(whole.size()), ThemeFont::system(kLengthFont),
-                                  DS::notchMuted(), box);
-        m_length->setObjectName(QStringLiteral("length"));
-        showRow->addWidget(m_length, 1);
-        boxColumn->addLayout(showRow);
-    } else {
-        boxColumn->addWidget(m_showAll, 0, Qt::AlignLeft);
-    }
+    // Beside "Show all": how much the short form leaves out (how long the
+    // whole is while a huge text is shown in full).
+    auto *showRow = new QHBoxLayout;
+    showRow->setSpacing(kToolSpacing);
+    showRow->addWidget(m_showAll, 0, Qt::AlignLeft);
+    m_length = plainLabel(QString(), ThemeFont::system(kLengthFont), DS::notchMuted(), box);
+    m_length->setObjectName(QStringLiteral("length"));
+    showRow->addWidget(m_length, 1);
+    boxColumn->addLayout(showRow);
     connect(m_showAll, &QAbstractButton::clicked, this, [this] {
         if (m_long)
             toggleLongView();
@@ -367,20 +348,20 @@ void PermissionCard::updateShowAll()
     // Only the head of the text is laid out for the short form; the whole
     // (at most the card's bounded head) only when shown in full.
     const bool whole = expanded && !m_long;
-    const QString source = whole ? m_whole : previewSource(m_whole);
-    QStringList lines;
-    if (width > 0)
-        lines = ElidedLabel::layoutLines(source, m_text->font(), width, whole ? INT_MAX : kTextLines + 1,
-                                         m_text->wrap())
-                    .lines;
-    const bool cut = m_long || lines.size() > kTextLines || source.size() < m_whole.size();
-    // Cut after the fourth line, never joining the lines after it into it:
-    // a joined line would read as one command.
-    QString shown = whole ? m_whole : source;
-    if (cut && !whole)
-        shown = QStringList(lines.mid(0, kTextLines)).join(QLatin1Char('\n')) + QStringLiteral("…");
+    // The short form is laid out at every width, shown or not: whether it
+    // leaves anything out decides whether "Show all" is offered.
+    const PreviewCut preview = width > 0 ? PreviewCut::of(m_preview->text(), m_text->font(), width, kTextLines,
+                                                          m_text->wrap())
+                                         : PreviewCut{m_preview->text(), m_preview->text().size()};
+    const QString note = CommandPreview::note(m_preview->leftOut(preview.shownLength));
+    const bool cut = m_long || !note.isEmpty();
+    const QString shown = whole ? m_whole : preview.text;
     if (m_text->text() != shown)
         m_text->setText(shown);
+    const QString lengthText = !expanded ? note : m_long ? SessionTexts::lengthNote(m_full.size()) : QString();
+    if (m_length->text() != lengthText)
+        m_length->setText(lengthText);
+    m_length->setVisible(!lengthText.isEmpty());
     m_showAll->setVisible(cut);
     static_cast<PlainButton *>(m_showAll)->setLabel(expanded ? QStringLiteral("Show less") : QStringLiteral("Show all"));
 }

@@ -10,7 +10,10 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include <memory>
+
 class AppStore;
+class CommandPreview;
 class ArmingGuard;
 class DesktopActions;
 class ElidedLabel;
@@ -100,6 +103,7 @@ private:
     QString m_full;         // the whole text, kept only when longer than the head
     bool m_long = false;
     QLabel *m_length = nullptr;
+    std::shared_ptr<const CommandPreview> m_preview; // the short form and what it leaves out
     LongTextView *m_longView = nullptr;
     ElidedLabel *m_label;
     ElidedLabel *m_text;

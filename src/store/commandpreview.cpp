@@ -1,0 +1,184 @@
+#include "store/commandpreview.h"
+
+#include "core/format.h"
+#include "store/sessiontexts.h"
+
+#include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || (c.unicode() > 0x7F && c.category() == QChar::Separator_Space);
+}
+
+qsizetype blankEnd(const QString &text, qsizetype from, qsizetype end)
+{
+    while (from < end && isBlank(text.at(from)))
+        ++from;
+    return from;
+}
+
+qsizetype lineEnd(const QString &text, qsizetype from)
+{
+    const qsizetype feed = text.indexOf(u'\n', from);
+    return feed < 0 ? text.size() : feed;
+}
+
+// A command may be megabytes: its line feeds are counted eight at a time
+// where the processor allows.
+qsizetype lineFeeds(const QString &text)
+{
+    const auto *at = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = at + text.size();
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    for (; end - at >= 8; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, feed))));
+    }
+    count /= 2; // two mask bits per unit
+#endif
+    return count + std::count(at, end, u'\n');
+}
+
+// Marked as control characters are, and besides them the brackets of the
+// preview's own marks: a command cannot fake a mark.
+bool marked(char32_t c)
+{
+    return SessionTexts::isMarked(c) || c == U'⟨' || c == U'⟩';
+}
+
+QString blankMark(QStringView run)
+{
+    const auto all = [run](QChar c) { return std::all_of(run.begin(), run.end(), [c](QChar x) { return x == c; }); };
+    const char *what = all(u' ') ? " spaces" : all(u'\t') ? " tabs" : " blanks";
+    return u'⟨' + Format::count(run.size()) + QLatin1String(what) + u'⟩';
+}
+
+} // namespace
+
+CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype lineCharacters)
+    : m_characters(command.size())
+    , m_lines(lineFeeds(command) + 1)
+{
+    qsizetype pos = 0;
+    bool afterFold = false;
+    for (int line = 0; line < maxLines; ++line) {
+        // A run of empty or blank lines.
+        qsizetype runEnd = pos;
+        qsizetype empty = 0;
+        bool toEnd = false;
+        while (true) {
+            // The line is blank when its blanks reach its end.
+            const qsizetype end = blankEnd(command, runEnd, command.size());
+            if (end < command.size() && command.at(end) != u'\n')
+                break;
+            ++empty;
+            if (end == command.size()) {
+                toEnd = true;
+                break;
+            }
+            runEnd = end + 1;
+        }
+        if (line > 0)
+            add(QStringLiteral("\n"), afterFold ? 0 : 1, false);
+        if (empty >= kEmptyLineRun) {
+            add(u'⟨' + Format::count(empty) + QStringLiteral(" empty lines") + u'⟩', 0, false);
+            m_pieces.back().lineStart = true;
+            m_pieces.back().folded = empty;
+            afterFold = true;
+            if (toEnd)
+                break;
+            pos = runEnd;
+            continue;
+        }
+
+        add(QString(), 0, false);
+        m_pieces.back().lineStart = true;
+        afterFold = false;
+        // The line's end is looked for only past what it shows.
+        qsizetype end = command.size();
+        const qsizetype lineStart = m_text.size();
+        qsizetype i = pos;
+        for (; i < end && m_text.size() - lineStart < lineCharacters;) {
+            if (command.at(i) == u'\n') {
+                end = i;
+                break;
+            }
+            const qsizetype budget = lineCharacters - (m_text.size() - lineStart);
+            if (isBlank(command.at(i))) {
+                const qsizetype blanks = blankEnd(command, i, end);
+                if (blanks - i >= kBlankRun)
+                    add(blankMark(QStringView(command).sliced(i, blanks - i)), 0, false);
+                else
+                    add(command.mid(i, std::min(blanks - i, budget)), std::min(blanks - i, budget), true);
+                i = blanks;
+                continue;
+            }
+            const char32_t c = SessionTexts::codePointAt(command, i);
+            const qsizetype units = c > 0xFFFF ? 2 : 1;
+            if (marked(c)) {
+                add(SessionTexts::mark(c), units, false);
+                i += units;
+                continue;
+            }
+            qsizetype j = i + units;
+            while (j < end && j - i < budget && command.at(j) != u'\n' && !isBlank(command.at(j))) {
+                const char32_t next = SessionTexts::codePointAt(command, j);
+                if (marked(next))
+                    break;
+                j += next > 0xFFFF ? 2 : 1;
+            }
+            add(command.mid(i, j - i), j - i, true);
+            i = j;
+        }
+        if (end == command.size())
+            end = lineEnd(command, i);
+        if (end == command.size())
+            break;
+        pos = end + 1;
+    }
+}
+
+void CommandPreview::add(const QString &text, qsizetype shown, bool literal)
+{
+    m_pieces.push_back({m_text.size(), text.size(), shown, literal, false, 0});
+    m_text += text;
+}
+
+CommandPreview::LeftOut CommandPreview::leftOut(qsizetype shown) const
+{
+    shown = std::clamp<qsizetype>(shown, 0, m_text.size());
+    const bool all = shown == m_text.size();
+    qsizetype characters = 0;
+    qsizetype lines = 0;
+    for (const Piece &piece : m_pieces) {
+        const bool reached = piece.start < shown || (all && piece.start == shown);
+        if (piece.lineStart && piece.folded == 0 && reached)
+            ++lines;
+        if (piece.start + piece.length <= shown)
+            characters += piece.shown;
+        else if (piece.literal && piece.start < shown)
+            characters += shown - piece.start;
+    }
+    return {m_characters - characters, m_lines - lines};
+}
+
+QString CommandPreview::note(LeftOut leftOut)
+{
+    if (!leftOut.any())
+        return QString();
+    QString note = u'+' + Format::count(leftOut.characters)
+        + (leftOut.characters == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));
+    if (leftOut.lines > 0)
+        note += QStringLiteral(" · ") + Format::count(leftOut.lines)
+            + (leftOut.lines == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
+    return note;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The short form of a command (or any text an answer applies to) that a
+// prompt shows before the user allows it, and how much of the command that
+// form leaves out. It never hides what runs: runs of blanks and of empty
+// lines fold into marks that say what they stand for ("⟨3,000 spaces⟩",
+// "⟨59 empty lines⟩"), so the text after them stays in view; control and
+// invisible format characters show as their code points ("<U+200B>"), and
+// so do the mark brackets themselves where the command holds them; and
+// what is not shown as itself is counted. Only the head of a huge command is
+// read, besides one count of its line feeds.
+class CommandPreview
+{
+public:
+    // Blank runs at least this long fold, and runs of at least this many
+    // empty (or blank) lines.
+    static constexpr qsizetype kBlankRun = 16;
+    static constexpr qsizetype kEmptyLineRun = 2;
+
+    struct LeftOut
+    {
+        qsizetype characters = 0;
+        qsizetype lines = 0;
+        bool any() const { return characters > 0 || lines > 0; }
+    };
+
+    // At most maxLines lines of at most lineCharacters characters each.
+    CommandPreview(const QString &command, int maxLines, qsizetype lineCharacters);
+
+    const QString &text() const { return m_text; }
+    // What the command has that the preview does not show as itself: the
+    // characters folded into marks or cut off (line feeds between shown lines
+    // count as shown), and the lines folded or not reached.
+    LeftOut leftOut() const { return leftOut(m_text.size()); }
+    // The same when only the first `shown` characters of text() are shown
+    // (a view that cuts the preview shorter still).
+    LeftOut leftOut(qsizetype shown) const;
+
+    // "+3,037 characters · 61 lines" in the user's number format; empty when
+    // nothing is left out.
+    static QString note(LeftOut leftOut);
+
+private:
+    // A stretch of the preview text and what of the command it shows.
+    struct Piece
+    {
+        qsizetype start = 0;  // in the preview text
+        qsizetype length = 0; // in the preview text
+        qsizetype shown = 0;  // characters of the command it shows
+        bool literal = false; // shows them one for one (a part shows a part)
+        bool lineStart = false;
+        qsizetype folded = 0; // empty lines it stands for
+    };
+    void add(const QString &text, qsizetype shown, bool literal);
+
+    QString m_text;
+    std::vector<Piece> m_pieces;
+    qsizetype m_characters = 0;
+    qsizetype m_lines = 0;
+};

@@ -1,0 +1,77 @@
+#include "theme/previewlabel.h"
+
+#include "store/commandpreview.h"
+#include "theme/elidedlabel.h"
+#include "theme/previewcut.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+
+namespace {
+// --- style
+constexpr int kSpacing = 2;
+constexpr int kNoteSpacing = 8;
+// Each shown line comes from at most this much of a line of the command:
+// more than a row's width holds, little enough to lay out at every resize.
+constexpr qsizetype kLineCharacters = 256;
+} // namespace
+
+PreviewLabel::PreviewLabel(const QString &command, int maxLines, Qt::Orientation noteSide, QWidget *parent)
+    : QWidget(parent)
+    , m_preview(std::make_unique<CommandPreview>(command, maxLines + 1, kLineCharacters))
+    , m_maxLines(maxLines)
+{
+    auto *layout = new QBoxLayout(noteSide == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(noteSide == Qt::Vertical ? kSpacing : kNoteSpacing);
+    m_text = new ElidedLabel(QString(), this);
+    m_text->setMaximumLines(maxLines);
+    m_text->setWrap(ElidedLabel::Wrap::command);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_text->installEventFilter(this);
+    m_note = new QLabel(this);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setObjectName(QStringLiteral("previewNote"));
+    m_note->hide();
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_note, 0, noteSide == Qt::Vertical ? Qt::AlignLeft : Qt::AlignVCenter);
+    cut();
+}
+
+PreviewLabel::~PreviewLabel() = default;
+
+void PreviewLabel::setFonts(const QFont &text, const QFont &note)
+{
+    m_text->setFont(text);
+    m_note->setFont(note);
+    cut();
+}
+
+void PreviewLabel::setColors(const QColor &text, const QColor &note)
+{
+    m_text->setColor(text);
+    QPalette palette = m_note->palette();
+    palette.setColor(QPalette::WindowText, note);
+    m_note->setPalette(palette);
+}
+
+bool PreviewLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::Resize)
+        cut();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PreviewLabel::cut()
+{
+    const int width = m_text->contentsRect().width();
+    const QString &preview = m_preview->text();
+    const PreviewCut shown = width > 0 ? PreviewCut::of(preview, m_text->font(), width, m_maxLines, m_text->wrap())
+                                       : PreviewCut{preview, preview.size()};
+    m_text->setText(shown.text);
+    const QString note = CommandPreview::note(m_preview->leftOut(shown.shownLength));
+    if (m_note->text() != note)
+        m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}

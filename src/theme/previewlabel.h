@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class CommandPreview;
+class ElidedLabel;
+class QLabel;
+
+// A command (or any text an answer applies to) in its short form, cut to the
+// lines that fit, with a note of how much it leaves out ("+3,037 characters
+// · 61 lines") under it or beside it, hidden when nothing is left out. The
+// preview is made once; a resize only cuts it anew.
+class PreviewLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    PreviewLabel(const QString &command, int maxLines, Qt::Orientation noteSide, QWidget *parent = nullptr);
+    ~PreviewLabel() override;
+
+    ElidedLabel *textLabel() const { return m_text; }
+    QLabel *noteLabel() const { return m_note; }
+    void setFonts(const QFont &text, const QFont &note);
+    void setColors(const QColor &text, const QColor &note);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void cut();
+
+    std::unique_ptr<const CommandPreview> m_preview;
+    int m_maxLines;
+    ElidedLabel *m_text;
+    QLabel *m_note;
+};
