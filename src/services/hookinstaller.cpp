@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+
 using json = nlohmann::json;
 
 namespace HookInstaller {
@@ -19,6 +21,13 @@ const QString legacyMarker = QStringLiteral("# corvelle");
 constexpr int maxAttempts = 5;
 // Deeper than any real settings file; keeps writing it back within the stack.
 constexpr int maxDepth = 512;
+
+// Held by every change of the settings file, whatever thread makes it.
+std::mutex &editTurn()
+{
+    static std::mutex turn;
+    return turn;
+}
 
 std::function<void()> &beforeReplace()
 {
@@ -254,7 +263,10 @@ QString command(int port, bool permission)
         + QStringLiteral("/hook/event >/dev/null 2>&1 || true ") + marker;
 }
 
-bool install(int port, QString *error)
+namespace {
+
+// install() within a turn already taken.
+bool installInTurn(int port, QString *error)
 {
     const QString current = token();
     if (!HookToken::isAcceptable(current))
@@ -276,8 +288,23 @@ bool install(int port, QString *error)
         error);
 }
 
+} // namespace
+
+bool install(int port, QString *error)
+{
+    const std::lock_guard turn(editTurn());
+    return installInTurn(port, error);
+}
+
+bool upgrade(int port, QString *error)
+{
+    const std::lock_guard turn(editTurn());
+    return needsUpgrade(port) && installInTurn(port, error);
+}
+
 bool uninstall(QString *error)
 {
+    const std::lock_guard turn(editTurn());
     return edit(
         [](json &settings) {
             json hooks = strip(hooksOf(settings));

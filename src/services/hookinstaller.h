@@ -23,9 +23,15 @@ QString token();
 
 // Replaces our entries in the settings file with the nine for this port.
 // On failure the file is left as it was and *error says why.
+// The changes below may run on any thread: they take turns, so two never
+// work on the file at once.
 bool install(int port, QString *error = nullptr);
 // Removes our entries from the settings file.
 bool uninstall(QString *error = nullptr);
+// Rewrites our entries when they are out of date for this port (see
+// needsUpgrade), the look and the rewrite in one turn: entries removed
+// meanwhile are not brought back. True when it rewrote them.
+bool upgrade(int port, QString *error = nullptr);
 // Whether the settings file holds any of our entries (current or legacy marker).
 bool isInstalled();
 // Whether our entries are present but not those install(port) would write.
@@ -40,7 +46,8 @@ QString settingsPath();
 QString backupPath();
 
 // Tests only: runs after the new contents are made, just before the settings
-// file is read again and compared, to play another program writing it then.
+// file is read again and compared, to play another program writing it then
+// (on the thread that makes the change).
 void setBeforeReplaceForTesting(std::function<void()> step);
 
 } // namespace HookInstaller

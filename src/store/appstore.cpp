@@ -133,6 +133,11 @@ void AppStore::setHooksInstalled(bool installed)
     assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged);
 }
 
+void AppStore::setHookOperation(HookOperation operation)
+{
+    assign(m_hookOperation, operation, &AppStore::hookOperationChanged);
+}
+
 void AppStore::removeChatStream(const QString &sessionId)
 {
     m_chatStreams.remove(sessionId);
@@ -377,7 +382,8 @@ void AppStore::start()
     schedule(4000, [this] { refreshProcesses(); });
     schedule(30000, [this] {
         refreshRoutes();
-        m_hookInstallWatch->check();
+        if (m_hookOperation == HookOperation::none) // its end has the next look read the file
+            m_hookInstallWatch->check();
     });
     schedule(1000, [this] { tick(); });
 }

@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSettings>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -269,6 +271,60 @@ private slots:
         QVERIFY(error.contains("kept changing"));
         QVERIFY(readFile(path).startsWith("{\"n\":"));
         QVERIFY(!readFile(path).contains("tarnwick"));
+    }
+
+    // Changes from different threads take turns: a removal asked for while an
+    // install holds the file starts only once the install is done, and the
+    // look at start never brings back entries removed before its turn.
+    void changesTakeTurns()
+    {
+        const QString path = HookInstaller::settingsPath();
+        writeFile(path, R"({"a":1})");
+        QSemaphore inside, goOn;
+        QMutex orderLock;
+        QStringList order;
+        const auto note = [&](const QString &step) {
+            QMutexLocker lock(&orderLock);
+            order.append(step);
+        };
+        const auto noted = [&](const QString &step) {
+            QMutexLocker lock(&orderLock);
+            return order.contains(step);
+        };
+        HookInstaller::setBeforeReplaceForTesting([&] {
+            note("replace");
+            inside.release();
+            goOn.acquire();
+        });
+        std::unique_ptr<QThread> install(QThread::create([] { HookInstaller::install(port); }));
+        std::unique_ptr<QThread> remove(QThread::create([&] {
+            note("removing");
+            HookInstaller::uninstall();
+            note("removed");
+        }));
+        auto finish = qScopeGuard([&] { // also when a check fails: no thread outlives the test
+            goOn.release(10);
+            install->wait();
+            remove->wait();
+        });
+        install->start();
+        QVERIFY(inside.tryAcquire(1, 30000));
+        remove->start();
+        QTRY_VERIFY(noted("removing"));
+        QVERIFY(!inside.tryAcquire(1, 200)); // the removal waits for its turn
+        goOn.release(2);
+        QVERIFY(install->wait(30000) && remove->wait(30000));
+        QCOMPARE(order, QStringList({"replace", "removing", "replace", "removed"}));
+        QVERIFY(!readFile(path).contains("tarnwick"));
+
+        HookInstaller::setBeforeReplaceForTesting({});
+        QString error;
+        QVERIFY(!HookInstaller::upgrade(port, &error));
+        QVERIFY(!readFile(path).contains("tarnwick"));
+        QVERIFY(HookInstaller::install(port + 1));
+        QVERIFY(HookInstaller::upgrade(port, &error));
+        QVERIFY(!HookInstaller::needsUpgrade(port));
+        QVERIFY(!HookInstaller::upgrade(port, &error));
     }
 
     void followsALinkedSettingsFile()
