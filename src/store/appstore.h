@@ -212,10 +212,12 @@ public:
     void pushActivity(ActivityItem item);
 
     // --- commands
-    // Replies headlessly through the agent's command line. False when no reply
-    // was started (empty text, an agent without transcripts, a reply already
-    // running, a bad session identifier or a failed start): the caller keeps
-    // the user's text.
+    // Replies headlessly through the agent's command line, started without
+    // waiting: replyStarted follows once the process runs; a start that fails
+    // ends the session's busy state with the reason in its stream. False when
+    // nothing was tried (empty text, an agent without transcripts, a reply
+    // already running, a bad session identifier). Until replyStarted the
+    // caller keeps the user's text.
     bool send(const QString &text, const AgentSession &session);
     void pinWidget(WidgetKind kind, const std::optional<QString> &sessionId);
     void unpinWidget(const QUuid &id);
@@ -264,6 +266,7 @@ signals:
     void hookOperationChanged();
     void chatStreamsChanged();
     void chatBusyChanged();
+    void replyStarted(const QString &sessionId, const QString &text);
     void actionsChanged();
     void workspacesChanged();
     void widgetsChanged();
