@@ -462,6 +462,24 @@ private slots:
         }));
         m_box->keepScreenshot("typed");
     }
+
+    // The desktop's top panel appears (or changes height) after the app: the
+    // tab follows the work area the desktop announces on the root window.
+    void tabFollowsATopPanelThatComesLater()
+    {
+        launch();
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
+        QVERIFY(holdsWithin(10000, [&] { return !notchShape().isEmpty(); }));
+        const QRect before = notchShape();
+        const int width = m_box->display().screen().width, height = m_box->display().screen().height;
+        for (const int panel : {40, 30}) {
+            QVERIFY(m_box->display().setRootCardinals("_NET_WORKAREA", {0, quint32(panel), quint32(width),
+                                                                        quint32(height - panel)}));
+            QVERIFY2(holdsWithin(10000, [&] { return notchShape().bottom() == before.bottom() + panel - 24; }),
+                     qPrintable(QString("a %1 px top panel: the tab's shape is %2 px high, was %3")
+                                    .arg(panel).arg(notchShape().height()).arg(before.height())));
+        }
+    }
 };
 
 QTEST_MAIN(DesktopBlackBoxTest)
