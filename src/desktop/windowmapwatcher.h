@@ -24,4 +24,5 @@ signals:
 
 private:
     QList<quint32> m_roots;
+    bool m_ours = false; // the children's notices were selected here, not by Qt
 };
