@@ -7,7 +7,7 @@ class ElidedLabel;
 // The row that offers to connect the hooks: a symbol, what connecting gives,
 // and "Connect", on a faint rounded box. Its texts are plain: the "&" in
 // them is shown, not taken as a mnemonic. While the hooks are being written
-// it reads "Connecting…" and takes no clicks.
+// it reads "Connecting…" (its owner disables it meanwhile).
 class ConnectHooksButton : public QAbstractButton
 {
     Q_OBJECT
@@ -15,7 +15,6 @@ public:
     explicit ConnectHooksButton(QWidget *parent = nullptr);
 
     static QString explanation();
-    // Shows that the hooks are being written (a disabled button takes no clicks).
     void setConnecting(bool connecting);
 
 protected:
