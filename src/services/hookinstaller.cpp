@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <mutex>
 
 using json = nlohmann::json;
@@ -22,11 +23,12 @@ constexpr int maxAttempts = 5;
 // Deeper than any real settings file; keeps writing it back within the stack.
 constexpr int maxDepth = 512;
 
-// Held by every change of the settings file, whatever thread makes it.
-std::mutex &editTurn()
+// Held by every change of the settings file, whatever thread makes it. Never
+// destroyed: holdForQuit keeps it to the end of the process.
+std::timed_mutex &editTurn()
 {
-    static std::mutex turn;
-    return turn;
+    static auto *turn = new std::timed_mutex;
+    return *turn;
 }
 
 std::function<void()> &beforeReplace()
@@ -302,6 +304,11 @@ bool upgrade(int port, QString *error)
     return needsUpgrade(port) && installInTurn(port, error);
 }
 
+bool holdForQuit(int timeoutMs)
+{
+    return editTurn().try_lock_for(std::chrono::milliseconds(timeoutMs)); // never given back
+}
+
 bool uninstall(QString *error)
 {
     const std::lock_guard turn(editTurn());
@@ -355,6 +362,11 @@ bool isOurs(QStringView text)
 void setBeforeReplaceForTesting(std::function<void()> step)
 {
     beforeReplace() = std::move(step);
+}
+
+void endHoldForTesting()
+{
+    editTurn().unlock();
 }
 
 QString settingsPath()

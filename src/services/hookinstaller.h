@@ -32,6 +32,11 @@ bool uninstall(QString *error = nullptr);
 // needsUpgrade), the look and the rewrite in one turn: entries removed
 // meanwhile are not brought back. True when it rewrote them.
 bool upgrade(int port, QString *error = nullptr);
+// For quitting: waits up to timeoutMs for a change that runs to end and then
+// holds the turn, so no change starts that the end of the process would cut
+// short (a half-written file would be left beside the settings file). False
+// when the change still runs.
+bool holdForQuit(int timeoutMs);
 // Whether the settings file holds any of our entries (current or legacy marker).
 bool isInstalled();
 // Whether our entries are present but not those install(port) would write.
@@ -49,5 +54,7 @@ QString backupPath();
 // file is read again and compared, to play another program writing it then
 // (on the thread that makes the change).
 void setBeforeReplaceForTesting(std::function<void()> step);
+// Tests only: gives back the turn holdForQuit kept.
+void endHoldForTesting();
 
 } // namespace HookInstaller

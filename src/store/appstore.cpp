@@ -30,6 +30,8 @@ const QString actionsFile = QStringLiteral("actions.json");
 const QString workspacesFile = QStringLiteral("views.json");
 const QString widgetsFile = QStringLiteral("widgets.json");
 const QString settingsFile = QStringLiteral("settings.json");
+// How long quitting waits for a change of Claude Code's settings file to end.
+constexpr int kHookChangeAtQuitMs = 10000;
 
 QList<SavedAction> defaultActions()
 {
@@ -72,6 +74,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             m_index->saveNow();
             m_saveWriter->flush();
+            HookInstaller::holdForQuit(kHookChangeAtQuitMs);
         });
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
 #include <QThread>
@@ -325,6 +326,34 @@ private slots:
         QVERIFY(HookInstaller::upgrade(port, &error));
         QVERIFY(!HookInstaller::needsUpgrade(port));
         QVERIFY(!HookInstaller::upgrade(port, &error));
+    }
+
+    // Quitting waits for a change that runs, then keeps the turn: the end of
+    // the process cuts no change short.
+    void quitWaitsForARunningChange()
+    {
+        const QString path = HookInstaller::settingsPath();
+        writeFile(path, R"({"a":1})");
+        QSemaphore inside, goOn;
+        HookInstaller::setBeforeReplaceForTesting([&] {
+            inside.release();
+            goOn.acquire();
+        });
+        std::unique_ptr<QThread> install(QThread::create([] { HookInstaller::install(port); }));
+        auto finish = qScopeGuard([&] {
+            goOn.release(10);
+            install->wait();
+        });
+        install->start();
+        QVERIFY(inside.tryAcquire(1, 30000));
+        QVERIFY(!HookInstaller::holdForQuit(0));
+        goOn.release();
+        QVERIFY(HookInstaller::holdForQuit(60000));
+        auto giveBack = qScopeGuard([] { HookInstaller::endHoldForTesting(); });
+        QVERIFY(install->wait(30000));
+        QVERIFY(readFile(path).contains("tarnwick"));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList({"settings.json.*"}, QDir::Files),
+                 QStringList({"settings.json.tarnwick.bak"}));
     }
 
     void followsALinkedSettingsFile()
