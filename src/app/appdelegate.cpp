@@ -93,8 +93,11 @@ void AppDelegate::startApp()
     m_store.start();
     m_widgets->sync();
 
+    // The tab is as high as a top panel, which may come (or change height)
+    // after the app: the work area is followed as well as the screen.
     auto watchScreen = [this](QScreen *screen) {
         connect(screen, &QScreen::geometryChanged, m_notch, &NotchController::reposition);
+        connect(screen, &QScreen::availableGeometryChanged, m_notch, &NotchController::reposition);
     };
     for (QScreen *screen : QGuiApplication::screens())
         watchScreen(screen);

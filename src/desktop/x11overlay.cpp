@@ -229,8 +229,9 @@ quint32 focusedWindow()
     if (!c)
         return 0;
     Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!reply || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT || reply->focus == XCB_WINDOW_NONE)
+    if (!reply || reply->focus == XCB_WINDOW_NONE)
         return 0;
+    static_assert(pointerRoot == XCB_INPUT_FOCUS_POINTER_ROOT);
     return reply->focus;
 }
 
@@ -241,8 +242,9 @@ void restoreFocus(quint32 window)
         return;
     // The window may have gone away or been unmapped meanwhile: the error
     // is taken here so that it is not reported as the program's fault.
+    const quint8 revertTo = window == pointerRoot ? XCB_INPUT_FOCUS_POINTER_ROOT : XCB_INPUT_FOCUS_PARENT;
     Reply<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME)));
+        xcb_request_check(c, xcb_set_input_focus_checked(c, revertTo, window, XCB_CURRENT_TIME)));
 }
 
 }

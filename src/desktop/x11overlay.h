@@ -51,9 +51,14 @@ QRect frameGeometry(QWindow *window);
 // A pointer button is held down (the user is still dragging something).
 bool pointerButtonDown();
 
-// The X window that has the keyboard focus (0 when none or not on X).
+// What focusedWindow() answers while the keyboard follows the pointer (the
+// server's PointerRoot, as on a display without a window manager).
+inline constexpr quint32 pointerRoot = 1;
+// The X window that has the keyboard focus, or pointerRoot (0 when none or
+// not on X).
 quint32 focusedWindow();
-// Gives the keyboard focus back to a window that had it; 0 does nothing.
+// Gives the keyboard focus back to what had it (a window, or pointerRoot);
+// 0 does nothing.
 void restoreFocus(quint32 window);
 
 }

@@ -2,6 +2,7 @@
 
 #include "desktop/pointerwatcher.h"
 #include "desktop/rawinputmonitor.h"
+#include "desktop/windowmapwatcher.h"
 #include "desktop/x11overlay.h"
 #include "notch/notchgeometry.h"
 #include "notch/notchpanel.h"
@@ -72,6 +73,13 @@ void NotchController::buildPanel()
     connect(m_rawInput, &RawInputMonitor::pressed, this, &NotchController::buttonPressed);
     connect(m_rawInput, &RawInputMonitor::moved, m_pointer, &PointerWatcher::wake);
     m_pointer->setSleepsWhenStill(m_rawInput->isActive());
+    // A window mapped while the panel is open (the dashboard or a terminal it
+    // opened) comes on top without a window manager: the panel goes above it
+    // again, unless it is our own menu or dialog.
+    connect(new WindowMapWatcher(this), &WindowMapWatcher::mapped, this, [this] {
+        if (!heldOpen())
+            raiseIfOpen();
+    });
     qApp->installEventFilter(this);
     connect(m_panel.get(), &OverlayWindow::maskedChanged, this, [this] {
         m_shapeApplied = false; // the window changed its kind: give it everything again

@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <mutex>
+
 using json = nlohmann::json;
 
 namespace HookInstaller {
@@ -19,6 +22,14 @@ const QString legacyMarker = QStringLiteral("# corvelle");
 constexpr int maxAttempts = 5;
 // Deeper than any real settings file; keeps writing it back within the stack.
 constexpr int maxDepth = 512;
+
+// Held by every change of the settings file, whatever thread makes it. Never
+// destroyed: holdForQuit keeps it to the end of the process.
+std::timed_mutex &editTurn()
+{
+    static auto *turn = new std::timed_mutex;
+    return *turn;
+}
 
 std::function<void()> &beforeReplace()
 {
@@ -254,7 +265,10 @@ QString command(int port, bool permission)
         + QStringLiteral("/hook/event >/dev/null 2>&1 || true ") + marker;
 }
 
-bool install(int port, QString *error)
+namespace {
+
+// install() within a turn already taken.
+bool installInTurn(int port, QString *error)
 {
     const QString current = token();
     if (!HookToken::isAcceptable(current))
@@ -276,8 +290,28 @@ bool install(int port, QString *error)
         error);
 }
 
+} // namespace
+
+bool install(int port, QString *error)
+{
+    const std::lock_guard turn(editTurn());
+    return installInTurn(port, error);
+}
+
+bool upgrade(int port, QString *error)
+{
+    const std::lock_guard turn(editTurn());
+    return needsUpgrade(port) && installInTurn(port, error);
+}
+
+bool holdForQuit(int timeoutMs)
+{
+    return editTurn().try_lock_for(std::chrono::milliseconds(timeoutMs)); // never given back
+}
+
 bool uninstall(QString *error)
 {
+    const std::lock_guard turn(editTurn());
     return edit(
         [](json &settings) {
             json hooks = strip(hooksOf(settings));
@@ -328,6 +362,11 @@ bool isOurs(QStringView text)
 void setBeforeReplaceForTesting(std::function<void()> step)
 {
     beforeReplace() = std::move(step);
+}
+
+void endHoldForTesting()
+{
+    editTurn().unlock();
 }
 
 QString settingsPath()

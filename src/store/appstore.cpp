@@ -30,6 +30,8 @@ const QString actionsFile = QStringLiteral("actions.json");
 const QString workspacesFile = QStringLiteral("views.json");
 const QString widgetsFile = QStringLiteral("widgets.json");
 const QString settingsFile = QStringLiteral("settings.json");
+// How long quitting waits for a change of Claude Code's settings file to end.
+constexpr int kHookChangeAtQuitMs = 10000;
 
 QList<SavedAction> defaultActions()
 {
@@ -72,6 +74,7 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             m_index->saveNow();
             flushSaves();
+            HookInstaller::holdForQuit(kHookChangeAtQuitMs);
         });
 }
 
@@ -141,6 +144,11 @@ void AppStore::setHooksInstalled(bool installed)
 {
     m_hookInstallWatch->supersede();
     assign(m_hooksInstalled, installed, &AppStore::hooksInstalledChanged);
+}
+
+void AppStore::setHookOperation(HookOperation operation)
+{
+    assign(m_hookOperation, operation, &AppStore::hookOperationChanged);
 }
 
 void AppStore::removeChatStream(const QString &sessionId)
@@ -387,7 +395,8 @@ void AppStore::start()
     schedule(4000, [this] { refreshProcesses(); });
     schedule(30000, [this] {
         refreshRoutes();
-        m_hookInstallWatch->check();
+        if (m_hookOperation == HookOperation::none) // its end has the next look read the file
+            m_hookInstallWatch->check();
     });
     schedule(1000, [this] { tick(); });
 }

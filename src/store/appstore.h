@@ -20,6 +20,7 @@
 #include "store/limitwindows.h"
 #include "store/timerange.h"
 #include "store/hooklive.h"
+#include "store/hookoperation.h"
 #include "store/livesessions.h"
 #include "store/sessionderivation.h"
 #include "store/sessionlist.h"
@@ -128,6 +129,8 @@ public:
     bool hooksInstalled() const { return m_hooksInstalled; }
     // After the program installed or removed the hooks; a look at the file begun before is dropped.
     void setHooksInstalled(bool installed);
+    // The hooks change still running, if any; only one runs at a time.
+    HookOperation hookOperation() const { return m_hookOperation; }
     bool hookServerRunning() const { return m_hookServerRunning; }
     const std::optional<QString> &hookServerError() const { return m_hookServerError; }
     const QHash<QString, QString> &chatStreams() const { return m_chatStreams; }
@@ -214,10 +217,12 @@ public:
     void pushActivity(ActivityItem item);
 
     // --- commands
-    // Replies headlessly through the agent's command line. False when no reply
-    // was started (empty text, an agent without transcripts, a reply already
-    // running, a bad session identifier or a failed start): the caller keeps
-    // the user's text.
+    // Replies headlessly through the agent's command line, started without
+    // waiting: replyStarted follows once the process runs; a start that fails
+    // ends the session's busy state with the reason in its stream. False when
+    // nothing was tried (empty text, an agent without transcripts, a reply
+    // already running, a bad session identifier). Until replyStarted the
+    // caller keeps the user's text.
     bool send(const QString &text, const AgentSession &session);
     void pinWidget(WidgetKind kind, const std::optional<QString> &sessionId);
     void unpinWidget(const QUuid &id);
@@ -236,8 +241,14 @@ public:
     void decide(const PermissionRequest &request, PermissionDecision decision);
     // The connection of the prompt held under requestId ended before an answer.
     void permissionConnectionClosed(quint64 requestId);
-    // False with *error set when the entries could not be written.
-    bool installHooks(QString *error = nullptr);
+    // installHooks writes our entries for the current port into Claude Code's
+    // settings file, uninstallHooks removes them; both run off the GUI thread
+    // (the file may be large). The store shows the change as running
+    // (hookOperation) and sets hooksInstalled when it succeeds; done then gets
+    // the outcome on context's thread, unless context went first. False, and
+    // nothing starts, while a change runs.
+    bool installHooks(QObject *context = nullptr, HookDone done = {});
+    bool uninstallHooks(QObject *context = nullptr, HookDone done = {});
 
     // Internal state, readable for the views' tests and diagnostics.
     const QHash<QString, HookLive> &hookLive() const { return m_hookLive; }
@@ -257,8 +268,10 @@ signals:
     void saveProblemsChanged();
     void hookServerRunningChanged();
     void hookServerErrorChanged();
+    void hookOperationChanged();
     void chatStreamsChanged();
     void chatBusyChanged();
+    void replyStarted(const QString &sessionId, const QString &text);
     void actionsChanged();
     void workspacesChanged();
     void widgetsChanged();
@@ -286,6 +299,9 @@ private:
     void setRoutes(const QList<AgentRoutes> &routes);
     void setServers(const QList<DevServer> &servers);
     void setHookServerState(bool running, const std::optional<QString> &error);
+    void setHookOperation(HookOperation operation);
+    bool runHookOperation(HookOperation operation, std::function<HookOutcome()> change, QObject *context,
+                          HookDone done);
     void appendChatStream(const QString &sessionId, const QString &text);
     void finishReply(const QString &sessionId);
     // Derives again only the sessions of ids (whose inputs changed) and those
@@ -317,6 +333,7 @@ private:
     SavedFileWriter *m_saveWriter = nullptr;    // settings, actions, views and widgets
     HookInstallWatch *m_hookInstallWatch = nullptr;
     PlaceCheck *m_placeCheck = nullptr;
+    HookOperation m_hookOperation = HookOperation::none;
     bool m_hookServerRunning = false;
     std::optional<QString> m_hookServerError;
     QHash<QString, QString> m_chatStreams;

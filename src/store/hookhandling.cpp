@@ -1,5 +1,6 @@
 #include "store/hookhandling.h"
 
+#include "core/replyto.h"
 #include "core/textutil.h"
 #include "core/transcriptindex.h"
 #include "services/hookinstaller.h"
@@ -8,6 +9,7 @@
 #include "store/appstore.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 namespace HookHandling {
@@ -160,9 +162,16 @@ void AppStore::startHookServer()
     m_hookServer = std::make_unique<HookServer>(HookInstaller::token(), this, std::move(callbacks));
 
     const int port = int(m_settings.hookPort);
-    // Hooks are written only for a port we actually listen on.
-    if (m_hookServer->start(port) && HookInstaller::needsUpgrade(port))
-        installHooks();
+    // Hooks are written only for a port we actually listen on. Out-of-date
+    // entries are rewritten off this thread; a failure is not shown.
+    if (m_hookServer->start(port) && m_hookOperation == HookOperation::none) {
+        setHookOperation(HookOperation::upgrading);
+        runDetached(this, [port] { return HookInstaller::upgrade(port); }, [this](bool upgraded) {
+            if (upgraded)
+                setHooksInstalled(true);
+            setHookOperation(HookOperation::none);
+        });
+    }
 }
 
 void AppStore::handleHookEvent(const QJsonObject &payload)
@@ -270,16 +279,53 @@ void AppStore::removePrompts(const std::function<bool(const PermissionRequest &)
     emit permissionsChanged();
 }
 
-bool AppStore::installHooks(QString *error)
+bool AppStore::installHooks(QObject *context, HookDone done)
 {
     const int port = int(m_settings.hookPort);
+    if (m_hookOperation != HookOperation::none)
+        return false;
     if (!m_hookServer || !m_hookServer->isListening() || m_hookServer->port() != port) {
-        if (error)
-            *error = QStringLiteral("The hook listener is not running on port %1").arg(port);
-        return false;
+        if (context && done)
+            done(QStringLiteral("The hook listener is not running on port %1").arg(port));
+        return true;
     }
-    if (!HookInstaller::install(port, error))
+    return runHookOperation(
+        HookOperation::connecting,
+        [port]() -> HookOutcome {
+            QString error;
+            if (HookInstaller::install(port, &error))
+                return std::nullopt;
+            return error;
+        },
+        context, std::move(done));
+}
+
+bool AppStore::uninstallHooks(QObject *context, HookDone done)
+{
+    if (m_hookOperation != HookOperation::none)
         return false;
-    setHooksInstalled(true);
+    return runHookOperation(
+        HookOperation::disconnecting,
+        []() -> HookOutcome {
+            QString error;
+            if (HookInstaller::uninstall(&error))
+                return std::nullopt;
+            return error;
+        },
+        context, std::move(done));
+}
+
+bool AppStore::runHookOperation(HookOperation operation, std::function<HookOutcome()> change, QObject *context,
+                                HookDone done)
+{
+    setHookOperation(operation);
+    runDetached(this, std::move(change),
+                [this, operation, context = QPointer<QObject>(context), done = std::move(done)](HookOutcome outcome) {
+                    if (!outcome)
+                        setHooksInstalled(operation == HookOperation::connecting);
+                    setHookOperation(HookOperation::none);
+                    if (context && done)
+                        done(outcome);
+                });
     return true;
 }

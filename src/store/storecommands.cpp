@@ -94,17 +94,22 @@ bool AppStore::send(const QString &text, const AgentSession &session)
         finishReply(id);
     });
 
-    process->start();
-    if (!process->waitForStarted(30000)) {
+    // Started without waiting: a slow start (a login shell reading its files,
+    // a sleeping disk) never holds the window.
+    connect(process, &QProcess::started, this, [this, id, text] { emit replyStarted(id, text); });
+    const AgentKind agent = session.agent;
+    connect(process, &QProcess::errorOccurred, this, [this, process, id, agent](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
         const QString reason = process->errorString();
         process->disconnect(this);
         process->deleteLater();
         m_chatBusy.remove(id);
         emit chatBusyChanged();
-        m_chatStreams.insert(id, StoreCommands::startFailure(session.agent, reason));
+        m_chatStreams.insert(id, StoreCommands::startFailure(agent, reason));
         emit chatStreamsChanged();
-        return false;
-    }
+    });
+    process->start();
     return true;
 }
 

@@ -551,6 +551,68 @@ private slots:
         }));
         m_box->keepScreenshot("typed");
     }
+
+    // The desktop's top panel appears (or changes height) after the app: the
+    // tab follows the work area the desktop announces on the root window.
+    void tabFollowsATopPanelThatComesLater()
+    {
+        launch();
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
+        QVERIFY(holdsWithin(10000, [&] { return !notchShape().isEmpty(); }));
+        const QRect before = notchShape();
+        const int width = m_box->display().screen().width, height = m_box->display().screen().height;
+        for (const int panel : {40, 30}) {
+            QVERIFY(m_box->display().setRootCardinals("_NET_WORKAREA", {0, quint32(panel), quint32(width),
+                                                                        quint32(height - panel)}));
+            QVERIFY2(holdsWithin(10000, [&] { return notchShape().bottom() == before.bottom() + panel - 24; }),
+                     qPrintable(QString("a %1 px top panel: the tab's shape is %2 px high, was %3")
+                                    .arg(panel).arg(notchShape().height()).arg(before.height())));
+        }
+    }
+
+    // Without a window manager the keyboard follows the pointer (PointerRoot).
+    // A field of the open panel takes the keyboard; once the panel closes it
+    // is handed back to the pointer, not left on the closed notch.
+    void focusGoesBackToThePointerWithoutAWindowManager()
+    {
+        QCOMPARE(m_box->display().inputFocus(), XvfbDisplay::pointerRootFocus);
+        launch({"-expandNotch", "YES", "-notchTab", "Actions"});
+        const auto notch = m_box->display().waitForWindow(NotchWindow::title, 20000);
+        QVERIFY(notch);
+        const auto content = waitForOpen(20000);
+        QVERIFY(content);
+        const QRect field(content->left() + 16, content->top() + 57, 280, 24); // "Action name"
+        QVERIFY(m_box->display().click(field.center()));
+        QVERIFY(holdsWithin(10000, [&] { return m_box->display().inputFocus() == notch->id; }));
+        QVERIFY(m_box->display().type("deploy"));
+
+        QVERIFY(m_box->display().click(QPoint(content->center().x(), 900)));
+        QVERIFY(holdsWithin(10000, [&] { return !openContent(); }));
+        QVERIFY2(holdsWithin(10000, [&] { return m_box->display().inputFocus() == XvfbDisplay::pointerRootFocus; }),
+                 qPrintable(QString("the focus is on window %1").arg(m_box->display().inputFocus())));
+    }
+
+    // Without a window manager a window mapped while the panel is open (a
+    // terminal the panel started, the dashboard) comes on top of the stack:
+    // the open panel goes above it again.
+    void openPanelStaysAboveAWindowMappedMeanwhile()
+    {
+        launch({"-expandNotch", "YES", "-notchTab", "Actions"});
+        QVERIFY(m_box->display().waitForWindow(NotchWindow::title, 20000));
+        const auto content = waitForOpen(20000);
+        QVERIFY(content);
+        const QRect plain(content->left() + 20, content->bottom() - 30, 80, 20);
+        QVERIFY(holdsWithin(5000, [&] { return darkShare(m_box->display().grab(), plain) > 0.8; }));
+
+        AppProcess &window = m_box->launchProgram(
+            "xev", {"-name", "Mapped later", "-geometry", QString("%1x%2+%3+0").arg(content->width() + 100)
+                                                              .arg(content->bottom() + 100).arg(content->left() - 50)});
+        QVERIFY(window.waitForStarted());
+        QVERIFY(m_box->display().waitForWindow("Mapped later", 20000));
+        QVERIFY2(holdsWithin(5000, [&] { return darkShare(m_box->display().grab(), plain) > 0.8; }),
+                 "the open panel is under the window mapped after it");
+        m_box->keepScreenshot("mapped-later");
+    }
 };
 
 QTEST_MAIN(DesktopBlackBoxTest)

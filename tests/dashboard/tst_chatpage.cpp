@@ -183,7 +183,10 @@ void TestChatPage::sendEchoesAndStreams()
     page.setDraft("  go on\n");
     QVERIFY(page.composer()->sendButton()->isEnabled());
     QTest::keyClick(page.composer()->edit(), Qt::Key_Return);
-    QCOMPARE(page.draft(), QString());
+    // Started without waiting: the draft goes once the reply runs.
+    QCOMPARE(page.draft(), "  go on\n");
+    QVERIFY(page.composer()->sendButton()->isBusy());
+    QTRY_COMPARE(page.draft(), QString());
     QCOMPARE(page.entries().last().text, "go on");
     QCOMPARE(page.entries().last().role, ChatEntry::Role::user);
     QVERIFY(page.liveRowShown());
@@ -206,10 +209,10 @@ void TestChatPage::failedStartKeepsDraft()
     const qsizetype before = page.entries().size();
     page.setDraft("please continue");
     page.send();
+    QTRY_VERIFY(page.liveRowShown());
+    QTRY_VERIFY(page.liveText()->text().startsWith("Could not start Claude: "));
     QCOMPARE(page.draft(), "please continue");
     QCOMPARE(page.entries().size(), before);
-    QTRY_VERIFY(page.liveRowShown());
-    QVERIFY(page.liveText()->text().startsWith("Could not start Claude: "));
     QVERIFY(page.composer()->sendButton()->isEnabled());
     QVERIFY(!page.composer()->sendButton()->isBusy());
 }

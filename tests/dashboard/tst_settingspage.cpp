@@ -21,10 +21,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -44,8 +47,11 @@ struct SettingsFixture
     {
         base.useHookPort(port);
         store = std::make_unique<AppStore>(base.environment());
-        if (startListener)
+        if (startListener) {
             store->startHookServer();
+            // The look at out-of-date hooks that starting the listener makes.
+            (void)QTest::qWaitFor([this] { return store->hookOperation() == HookOperation::none; }, 30000);
+        }
     }
 
     SettingsPage &show()
@@ -215,22 +221,72 @@ private slots:
         QVERIFY(!f.named<StyledButton>("Disconnect")->isVisible());
 
         f.named<StyledButton>("Connect hooks")->click();
+        QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Connected"));
         QVERIFY(!f.page->hookError());
         const QJsonObject written = f.claudeSettings();
         QCOMPARE(countOurHooks(written), 9);
         QCOMPARE(written.value("model").toString(), QString("opus"));
         QCOMPARE(written.value("permissions").toObject().value("allow").toArray().size(), 1);
         QCOMPARE(QFile(HookInstaller::backupPath()).exists(), true);
-        QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Connected"));
         QTRY_VERIFY(f.named<StyledButton>("Reinstall"));
         QVERIFY(f.named<StyledButton>("Disconnect")->isVisible());
 
         f.named<StyledButton>("Disconnect")->click();
-        QCOMPARE(countOurHooks(f.claudeSettings()), 0);
+        QTRY_COMPARE(countOurHooks(f.claudeSettings()), 0);
         QCOMPARE(f.claudeSettings().value("model").toString(), QString("opus"));
         QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
         QVERIFY(f.store->hookServerRunning());
         QVERIFY(f.visibleText("Listener running"));
+    }
+
+    // The file is written off the GUI thread: meanwhile the card says what
+    // runs and its buttons take no clicks; then it shows the outcome.
+    void cardShowsTheChangeRunningThenItsOutcome()
+    {
+        SettingsFixture f;
+        QTRY_VERIFY(f.store->hookServerRunning());
+        f.base.env.writeHomeFile(".claude/settings.json", "{}");
+        f.show();
+        QSemaphore inside, goOn;
+        std::atomic<int> replaces = 0;
+        HookInstaller::setBeforeReplaceForTesting([&] {
+            ++replaces;
+            inside.release();
+            goOn.acquire();
+        });
+        auto unhold = qScopeGuard([&] {
+            goOn.release(100);
+            (void)QTest::qWaitFor([&] { return f.store->hookOperation() == HookOperation::none; }, 60000);
+            HookInstaller::setBeforeReplaceForTesting({});
+        });
+
+        StyledButton *connectButton = f.named<StyledButton>("Connect hooks");
+        connectButton->click();
+        QVERIFY(inside.tryAcquire(1, 30000));
+        QTRY_COMPARE(connectButton->text(), QString("Connecting\u2026"));
+        QVERIFY(!connectButton->isEnabled());
+        QCOMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
+        QTest::mouseClick(connectButton, Qt::LeftButton); // a second click meanwhile
+        connectButton->click();
+        goOn.release();
+        QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Connected"));
+        QTRY_COMPARE(connectButton->text(), QString("Reinstall"));
+        QVERIFY(connectButton->isEnabled());
+        QVERIFY(!f.page->hookError());
+        QCOMPARE(replaces.load(), 1);
+        QCOMPARE(countOurHooks(f.claudeSettings()), 9);
+
+        StyledButton *disconnect = f.named<StyledButton>("Disconnect");
+        disconnect->click();
+        QVERIFY(inside.tryAcquire(1, 30000));
+        QTRY_COMPARE(disconnect->text(), QString("Disconnecting\u2026"));
+        QVERIFY(!disconnect->isEnabled() && !connectButton->isEnabled());
+        goOn.release();
+        QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
+        QTRY_VERIFY(!disconnect->isVisible());
+        QCOMPARE(connectButton->text(), QString("Connect hooks"));
+        QCOMPARE(replaces.load(), 2);
+        QCOMPARE(countOurHooks(f.claudeSettings()), 0);
     }
 
     void hookErrorsAreShownAndTheFileKept_data()
@@ -249,7 +305,7 @@ private slots:
         f.base.env.writeHomeFile(".claude/settings.json", contents);
         f.show();
         f.named<StyledButton>("Connect hooks")->click();
-        QVERIFY(f.page->hookError());
+        QTRY_VERIFY(f.page->hookError());
         if (!error.isEmpty())
             QCOMPARE(*f.page->hookError(), error);
         else
@@ -262,8 +318,10 @@ private slots:
         // Disconnect from a broken file reports too, and leaves it alone.
         f.store->setHooksInstalled(true);
         QTRY_VERIFY(f.named<StyledButton>("Disconnect")->isVisible());
+        f.page->findChild<HooksCard *>()->setError(std::nullopt);
         f.named<StyledButton>("Disconnect")->click();
-        QVERIFY(f.page->hookError());
+        QTRY_VERIFY(f.page->hookError());
+        QCOMPARE(f.store->hookOperation(), HookOperation::none);
         QVERIFY(f.store->hooksInstalled());
         QCOMPARE(f.base.readHomeFile(".claude/settings.json"), contents);
     }

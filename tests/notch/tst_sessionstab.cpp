@@ -3,6 +3,7 @@
 #include "notch/sessions/permissionshortcuts.h"
 #include "notch/sessions/sessioncard.h"
 #include "notch/sessions/sessionstab.h"
+#include "services/hookinstaller.h"
 #include "store/sessiontexts.h"
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
@@ -13,7 +14,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -463,6 +467,48 @@ private slots:
         store->setHooksInstalled(true);
         QTRY_VERIFY(!button->isVisible());
         QVERIFY(!tab->connectError()->isVisible());
+    }
+
+    // With the listener running the hooks are written off the GUI thread: the
+    // row reads "Connecting…" and takes no clicks until the outcome, and then goes.
+    void connectShowsItRunsThenGoes()
+    {
+        tearDownStore();
+        f = std::make_unique<StoreFixture>();
+        f->useHookPort(StoreFixture::freePort());
+        store = std::make_unique<AppStore>(f->environment());
+        store->startHookServer();
+        QTRY_VERIFY(store->hookServerRunning());
+        QTRY_COMPARE(store->hookOperation(), HookOperation::none);
+        auto tab = shownTab();
+        auto *button = qobject_cast<ConnectHooksButton *>(tab->connectButton());
+        const auto action = [&] { return button->findChildren<ElidedLabel *>().last()->text(); };
+        QCOMPARE(action(), QString("Connect"));
+
+        QSemaphore inside, goOn;
+        std::atomic<int> replaces = 0;
+        HookInstaller::setBeforeReplaceForTesting([&] {
+            ++replaces;
+            inside.release();
+            goOn.acquire();
+        });
+        auto unhold = qScopeGuard([&] {
+            goOn.release(100);
+            (void)QTest::qWaitFor([&] { return store->hookOperation() == HookOperation::none; }, 60000);
+            HookInstaller::setBeforeReplaceForTesting({});
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(inside.tryAcquire(1, 30000));
+        QTRY_COMPARE(action(), QString("Connecting\u2026"));
+        QVERIFY(!button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isVisible());
+        goOn.release();
+        QTRY_VERIFY(!button->isVisible());
+        QVERIFY(!tab->connectError()->isVisible());
+        QVERIFY(store->hooksInstalled());
+        QCOMPARE(replaces.load(), 1);
+        QVERIFY(desktop.calls.isEmpty());
     }
 
     // A hidden tab does no work; it catches up once shown.

@@ -8,7 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -269,6 +272,88 @@ private slots:
         QVERIFY(error.contains("kept changing"));
         QVERIFY(readFile(path).startsWith("{\"n\":"));
         QVERIFY(!readFile(path).contains("tarnwick"));
+    }
+
+    // Changes from different threads take turns: a removal asked for while an
+    // install holds the file starts only once the install is done, and the
+    // look at start never brings back entries removed before its turn.
+    void changesTakeTurns()
+    {
+        const QString path = HookInstaller::settingsPath();
+        writeFile(path, R"({"a":1})");
+        QSemaphore inside, goOn;
+        QMutex orderLock;
+        QStringList order;
+        const auto note = [&](const QString &step) {
+            QMutexLocker lock(&orderLock);
+            order.append(step);
+        };
+        const auto noted = [&](const QString &step) {
+            QMutexLocker lock(&orderLock);
+            return order.contains(step);
+        };
+        HookInstaller::setBeforeReplaceForTesting([&] {
+            note("replace");
+            inside.release();
+            goOn.acquire();
+        });
+        std::unique_ptr<QThread> install(QThread::create([] { HookInstaller::install(port); }));
+        std::unique_ptr<QThread> remove(QThread::create([&] {
+            note("removing");
+            HookInstaller::uninstall();
+            note("removed");
+        }));
+        auto finish = qScopeGuard([&] { // also when a check fails: no thread outlives the test
+            goOn.release(10);
+            install->wait();
+            remove->wait();
+        });
+        install->start();
+        QVERIFY(inside.tryAcquire(1, 30000));
+        remove->start();
+        QTRY_VERIFY(noted("removing"));
+        QVERIFY(!inside.tryAcquire(1, 200)); // the removal waits for its turn
+        goOn.release(2);
+        QVERIFY(install->wait(30000) && remove->wait(30000));
+        QCOMPARE(order, QStringList({"replace", "removing", "replace", "removed"}));
+        QVERIFY(!readFile(path).contains("tarnwick"));
+
+        HookInstaller::setBeforeReplaceForTesting({});
+        QString error;
+        QVERIFY(!HookInstaller::upgrade(port, &error));
+        QVERIFY(!readFile(path).contains("tarnwick"));
+        QVERIFY(HookInstaller::install(port + 1));
+        QVERIFY(HookInstaller::upgrade(port, &error));
+        QVERIFY(!HookInstaller::needsUpgrade(port));
+        QVERIFY(!HookInstaller::upgrade(port, &error));
+    }
+
+    // Quitting waits for a change that runs, then keeps the turn: the end of
+    // the process cuts no change short.
+    void quitWaitsForARunningChange()
+    {
+        const QString path = HookInstaller::settingsPath();
+        writeFile(path, R"({"a":1})");
+        QSemaphore inside, goOn;
+        HookInstaller::setBeforeReplaceForTesting([&] {
+            inside.release();
+            goOn.acquire();
+        });
+        std::unique_ptr<QThread> install(QThread::create([] { HookInstaller::install(port); }));
+        auto finish = qScopeGuard([&] {
+            goOn.release(10);
+            install->wait();
+        });
+        install->start();
+        QVERIFY(inside.tryAcquire(1, 30000));
+        QVERIFY(!HookInstaller::holdForQuit(0));
+        goOn.release();
+        QVERIFY(HookInstaller::holdForQuit(60000));
+        auto giveBack = qScopeGuard([] { HookInstaller::endHoldForTesting(); });
+        QVERIFY(install->wait(30000));
+        QVERIFY(readFile(path).contains("tarnwick"));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList({"settings.json.*"}, QDir::Files),
+                 QStringList({"settings.json.tarnwick.bak"}));
     }
 
     void followsALinkedSettingsFile()

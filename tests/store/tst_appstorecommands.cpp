@@ -70,10 +70,14 @@ private slots:
         QSignalSpy streamSpy(&store, &AppStore::chatStreamsChanged);
         const AgentSession claude = replySession("c-1", AgentKind::claude, f->env.home() + "/proj");
         const QString reply = "it's done; echo $HOME";
+        QSignalSpy started(&store, &AppStore::replyStarted);
         QVERIFY(store.send(reply, claude));
         QVERIFY(store.chatBusy().contains("c-1"));
         QCOMPARE(store.chatStreams().value("c-1"), QString());
+        QCOMPARE(started.size(), 0); // started without waiting
         QVERIFY(!store.send("again", claude)); // one reply per session at a time
+        QTRY_COMPARE(started.size(), 1);
+        QCOMPARE(started.first(), QVariantList({"c-1", reply}));
 
         const AgentSession codex = replySession("x.1", AgentKind::codex, "");
         QVERIFY(store.send("go", codex));
@@ -137,9 +141,11 @@ private slots:
     {
         AppStore store(environment());
         const AgentSession gone = replySession("c-1", AgentKind::claude, f->env.home() + "/no/such/folder");
-        QVERIFY(!store.send("hello", gone));
-        QVERIFY(store.chatBusy().isEmpty());
+        QSignalSpy started(&store, &AppStore::replyStarted);
+        QVERIFY(store.send("hello", gone)); // tried: the outcome follows
+        QTRY_VERIFY(store.chatBusy().isEmpty());
         QVERIFY(store.chatStreams().value("c-1").startsWith("Could not start Claude: "));
+        QCOMPARE(started.size(), 0);
     }
 
     void repliesThatAreNotSent_data()

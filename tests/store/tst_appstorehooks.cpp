@@ -3,7 +3,11 @@
 #include "services/hookinstaller.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+
+#include <atomic>
 
 namespace {
 
@@ -254,6 +258,7 @@ private slots:
         QVERIFY2(HookInstaller::install(port + 1 > 65535 ? 1024 : port + 1, &error), qPrintable(error));
         QVERIFY(HookInstaller::needsUpgrade(port));
         startStore();
+        QTRY_COMPARE(store->hookOperation(), HookOperation::none); // the look at start, off this thread
         QVERIFY(!HookInstaller::needsUpgrade(port));
         QVERIFY(store->hooksInstalled());
         QVERIFY(f->readHomeFile(".claude/settings.json").contains("127.0.0.1:" + QByteArray::number(port)));
@@ -276,6 +281,7 @@ private slots:
         QVERIFY(HookInstaller::needsUpgrade(port));
 
         startStore();
+        QTRY_COMPARE(store->hookOperation(), HookOperation::none);
         const QByteArray rewritten = f->readHomeFile(".claude/settings.json");
         QVERIFY(!rewritten.contains(token.toUtf8()));
         QVERIFY(rewritten.contains("notify-tool --stop"));
@@ -298,6 +304,7 @@ private slots:
         const QDateTime modified = QFileInfo(f->env.home() + "/.claude/settings.json").lastModified();
         QTest::qWait(20);
         startStore();
+        QTRY_COMPARE(store->hookOperation(), HookOperation::none);
         QCOMPARE(f->readHomeFile(".claude/settings.json"), before);
         QCOMPARE(QFileInfo(f->env.home() + "/.claude/settings.json").lastModified(), modified);
     }
@@ -344,6 +351,7 @@ private slots:
         const QByteArray userFile = "{\n  \"theme\": \"dark\",\n  \"hooks\": {}\n}\n";
         f->env.writeHomeFile(".claude/settings.json", userFile);
         startStore();
+        QTRY_COMPARE(store->hookOperation(), HookOperation::none);
         QCOMPARE(f->readHomeFile(".claude/settings.json"), userFile);
         QVERIFY(!store->hooksInstalled());
     }
@@ -361,10 +369,81 @@ private slots:
         QTRY_VERIFY(store->hookServerError());
         QVERIFY(!store->hookServerRunning());
         QCOMPARE(f->readHomeFile(".claude/settings.json"), before);
-        QString error;
-        QVERIFY(!store->installHooks(&error));
-        QVERIFY(!error.isEmpty());
+        std::optional<HookOutcome> outcome;
+        store->installHooks(this, [&](const HookOutcome &o) { outcome = o; });
+        QTRY_VERIFY(outcome);
+        QVERIFY(outcome->has_value() && !(*outcome)->isEmpty());
         QCOMPARE(f->readHomeFile(".claude/settings.json"), before);
+    }
+
+    // Connecting and disconnecting write the file off the GUI thread, one
+    // change at a time: the store shows the change running, a second request
+    // meanwhile does nothing, and the outcome follows.
+    void hookChangesRunOneAtATimeOffTheGuiThread()
+    {
+        f->env.writeHomeFile(".claude/settings.json", R"({"theme":"dark"})");
+        startStore();
+        QTRY_COMPARE(store->hookOperation(), HookOperation::none);
+        QVERIFY(!store->hooksInstalled());
+
+        QSemaphore inside, goOn;
+        std::atomic<int> replaces = 0;
+        std::optional<HookOutcome> connected, disconnected, second;
+        HookInstaller::setBeforeReplaceForTesting([&] {
+            ++replaces;
+            inside.release();
+            goOn.acquire();
+        });
+        auto unhold = qScopeGuard([&] { // also when a check below fails: the worker ends first
+            goOn.release(100);
+            (void)QTest::qWaitFor([&] { return store->hookOperation() == HookOperation::none; }, 60000);
+            HookInstaller::setBeforeReplaceForTesting({});
+        });
+        QSignalSpy changes(store.get(), &AppStore::hookOperationChanged);
+        QVERIFY(store->installHooks(this, [&](const HookOutcome &o) { connected = o; }));
+        QCOMPARE(store->hookOperation(), HookOperation::connecting);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(inside.tryAcquire(1, 30000)); // the worker holds the file; this thread goes on
+        QVERIFY(!store->installHooks(this, [&](const HookOutcome &o) { second = o; }));
+        QVERIFY(!store->uninstallHooks(this, [&](const HookOutcome &o) { second = o; }));
+        QCoreApplication::processEvents();
+        QVERIFY(!connected);
+        QVERIFY(!store->hooksInstalled());
+        goOn.release();
+        QTRY_VERIFY(connected);
+        QVERIFY(!connected->has_value());
+        QVERIFY(store->hooksInstalled());
+        QCOMPARE(store->hookOperation(), HookOperation::none);
+        QCOMPARE(replaces.load(), 1);
+        QVERIFY(!second);
+
+        QVERIFY(store->uninstallHooks(this, [&](const HookOutcome &o) { disconnected = o; }));
+        QCOMPARE(store->hookOperation(), HookOperation::disconnecting);
+        QVERIFY(inside.tryAcquire(1, 30000));
+        QVERIFY(store->hooksInstalled());
+        goOn.release();
+        QTRY_VERIFY(disconnected);
+        QVERIFY(!disconnected->has_value());
+        QVERIFY(!store->hooksInstalled());
+        QVERIFY(!HookInstaller::isInstalled());
+        QVERIFY(f->readHomeFile(".claude/settings.json").contains("\"theme\""));
+        QVERIFY(!second);
+    }
+
+    // A failed change reports why, leaves the file and the state as they were.
+    void failedHookChangeReportsWhy()
+    {
+        const QByteArray broken = "{\"a\": ";
+        f->env.writeHomeFile(".claude/settings.json", broken);
+        startStore();
+        QTRY_COMPARE(store->hookOperation(), HookOperation::none);
+        std::optional<HookOutcome> outcome;
+        QVERIFY(store->installHooks(this, [&](const HookOutcome &o) { outcome = o; }));
+        QTRY_VERIFY(outcome);
+        QCOMPARE(**outcome, QString("settings.json is not valid JSON"));
+        QCOMPARE(store->hookOperation(), HookOperation::none);
+        QVERIFY(!store->hooksInstalled());
+        QCOMPARE(f->readHomeFile(".claude/settings.json"), broken);
     }
 };
 

@@ -96,6 +96,7 @@ ChatPage::ChatPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
         watch(&store, signal);
     connect(&store, &AppStore::chatStreamsChanged, this, &ChatPage::refreshLive);
     connect(&store, &AppStore::chatBusyChanged, this, &ChatPage::refreshLive);
+    connect(&store, &AppStore::replyStarted, this, &ChatPage::replyStarted);
     connect(m_composer, &ChatComposer::sendRequested, this, &ChatPage::send);
 }
 
@@ -345,10 +346,16 @@ void ChatPage::send()
     const QString text = draft().trimmed();
     if (text.isEmpty())
         return;
-    // The draft goes only once the reply has started; a failed start keeps it.
-    if (!m_store.send(text, *session))
+    // The draft stays until the reply has started (replyStarted); a failed start keeps it.
+    m_store.send(text, *session);
+}
+
+void ChatPage::replyStarted(const QString &sessionId, const QString &text)
+{
+    if (m_store.selectedChatSession() != sessionId)
         return;
     m_entries.append(ChatEntry{QUuid::createUuid(), ChatEntry::Role::user, text, m_store.now()});
-    m_composer->setDraft(QString());
+    if (draft().trimmed() == text) // not a draft typed since
+        m_composer->setDraft(QString());
     showEntries(true);
 }

@@ -88,6 +88,7 @@ private:
     void read(const Source &source, AgentKind agent);
     void showEntries(bool toEnd);
     void refreshLive();
+    void replyStarted(const QString &sessionId, const QString &text);
     QWidget *buildConversation();
 
     AppStore &m_store;

@@ -2,7 +2,6 @@
 
 #include "dashboard/sessions/colourdot.h"
 #include "dashboard/settings/ruleslist.h"
-#include "services/hookinstaller.h"
 #include "store/appstore.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -69,22 +68,12 @@ HooksCard::HooksCard(AppStore &store)
 
 void HooksCard::connectHooks()
 {
-    QString error;
-    if (m_store.installHooks(&error))
-        setError(std::nullopt);
-    else
-        setError(error);
+    m_store.installHooks(this, [this](const HookOutcome &outcome) { setError(outcome); });
 }
 
 void HooksCard::disconnectHooks()
 {
-    QString error;
-    if (!HookInstaller::uninstall(&error)) {
-        setError(error);
-        return;
-    }
-    m_store.setHooksInstalled(false);
-    setError(std::nullopt);
+    m_store.uninstallHooks(this, [this](const HookOutcome &outcome) { setError(outcome); });
 }
 
 void HooksCard::setError(std::optional<QString> error)
@@ -118,8 +107,17 @@ void HooksCard::refresh()
     showText(m_explanation, explanation(m_store.settings().hookPort));
     m_dot->setColor(running ? DS::green() : DS::red());
     showText(m_listenerText, running ? QStringLiteral("Listener running") : QStringLiteral("Listener not running"));
-    m_disconnect->setVisible(installed);
-    m_connect->setText(installed ? QStringLiteral("Reinstall") : QStringLiteral("Connect hooks"));
+    // While a change of the file runs, its button says so and neither acts.
+    const HookOperation operation = m_store.hookOperation();
+    m_disconnect->setVisible(installed || operation == HookOperation::disconnecting);
+    m_disconnect->setText(operation == HookOperation::disconnecting ? QStringLiteral("Disconnecting\u2026")
+                                                                    : QStringLiteral("Disconnect"));
+    if (operation == HookOperation::connecting)
+        m_connect->setText(installed ? QStringLiteral("Reinstalling\u2026") : QStringLiteral("Connecting\u2026"));
+    else
+        m_connect->setText(installed ? QStringLiteral("Reinstall") : QStringLiteral("Connect hooks"));
+    m_disconnect->setEnabled(operation == HookOperation::none);
+    m_connect->setEnabled(operation == HookOperation::none);
     const auto &serverError = m_store.hookServerError();
     m_listenerErrorRow->setVisible(!running && serverError.has_value());
     showText(m_listenerError, serverError ? *serverError + kListenerAdvice : QString());

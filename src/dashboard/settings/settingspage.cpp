@@ -41,8 +41,8 @@ SettingsPage::SettingsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
             [this](const QString &error) { m_hooks->setError(QStringLiteral("Launch at login: ") + error); });
 
     for (auto signal : {&AppStore::hooksInstalledChanged, &AppStore::hookServerRunningChanged,
-                        &AppStore::hookServerErrorChanged, &AppStore::settingsChanged, &AppStore::bucketsChanged,
-                        &AppStore::sessionsChanged})
+                        &AppStore::hookServerErrorChanged, &AppStore::hookOperationChanged, &AppStore::settingsChanged,
+                        &AppStore::bucketsChanged, &AppStore::sessionsChanged})
         watch(&store, signal);
     refresher()->refreshNow();
 }

@@ -38,7 +38,7 @@ ConnectHooksButton::ConnectHooksButton(QWidget *parent)
     auto *text = new ElidedLabel(explanation(), this);
     text->setFont(ThemeFont::system(kFont));
     text->setColor(DS::notchMuted());
-    auto *action = new ElidedLabel(QStringLiteral("Connect"), this);
+    auto *action = m_action = new ElidedLabel(QStringLiteral("Connect"), this);
     action->setFont(ThemeFont::system(kFont, QFont::DemiBold));
     action->setColor(DS::notchMuted());
     for (QWidget *child : {static_cast<QWidget *>(symbol), static_cast<QWidget *>(text),
@@ -49,11 +49,17 @@ ConnectHooksButton::ConnectHooksButton(QWidget *parent)
     row->addWidget(action);
 }
 
+void ConnectHooksButton::setConnecting(bool connecting)
+{
+    m_action->setText(connecting ? QStringLiteral("Connecting\u2026") : QStringLiteral("Connect"));
+    setCursor(connecting ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
 void ConnectHooksButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool lit = underMouse() || isDown();
+    const bool lit = isEnabled() && (underMouse() || isDown());
     painter.fillPath(Shapes::roundedRect(QRectF(rect()), kRadius),
                      DS::withOpacity(Qt::white, lit ? kHoverWhite : kFillWhite));
 }

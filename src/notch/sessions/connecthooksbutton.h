@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 
+class ElidedLabel;
+
 // The row that offers to connect the hooks: a symbol, what connecting gives,
 // and "Connect", on a faint rounded box. Its texts are plain: the "&" in
-// them is shown, not taken as a mnemonic.
+// them is shown, not taken as a mnemonic. While the hooks are being written
+// it reads "Connecting…" (its owner disables it meanwhile).
 class ConnectHooksButton : public QAbstractButton
 {
     Q_OBJECT
@@ -12,7 +15,11 @@ public:
     explicit ConnectHooksButton(QWidget *parent = nullptr);
 
     static QString explanation();
+    void setConnecting(bool connecting);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    ElidedLabel *m_action;
 };

@@ -64,7 +64,7 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
 
     m_refresh = new VisibleRefresh(this, [this] { syncAll(); });
     for (auto signal : {&AppStore::sessionsChanged, &AppStore::permissionsChanged, &AppStore::indexingChanged,
-                        &AppStore::hooksInstalledChanged, &AppStore::settingsChanged})
+                        &AppStore::hooksInstalledChanged, &AppStore::hookOperationChanged, &AppStore::settingsChanged})
         m_refresh->watch(&store, signal);
     connect(&store, &AppStore::tickCountChanged, this, &SessionsTab::refreshAges);
     // A finished session leaves the list when its active window ends.
@@ -117,6 +117,8 @@ void SessionsTab::syncAll()
     }
     m_empty->setVisible(nothing);
     m_connect->setVisible(!m_store.hooksInstalled());
+    m_connect->setConnecting(m_store.hookOperation() == HookOperation::connecting);
+    m_connect->setEnabled(m_store.hookOperation() == HookOperation::none);
     m_connectError->setVisible(!m_store.hooksInstalled() && !m_connectError->text().isEmpty());
 }
 
@@ -177,13 +179,14 @@ void SessionsTab::syncSessions()
 
 void SessionsTab::connectHooks()
 {
-    QString error;
-    if (m_store.installHooks(&error)) {
-        m_connectError->clear();
-        m_connectError->hide();
-        return;
-    }
-    m_connectError->setText(error.isEmpty() ? QStringLiteral("The hooks could not be installed.") : error);
-    m_connectError->show();
-    m_desktop.beep();
+    m_store.installHooks(this, [this](const HookOutcome &outcome) {
+        if (!outcome) {
+            m_connectError->clear();
+            m_connectError->hide();
+            return;
+        }
+        m_connectError->setText(outcome->isEmpty() ? QStringLiteral("The hooks could not be installed.") : *outcome);
+        m_connectError->show();
+        m_desktop.beep();
+    });
 }

@@ -192,6 +192,27 @@ bool XvfbDisplay::rootHasProperty(const QString &name) const
     return r && r->type != XCB_ATOM_NONE;
 }
 
+bool XvfbDisplay::setRootCardinals(const QString &name, const QList<quint32> &values) const
+{
+    if (!m_connection)
+        return false;
+    const xcb_atom_t atom = internAtom(m_connection, name.toLatin1().constData());
+    xcb_generic_error_t *error = xcb_request_check(
+        m_connection, xcb_change_property_checked(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom, XCB_ATOM_CARDINAL,
+                                                  32, quint32(values.size()), values.constData()));
+    const bool set = !error;
+    std::free(error);
+    return set;
+}
+
+quint32 XvfbDisplay::inputFocus() const
+{
+    if (!m_connection)
+        return 0;
+    auto r = reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return r ? r->focus : 0;
+}
+
 void XvfbDisplay::stop()
 {
     if (m_connection) {

@@ -92,6 +92,15 @@ public:
     // a window manager runs).
     bool rootHasProperty(const QString &name) const;
 
+    // Sets a CARDINAL list on the root window, as a desktop does for
+    // _NET_WORKAREA when its top panel appears.
+    bool setRootCardinals(const QString &name, const QList<quint32> &values) const;
+
+    // The window that has the keyboard focus; pointerRootFocus while the
+    // keyboard follows the pointer (a display without a window manager).
+    static constexpr quint32 pointerRootFocus = 1;
+    quint32 inputFocus() const;
+
     // The area of the window that takes pointer input, in window coordinates
     // (the whole window unless its owner set an input shape).
     QRegion inputShape(quint32 window) const;
