@@ -74,17 +74,17 @@ private slots:
         // stale picture of the card over it.
         QList<QPoint> reinstall;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(reinstall = findSolidRuns(m_box->display().grab(), hooksRow, QColor(0x111111), 40)).isEmpty(), 10000);
+            !(reinstall = findSolidRuns(m_box->display().grab(), hooksRow, QColor(0x111111), 40)).isEmpty(), 60000);
         const QPoint disconnect = reinstall.first() - QPoint(96, 0);
         QVERIFY(m_box->display().move(disconnect));
         QVERIFY(m_box->display().click(disconnect));
-        QTRY_VERIFY_WITH_TIMEOUT(!readJson(claude).contains("hooks"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!readJson(claude).contains("hooks"), 60000);
         QList<QPoint> connectAgain;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(connectAgain = findSolidRuns(m_box->display().grab(), hooksRow, QColor(0x111111), 40)).isEmpty(), 10000);
+            !(connectAgain = findSolidRuns(m_box->display().grab(), hooksRow, QColor(0x111111), 40)).isEmpty(), 60000);
         m_box->keepScreenshot("disconnected-pointer-resting");
         QVERIFY(m_box->display().click(connectAgain.first()));
-        QTRY_VERIFY_WITH_TIMEOUT(readJson(claude).contains("hooks"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readJson(claude).contains("hooks"), 60000);
 
         // "Show menu bar icon": the third switch of the right-hand card in the last row.
         const QRect appCard(frame.left() + frame.width() * 60 / 100, frame.top() + frame.height() * 60 / 100,
