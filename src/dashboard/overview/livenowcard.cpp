@@ -10,6 +10,8 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
+#include "theme/pressable.h"
+#include "theme/statuslook.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -108,8 +110,10 @@ public:
     Tile(qreal radius, qreal opacity, std::function<void()> action, QWidget *parent)
         : QWidget(parent), m_radius(radius), m_opacity(opacity), m_action(std::move(action))
     {
-        if (m_action)
+        if (m_action) {
             setCursor(Qt::PointingHandCursor);
+            Pressable::attach(this, QAccessible::Button, m_action, {.ringRadius = radius});
+        }
     }
 
 protected:
@@ -218,6 +222,8 @@ void LiveNowCard::setFigures(const OverviewFigures::Live &live, Date now)
         texts->addWidget(detail);
         line->addLayout(texts, 1);
         line->addWidget(statusBadge(session.status, row), 0, Qt::AlignVCenter);
+        row->setAccessibleName(TextUtil::withoutIsolates(title->text() + QStringLiteral(", ") + detail->text()
+                                                         + QStringLiteral(", ") + StatusLook::of(session.status).word));
         m_rows->addWidget(row);
         m_rowWidgets.append(row);
     }
