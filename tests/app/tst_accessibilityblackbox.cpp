@@ -167,8 +167,8 @@ class AccessibilityBlackBoxTest : public QObject
         return button && m_tree->doAction(*button, "Press");
     }
 
-    // The window's elements once two reads in a row agree (the page has
-    // settled after a switch).
+    // The window's elements once two reads in a row hold as many (the page
+    // has laid out after a switch; ages may still tick).
     QList<AccessibleNode> settled(const QString &window) const
     {
         QList<AccessibleNode> last = m_tree->nodes(window);
@@ -176,7 +176,7 @@ class AccessibilityBlackBoxTest : public QObject
         while (!deadline.hasExpired()) {
             QTest::qWait(300);
             QList<AccessibleNode> now = m_tree->nodes(window);
-            if (names(now) == names(last))
+            if (now.size() == last.size())
                 return now;
             last = std::move(now);
         }
@@ -284,9 +284,13 @@ private slots:
             QRect below = shown.first().extents.united(shown.last().extents);
             return QRect(below.right() - 700, below.bottom() + 6, 700, 260);
         }();
+        // Only what lies there: texts elsewhere (ages) change by themselves.
         const auto page_state = [&] {
-            QStringList texts = names(m_tree->nodes(dashboard));
-            texts.removeIf([&](const QString &t) { return labels.contains(t); });
+            QStringList texts;
+            for (const AccessibleNode &n : m_tree->nodes(dashboard)) {
+                if (n.extents.intersects(band) && !labels.contains(n.name))
+                    texts << n.name;
+            }
             return std::pair{texts, m_box->display().grab(band)};
         };
         // Starting from the last segment, each one in turn.
@@ -358,12 +362,12 @@ private slots:
                 m_box->keepScreenshot("tab-" + stop->name.section(',', 0, 0).replace(' ', '-'));
         }
         const QStringList stops = names(visited);
-        for (const QString &wanted : {"Overview", "Search", "Time range", "Export", "Work rhythm view",
+        for (const char *wanted : {"Overview", "Search", "Time range", "Export", "Work rhythm view",
                                       "Token usage metric", "View all sessions", "See all"})
-            QVERIFY2(stops.contains(wanted), qPrintable("no stop " + wanted + " in " + trail()));
-        for (const QString &prefix : {"Refactor the parser, ", "atlas, "})
+            QVERIFY2(stops.contains(wanted), qPrintable(QStringLiteral("no stop ") + wanted + " in " + trail()));
+        for (const char *prefix : {"Refactor the parser, ", "atlas, "})
             QVERIFY2(std::any_of(stops.cbegin(), stops.cend(), [&](const QString &n) { return n.startsWith(prefix); }),
-                     qPrintable("no stop " + prefix + "… in " + trail()));
+                     qPrintable(QStringLiteral("no stop ") + prefix + "… in " + trail()));
 
         // On to the link, and Return.
         for (int i = 0; i < kMostTabStops && stop->name != "View all sessions"; ++i) {
@@ -376,7 +380,7 @@ private slots:
     }
 
     // In the open notch Tab goes round named controls, the header's icon
-    // buttons and the tab buttons among them; Return on a tab button opens its tab.
+    // buttons, the session cards and the tab buttons among them; Return on a tab button opens its tab.
     void tabReachesNamedControlsInTheNotch()
     {
         QVERIFY(openTab("Sessions"));
@@ -402,10 +406,12 @@ private slots:
                 m_box->keepScreenshot("notch-tab-" + stop->name.section(' ', 0, 0));
         }
         const QStringList stops = names(visited);
-        for (const QString &wanted : {"Refresh", "Keep the panel open", "Open dashboard", "Settings",
+        for (const char *wanted : {"Refresh", "Keep the panel open", "Open dashboard", "Settings",
                                       "Connect Claude Code hooks for live tools & permission prompts", "Sessions", "Usage",
                                       "Servers", "Routes", "Actions", "Views"})
-            QVERIFY2(stops.contains(wanted), qPrintable("no stop " + wanted + " in " + trail()));
+            QVERIFY2(stops.contains(wanted), qPrintable(QStringLiteral("no stop ") + wanted + " in " + trail()));
+        QVERIFY2(std::any_of(stops.cbegin(), stops.cend(), [](const QString &n) { return n.startsWith("Refactor the parser, "); }),
+                 qPrintable("no session card in " + trail()));
 
         for (int i = 0; i < kMostTabStops && stop->name != "Usage"; ++i) {
             stop = tabOnce(notch, stop);
