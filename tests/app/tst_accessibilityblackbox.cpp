@@ -167,20 +167,38 @@ class AccessibilityBlackBoxTest : public QObject
         return button && m_tree->doAction(*button, "Press");
     }
 
-    // The window's elements once two reads in a row hold as many (the page
-    // has laid out after a switch; ages may still tick).
+    // The window's elements once two reads in a row place them alike (the
+    // page has laid out and stopped moving after a switch; ages may still tick).
     QList<AccessibleNode> settled(const QString &window) const
     {
+        const auto places = [](const QList<AccessibleNode> &nodes) {
+            QList<QRect> result;
+            for (const AccessibleNode &node : nodes)
+                result << node.extents;
+            return result;
+        };
         QList<AccessibleNode> last = m_tree->nodes(window);
         const QDeadlineTimer deadline(kWaitMs);
         while (!deadline.hasExpired()) {
             QTest::qWait(300);
             QList<AccessibleNode> now = m_tree->nodes(window);
-            if (now.size() == last.size())
+            if (places(now) == places(last))
                 return now;
             last = std::move(now);
         }
         return last;
+    }
+
+    // Polls until changed() holds, by the clock: one look may take a while.
+    static bool becomes(const std::function<bool()> &changed)
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        do {
+            if (changed())
+                return true;
+            QTest::qWait(200);
+        } while (!deadline.hasExpired());
+        return changed();
     }
 
     // The element that holds the keyboard focus in window after one more Tab.
@@ -263,16 +281,21 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("overview range") << "Overview" << "Time range" << QStringList{"7D", "4W", "1Y"};
-        QTest::newRow("usage range") << "Usage" << "Time range" << QStringList{"3M", "6M", "1Y"};
-        QTest::newRow("work rhythm") << "Overview" << "Work rhythm view" << QStringList{"By hour", "Calendar"};
-        QTest::newRow("token metric") << "Overview" << "Token usage metric" << QStringList{"Tokens", "Cost"};
+        // How far below the switch the page shows what it switches (the
+        // Overview's range: past the month tiles, which it leaves alone, to
+        // the metrics).
+        QTest::addColumn<int>("reach");
+        QTest::newRow("overview range") << "Overview" << "Time range" << QStringList{"7D", "4W", "1Y"} << 400;
+        QTest::newRow("usage range") << "Usage" << "Time range" << QStringList{"3M", "6M", "1Y"} << 260;
+        QTest::newRow("work rhythm") << "Overview" << "Work rhythm view" << QStringList{"By hour", "Calendar"} << 260;
+        QTest::newRow("token metric") << "Overview" << "Token usage metric" << QStringList{"Tokens", "Cost"} << 260;
     }
     void switchesFollowTheirActions()
     {
         QFETCH(QString, page);
         QFETCH(QString, group);
         QFETCH(QStringList, labels);
+        QFETCH(int, reach);
         QVERIFY2(openPage(page), qPrintable("could not open " + page));
         QList<AccessibleNode> nodes = settled(dashboard);
         QList<AccessibleNode> shown = segments(nodes, group);
@@ -282,8 +305,13 @@ private slots:
         // The page below the switch: its texts and its picture.
         const QRect band = [&] {
             QRect below = shown.first().extents.united(shown.last().extents);
-            return QRect(below.right() - 700, below.bottom() + 6, 700, 260);
+            return QRect(below.right() - 700, below.bottom() + 6, 700, reach);
         }();
+        // Its picture where the window shows it (a switch low on the page has
+        // its chart below the window; its texts are read all the same).
+        const auto window = m_box->display().findWindow(dashboard);
+        QVERIFY(window);
+        const QRect shownBand = band.intersected(window->geometry);
         // Only what lies there: texts elsewhere (ages) change by themselves.
         const auto page_state = [&] {
             QStringList texts;
@@ -291,7 +319,7 @@ private slots:
                 if (n.extents.intersects(band) && !labels.contains(n.name))
                     texts << n.name;
             }
-            return std::pair{texts, m_box->display().grab(band)};
+            return std::pair{texts, shownBand.isEmpty() ? QImage() : m_box->display().grab(shownBand)};
         };
         // Starting from the last segment, each one in turn.
         const qsizetype start = std::find_if(shown.cbegin(), shown.cend(), [](const AccessibleNode &n) { return n.checked; })
@@ -306,7 +334,7 @@ private slots:
                          return n.role == "radio button" && n.name == label && n.checked && n.extents == segment->extents;
                      }),
                      qPrintable(label + " is not checked after its action"));
-            QTRY_VERIFY2_WITH_TIMEOUT(page_state() != before, qPrintable("the page did not follow " + label), kWaitMs);
+            QVERIFY2(becomes([&] { return page_state() != before; }), qPrintable("the page did not follow " + label));
             before = page_state();
             nodes = m_tree->nodes(dashboard);
             shown = segments(nodes, group);
