@@ -75,6 +75,10 @@ Pressable::Pressable(QWidget *widget, QAccessible::Role role, std::function<void
         return true;
     }();
     Q_UNUSED(installed);
+    // An interface made before (a name set earlier announced the widget) gives way to this one.
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(m_widget);
+    if (made && !dynamic_cast<PressableAccessible *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     if (m_widget->focusPolicy() == Qt::NoFocus)
         m_widget->setFocusPolicy(Qt::TabFocus);
     m_widget->setProperty("focusRingRadius", m_options.ringRadius);

@@ -37,7 +37,7 @@ Segmented::Segmented(const QVariantList &options, const QVariant &selection, Lab
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     PaintedParts::install();
-    // Named by what it offers, as shown: "7D, 4W, 1Y".
+    // Named by what it offers ("7D, 4W, 1Y") until its owner names what it switches.
     QStringList labels;
     for (const QVariant &option : m_options)
         labels.append(labelFor(option));

@@ -34,6 +34,15 @@ const QStringList pages{"Overview", "Usage",   "Sessions", "Board",   "Chat",   
                         "Routes",   "Actions", "Views",    "Widgets", "Settings"};
 const QStringList notchTabs{"Sessions", "Usage", "Servers", "Routes", "Actions", "Views"};
 
+// Painted controls each page must show, by role and the start of the name.
+const QHash<QString, QList<std::pair<QString, QString>>> paintedControls{
+    {"Overview", {{"radio button", "7D"}, {"radio button", "By hour"}, {"radio button", "Tokens"}, {"link", "See all"}}},
+    {"Usage", {{"radio button", "3M"}}},
+    {"Sessions",
+     {{"button menu", "All agents"}, {"check box", "Select all"}, {"push button", "Sort by Date, descending"}}},
+    {"Board", {{"push button", "Refactor the parser, "}}},
+};
+
 QString iso(Date date)
 {
     return date.toDateTime().toString(Qt::ISODateWithMs);
@@ -247,7 +256,18 @@ private slots:
             QFAIL(qPrintable("could not open " + page));
         }
         const QList<AccessibleNode> nodes = settled(dashboard);
-        const QStringList faults = nameFaults(nodes);
+        QStringList faults = nameFaults(nodes);
+        for (const auto &[role, name] : paintedControls.value(page)) {
+            if (std::none_of(nodes.cbegin(), nodes.cend(), [&](const AccessibleNode &n) { return n.role == role && n.name.startsWith(name); }))
+                faults << "no " + role + " " + name;
+        }
+        // Each switch has exactly one segment checked.
+        for (const AccessibleNode &node : nodes) {
+            const QList<AccessibleNode> shown = segments(nodes, node.name);
+            if (node.role != "radio button" && !shown.isEmpty()
+                && std::count_if(shown.cbegin(), shown.cend(), [](const AccessibleNode &n) { return n.checked; }) != 1)
+                faults << node.name + " has not one segment checked";
+        }
         if (!faults.isEmpty()) {
             logTree(nodes);
             m_box->keepScreenshot(page);

@@ -150,12 +150,16 @@ private slots:
         QCOMPARE(presses, 4);
     }
 
-    void pressableWithoutMenuOffersNone()
+    void pressableWithoutMenuOffersNoneAndReplacesAnEarlierInterface()
     {
+        // Named, and so known to screen readers, before it is made Pressable.
         MenuWidget link;
+        link.setAccessibleName(QStringLiteral("See all"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&link)->role(), QAccessible::Client);
         Pressable::attach(&link, QAccessible::Link, [] {}, {});
         QAccessibleInterface *element = QAccessible::queryAccessibleInterface(&link);
         QCOMPARE(element->role(), QAccessible::Link);
+        QCOMPARE(element->text(QAccessible::Name), QStringLiteral("See all"));
         QVERIFY(!element->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
         QTest::keyClick(&link, Qt::Key_Menu);
         QCOMPARE(link.menus, 0);

@@ -86,8 +86,8 @@ public:
         row->setSpacing(kLinkGap);
         row->addWidget(OverviewParts::label(text, ThemeFont::system(kLinkSize), DS::text(), this));
         row->addWidget(new SymbolView("arrow.right", kLinkSize, DS::text(), this));
-        setAccessibleName(text);
         Pressable::attach(this, QAccessible::Link, [this] { m_action(); }, {.ringRadius = kLinkRingRadius});
+        setAccessibleName(text);
     }
 
 protected:

@@ -284,9 +284,9 @@ SessionsTableHeader::SessionsTableHeader(SessionsTable &table, QTableView &view,
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
+    PaintedParts::install();
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Columns"));
-    PaintedParts::install();
 }
 
 int SessionsTableHeader::partCount() const
