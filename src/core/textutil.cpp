@@ -124,6 +124,13 @@ QString oneLineOfAnyBreak(const QString &text)
     return oneLine(line);
 }
 
+QString withoutIsolates(const QString &text)
+{
+    QString plain = text;
+    plain.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return plain;
+}
+
 QString embedded(const QString &text)
 {
     return isolated(oneLineOfAnyBreak(text));

@@ -31,6 +31,10 @@ QString joinedWords(const QStringList &words);
 // leaves open are closed, and a pop without its opener is dropped.
 QString isolated(const QString &text);
 
+// The text as a screen reader should say it: without the directional
+// isolates (U+2066…U+2069) that isolated() puts around outside text.
+QString withoutIsolates(const QString &text);
+
 // One line of any text: tabs, line and paragraph breaks, vertical tabs and
 // form feeds as spaces; both ends trimmed.
 QString oneLineOfAnyBreak(const QString &text);

@@ -6,6 +6,7 @@
 #include "store/appstore.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
+#include "theme/keyboardaccess.h"
 #include "theme/shapes.h"
 
 #include <QHBoxLayout>
@@ -117,6 +118,7 @@ DashboardView::DashboardView(AppStore &store, DesktopActions &desktop, QWidget *
     , m_desktop(desktop)
 {
     setPalette(lightPalette());
+    KeyboardAccess::install();
     setAutoFillBackground(false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

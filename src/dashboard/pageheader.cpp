@@ -322,6 +322,7 @@ void PageHeader::setRange(TimeRange current, const QList<TimeRange> &ranges)
     auto *picker = new Segmented(options, QVariant::fromValue(current),
                                  [](const QVariant &option) { return TimeRanges::rawValue(option.value<TimeRange>()); },
                                  this);
+    picker->setAccessibleName(QStringLiteral("Time range"));
     connect(picker, &Segmented::selectionChanged, this,
             [this](const QVariant &selection) { emit rangeChanged(selection.value<TimeRange>()); });
     const int index = m_row->indexOf(m_bell) + 1;

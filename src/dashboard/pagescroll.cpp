@@ -10,6 +10,9 @@ PageScroll::PageScroll(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // Tab goes to the page's controls (and scrolls them into view), never to
+    // the scroll area itself; keys the controls leave still scroll it.
+    setFocusPolicy(Qt::NoFocus);
     // A page lays out inside the window down to its minimum size; should a
     // row still not fit, the page scrolls sideways rather than cut it off.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

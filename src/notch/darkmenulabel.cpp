@@ -1,8 +1,10 @@
 #include "notch/darkmenulabel.h"
 
+#include "core/textutil.h"
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/outsidetext.h"
+#include "theme/pressable.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -32,10 +34,12 @@ DarkMenuLabel::DarkMenuLabel(const QString &text, QWidget *parent)
     , m_menu(new ContextMenu(ContextMenu::Look::dark))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_text);
+    setAccessibleName(TextUtil::withoutIsolates(m_text));
     connect(this, &QAbstractButton::clicked, this, &DarkMenuLabel::openMenu);
+    // Screen readers hear a button that opens a menu.
+    Pressable::attach(this, QAccessible::ButtonMenu, [this] { click(); }, {.ringRadius = kRadius});
 }
 
 DarkMenuLabel::~DarkMenuLabel() = default;
@@ -46,7 +50,7 @@ void DarkMenuLabel::setLabel(const QString &text)
     if (line == m_text)
         return;
     m_text = line;
-    setAccessibleName(m_text);
+    setAccessibleName(TextUtil::withoutIsolates(m_text));
     updateGeometry();
     update();
 }

@@ -26,11 +26,13 @@ NotchField::NotchField(const QString &placeholder, bool mono, QWidget *parent)
     setFrame(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setPlaceholderText(placeholder);
+    // Named by what it asks for, until its owner names it otherwise.
+    setAccessibleName(placeholder);
     setFont(mono ? ThemeFont::mono(kFontSize) : ThemeFont::system(kFontSize));
     setTextMargins(kHorizontalPadding, 0, kHorizontalPadding, 0);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
 
     QPalette p = palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -60,6 +60,8 @@ NotchHeader::NotchHeader(NotchController &controller, QWidget *parent)
     m_dashboard->setTip(kDashboardTip);
     m_dashboard->setAccessibleName(kDashboardTip);
     m_pin->setAccessibleName(kPinTip);
+    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
+    m_settings->setAccessibleName(QStringLiteral("Settings"));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kHorizontalPadding, 0, kHorizontalPadding, 0);

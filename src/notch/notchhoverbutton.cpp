@@ -1,5 +1,6 @@
 #include "notch/notchhoverbutton.h"
 
+#include "core/textutil.h"
 #include "theme/outsidetext.h"
 
 namespace {
@@ -12,7 +13,7 @@ NotchHoverButton::NotchHoverButton(const QString &symbol, std::optional<Spring> 
     , m_symbol(symbol)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     m_hoverAnimation.setDuration(kHoverMs);
@@ -42,6 +43,11 @@ void NotchHoverButton::setSymbol(const QString &symbol)
 
 void NotchHoverButton::setTip(const QString &text)
 {
+    // The tip names the button for screen readers, unless it was named otherwise.
+    if (accessibleName().isEmpty() || accessibleName() == m_tipName) {
+        m_tipName = TextUtil::withoutIsolates(OutsideText::oneLine(text));
+        setAccessibleName(m_tipName);
+    }
     setToolTip(OutsideText::toolTip(text));
 }
 

@@ -43,4 +43,5 @@ private:
     qreal m_press = 0;
     QVariantAnimation m_hoverAnimation;
     SpringAnimation *m_pressAnimation = nullptr;
+    QString m_tipName; // the accessible name the tip gave
 };

@@ -21,6 +21,7 @@ NotchIconButton::NotchIconButton(const QString &symbol, bool active, QWidget *pa
     : NotchHoverButton(symbol, kPressSpring, parent)
     , m_active(active)
 {
+    setProperty("focusRingRadius", kSide / 2.0); // the keyboard's ring is round, as the button
 }
 
 void NotchIconButton::setActive(bool active)

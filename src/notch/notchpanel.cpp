@@ -2,6 +2,7 @@
 
 #include "notch/notchgeometry.h"
 #include "theme/darktooltips.h"
+#include "theme/keyboardaccess.h"
 
 NotchPanel::NotchPanel(QWidget *parent)
     : OverlayWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint
@@ -12,6 +13,7 @@ NotchPanel::NotchPanel(QWidget *parent)
     setWindowTitle(title());
     setAttribute(Qt::WA_AlwaysShowToolTips);
     DarkToolTips::apply(this);
+    KeyboardAccess::install();
     resize(int(NotchGeometry::kPanelWidth), int(NotchGeometry::kPanelHeight));
 }
 

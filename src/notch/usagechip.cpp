@@ -66,6 +66,7 @@ void UsageChip::setReading(const QString &label, double percent, double warnAt, 
     const bool wider = text.size() != m_text.size() || agent.has_value() != m_agent.has_value();
     m_text = text;
     m_figures->setText(text);
+    setAccessibleName(agent ? TextUtil::joinedWords({Agents::name(*agent), text}) : text);
     m_warn = warn;
     m_known = known;
     m_agent = agent;

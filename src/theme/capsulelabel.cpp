@@ -1,5 +1,6 @@
 #include "theme/capsulelabel.h"
 
+#include "core/textutil.h"
 #include "theme/shapes.h"
 
 #include <QFontMetricsF>
@@ -26,8 +27,8 @@ bool CapsuleLabel::isElided() const { return shownText() != m_text; }
 void CapsuleLabel::publishText()
 {
     // The name is the whole text; a cut text says what is shown instead.
-    setAccessibleName(m_text);
-    setAccessibleDescription(isElided() ? shownText() : QString());
+    setAccessibleName(TextUtil::withoutIsolates(m_text));
+    setAccessibleDescription(isElided() ? TextUtil::withoutIsolates(shownText()) : QString());
 }
 
 void CapsuleLabel::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #include "theme/elidedlabel.h"
 
+#include "core/textutil.h"
 #include "theme/outsidetext.h"
 
 #include <QEvent>
@@ -94,7 +95,7 @@ void ElidedLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(OutsideText::oneLine(text));
+    setAccessibleName(TextUtil::withoutIsolates(OutsideText::oneLine(text)));
     relayout();
 }
 

@@ -14,7 +14,7 @@ HoverTile::HoverTile(qreal missingOpacity, QWidget *parent)
     : QAbstractButton(parent)
     , m_missingOpacity(missingOpacity)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

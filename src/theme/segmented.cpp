@@ -36,7 +36,8 @@ Segmented::Segmented(const QVariantList &options, const QVariant &selection, Lab
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    // Named by what it offers, as shown: "7D, 4W, 1Y".
+    PaintedParts::install();
+    // Named by what it offers ("7D, 4W, 1Y") until its owner names what it switches.
     QStringList labels;
     for (const QVariant &option : m_options)
         labels.append(labelFor(option));
@@ -58,10 +59,30 @@ void Segmented::setSelection(const QVariant &selection)
 {
     if (selection == m_selection)
         return;
+    const std::optional<int> before = selectedIndex();
     m_slide->stop();
     m_animatedCapsule.reset();
     m_selection = selection;
     update();
+    announce(before);
+}
+
+void Segmented::announce(std::optional<int> before)
+{
+    const std::optional<int> after = selectedIndex();
+    if (before == after)
+        return;
+    for (const std::optional<int> &segment : {before, after}) {
+        if (segment)
+            PaintedParts::announceChecked(this, *segment);
+    }
+}
+
+PaintedParts::Part Segmented::part(int index) const
+{
+    const auto selected = selectedIndex();
+    return {QAccessible::RadioButton, labelFor(m_options.at(index)), segmentRects().at(index), true,
+            selected && *selected == index};
 }
 
 std::optional<int> Segmented::selectedIndex() const
@@ -143,6 +164,7 @@ void Segmented::choose(int index)
     const QRectF to = segmentRects().at(index);
     const QVariant option = m_options.at(index);
     const bool changed = option != m_selection;
+    const std::optional<int> before = selectedIndex();
     m_selection = option;
     if (from && *from != to) {
         m_slide->animateTo(*from, to);
@@ -151,6 +173,7 @@ void Segmented::choose(int index)
         m_animatedCapsule.reset();
     }
     update();
+    announce(before);
     if (changed)
         emit selectionChanged(m_selection);
 }
@@ -172,9 +195,9 @@ void Segmented::mouseReleaseEvent(QMouseEvent *event)
 void Segmented::keyPressEvent(QKeyEvent *event)
 {
     const int current = selectedIndex().value_or(-1);
-    if (event->key() == Qt::Key_Left)
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up)
         choose(std::max(0, current - 1));
-    else if (event->key() == Qt::Key_Right)
+    else if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down)
         choose(std::min(int(m_options.size()) - 1, current + 1));
     else
         QWidget::keyPressEvent(event);

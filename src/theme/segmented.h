@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/paintedparts.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -11,7 +13,9 @@ class SpringAnimation;
 // A capsule segmented picker: one segment per option, in order; the
 // selected segment sits on a white capsule that slides to a newly chosen
 // segment. A selection that is none of the options shows no capsule.
-class Segmented : public QWidget
+// Screen readers see a group of radio buttons (PaintedParts), named by the
+// widget's accessible name: set it to what the picker switches.
+class Segmented : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -24,6 +28,10 @@ public:
     // Sets the selection from outside; no signal.
     void setSelection(const QVariant &selection);
     std::optional<int> selectedIndex() const;
+    // Chooses the option at index as a click on its segment does.
+    void choose(int index);
+    // The text a segment shows for option.
+    QString labelFor(const QVariant &option) const;
 
     // Segment frames in widget coordinates, and where the capsule is drawn now
     // (none when nothing is selected).
@@ -32,6 +40,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    int partCount() const override { return int(m_options.size()); }
+    Part part(int index) const override;
+    void pressPart(int index) override { choose(index); }
+    std::optional<int> focusedPart() const override { return selectedIndex(); }
 
 signals:
     void selectionChanged(const QVariant &selection);
@@ -44,8 +57,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void choose(int index);
-    QString labelFor(const QVariant &option) const;
+    // Tells screen readers which segments changed their checked state.
+    void announce(std::optional<int> before);
 
     QVariantList m_options;
     QVariant m_selection;

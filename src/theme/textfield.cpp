@@ -13,6 +13,8 @@ TextField::TextField(const QFont &font, const QString &placeholder, QMargins pad
 {
     setFont(font);
     setPlaceholderText(placeholder);
+    // Named by what it asks for, until its owner names it otherwise.
+    setAccessibleName(placeholder);
     setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: %2px; padding: %3px %4px %5px %6px;"
                                  " background: %7; color: %8; }"
                                  " QLineEdit:focus { border-color: %9; }")

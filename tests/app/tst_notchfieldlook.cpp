@@ -54,6 +54,11 @@ private slots:
         field->setGeometry(40, 40, 260, 30);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // The look of a field without the keyboard: Tab reaches the field, so the
+        // panel's activation hands it the focus, and a focused field draws its
+        // caret in the text colour.
+        QTRY_VERIFY(panel.isActiveWindow());
+        field->clearFocus();
         field->setText(typed);
 
         const QImage image = shot(panel, field->geometry());

@@ -111,6 +111,23 @@ private slots:
         QCOMPARE(TextUtil::oneLine(text), expected);
     }
 
+    void withoutIsolates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("joined outside texts") << TextUtil::embedded("atlas") + " \u00b7 " + TextUtil::embedded("Refactor")
+                                             << "atlas \u00b7 Refactor";
+        QTest::newRow("every isolate control") << "a\u2066b\u2067c\u2068d\u2069e" << "abcde";
+        QTest::newRow("other bidi marks stay") << "\u200fx\u202ey\u202c" << "\u200fx\u202ey\u202c";
+        QTest::newRow("empty") << "" << "";
+    }
+    void withoutIsolates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        QCOMPARE(TextUtil::withoutIsolates(text), plain);
+    }
+
     void lastPathComponent_data()
     {
         QTest::addColumn<QString>("path");

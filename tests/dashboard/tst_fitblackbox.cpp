@@ -55,8 +55,8 @@ const QStringList pages{"Overview", "Usage",   "Sessions", "Board",   "Chat",   
 
 // The controls each page is for, by accessible name: they must be on it.
 const QHash<QString, QStringList> requiredControls{
-    {"Overview", {"Search", "Notifications", "7D, 4W, 1Y", "Export"}},
-    {"Usage", {"Search", "Notifications", "3M, 6M, 1Y", "Export", "Recent sessions"}},
+    {"Overview", {"Search", "Notifications", "Time range", "Export"}},
+    {"Usage", {"Search", "Notifications", "Time range", "Export", "Recent sessions"}},
     // The table's columns share its width, Status and Action (with the row
     // menu) the last of them: inside the window when the table is.
     {"Sessions", {"Search", "Notifications", "All agents", "Export", "All sessions"}},

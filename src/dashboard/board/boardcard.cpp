@@ -10,6 +10,7 @@
 #include "theme/agenticon.h"
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
+#include "theme/pressable.h"
 #include "theme/statuslook.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -51,6 +52,13 @@ BoardCard::BoardCard(AppStore &store, DesktopActions &desktop, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
+    Pressable::attach(
+        this, QAccessible::Button,
+        [this] {
+            if (SessionsFigures::opensChat(m_session))
+                SessionCommands::openChat(m_session, m_store);
+        },
+        {.menu = true, .ringRadius = kRadius});
 }
 
 void BoardCard::setSession(const AgentSession &session, Date now)
@@ -59,6 +67,9 @@ void BoardCard::setSession(const AgentSession &session, Date now)
         return;
     m_session = session;
     m_now = now;
+    setAccessibleName(TextUtil::oneLine(m_session.title) + QStringLiteral(", ")
+                      + TextUtil::oneLine(SessionsFigures::boardStatusText(m_session)) + QStringLiteral(", ")
+                      + Format::relative(m_session.updatedAt, m_now));
     update();
 }
 

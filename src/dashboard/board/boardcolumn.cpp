@@ -48,6 +48,7 @@ BoardColumn::BoardColumn(AppStore &store, DesktopActions &desktop, const QString
     auto *scroll = new QScrollArea;
     makeSlim(scroll->verticalScrollBar());
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the cards
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

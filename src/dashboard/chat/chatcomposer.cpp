@@ -37,6 +37,7 @@ DraftEdit::DraftEdit(QWidget *parent) : QPlainTextEdit(parent)
     setFrameShape(QFrame::NoFrame);
     setFont(ThemeFont::system(kDraftSize));
     setPlaceholderText(QStringLiteral("Continue this session…"));
+    setAccessibleName(QStringLiteral("Reply"));
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -84,7 +85,7 @@ SendButton::SendButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Send"));
 }
 

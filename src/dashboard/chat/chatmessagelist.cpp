@@ -43,6 +43,8 @@ ChatMessageList::ChatMessageList(DesktopActions &desktop, QWidget *parent) : QSc
 {
     makeSlim(verticalScrollBar());
     setFrameShape(QFrame::NoFrame);
+    // A stop of its own, so the keyboard scrolls the conversation.
+    setAccessibleName(QStringLiteral("Conversation"));
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_messages = new QWidget;

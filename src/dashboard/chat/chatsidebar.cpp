@@ -6,12 +6,11 @@
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/outsidetext.h"
+#include "theme/pressable.h"
 #include "theme/sectionlabel.h"
 #include "theme/themefont.h"
 #include "theme/slimscrollbar.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,14 +42,6 @@ QFont titleFont() { return ThemeFont::system(kTitleSize, QFont::Medium); }
 QFont workingFont() { return ThemeFont::system(kWorkingSize); }
 QFont secondFont() { return ThemeFont::system(kSecondSize); }
 
-// A row reads as a button named by its title, with its second line as the description.
-QAccessibleInterface *accessibleRow(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("ChatSessionRow") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Button);
-    return nullptr;
-}
-
 QString secondLine(const AgentSession &session)
 {
     return TextUtil::embedded(session.project()) + QStringLiteral(" · ") + SessionsFigures::modelLabel(session);
@@ -60,11 +51,9 @@ QString secondLine(const AgentSession &session)
 
 ChatSessionRow::ChatSessionRow(QWidget *parent) : QWidget(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleRow);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    // A row reads as a button named by its title, with its second line as
+    // the description; Tab reaches it and Space or Return opens its chat.
+    Pressable::attach(this, QAccessible::Button, [this] { emit clicked(m_session.id); }, {.ringRadius = kRowRadius});
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -159,6 +148,7 @@ ChatSidebar::ChatSidebar(AppStore &store, QWidget *parent) : QWidget(parent), m_
     m_scroll = new QScrollArea;
     makeSlim(m_scroll->verticalScrollBar());
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the rows
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);

@@ -380,6 +380,7 @@ ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
     headerLayout->addStretch(1);
     m_mode = new Segmented({0, 1}, 0, [](const QVariant &v) { return v.toInt() == 0 ? "By hour" : "Calendar"; },
                            header);
+    m_mode->setAccessibleName(QStringLiteral("Work rhythm view"));
     headerLayout->addWidget(m_mode);
     card->addContent(header);
     card->contentLayout()->addSpacing(kHeaderGap);

@@ -1,5 +1,6 @@
 #include "dashboard/overview/kpivalue.h"
 
+#include "core/textutil.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -143,8 +144,8 @@ void FigureLabel::resizeEvent(QResizeEvent *event)
 
 void FigureLabel::publishText()
 {
-    setAccessibleName(m_text);
-    setAccessibleDescription(isElided() ? shownText() : QString());
+    setAccessibleName(TextUtil::withoutIsolates(m_text));
+    setAccessibleDescription(isElided() ? TextUtil::withoutIsolates(shownText()) : QString());
 }
 
 KPILine::KPILine(QWidget *parent) : QWidget(parent)

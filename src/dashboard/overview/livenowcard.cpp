@@ -14,6 +14,8 @@
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
 #include "theme/keyedrows.h"
+#include "theme/pressable.h"
+#include "theme/statuslook.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -112,8 +114,10 @@ public:
     Tile(qreal radius, qreal opacity, std::function<void()> action, QWidget *parent)
         : QWidget(parent), m_radius(radius), m_opacity(opacity), m_action(std::move(action))
     {
-        if (m_action)
+        if (m_action) {
             setCursor(Qt::PointingHandCursor);
+            Pressable::attach(this, QAccessible::Button, m_action, {.ringRadius = radius});
+        }
     }
 
 protected:
@@ -173,6 +177,8 @@ public:
             m_title->setText(title);
         if (m_detail->text() != detail)
             m_detail->setText(detail);
+        setAccessibleName(TextUtil::withoutIsolates(title + QStringLiteral(", ") + detail + QStringLiteral(", ")
+                                                    + StatusLook::of(session.status).word));
     }
 
 private:

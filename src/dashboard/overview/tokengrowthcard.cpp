@@ -240,6 +240,7 @@ TokenGrowthCard::TokenGrowthCard(QWidget *parent) : QWidget(parent)
     titleLayout->setContentsMargins(0, 0, 0, 0);
     m_title = new CardTitle("Token usage", QStringLiteral("chart.line.uptrend.xyaxis"), titleRow);
     m_metric = new Segmented({0, 1}, 0, [](const QVariant &v) { return v.toInt() == 1 ? "Cost" : "Tokens"; }, titleRow);
+    m_metric->setAccessibleName(QStringLiteral("Token usage metric"));
     titleLayout->addWidget(m_title);
     titleLayout->addStretch(1);
     titleLayout->addWidget(m_metric);

@@ -14,6 +14,7 @@
 #include "theme/monogram.h"
 #include "theme/outsidetext.h"
 #include "theme/panelcard.h"
+#include "theme/pressable.h"
 #include "theme/statuspill.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
@@ -48,6 +49,8 @@ constexpr int kAgentIconGap = 6;
 constexpr qreal kAgentIcon = 16;
 constexpr qreal kCellSize = 14;
 constexpr qreal kIdleFillOpacity = 0.7;
+constexpr qreal kLinkRingRadius = 4;
+constexpr qreal kRowRingRadius = 10;
 
 QWidget *fixed(QWidget *w, int width)
 {
@@ -83,6 +86,7 @@ public:
         row->setSpacing(kLinkGap);
         row->addWidget(OverviewParts::label(text, ThemeFont::system(kLinkSize), DS::text(), this));
         row->addWidget(new SymbolView("arrow.right", kLinkSize, DS::text(), this));
+        Pressable::attach(this, QAccessible::Link, [this] { m_action(); }, {.ringRadius = kLinkRingRadius});
         setAccessibleName(text);
     }
 
@@ -151,6 +155,9 @@ public:
         m_spend = OverviewParts::label({}, ThemeFont::rounded(kCellSize, QFont::DemiBold), DS::text(), this);
         m_spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(fixed(m_spend, kColSpend));
+        // A press opens the row's menu, as a right click does.
+        Pressable::attach(this, QAccessible::ButtonMenu, [this] { Pressable::of(this)->showMenu(); },
+                          {.menu = true, .ringRadius = kRowRingRadius});
     }
 
     QString name() const { return m_name->text(); }
@@ -173,6 +180,10 @@ public:
         }
         m_spend->setText(Format::currency(row.cost));
         setToolTip(OutsideText::toolTip(row.name));
+        setAccessibleName(QStringList{OutsideText::oneLine(row.name), m_folder->text(),
+                                      (row.sessions == 1 ? QStringLiteral("1 session") : QStringLiteral("%1 sessions").arg(row.sessions)),
+                                      row.active ? QStringLiteral("Active") : QStringLiteral("Idle"), m_spend->text()}
+                              .join(QStringLiteral(", ")));
     }
 
 protected:

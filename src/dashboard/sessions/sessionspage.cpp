@@ -10,6 +10,7 @@
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/plainlabel.h"
+#include "theme/pressable.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
@@ -49,6 +50,8 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     trailingRow->setSpacing(kTrailingSpacing);
     m_agentButton = new StyledButton(agentMenuStyle(), kAllAgents, QStringLiteral("chevron.down"));
     m_agentButton->setAccessibleName(kAllAgents);
+    // Screen readers hear a button that opens a menu.
+    Pressable::attach(m_agentButton, QAccessible::ButtonMenu, [button = m_agentButton] { button->click(); }, {});
     m_agentMenu = new QMenu(this);
     connect(m_agentButton, &QAbstractButton::clicked, this, &SessionsPage::openAgentMenu);
     trailingRow->addWidget(m_agentButton, 0, Qt::AlignVCenter);

@@ -10,6 +10,8 @@
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
+#include "theme/focusring.h"
+#include "theme/shapes.h"
 #include "theme/slimscrollbar.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -17,6 +19,7 @@
 
 #include <QScrollBar>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +46,7 @@ constexpr int kRoomyTitle = 300;
 // title all of its room: a row without its title says nothing.
 constexpr int kShortestTitle = 120;
 constexpr qreal kHeaderRadius = 8;
+constexpr qreal kRingInset = 1;
 constexpr qreal kHeaderFont = 13.5;
 constexpr qreal kChevron = 9;
 constexpr qreal kChevronGap = 4;
@@ -61,6 +65,7 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
       m_limit(limit)
 {
     m_model = new SessionsTableModel(this);
+    m_model->setZone(store.zone());
     m_delegate = new SessionsRowDelegate(store, this);
     m_view = new QTableView;
     m_view->setAccessibleName(title);
@@ -70,7 +75,11 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setShowGrid(false);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the rows; arrows move between cells, Space or Return acts
+    // on the current one as a click (a double click on the text) does.
+    m_view->setFocusPolicy(Qt::TabFocus);
+    m_view->setTabKeyNavigation(false);
+    m_view->installEventFilter(this);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -166,6 +175,20 @@ bool SessionsTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         fitColumns();
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !key->isAutoRepeat()) {
+            if (current.column() == SessionsTableModel::Check)
+                toggleRow(current.row());
+            else if (current.column() == SessionsTableModel::Action)
+                showMenu(current.row());
+            else
+                openRow(current.row());
+            return true;
+        }
+    }
     return KPICard::eventFilter(watched, event);
 }
 
@@ -261,6 +284,72 @@ SessionsTableHeader::SessionsTableHeader(SessionsTable &table, QTableView &view,
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
+    PaintedParts::install();
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Columns"));
+}
+
+int SessionsTableHeader::partCount() const
+{
+    return int(std::size(kParts));
+}
+
+PaintedParts::Part SessionsTableHeader::part(int index) const
+{
+    const int column = kParts[index];
+    const QRectF frame = columnRect(column);
+    if (column == SessionsTableModel::Check)
+        return {QAccessible::CheckBox, QStringLiteral("Select all"), frame, true,
+                SessionsFigures::allSelected(m_table.selected(), m_table.rowIds())};
+    const SessionsFigures::TableSort sort = m_table.sort();
+    const bool active = (column == SessionsTableModel::Spend) == sort.byCost;
+    QString name = QStringLiteral("Sort by ") + QString::fromUtf8(kCaptions[column]);
+    if (active)
+        name += sort.ascending ? QStringLiteral(", ascending") : QStringLiteral(", descending");
+    return {QAccessible::Button, name, frame, false, false};
+}
+
+void SessionsTableHeader::pressPart(int index)
+{
+    switch (kParts[index]) {
+    case SessionsTableModel::Check: m_table.clickSelectAll(); break;
+    case SessionsTableModel::Date: m_table.clickDate(); break;
+    default: m_table.clickSpend(); break;
+    }
+    update();
+}
+
+void SessionsTableHeader::keyPressEvent(QKeyEvent *event)
+{
+    const int last = partCount() - 1;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        m_focusPart = std::clamp(m_focusPart + (event->key() == Qt::Key_Left ? -1 : 1), 0, last);
+        update();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(m_focusPart);
+            QAccessible::updateAccessibility(&focus);
+        }
+    } else if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+               && !event->isAutoRepeat()) {
+        pressPart(m_focusPart);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SessionsTableHeader::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SessionsTableHeader::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 QSize SessionsTableHeader::sizeHint() const
@@ -332,6 +421,10 @@ void SessionsTableHeader::paintEvent(QPaintEvent *)
                            QRectF(x + captionWidth + kChevronGap, height() / 2.0 - kChevron / 2, kChevron, kChevron),
                            DS::muted());
         }
+    }
+    if (hasFocus() && m_keyboardFocus) {
+        const QRectF frame = columnRect(kParts[m_focusPart]).adjusted(kRingInset, kRingInset, -kRingInset, -kRingInset);
+        FocusRing::paint(p, Shapes::roundedRect(frame, kHeaderRadius));
     }
 }
 

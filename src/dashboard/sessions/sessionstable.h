@@ -5,6 +5,7 @@
 #include "store/sessionsfigures.h"
 #include "store/sessionstableorder.h"
 #include "theme/kpicard.h"
+#include "theme/paintedparts.h"
 
 #include <QSet>
 
@@ -85,7 +86,9 @@ private:
 
 // The caption row: the select-all box, "Date" and "Spend" as sort buttons and
 // the other captions, lined up with the view's columns.
-class SessionsTableHeader : public QWidget
+// Screen readers and the keyboard (Tab, then Left and Right, Space or
+// Return) reach its select-all check box and its sort captions.
+class SessionsTableHeader : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -97,11 +100,24 @@ public:
     // The rectangle of a column in this header's coordinates.
     QRectF columnRect(int column) const;
 
+    int partCount() const override;
+    Part part(int index) const override;
+    void pressPart(int index) override;
+    std::optional<int> focusedPart() const override { return m_focusPart; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The columns whose captions act, in the order the keyboard visits them.
+    static constexpr int kParts[] = {SessionsTableModel::Check, SessionsTableModel::Date, SessionsTableModel::Spend};
+
     SessionsTable &m_table;
     QTableView &m_view;
+    int m_focusPart = 0;
+    bool m_keyboardFocus = false; // the ring shows only for keyboard focus
 };

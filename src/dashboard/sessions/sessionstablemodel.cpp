@@ -1,5 +1,6 @@
 #include "dashboard/sessions/sessionstablemodel.h"
 
+#include "core/format.h"
 #include "core/textutil.h"
 #include "core/agentkind.h"
 
@@ -136,6 +137,20 @@ QVariant SessionsTableModel::data(const QModelIndex &index, int role) const
     const AgentSession &session = sessionAt(index.row());
     if (role == CheckedRole)
         return m_selected.contains(session.id);
+    if (role == Qt::AccessibleTextRole) {
+        // What a screen reader says for each cell: the painted controls and
+        // the date get words, outside text loses its bidi isolates.
+        const QString title = TextUtil::oneLineOfAnyBreak(session.title);
+        switch (index.column()) {
+        case Check:
+            return (m_selected.contains(session.id) ? QStringLiteral("Selected: ") : QStringLiteral("Select: ")) + title;
+        case Date:
+            return Format::date(session.updatedAt, u"yMMMd", m_zone) + QStringLiteral(" ")
+                + Format::date(session.updatedAt, u"jmm", m_zone);
+        case Action: return QStringLiteral("Menu of ") + title;
+        default: return TextUtil::withoutIsolates(data(index, Qt::DisplayRole).toString()).replace(QLatin1Char('\n'), QStringLiteral(", "));
+        }
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

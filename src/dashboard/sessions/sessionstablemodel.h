@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSet>
+#include <QTimeZone>
 
 // The rows of the sessions table: the store's sessions narrowed, sorted and
 // cut (SessionsFigures::tableRows), with the checked ids. The display texts
@@ -26,6 +27,8 @@ public:
     // sort order) relays the rows out, and the view is never reset.
     void setRows(const QList<AgentSession> &sessions, const QList<int> &rows);
     void setSelected(const QSet<QString> &selected);
+    // The zone of the dates screen readers are told (Qt::AccessibleTextRole).
+    void setZone(const QTimeZone &zone) { m_zone = zone; }
 
     const AgentSession &sessionAt(int row) const { return m_sessions.at(m_rows.at(row)); }
     QStringList rowIds() const;
@@ -40,4 +43,5 @@ private:
     QList<int> m_rows;
     QStringList m_rowIds;
     QSet<QString> m_selected;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
 };

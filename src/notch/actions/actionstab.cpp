@@ -42,6 +42,7 @@ ActionsTab::ActionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent
     formRow->addWidget(m_command, 1);
     auto *addButton = new NotchIconButton("plus", true);
     addButton->setObjectName("add");
+    addButton->setAccessibleName(tr("Add action"));
     connect(addButton, &QAbstractButton::clicked, this, &ActionsTab::add);
     formRow->addWidget(addButton);
     m_scroll->addWidget(form);

@@ -1,9 +1,11 @@
 #include "notch/actions/savedactionrow.h"
 
+#include "core/textutil.h"
 #include "theme/contextmenu.h"
 #include "notch/notchiconbutton.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
 #include "theme/themefont.h"
 
 #include <QContextMenuEvent>
@@ -48,6 +50,7 @@ SavedActionRow::SavedActionRow(const SavedAction &action, QWidget *parent)
 
     auto *run = new NotchIconButton("play.fill");
     run->setObjectName("run");
+    run->setAccessibleName(TextUtil::withoutIsolates(QStringLiteral("Run ") + OutsideText::oneLine(action.name)));
     connect(run, &QAbstractButton::clicked, this, [this] { emit runRequested(m_action.id); });
     row->addWidget(run);
 }

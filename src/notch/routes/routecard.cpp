@@ -69,7 +69,7 @@ RouteCard::RouteCard(const AgentRoutes &routes, const QString &home, QWidget *pa
 
     m_header->setObjectName("header");
     m_header->setCursor(Qt::PointingHandCursor);
-    m_header->setFocusPolicy(Qt::NoFocus);
+    m_header->setFocusPolicy(Qt::TabFocus);
     m_header->setAccessibleName(Agents::name(routes.agent));
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);

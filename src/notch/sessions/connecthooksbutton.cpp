@@ -28,7 +28,7 @@ ConnectHooksButton::ConnectHooksButton(QWidget *parent)
 {
     setAccessibleName(explanation());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "notch/sessions/plainbutton.h"
 
+#include "core/textutil.h"
 #include "theme/ds.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -25,9 +26,9 @@ PlainButton::PlainButton(const QString &symbol, const QString &text, const QFont
     , m_color(color)
 {
     setFont(font);
-    setAccessibleName(text);
+    setAccessibleName(TextUtil::withoutIsolates(text));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void PlainButton::setLabel(const QString &text)
@@ -35,7 +36,7 @@ void PlainButton::setLabel(const QString &text)
     if (m_label == text)
         return;
     m_label = text;
-    setAccessibleName(text);
+    setAccessibleName(TextUtil::withoutIsolates(text));
     updateGeometry();
     update();
 }

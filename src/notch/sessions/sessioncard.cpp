@@ -3,6 +3,7 @@
 #include "commands/sessioncommands.h"
 #include "core/format.h"
 #include "core/pricing.h"
+#include "core/textutil.h"
 #include "desktop/desktopactions.h"
 #include "menus/sessionmenu.h"
 #include "notch/activitydots.h"
@@ -16,6 +17,7 @@
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
+#include "theme/pressable.h"
 #include "theme/shapes.h"
 #include "theme/statuslook.h"
 #include "theme/symbols.h"
@@ -34,6 +36,7 @@
 namespace {
 // --- style
 constexpr int kHeaderSpacing = 8;
+constexpr qreal kCardRadius = 14; // the notch card's corners, for the focus ring
 constexpr qreal kIconSize = 18;
 constexpr qreal kTitleFont = 13;
 constexpr qreal kSmallFont = 11.5;
@@ -81,7 +84,15 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     , m_store(store)
     , m_desktop(desktop)
 {
-    setFocusPolicy(Qt::ClickFocus); // a click into the panel gives it the keyboard
+    setFocusPolicy(Qt::StrongFocus); // a click into the panel gives it the keyboard; so does Tab
+    // A button that opens the chat, with the session's menu.
+    Pressable::attach(
+        this, QAccessible::Button,
+        [this] {
+            if (m_session.agent == AgentKind::claude || m_session.agent == AgentKind::codex)
+                SessionCommands::openChat(m_session, m_store);
+        },
+        {.menu = true, .ringRadius = kCardRadius});
     QVBoxLayout *column = content();
 
     auto *header = new QHBoxLayout;
@@ -209,6 +220,7 @@ void SessionCard::setSession(const AgentSession &session, Date now)
 void SessionCard::setNow(Date now)
 {
     setTextIfChanged(m_age, Format::relative(m_session.startedAt, now));
+    setAccessibleName(TextUtil::withoutIsolates(QStringList{m_title->text(), m_status->text(), m_age->text()}.join(", ")));
 }
 
 void SessionCard::openTerminal()
@@ -227,10 +239,8 @@ void SessionCard::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
-    if (!click)
-        return;
-    if (m_session.agent == AgentKind::claude || m_session.agent == AgentKind::codex)
-        SessionCommands::openChat(m_session, m_store);
+    if (click)
+        Pressable::of(this)->press();
 }
 
 void SessionCard::contextMenuEvent(QContextMenuEvent *event)

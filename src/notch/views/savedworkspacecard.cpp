@@ -1,10 +1,12 @@
 #include "notch/views/savedworkspacecard.h"
 
+#include "core/textutil.h"
 #include "theme/contextmenu.h"
 #include "notch/notchiconbutton.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -71,6 +73,7 @@ SavedWorkspaceCard::SavedWorkspaceCard(const Workspace &workspace, QWidget *pare
 
     auto *open = new NotchIconButton(kOpenSymbol);
     open->setObjectName("open");
+    open->setAccessibleName(TextUtil::withoutIsolates(QStringLiteral("Open ") + OutsideText::oneLine(workspace.name)));
     connect(open, &QAbstractButton::clicked, this, [this] { emit openRequested(m_workspace.id); });
     row->addWidget(open);
 }

@@ -61,6 +61,7 @@ ViewsTab::ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent, bo
     composerRow->addWidget(m_layoutMenu);
     auto *saveButton = new NotchIconButton("plus", true);
     saveButton->setObjectName("save");
+    saveButton->setAccessibleName(tr("Save view"));
     connect(saveButton, &QAbstractButton::clicked, this, &ViewsTab::save);
     composerRow->addWidget(saveButton);
     m_scroll->addWidget(composer);
@@ -222,6 +223,7 @@ QWidget *ViewsTab::makeWindowRow(const ViewWindow &window)
 
     auto *directory = new NotchField(tr("~/Projects/app"), true);
     directory->setObjectName("directory");
+    directory->setAccessibleName(tr("Folder"));
     directory->setProperty("window", id);
     directory->setText(window.directory);
     connect(directory, &QLineEdit::textEdited, this, [this, id](const QString &text) { setDirectory(id, text); });
@@ -229,12 +231,14 @@ QWidget *ViewsTab::makeWindowRow(const ViewWindow &window)
 
     auto *folder = new NotchIconButton("folder");
     folder->setObjectName("folder");
+    folder->setAccessibleName(tr("Choose a folder"));
     connect(folder, &QAbstractButton::clicked, this, [this, id] { chooseFolder(id); });
     layout->addWidget(folder);
 
     if (m_windows.size() >= 2) {
         auto *remove = new NotchIconButton("minus");
         remove->setObjectName("remove");
+        remove->setAccessibleName(tr("Remove window"));
         connect(remove, &QAbstractButton::clicked, this, [this, id] { removeWindow(id); });
         layout->addWidget(remove);
     }

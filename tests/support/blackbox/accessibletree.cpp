@@ -18,8 +18,11 @@ namespace {
 const QString launcherPath = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int callTimeoutMs = 3000;
-// Bit 25 of the first state word: the element is on screen.
+// Bits of the first state word: checked, holds the focus, on screen.
+constexpr quint32 checkedBit = 1u << 4;
+constexpr quint32 focusedBit = 1u << 12;
 constexpr quint32 showingBit = 1u << 25;
+const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
 // A tree this large is not a page the tests read.
 constexpr int maxNodes = 20000;
 // Of a table with thousands of cells only the first are read (its first rows).
@@ -82,6 +85,8 @@ AccessibleNode describe(const QDBusConnection &bus, const Ref &at, int depth)
 {
     AccessibleNode node;
     node.depth = depth;
+    node.service = at.service;
+    node.path = at.path;
     node.name = name(bus, at);
     node.description = property(bus, at, QStringLiteral("Description"));
     node.role = firstArgument(call(bus, at, accessibleInterface, QStringLiteral("GetRoleName"))).toString();
@@ -94,6 +99,8 @@ AccessibleNode describe(const QDBusConnection &bus, const Ref &at, int depth)
     if (state.canConvert<QDBusArgument>()) {
         const QList<quint32> words = qdbus_cast<QList<quint32>>(state.value<QDBusArgument>());
         node.showing = !words.isEmpty() && (words.first() & showingBit);
+        node.checked = !words.isEmpty() && (words.first() & checkedBit);
+        node.focused = !words.isEmpty() && (words.first() & focusedBit);
     }
     const QVariant extents = firstArgument(
         call(bus, at, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {quint32(0)}));
@@ -244,4 +251,46 @@ std::optional<AccessibleNode> AccessibleTree::leftmost(const QString &window, co
         return false;
     });
     return found;
+}
+
+std::optional<AccessibleNode> AccessibleTree::focused(const QString &window) const
+{
+    std::optional<AccessibleNode> found;
+    visit(window, [&](const AccessibleNode &node) {
+        if (node.focused)
+            found = node;
+        return found.has_value();
+    });
+    return found;
+}
+
+QStringList AccessibleTree::actions(const AccessibleNode &node) const
+{
+    QStringList names;
+    if (!m_bus)
+        return names;
+    const QVariant value = firstArgument(call(*m_bus, {node.service, node.path}, actionInterface, QStringLiteral("GetActions")));
+    if (!value.canConvert<QDBusArgument>())
+        return names;
+    const QDBusArgument list = value.value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString name, description, keyBinding;
+        list.beginStructure();
+        list >> name >> description >> keyBinding;
+        list.endStructure();
+        names << name;
+    }
+    list.endArray();
+    return names;
+}
+
+bool AccessibleTree::doAction(const AccessibleNode &node, const QString &action) const
+{
+    const qsizetype index = actions(node).indexOf(action);
+    if (index < 0)
+        return false;
+    return firstArgument(call(*m_bus, {node.service, node.path}, actionInterface, QStringLiteral("DoAction"),
+                              {qint32(index)}))
+        .toBool();
 }

@@ -20,7 +20,12 @@ struct AccessibleNode
     QString description;
     QRect extents; // in screen coordinates
     bool showing = false;
+    bool checked = false;  // a check box, radio button or toggle that is on
+    bool focused = false;  // holds the keyboard focus
     int depth = 0;
+    // Where the element lives on the bus, for actions().
+    QString service;
+    QString path;
 };
 
 // The accessibility bus of a black-box display: a private session bus and the
@@ -60,6 +65,13 @@ public:
     // The leftmost element on screen named `name` (the dashboard's sidebar row
     // of a page, rather than the page's title of the same name).
     std::optional<AccessibleNode> leftmost(const QString &window, const QString &name) const;
+    // The element that holds the keyboard focus below window, if any.
+    std::optional<AccessibleNode> focused(const QString &window) const;
+
+    // The names of the actions node offers ("Press", "Toggle", "ShowMenu", "SetFocus", …).
+    QStringList actions(const AccessibleNode &node) const;
+    // Does node's action of that name, as a screen reader does (false when it has none).
+    bool doAction(const AccessibleNode &node, const QString &action) const;
 
 private:
     QString m_sessionAddress;

@@ -1,0 +1,138 @@
+#include "theme/pressable.h"
+
+#include "core/textutil.h"
+#include "theme/keyboardaccess.h"
+
+#include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+class PressableAccessible : public QAccessibleWidget
+{
+public:
+    PressableAccessible(QWidget *widget, Pressable *pressable)
+        : QAccessibleWidget(widget, pressable->role()), m_pressable(pressable)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return TextUtil::withoutIsolates(QAccessibleWidget::text(t));
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction()};
+        if (m_pressable && m_pressable->hasMenu())
+            names << showMenuAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (!m_pressable)
+            return;
+        if (action == pressAction())
+            m_pressable->press();
+        else if (action == showMenuAction() && m_pressable->hasMenu())
+            m_pressable->showMenu();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action == pressAction())
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        if (action == showMenuAction())
+            return {QStringLiteral("Menu"), QStringLiteral("Shift+F10")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+private:
+    QPointer<Pressable> m_pressable;
+};
+
+QAccessibleInterface *pressableFactory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (Pressable *pressable = Pressable::of(object))
+        return new PressableAccessible(static_cast<QWidget *>(object), pressable);
+    return nullptr;
+}
+} // namespace
+
+Pressable::Pressable(QWidget *widget, QAccessible::Role role, std::function<void()> press, Options options)
+    : QObject(widget), m_widget(widget), m_role(role), m_press(std::move(press)), m_options(options)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(pressableFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    // An interface made before (a name set earlier announced the widget) gives way to this one.
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(m_widget);
+    if (made && !dynamic_cast<PressableAccessible *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    if (m_widget->focusPolicy() == Qt::NoFocus)
+        m_widget->setFocusPolicy(Qt::TabFocus);
+    m_widget->setProperty("focusRingRadius", m_options.ringRadius);
+    KeyboardAccess::install();
+    m_widget->installEventFilter(this);
+}
+
+Pressable *Pressable::attach(QWidget *widget, QAccessible::Role role, std::function<void()> press, Options options)
+{
+    return new Pressable(widget, role, std::move(press), options);
+}
+
+Pressable *Pressable::of(const QObject *object)
+{
+    return object ? object->findChild<Pressable *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void Pressable::press()
+{
+    if (m_press)
+        m_press();
+}
+
+void Pressable::showMenu()
+{
+    const QPoint centre = m_widget->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, centre, m_widget->mapToGlobal(centre));
+    QCoreApplication::sendEvent(m_widget, &event);
+}
+
+bool Pressable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_widget)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier
+            && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!key->isAutoRepeat())
+                press();
+            return true;
+        }
+        if (m_options.menu
+            && ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+                || (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier))) {
+            showMenu();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

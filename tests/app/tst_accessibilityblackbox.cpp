@@ -1,0 +1,476 @@
+// The real application read and driven as a screen reader and a keyboard user
+// do, under its own X server with a home full of sessions: every dashboard
+// page and notch tab names each control that acts, in plain text; the
+// segmented switches are groups of radio buttons that their accessibility
+// action picks, and the page follows; a Board card opens its chat by its
+// action; Tab reaches named controls and Return acts. One start of the app
+// serves the whole suite.
+
+#include "core/date.h"
+#include "support/blackbox/accessibletree.h"
+#include "support/blackbox/blackbox.h"
+#include "support/blackbox/notchwindow.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString dashboard = QStringLiteral("Tarnwick");
+const QString notch = QString::fromLatin1(NotchWindow::title);
+constexpr int kWaitMs = 20000;
+// Tab presses allowed to come back round a page or the notch.
+constexpr int kMostTabStops = 120;
+
+// Roles of elements a user acts on.
+const QStringList actingRoles{"push button", "toggle button", "radio button", "check box",    "link",
+                              "page tab",    "combo box",     "text",         "spin button",  "slider",
+                              "menu item",   "button menu",   "table cell",   "password text"};
+
+const QStringList pages{"Overview", "Usage",   "Sessions", "Board",   "Chat",    "Servers",
+                        "Routes",   "Actions", "Views",    "Widgets", "Settings"};
+const QStringList notchTabs{"Sessions", "Usage", "Servers", "Routes", "Actions", "Views"};
+
+// Painted controls each page must show, by role and the start of the name.
+const QHash<QString, QList<std::pair<QString, QString>>> paintedControls{
+    {"Overview", {{"radio button", "7D"}, {"radio button", "By hour"}, {"radio button", "Tokens"}, {"link", "See all"}}},
+    {"Usage", {{"radio button", "3M"}}},
+    {"Sessions",
+     {{"button menu", "All agents"}, {"check box", "Select all"}, {"push button", "Sort by Date, descending"}}},
+    {"Board", {{"push button", "Refactor the parser, "}}},
+};
+
+QString iso(Date date)
+{
+    return date.toDateTime().toString(Qt::ISODateWithMs);
+}
+
+// A Claude Code session in folder, its prompt `age` seconds ago and a reply.
+void writeSession(TestEnvironment &home, const QString &id, const QString &folder, const QString &title, double age,
+                  int scale)
+{
+    const Date at = Date::now().addSeconds(-age);
+    const QByteArray lines =
+        QStringLiteral("{\"type\":\"user\",\"sessionId\":\"%1\",\"cwd\":\"%2\",\"timestamp\":\"%3\","
+                       "\"message\":{\"role\":\"user\",\"content\":\"%4\"}}\n"
+                       "{\"type\":\"assistant\",\"sessionId\":\"%1\",\"cwd\":\"%2\",\"timestamp\":\"%5\","
+                       "\"message\":{\"id\":\"m-%1\",\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":%6,"
+                       "\"output_tokens\":%7,\"cache_read_input_tokens\":%8,\"cache_creation_input_tokens\":%9},"
+                       "\"content\":[{\"type\":\"text\",\"text\":\"Done\"}]}}\n")
+            .arg(id, folder, iso(at), title, iso(at.addSeconds(20)))
+            .arg(1200 * scale)
+            .arg(800 * scale)
+            .arg(40000 * scale)
+            .arg(3000 * scale)
+            .toUtf8();
+    home.writeHomeFile(".claude/projects/-" + QString(folder).replace('/', '-') + "/" + id + ".jsonl", lines);
+}
+
+// Sessions from a minute to most of a year old in three projects: the live
+// card, the board, the charts of every range and the tables all have rows.
+void writeHome(TestEnvironment &home)
+{
+    writeSession(home, "s-live", "/src/atlas", "Refactor the parser", 60, 3);
+    writeSession(home, "s-hour", "/src/atlas", "Write the release notes", 50 * 60, 2);
+    writeSession(home, "s-days", "/src/web", "Fix the login form", 3 * 86400.0, 4);
+    writeSession(home, "s-weeks", "/src/api", "Add rate limits", 20 * 86400.0, 6);
+    writeSession(home, "s-months", "/src/api", "Move to the new queue", 100 * 86400.0, 9);
+    writeSession(home, "s-year", "/src/web", "First version", 300 * 86400.0, 1);
+    home.writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+}
+
+bool hasIsolate(const QString &text)
+{
+    return text.contains(QChar(0x2066)) || text.contains(QChar(0x2067)) || text.contains(QChar(0x2068))
+        || text.contains(QChar(0x2069));
+}
+
+// What is wrong with the names of nodes: acting elements without a name, and
+// names that carry bidi isolates.
+QStringList nameFaults(const QList<AccessibleNode> &nodes)
+{
+    QStringList faults;
+    for (const AccessibleNode &node : nodes) {
+        const QString where = QStringLiteral("%1 at %2,%3").arg(node.role).arg(node.extents.x()).arg(node.extents.y());
+        if (actingRoles.contains(node.role) && node.name.trimmed().isEmpty())
+            faults << "unnamed " + where;
+        if (hasIsolate(node.name) || hasIsolate(node.description))
+            faults << "isolates in " + where + ": " + node.name;
+    }
+    return faults;
+}
+
+// The radio buttons of the group named `group`, in order.
+QList<AccessibleNode> segments(const QList<AccessibleNode> &nodes, const QString &group)
+{
+    QList<AccessibleNode> found;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].name != group || nodes[i].role == "radio button")
+            continue;
+        for (qsizetype j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j) {
+            if (nodes[j].role == "radio button" && nodes[j].depth == nodes[i].depth + 1)
+                found << nodes[j];
+        }
+        break;
+    }
+    return found;
+}
+
+// The elements one a line, indented by depth, for the test log of a failure.
+void logTree(const QList<AccessibleNode> &nodes)
+{
+    for (const AccessibleNode &n : nodes) {
+        qInfo().noquote() << QString(n.depth * 2, ' ') + QStringLiteral("%1 \"%2\"%3%4 %5,%6 %7x%8")
+                                 .arg(n.role, n.name, n.focused ? " focused" : "", n.checked ? " checked" : "")
+                                 .arg(n.extents.x())
+                                 .arg(n.extents.y())
+                                 .arg(n.extents.width())
+                                 .arg(n.extents.height());
+    }
+}
+
+QStringList names(const QList<AccessibleNode> &nodes)
+{
+    QStringList result;
+    for (const AccessibleNode &node : nodes)
+        result << node.name;
+    return result;
+}
+
+} // namespace
+
+class AccessibilityBlackBoxTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<BlackBox> m_box;
+    std::unique_ptr<AccessibleTree> m_tree;
+    AppProcess *m_app = nullptr;
+
+    std::optional<AccessibleNode> find(const QString &window, const std::function<bool(const AccessibleNode &)> &match,
+                                       int timeoutMs = kWaitMs) const
+    {
+        return m_tree->waitFor(window, match, timeoutMs);
+    }
+
+    // Opens a dashboard page by its sidebar row's press action and waits for
+    // its title (a second element of that name, right of the row).
+    bool openPage(const QString &page)
+    {
+        const auto row = m_tree->leftmost(dashboard, page);
+        if (!row || !m_tree->doAction(*row, "Press"))
+            return false;
+        // The chat page has no title: its list of sessions heads it.
+        const QString title = page == "Chat" ? QStringLiteral("SESSIONS") : page;
+        return find(dashboard, [&](const AccessibleNode &n) {
+                   return n.name == title && n.role == "label" && n.extents.left() > row->extents.right();
+               }).has_value();
+    }
+
+    // Opens a notch tab by its tab button's press action.
+    bool openTab(const QString &tab)
+    {
+        const auto button = find(notch, [&](const AccessibleNode &n) { return n.name == tab && n.role == "push button"; });
+        return button && m_tree->doAction(*button, "Press");
+    }
+
+    // The window's elements once two reads in a row place them alike (the
+    // page has laid out and stopped moving after a switch; ages may still tick).
+    QList<AccessibleNode> settled(const QString &window) const
+    {
+        const auto places = [](const QList<AccessibleNode> &nodes) {
+            QList<QRect> result;
+            for (const AccessibleNode &node : nodes)
+                result << node.extents;
+            return result;
+        };
+        QList<AccessibleNode> last = m_tree->nodes(window);
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!deadline.hasExpired()) {
+            QTest::qWait(300);
+            QList<AccessibleNode> now = m_tree->nodes(window);
+            if (places(now) == places(last))
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // Polls until changed() holds, by the clock: one look may take a while.
+    static bool becomes(const std::function<bool()> &changed)
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        do {
+            if (changed())
+                return true;
+            QTest::qWait(200);
+        } while (!deadline.hasExpired());
+        return changed();
+    }
+
+    // The element that holds the keyboard focus in window after one more Tab.
+    std::optional<AccessibleNode> tabOnce(const QString &window, const std::optional<AccessibleNode> &before)
+    {
+        if (!m_box->display().key("Tab"))
+            return std::nullopt;
+        return find(window, [&](const AccessibleNode &n) {
+            return n.focused && (!before || n.path != before->path || n.extents != before->extents);
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_box = std::make_unique<BlackBox>();
+        BLACKBOX_START(*m_box);
+        m_tree = std::make_unique<AccessibleTree>();
+        ACCESSIBLETREE_START(*m_tree, *m_box);
+        writeHome(m_box->fixture());
+        m_app = &m_box->launch({"-page", "Overview", "-expandNotch", "YES", "-notchTab", "Sessions"},
+                               m_tree->environment());
+        QVERIFY(m_app->waitForStarted());
+        QVERIFY(m_box->display().waitForWindow(dashboard, kWaitMs));
+        QVERIFY(m_box->display().waitForWindow(notch, kWaitMs));
+        // Indexed: the live card lists the newest session.
+        QVERIFY(find(dashboard, [](const AccessibleNode &n) { return n.name.startsWith("Refactor the parser"); }));
+    }
+    void cleanupTestCase()
+    {
+        m_box.reset();
+        m_tree.reset();
+    }
+
+    void everyPageNamesWhatActs_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const QString &page : pages)
+            QTest::newRow(qPrintable(page)) << page;
+    }
+    void everyPageNamesWhatActs()
+    {
+        QFETCH(QString, page);
+        if (!openPage(page)) {
+            logTree(m_tree->nodes(dashboard));
+            QFAIL(qPrintable("could not open " + page));
+        }
+        const QList<AccessibleNode> nodes = settled(dashboard);
+        QStringList faults = nameFaults(nodes);
+        for (const auto &[role, name] : paintedControls.value(page)) {
+            if (std::none_of(nodes.cbegin(), nodes.cend(), [&](const AccessibleNode &n) { return n.role == role && n.name.startsWith(name); }))
+                faults << "no " + role + " " + name;
+        }
+        // Each switch has exactly one segment checked.
+        for (const AccessibleNode &node : nodes) {
+            const QList<AccessibleNode> shown = segments(nodes, node.name);
+            if (node.role != "radio button" && !shown.isEmpty()
+                && std::count_if(shown.cbegin(), shown.cend(), [](const AccessibleNode &n) { return n.checked; }) != 1)
+                faults << node.name + " has not one segment checked";
+        }
+        if (!faults.isEmpty()) {
+            logTree(nodes);
+            m_box->keepScreenshot(page);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(page + ": " + faults.join("; ")));
+    }
+
+    void everyNotchTabNamesWhatActs_data()
+    {
+        QTest::addColumn<QString>("tab");
+        for (const QString &tab : notchTabs)
+            QTest::newRow(qPrintable(tab)) << tab;
+    }
+    void everyNotchTabNamesWhatActs()
+    {
+        QFETCH(QString, tab);
+        QVERIFY2(openTab(tab), qPrintable("no tab button " + tab));
+        const QList<AccessibleNode> nodes = settled(notch);
+        const QStringList faults = nameFaults(nodes);
+        if (!faults.isEmpty()) {
+            logTree(nodes);
+            m_box->keepScreenshot("notch-" + tab);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(tab + ": " + faults.join("; ")));
+    }
+
+    // Each segment of a switch, picked by its action, is the one checked, and
+    // the page shows something else than before (figures or the chart).
+    void switchesFollowTheirActions_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("labels");
+        // How far below the switch the page shows what it switches (the
+        // Overview's range: past the month tiles, which it leaves alone, to
+        // the metrics).
+        QTest::addColumn<int>("reach");
+        QTest::newRow("overview range") << "Overview" << "Time range" << QStringList{"7D", "4W", "1Y"} << 400;
+        QTest::newRow("usage range") << "Usage" << "Time range" << QStringList{"3M", "6M", "1Y"} << 260;
+        QTest::newRow("work rhythm") << "Overview" << "Work rhythm view" << QStringList{"By hour", "Calendar"} << 260;
+        QTest::newRow("token metric") << "Overview" << "Token usage metric" << QStringList{"Tokens", "Cost"} << 260;
+    }
+    void switchesFollowTheirActions()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, group);
+        QFETCH(QStringList, labels);
+        QFETCH(int, reach);
+        QVERIFY2(openPage(page), qPrintable("could not open " + page));
+        QList<AccessibleNode> nodes = settled(dashboard);
+        QList<AccessibleNode> shown = segments(nodes, group);
+        QCOMPARE(names(shown), labels);
+        QCOMPARE(std::count_if(shown.cbegin(), shown.cend(), [](const AccessibleNode &n) { return n.checked; }), 1);
+
+        // The page below the switch: its texts and its picture.
+        const QRect band = [&] {
+            QRect below = shown.first().extents.united(shown.last().extents);
+            return QRect(below.right() - 700, below.bottom() + 6, 700, reach);
+        }();
+        // Its picture where the window shows it (a switch low on the page has
+        // its chart below the window; its texts are read all the same).
+        const auto window = m_box->display().findWindow(dashboard);
+        QVERIFY(window);
+        const QRect shownBand = band.intersected(window->geometry);
+        // Only what lies there: texts elsewhere (ages) change by themselves.
+        const auto page_state = [&] {
+            QStringList texts;
+            for (const AccessibleNode &n : m_tree->nodes(dashboard)) {
+                if (n.extents.intersects(band) && !labels.contains(n.name))
+                    texts << n.name;
+            }
+            return std::pair{texts, shownBand.isEmpty() ? QImage() : m_box->display().grab(shownBand)};
+        };
+        // Starting from the last segment, each one in turn.
+        const qsizetype start = std::find_if(shown.cbegin(), shown.cend(), [](const AccessibleNode &n) { return n.checked; })
+            - shown.cbegin();
+        auto before = page_state();
+        for (qsizetype step = 1; step <= labels.size(); ++step) {
+            const QString label = labels.at((start + step) % labels.size());
+            const auto segment = std::find_if(shown.cbegin(), shown.cend(), [&](const AccessibleNode &n) { return n.name == label; });
+            QVERIFY(m_tree->actions(*segment).contains("Press"));
+            QVERIFY2(m_tree->doAction(*segment, "Press"), qPrintable("no press on " + label));
+            QVERIFY2(find(dashboard, [&](const AccessibleNode &n) {
+                         return n.role == "radio button" && n.name == label && n.checked && n.extents == segment->extents;
+                     }),
+                     qPrintable(label + " is not checked after its action"));
+            QVERIFY2(becomes([&] { return page_state() != before; }), qPrintable("the page did not follow " + label));
+            before = page_state();
+            nodes = m_tree->nodes(dashboard);
+            shown = segments(nodes, group);
+            QCOMPARE(std::count_if(shown.cbegin(), shown.cend(), [](const AccessibleNode &n) { return n.checked; }), 1);
+        }
+        m_box->keepScreenshot(group);
+    }
+
+    void boardCardOpensItsChatByItsAction()
+    {
+        QVERIFY(openPage("Board"));
+        const auto card = find(dashboard, [](const AccessibleNode &n) {
+            return n.role == "push button" && n.name.startsWith("Write the release notes, ");
+        });
+        QVERIFY2(card, "no card of the session");
+        const QStringList actions = m_tree->actions(*card);
+        QVERIFY2(actions.contains("Press") && actions.contains("ShowMenu"), qPrintable(actions.join(",")));
+        QVERIFY(m_tree->doAction(*card, "Press"));
+        // The chat of that session: its composer, and its title on the page.
+        QVERIFY2(find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Reply"; }),
+                 "the chat did not open");
+        QVERIFY(find(dashboard, [](const AccessibleNode &n) {
+            return n.name == "Write the release notes" && n.extents.top() < 200;
+        }));
+    }
+
+    // Tab goes round the Overview's controls, each named, among them the
+    // switches, the live rows, the links and the project rows; Return on
+    // "View all sessions" opens Sessions.
+    void tabReachesNamedControlsOnAPage()
+    {
+        QVERIFY(openPage("Overview"));
+        settled(dashboard);
+        const auto window = m_box->display().findWindow(dashboard);
+        QVERIFY(window);
+        QVERIFY(m_box->display().focus(window->id));
+        std::optional<AccessibleNode> stop;
+        QList<AccessibleNode> visited;
+        const auto trail = [&] {
+            return names(visited).join(" | ");
+        };
+        // Round the page until the first stop comes again.
+        for (int i = 0; i < kMostTabStops; ++i) {
+            stop = tabOnce(dashboard, stop);
+            QVERIFY2(stop, qPrintable("Tab found no next stop after " + trail()));
+            if (stop->name.trimmed().isEmpty())
+                logTree(m_tree->nodes(dashboard));
+            QVERIFY2(!stop->name.trimmed().isEmpty(), qPrintable("unnamed stop " + stop->role + " after " + trail()));
+            if (!visited.isEmpty() && stop->path == visited.first().path && stop->extents == visited.first().extents)
+                break;
+            visited << *stop;
+            if (stop->name == "Time range" || stop->name == "View all sessions" || stop->name.startsWith("atlas, "))
+                m_box->keepScreenshot("tab-" + stop->name.section(',', 0, 0).replace(' ', '-'));
+        }
+        const QStringList stops = names(visited);
+        for (const char *wanted : {"Overview", "Search", "Time range", "Export", "Work rhythm view",
+                                      "Token usage metric", "View all sessions", "See all"})
+            QVERIFY2(stops.contains(wanted), qPrintable(QStringLiteral("no stop ") + wanted + " in " + trail()));
+        for (const char *prefix : {"Refactor the parser, ", "atlas, "})
+            QVERIFY2(std::any_of(stops.cbegin(), stops.cend(), [&](const QString &n) { return n.startsWith(prefix); }),
+                     qPrintable(QStringLiteral("no stop ") + prefix + "… in " + trail()));
+
+        // On to the link, and Return.
+        for (int i = 0; i < kMostTabStops && stop->name != "View all sessions"; ++i) {
+            stop = tabOnce(dashboard, stop);
+            QVERIFY(stop);
+        }
+        QCOMPARE(stop->name, "View all sessions");
+        QVERIFY(m_box->display().key("Return"));
+        QVERIFY2(find(dashboard, [](const AccessibleNode &n) { return n.name == "Columns"; }), "Return did not open Sessions");
+    }
+
+    // In the open notch Tab goes round named controls, the header's icon
+    // buttons, the session cards and the tab buttons among them; Return on a tab button opens its tab.
+    void tabReachesNamedControlsInTheNotch()
+    {
+        QVERIFY(openTab("Sessions"));
+        settled(notch);
+        const auto window = m_box->display().findWindow(notch);
+        QVERIFY(window);
+        QVERIFY(m_box->display().focus(window->id));
+        std::optional<AccessibleNode> stop;
+        QList<AccessibleNode> visited;
+        const auto trail = [&] {
+            return names(visited).join(" | ");
+        };
+        for (int i = 0; i < kMostTabStops; ++i) {
+            stop = tabOnce(notch, stop);
+            if (!stop)
+                logTree(m_tree->nodes(notch));
+            QVERIFY2(stop, qPrintable("Tab found no next stop after " + trail()));
+            QVERIFY2(!stop->name.trimmed().isEmpty(), qPrintable("unnamed stop " + stop->role + " after " + trail()));
+            if (!visited.isEmpty() && stop->path == visited.first().path && stop->extents == visited.first().extents)
+                break;
+            visited << *stop;
+            if (visited.size() <= 2 || stop->name == "Usage")
+                m_box->keepScreenshot("notch-tab-" + stop->name.section(' ', 0, 0));
+        }
+        const QStringList stops = names(visited);
+        for (const char *wanted : {"Refresh", "Keep the panel open", "Open dashboard", "Settings",
+                                      "Connect Claude Code hooks for live tools & permission prompts", "Sessions", "Usage",
+                                      "Servers", "Routes", "Actions", "Views"})
+            QVERIFY2(stops.contains(wanted), qPrintable(QStringLiteral("no stop ") + wanted + " in " + trail()));
+        QVERIFY2(std::any_of(stops.cbegin(), stops.cend(), [](const QString &n) { return n.startsWith("Refactor the parser, "); }),
+                 qPrintable("no session card in " + trail()));
+
+        for (int i = 0; i < kMostTabStops && stop->name != "Usage"; ++i) {
+            stop = tabOnce(notch, stop);
+            QVERIFY(stop);
+        }
+        QCOMPARE(stop->name, "Usage");
+        QVERIFY(m_box->display().key("Return"));
+        QVERIFY2(find(notch, [](const AccessibleNode &n) { return n.name == "Pin usage widget"; }),
+                 "Return did not open the Usage tab");
+    }
+};
+
+QTEST_MAIN(AccessibilityBlackBoxTest)
+#include "tst_accessibilityblackbox.moc"
