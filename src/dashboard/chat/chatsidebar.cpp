@@ -6,6 +6,7 @@
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/outsidetext.h"
+#include "theme/plainlabel.h"
 #include "theme/sectionlabel.h"
 #include "theme/themefont.h"
 #include "theme/slimscrollbar.h"
@@ -147,12 +148,7 @@ ChatSidebar::ChatSidebar(AppStore &store, QWidget *parent) : QWidget(parent), m_
     header->setContentsMargins(kHeaderSide, kHeaderTop, kHeaderSide, 0);
     header->addWidget(new SectionLabel(QStringLiteral("Sessions")));
     header->addStretch();
-    m_active = new QLabel;
-    m_active->setTextFormat(Qt::PlainText);
-    m_active->setFont(ThemeFont::system(kActiveSize, QFont::DemiBold));
-    QPalette palette = m_active->palette();
-    palette.setColor(QPalette::WindowText, DS::green());
-    m_active->setPalette(palette);
+    m_active = plainLabel({}, ThemeFont::system(kActiveSize, QFont::DemiBold), DS::green());
     header->addWidget(m_active);
     layout->addLayout(header);
 

@@ -7,13 +7,13 @@
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/capsulelabel.h"
-#include "dashboard/overview/overviewparts.h"
 #include "store/clocksteps.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
 #include "theme/keyedrows.h"
+#include "theme/plainlabel.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -196,7 +196,7 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, kHeaderBottom);
-    header->addWidget(OverviewParts::label("Live now", ThemeFont::rounded(kTitleSize, QFont::DemiBold), kWhite, this));
+    header->addWidget(plainLabel("Live now", ThemeFont::rounded(kTitleSize, QFont::DemiBold), kWhite, this));
     header->addStretch(1);
     m_badge = new CapsuleLabel("0/0", ThemeFont::rounded(kCountBadgeSize, QFont::Bold), kCountBadgePadding, DS::ink(),
                                DS::amber(), this);
@@ -224,13 +224,13 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
         auto *stack = new QVBoxLayout(tile);
         stack->setContentsMargins(kTallyPadding, kTallyPadding, kTallyPadding, kTallyPadding);
         stack->setSpacing(kTallyLineSpacing);
-        QLabel *count = OverviewParts::label("0", ThemeFont::rounded(kTallyCountSize, QFont::DemiBold), kWhite, tile);
+        QLabel *count = plainLabel("0", ThemeFont::rounded(kTallyCountSize, QFont::DemiBold), kWhite, tile);
         stack->addWidget(count);
         auto *line = new QHBoxLayout;
         line->setSpacing(kTallyDotSpacing);
         auto *dot = new ColourDot(kTallyDot, spec.color, tile);
         line->addWidget(dot, 0, Qt::AlignVCenter);
-        line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTallyLabelSize), DS::notchMuted(), tile));
+        line->addWidget(plainLabel(spec.label, ThemeFont::system(kTallyLabelSize), DS::notchMuted(), tile));
         line->addStretch(1);
         stack->addLayout(line);
         tallies->addWidget(tile, 1);

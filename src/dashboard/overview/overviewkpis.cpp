@@ -5,11 +5,11 @@
 #include "theme/deltalabel.h"
 #include "theme/elidedlabel.h"
 #include "dashboard/overview/kpivalue.h"
-#include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
 #include "theme/environment.h"
 #include "theme/iconchip.h"
 #include "theme/kpicard.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 #include "theme/tickbar.h"
 
@@ -195,7 +195,7 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(kMetricValueSpacing);
-    c.value = OverviewParts::label({}, tracked(ThemeFont::rounded(kMetricValueSize, QFont::DemiBold), kMetricTracking),
+    c.value = plainLabel({}, tracked(ThemeFont::rounded(kMetricValueSize, QFont::DemiBold), kMetricTracking),
                                    DS::text(), column);
     middle->addWidget(c.value, 0, Qt::AlignBaseline);
     if (hasDelta) {

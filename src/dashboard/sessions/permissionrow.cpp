@@ -7,6 +7,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
+#include "theme/plainlabel.h"
 #include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/symbolview.h"
@@ -43,9 +44,7 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
-    m_headline = new QLabel(headlineText(request));
-    m_headline->setTextFormat(Qt::PlainText);
-    m_headline->setFont(ThemeFont::system(kHeadlineSize, QFont::Medium));
+    m_headline = plainLabel(headlineText(request), ThemeFont::system(kHeadlineSize, QFont::Medium));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_headline);
     // Two lines of the short form of what the answer applies to, and how much

@@ -6,6 +6,7 @@
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/kpicard.h"
+#include "theme/plainlabel.h"
 #include "theme/saveproblemline.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
@@ -54,17 +55,12 @@ WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
 QWidget *WidgetsPage::kindCard(WidgetKind kind)
 {
     auto *card = new KPICard(WidgetKinds::rawValue(kind), std::nullopt, WidgetContent::symbol(kind));
-    auto *text = new QLabel(description(kind));
-    text->setTextFormat(Qt::PlainText);
+    QLabel *text = plainLabel(description(kind), ThemeFont::system(kDescriptionSize), DS::muted());
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setFixedHeight(kDescriptionHeight);
     // Expanding, so the card's top-left aligned body gives the text its full width.
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    text->setFont(ThemeFont::system(kDescriptionSize));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, DS::muted());
-    text->setPalette(palette);
     card->addContent(text);
 
     auto *button = new StyledButton(DarkButtonStyle(), pinTitle(kind, m_store.widgets()));
