@@ -10,9 +10,9 @@
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
 #include "theme/elidedlabel.h"
-#include "theme/kpicard.h"
 #include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
+#include "theme/titledcard.h"
 #include "theme/toggleswitch.h"
 #include "theme/windowedrows.h"
 
@@ -72,7 +72,7 @@ struct SettingsFixture
 
     QString cardTrailing(const QString &title) const
     {
-        for (KPICard *card : page->findChildren<KPICard *>()) {
+        for (TitledCard *card : page->findChildren<TitledCard *>()) {
             if (card->title() == title) {
                 const auto capsules = card->findChildren<CapsuleLabel *>();
                 return capsules.isEmpty() ? QString() : capsules.first()->text();
@@ -354,18 +354,18 @@ private slots:
         f.page->resize(width, 1400);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        QMap<int, QList<KPICard *>> rows;
-        for (KPICard *card : f.page->findChildren<KPICard *>())
+        QMap<int, QList<TitledCard *>> rows;
+        for (TitledCard *card : f.page->findChildren<TitledCard *>())
             if (card->isVisible())
                 rows[card->mapTo(f.page.get(), QPoint()).y()].append(card);
         int pairs = 0;
-        for (const QList<KPICard *> &row : std::as_const(rows)) {
+        for (const QList<TitledCard *> &row : std::as_const(rows)) {
             if (row.size() != 2)
                 continue;
             ++pairs;
             // Never narrower than its minimum; equal whenever both minimums allow it.
             const int share = (row[0]->width() + row[1]->width()) / 2;
-            for (KPICard *card : row)
+            for (TitledCard *card : row)
                 QVERIFY(card->width() >= card->minimumSizeHint().width());
             if (row[0]->minimumSizeHint().width() <= share && row[1]->minimumSizeHint().width() <= share)
                 QVERIFY2(qAbs(row[0]->width() - row[1]->width()) <= 1,

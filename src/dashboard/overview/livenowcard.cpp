@@ -2,8 +2,8 @@
 
 #include "core/textutil.h"
 #include "core/format.h"
+#include "dashboard/colourdot.h"
 #include "dashboard/overview/pulsingdot.h"
-#include "dashboard/sessions/colourdot.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/capsulelabel.h"

@@ -1,7 +1,7 @@
 #include "dashboard/overview/tokenmixcard.h"
 
 #include "core/format.h"
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "theme/cardtitle.h"
 #include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"

@@ -1,6 +1,6 @@
 #include "dashboard/settings/hookscard.h"
 
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "dashboard/settings/ruleslist.h"
 #include "services/hookinstaller.h"
 #include "store/appstore.h"

@@ -12,7 +12,7 @@ constexpr int kNoticeLines = 3;
 } // namespace
 
 UpdatesCard::UpdatesCard(QWidget *parent)
-    : KPICard(QStringLiteral("Updates"), QStringLiteral("Version ") + BuildInfo::versionText(), std::nullopt,
+    : TitledCard(QStringLiteral("Updates"), QStringLiteral("Version ") + BuildInfo::versionText(), std::nullopt,
               std::nullopt, false, parent)
 {
     auto *label = new ElidedLabel(notice());

@@ -122,7 +122,7 @@ void AttentionRowView::setRow(const UsagePageFigures::AttentionRow &row)
 }
 
 AttentionCard::AttentionCard(AppStore &store, QWidget *parent)
-    : KPICard(QStringLiteral("Needs attention"), QStringLiteral("0 alerts"), std::nullopt, std::nullopt, false, parent),
+    : TitledCard(QStringLiteral("Needs attention"), QStringLiteral("0 alerts"), std::nullopt, std::nullopt, false, parent),
       m_store(store)
 {
     setMinimumHeight(kMinHeight);

@@ -204,7 +204,7 @@ void MonthlyPlot::paintEvent(QPaintEvent *)
 }
 
 MonthlyBarsCard::MonthlyBarsCard(QWidget *parent)
-    : KPICard(QStringLiteral("Spend growth"), std::nullopt, QStringLiteral("calendar"), std::nullopt, false, parent)
+    : TitledCard(QStringLiteral("Spend growth"), std::nullopt, QStringLiteral("calendar"), std::nullopt, false, parent)
 {
     auto *headline = new QWidget(body());
     auto *row = new QHBoxLayout(headline);

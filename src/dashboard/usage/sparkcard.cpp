@@ -135,7 +135,7 @@ void Sparkline::paintEvent(QPaintEvent *)
 
 SparkCard::SparkCard(const QString &title, const QString &icon, const QString &deltaSuffix, const QColor &color,
                      bool spiky, QWidget *parent)
-    : KPICard(title, std::nullopt, icon, std::nullopt, false, parent)
+    : TitledCard(title, std::nullopt, icon, std::nullopt, false, parent)
 {
     auto *content = new QWidget(body());
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -5,12 +5,12 @@
 #include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
-#include "theme/kpicard.h"
 #include "theme/plainlabel.h"
 #include "theme/saveproblemline.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
+#include "theme/titledcard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +54,7 @@ WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
 
 QWidget *WidgetsPage::kindCard(WidgetKind kind)
 {
-    auto *card = new KPICard(WidgetKinds::rawValue(kind), std::nullopt, WidgetContent::symbol(kind));
+    auto *card = new TitledCard(WidgetKinds::rawValue(kind), std::nullopt, WidgetContent::symbol(kind));
     QLabel *text = plainLabel(description(kind), ThemeFont::system(kDescriptionSize), DS::muted());
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
