@@ -111,7 +111,7 @@ void ChatSessionRow::paintEvent(QPaintEvent *)
 
     qreal right = inner.right();
     if (m_session.status == SessionStatus::working) {
-        const QString word = QStringLiteral("Working");
+        const QString word = SessionsFigures::statusWord(SessionStatus::working);
         const qreal w = working.horizontalAdvance(word);
         p.setFont(workingFont());
         p.setPen(DS::green());

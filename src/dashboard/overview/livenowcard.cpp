@@ -8,6 +8,7 @@
 #include "theme/agenticon.h"
 #include "theme/capsulelabel.h"
 #include "store/clocksteps.h"
+#include "store/sessionsfigures.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -216,9 +217,11 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
     tallies->setSpacing(kTallySpacing);
     const struct
     {
-        const char *label;
+        QString label;
         QColor color;
-    } specs[] = {{"Working", DS::green()}, {"Needs you", DS::amber()}, {"Idle", DS::withOpacity(kWhite, kIdleDotOpacity)}};
+    } specs[] = {{SessionsFigures::statusWord(SessionStatus::working), DS::green()},
+                 {SessionsFigures::statusWord(SessionStatus::needsYou), DS::amber()},
+                 {QStringLiteral("Idle"), DS::withOpacity(kWhite, kIdleDotOpacity)}};
     for (const auto &spec : specs) {
         auto *tile = new Tile(kTallyRadius, kTallyOpacity, {}, this);
         auto *stack = new QVBoxLayout(tile);

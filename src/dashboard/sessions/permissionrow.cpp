@@ -44,7 +44,8 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
-    m_headline = plainLabel(headlineText(request), ThemeFont::system(kHeadlineSize, QFont::Medium));
+    m_headline =
+        plainLabel(SessionTexts::permissionRowHeadline(request), ThemeFont::system(kHeadlineSize, QFont::Medium));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_headline);
     // Two lines of the short form of what the answer applies to, and how much
@@ -71,13 +72,6 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     connect(m_deny, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::deny); });
     connect(m_always, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
     connect(m_allow, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::allow); });
-}
-
-QString PermissionRow::headlineText(const PermissionRequest &request)
-{
-    const QString folder = request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
-    const QString tool = TextUtil::embedded(SessionTexts::visibleMarks(request.toolName));
-    return folder.isEmpty() ? tool : TextUtil::embedded(SessionTexts::visibleMarks(folder)) + QStringLiteral(" · ") + tool;
 }
 
 ElidedLabel *PermissionRow::summary() const

@@ -9,6 +9,7 @@
 #include "notch/notchiconbutton.h"
 #include "notch/sessions/cardparts.h"
 #include "store/appstore.h"
+#include "store/sessionsfigures.h"
 #include "store/sessiontexts.h"
 #include "theme/agenticon.h"
 #include "theme/contextmenu.h"
@@ -229,7 +230,7 @@ void SessionCard::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     if (!click)
         return;
-    if (m_session.agent == AgentKind::claude || m_session.agent == AgentKind::codex)
+    if (SessionsFigures::opensChat(m_session))
         SessionCommands::openChat(m_session, m_store);
 }
 
