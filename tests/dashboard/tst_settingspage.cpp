@@ -6,6 +6,7 @@
 #include "dashboard/settings/updatescard.h"
 #include "platform/loginitem.h"
 #include "services/hookinstaller.h"
+#include "store/settingstexts.h"
 #include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
@@ -313,7 +314,7 @@ private slots:
             QTRY_VERIFY(f.store->hookServerRunning());
         f.show();
         f.page->resize(width, 1400);
-        const QString explanation = HooksCard::explanation(f.port);
+        const QString explanation = SettingsTexts::hooksExplanation(f.port);
         QTRY_VERIFY(f.visibleText(explanation));
         QCOMPARE(f.visibleText("Listener not running"), blocked);
         for (int i = 0; i < 3; ++i)
@@ -383,7 +384,7 @@ private slots:
     void explanationEndsInThePortUngrouped()
     {
         QLocale::setDefault(QLocale("en_US"));
-        QVERIFY(HooksCard::explanation(47823).endsWith("only talk to 127.0.0.1:47823."));
+        QVERIFY(SettingsTexts::hooksExplanation(47823).endsWith("only talk to 127.0.0.1:47823."));
     }
 
     void rulesShowOnceAndGoTogether()
@@ -402,7 +403,7 @@ private slots:
             return visible;
         };
         QCOMPARE(removeButtons().size(), 2);
-        QCOMPARE(HooksCard::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
+        QCOMPARE(SettingsTexts::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
         removeButtons().first()->click();
         QCOMPARE(f.store->settings().alwaysAllowRules, QStringList{"Read|/etc/hosts"});
         QTRY_COMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).alwaysAllowRules,
@@ -471,7 +472,7 @@ private slots:
 
     void indexFooterGroupsBucketsOnly()
     {
-        QCOMPARE(NotificationsCard::indexFooter(12345, 1234, QLocale("en_US")),
+        QCOMPARE(SettingsTexts::indexFooter(12345, 1234, QLocale("en_US")),
                  QString("Index: 12,345 usage buckets · 1234 sessions"));
     }
 
@@ -531,7 +532,7 @@ private slots:
         const auto capsules = card.findChildren<CapsuleLabel *>();
         QVERIFY(!capsules.isEmpty());
         QVERIFY(capsules.first()->text().startsWith("Version "));
-        QCOMPARE(UpdatesCard::notice(), QString("Updates come from your package manager."));
+        QCOMPARE(SettingsTexts::updatesNotice(), QString("Updates come from your package manager."));
     }
 
     void revealDataFolder()

@@ -4,6 +4,7 @@
 #include "dashboard/settings/ruleslist.h"
 #include "services/hookinstaller.h"
 #include "store/appstore.h"
+#include "store/settingstexts.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/styledbutton.h"
@@ -63,7 +64,7 @@ HooksCard::HooksCard(AppStore &store)
     m_errorLabel->setObjectName(QStringLiteral("hookError"));
     addContent(m_errorLabel);
 
-    m_rules = new RulesList(store, &HooksCard::ruleDisplay);
+    m_rules = new RulesList(store, &SettingsTexts::ruleDisplay);
     addContent(m_rules);
 }
 
@@ -94,20 +95,6 @@ void HooksCard::setError(std::optional<QString> error)
     m_errorLabel->setVisible(m_error.has_value());
 }
 
-QString HooksCard::ruleDisplay(const QString &rule)
-{
-    QString display = rule;
-    return display.replace(u'|', QStringLiteral("  "));
-}
-
-QString HooksCard::explanation(qint64 port)
-{
-    return QStringLiteral("Hooks let Tarnwick see tool calls live and answer permission prompts from the notch. "
-                          "They are added to ~/.claude/settings.json (a backup is saved next to it) and only talk "
-                          "to 127.0.0.1:")
-        + QString::number(port) + u'.';
-}
-
 void HooksCard::refresh()
 {
     SettingsCard::refresh();
@@ -115,7 +102,7 @@ void HooksCard::refresh()
     const bool running = m_store.hookServerRunning();
 
     setTrailing(installed ? QStringLiteral("Connected") : QStringLiteral("Not connected"));
-    showText(m_explanation, explanation(m_store.settings().hookPort));
+    showText(m_explanation, SettingsTexts::hooksExplanation(m_store.settings().hookPort));
     m_dot->setColor(running ? DS::green() : DS::red());
     showText(m_listenerText, running ? QStringLiteral("Listener running") : QStringLiteral("Listener not running"));
     m_disconnect->setVisible(installed);

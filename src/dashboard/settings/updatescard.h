@@ -10,6 +10,4 @@ class UpdatesCard : public TitledCard
     Q_OBJECT
 public:
     explicit UpdatesCard(QWidget *parent = nullptr);
-
-    static QString notice();
 };
