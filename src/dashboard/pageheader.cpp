@@ -7,6 +7,7 @@
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/plainlabel.h"
 #include "theme/segmented.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
@@ -256,11 +257,9 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
     titleBlock->setSpacing(kTitleBlockSpacing);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(kTitleRowSpacing);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setTextFormat(Qt::PlainText);
     QFont titleFont = ThemeFont::rounded(kTitleSize, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, kTitleTracking);
-    titleLabel->setFont(titleFont);
+    QLabel *titleLabel = plainLabel(title, titleFont, this);
     titleRow->addWidget(titleLabel);
     m_datePill = new DatePill(this);
     m_datePill->setFont(ThemeFont::system(kPillTextSize, QFont::Medium));

@@ -219,11 +219,12 @@ void Sidebar::refresh()
 {
     const DashPage current = m_store.dashPage();
     const bool chosen = std::exchange(m_selectionChosen, false);
+    const SidebarFigures::BadgeCounts counts = SidebarFigures::badgeCounts(m_store);
     for (SidebarItem *item : std::as_const(m_list->items)) {
         item->setSelected(item->page() == current, chosen);
         if (item->isSelected())
             item->setHovering(false);
-        item->setBadge(SidebarFigures::badge(item->page(), m_store));
+        item->setBadge(SidebarFigures::badge(item->page(), counts));
     }
     // Below the window's minimum height the list scrolls: a newly chosen row comes into sight.
     if (std::exchange(m_selectedPage, current) != current)

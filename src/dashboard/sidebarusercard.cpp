@@ -6,6 +6,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/monogram.h"
+#include "theme/plainlabel.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
 
@@ -77,9 +78,7 @@ SidebarUserCard::SidebarUserCard(AppStore &store, QWidget *parent)
     cardRow->addWidget(m_monogram);
     auto *names = new QVBoxLayout;
     names->setSpacing(kNameSpacing);
-    m_firstName = new QLabel(this);
-    m_firstName->setTextFormat(Qt::PlainText);
-    m_firstName->setFont(ThemeFont::system(kFirstNameSize, QFont::Medium));
+    m_firstName = plainLabel({}, ThemeFont::system(kFirstNameSize, QFont::Medium), this);
     names->addWidget(m_firstName);
     // The system bus may take its time to answer, or never answer: the name
     // is asked on a worker thread (once per run) and filled in when it comes.

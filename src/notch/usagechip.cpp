@@ -1,6 +1,7 @@
 #include "notch/usagechip.h"
 
 #include "core/textutil.h"
+#include "store/usagechipfigures.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/rollingtext.h"
@@ -42,24 +43,10 @@ UsageChip::UsageChip(std::optional<AgentKind> agent, const QString &symbol, cons
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QString UsageChip::percentText(double percent)
-{
-    if (!std::isfinite(percent))
-        return QStringLiteral("\u2014%");
-    // std::round rounds half away from zero; clamping first keeps -0.4 from reading "-0".
-    const double whole = std::round(std::clamp(percent, 0.0, kMaxPercent));
-    return QString::number(static_cast<int>(whole)) + u'%';
-}
-
-bool UsageChip::warnsAt(double percent, double warnAt)
-{
-    return std::isfinite(percent) && percent >= warnAt;
-}
-
 void UsageChip::setReading(const QString &label, double percent, double warnAt, std::optional<AgentKind> agent)
 {
-    const QString text = TextUtil::joinedWords({label, percentText(percent)});
-    const bool warn = warnsAt(percent, warnAt);
+    const QString text = TextUtil::joinedWords({label, UsageChipFigures::percentText(percent)});
+    const bool warn = UsageChipFigures::warnsAt(percent, warnAt);
     const bool known = std::isfinite(percent);
     if (text == m_text && warn == m_warn && known == m_known && agent == m_agent)
         return;

@@ -16,10 +16,6 @@ class UsageChip : public QWidget
 {
     Q_OBJECT
 public:
-    // Above this a percentage reads as this: the chip stays small and no
-    // value, however large, reaches an integer conversion.
-    static constexpr double kMaxPercent = 9999;
-
     // Agent chips show the agent's icon; without one, symbol in colour.
     UsageChip(std::optional<AgentKind> agent, const QString &symbol, const QColor &symbolColor,
               QWidget *parent = nullptr);
@@ -29,12 +25,6 @@ public:
     QString text() const { return m_text; }
     bool warns() const { return m_warn; }
     std::optional<AgentKind> agent() const { return m_agent; }
-
-    // "42%": clamped to 0…kMaxPercent, then rounded half away from zero;
-    // "—%" for a value that is not a number or infinite.
-    static QString percentText(double percent);
-    // The unrounded value at or above the threshold.
-    static bool warnsAt(double percent, double warnAt);
 
     QSize sizeHint() const override;
 

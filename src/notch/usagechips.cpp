@@ -2,6 +2,7 @@
 
 #include "notch/usagechip.h"
 #include "store/appstore.h"
+#include "store/usagechipfigures.h"
 #include "theme/ds.h"
 #include "theme/visiblerefresh.h"
 
@@ -36,11 +37,6 @@ UsageChips::UsageChips(AppStore &store, QWidget *parent)
     m_refresh->refreshNow();
 }
 
-double UsageChips::budgetPercent(double cost, double budget)
-{
-    return budget > 0 ? cost / budget * 100 : 0;
-}
-
 void UsageChips::recompute()
 {
     const AppSettings &settings = m_store.settings();
@@ -51,6 +47,7 @@ void UsageChips::recompute()
         m_second->setReading(QStringLiteral("7D"), m_store.claudeWeekly().percent, warnAt, AgentKind::claude);
     else
         m_second->setReading(codex.last().label, codex.last().percent, warnAt, AgentKind::codex);
-    m_month->setReading(QStringLiteral("MO"), budgetPercent(m_store.monthTotals().cost, settings.monthlyBudget), warnAt,
-                  std::nullopt);
+    m_month->setReading(QStringLiteral("MO"),
+                        UsageChipFigures::budgetPercent(m_store.monthTotals().cost, settings.monthlyBudget), warnAt,
+                        std::nullopt);
 }

@@ -19,8 +19,6 @@ public:
     UsageChip *fiveHour() const { return m_fiveHour; }
     UsageChip *second() const { return m_second; }
     UsageChip *month() const { return m_month; }
-    // Spending as a share of the budget; 0 without a budget.
-    static double budgetPercent(double cost, double budget);
 
 private:
     void recompute();

@@ -57,6 +57,13 @@ QString lengthNote(qsizetype characters)
     return QLocale(QLocale::English).toString(qint64(characters)) + QStringLiteral(" characters in all");
 }
 
+QString permissionRowHeadline(const PermissionRequest &request)
+{
+    const QString folder = request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
+    const QString tool = TextUtil::embedded(visibleMarks(request.toolName));
+    return folder.isEmpty() ? tool : TextUtil::embedded(visibleMarks(folder)) + QStringLiteral(" · ") + tool;
+}
+
 QString permissionText(const PermissionRequest &request)
 {
     return request.identifyingText.isEmpty() ? request.summary : request.identifyingText;

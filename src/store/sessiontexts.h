@@ -34,6 +34,9 @@ QString statusWord(SessionStatus status);
 QString permissionLabel(const PermissionRequest &request, const QList<AgentSession> &sessions);
 // "PERMISSION PENDING · BASH"
 QString permissionHeadline(const QString &toolName);
+// The dashboard's prompt row: "<folder> · <tool>", the tool alone when the
+// prompt has no folder.
+QString permissionRowHeadline(const PermissionRequest &request);
 // The whole text the answer applies to ("$ " and the full command, the tool
 // and the full path, pattern or address), never a shortened label.
 QString permissionText(const PermissionRequest &request);

@@ -8,26 +8,30 @@
 
 namespace SidebarFigures {
 
-std::optional<QString> badge(DashPage page, const AppStore &store)
+BadgeCounts badgeCounts(const AppStore &store)
+{
+    const QList<AgentSession> active = store.activeSessions();
+    const auto working = std::count_if(active.begin(), active.end(), [](const AgentSession &session) {
+        return session.status == SessionStatus::working;
+    });
+    return {store.permissions().size(), store.servers().size(), working, active.size()};
+}
+
+std::optional<QString> badge(DashPage page, const BadgeCounts &counts)
 {
     switch (page) {
     case DashPage::sessions:
-        if (!store.permissions().isEmpty())
-            return QString::number(store.permissions().size());
+        if (counts.prompts > 0)
+            return QString::number(counts.prompts);
         return std::nullopt;
     case DashPage::servers:
-        if (!store.servers().isEmpty())
-            return QString::number(store.servers().size());
+        if (counts.servers > 0)
+            return QString::number(counts.servers);
         return std::nullopt;
-    case DashPage::board: {
-        const QList<AgentSession> active = store.activeSessions();
-        if (active.isEmpty())
+    case DashPage::board:
+        if (counts.active == 0)
             return std::nullopt;
-        const auto working = std::count_if(active.begin(), active.end(), [](const AgentSession &session) {
-            return session.status == SessionStatus::working;
-        });
-        return QStringLiteral("%1/%2").arg(working).arg(active.size());
-    }
+        return QStringLiteral("%1/%2").arg(counts.working).arg(counts.active);
     default:
         return std::nullopt;
     }

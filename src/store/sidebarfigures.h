@@ -13,9 +13,18 @@ namespace SidebarFigures {
 
 constexpr int kComputerNameLimit = 60;
 
+// What the page rows' badges count.
+struct BadgeCounts
+{
+    qsizetype prompts = 0; // pending permission prompts
+    qsizetype servers = 0; // dev servers listening
+    qsizetype working = 0; // active sessions at work
+    qsizetype active = 0;  // active sessions
+};
+BadgeCounts badgeCounts(const AppStore &store);
 // The badge of a page's row: pending prompts on Sessions, dev servers on
 // Servers, "working/active" on Board; none for every other page or a zero count.
-std::optional<QString> badge(DashPage page, const AppStore &store);
+std::optional<QString> badge(DashPage page, const BadgeCounts &counts);
 // The first word of a user name (split at spaces), "You" when there is none.
 QString firstName(const QString &userName);
 // A host name cut to its first 60 characters (never inside one), "Computer" when empty.

@@ -1,5 +1,7 @@
 #include "store/usagetabfigures.h"
 
+#include "core/textutil.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -36,6 +38,8 @@ std::optional<UsagePeriod> fromRawValue(QStringView text)
 
 namespace {
 
+constexpr int kProjectLabelChars = 16;
+
 QDate firstDay(UsagePeriod period, QDate today)
 {
     switch (period) {
@@ -53,6 +57,11 @@ bool passes(const UsageBucket &bucket, const UsageFilters &filters)
 }
 
 } // namespace
+
+QString UsageTabFigures::projectLabel(const QString &project)
+{
+    return TextUtil::truncated(project, kProjectLabelChars);
+}
 
 Date UsageTabFigures::periodStart(UsagePeriod period, Date now, const QTimeZone &zone)
 {

@@ -57,6 +57,9 @@ struct UsageTabFigures
     // First instant of the period: today's, six days before today's (calendar
     // days), or the month's.
     static Date periodStart(UsagePeriod period, Date now, const QTimeZone &zone);
+    // The project filter's label: a name of 17 characters or more shows its
+    // first 15 and "…".
+    static QString projectLabel(const QString &project);
 
     // The buckets whose hour lies in [periodStart, now) and that pass the
     // filters, summed in one pass. Day boundaries are the zone's local

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/textutil.h"
 #include "store/appstore.h"
+#include "store/sessionsfigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,15 +40,43 @@ QString agentLine(const AgentSession &session)
     case SessionStatus::working:
         return rowValue(session.lastMessage, QStringLiteral("Thinking…"));
     case SessionStatus::needsYou:
-        return QStringLiteral("Needs you");
     case SessionStatus::idle:
-        return QStringLiteral("Waiting");
     case SessionStatus::done:
-        return QStringLiteral("Done");
+        return SessionsFigures::statusWord(session.status);
     }
     return {};
 }
 
+}
+
+QString WidgetContent::description(WidgetKind kind)
+{
+    switch (kind) {
+    case WidgetKind::todos:
+        return QStringLiteral("The current session's task list with live checkmarks.");
+    case WidgetKind::usage:
+        return QStringLiteral("Claude and Codex limit windows plus month-to-date spend.");
+    case WidgetKind::activity:
+        return QStringLiteral("What the agent is doing right now: task, message and tool.");
+    }
+    return {};
+}
+
+QString WidgetContent::pinTitle(WidgetKind kind, const QList<WidgetSpec> &widgets)
+{
+    const bool pinned =
+        std::any_of(widgets.begin(), widgets.end(), [kind](const WidgetSpec &widget) { return widget.kind == kind; });
+    return pinned ? QStringLiteral("Pin another") : QStringLiteral("Pin to desktop");
+}
+
+std::optional<QString> WidgetContent::sessionForPin(WidgetKind kind, const AppStore &store)
+{
+    if (kind == WidgetKind::usage)
+        return std::nullopt;
+    const QList<AgentSession> active = store.activeSessions();
+    if (active.isEmpty())
+        return std::nullopt;
+    return active.first().id;
 }
 
 QString WidgetContent::symbol(WidgetKind kind)

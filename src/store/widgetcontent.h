@@ -53,6 +53,13 @@ struct WidgetContent
     static WidgetContent compute(const WidgetSpec &spec, const AppStore &store);
     // The kind's symbol name ("checklist", "chart.bar.fill", "waveform.path.ecg").
     static QString symbol(WidgetKind kind);
+    // What a widget of the kind shows, in a sentence.
+    static QString description(WidgetKind kind);
+    // "Pin another" when a widget of the kind is pinned, else "Pin to desktop".
+    static QString pinTitle(WidgetKind kind, const QList<WidgetSpec> &widgets);
+    // The session a new widget of the kind follows: none for the usage
+    // gauges, else the first active session (none when there is none).
+    static std::optional<QString> sessionForPin(WidgetKind kind, const AppStore &store);
     // The tasks or activity widget for a session (none: "No session").
     static WidgetContent forSession(WidgetKind kind, const std::optional<AgentSession> &session);
     static WidgetContent forUsage(const LimitWindow &claude, const QList<LimitWindow> &codex, double warningPercent,

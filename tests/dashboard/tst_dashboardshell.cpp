@@ -31,10 +31,11 @@ private slots:
         DashboardFixture f;
         Sidebar &sidebar = *f.show().sidebar();
         for (DashPage page : DashPages::allCases())
-            QVERIFY2(!SidebarFigures::badge(page, *f.store), qPrintable(DashPages::rawValue(page)));
+            QVERIFY2(!SidebarFigures::badge(page, SidebarFigures::badgeCounts(*f.store)),
+                     qPrintable(DashPages::rawValue(page)));
 
         f.prompt("s1", "rm -rf build");
-        QCOMPARE(SidebarFigures::badge(DashPage::sessions, *f.store), QString("1"));
+        QCOMPARE(SidebarFigures::badge(DashPage::sessions, SidebarFigures::badgeCounts(*f.store)), QString("1"));
         QTRY_COMPARE(sidebar.item(DashPage::sessions)->badge(), QString("1"));
 
         f.servers = {DevServer{101, 3000, "node", "Vite", "/src/web", "1h"},
@@ -47,7 +48,7 @@ private slots:
         f.hook("c", "UserPromptSubmit");
         f.hook("b", "Stop");
         f.hook("c", "Stop");
-        QCOMPARE(SidebarFigures::badge(DashPage::board, *f.store), QString("1/3"));
+        QCOMPARE(SidebarFigures::badge(DashPage::board, SidebarFigures::badgeCounts(*f.store)), QString("1/3"));
         QTRY_COMPARE(sidebar.item(DashPage::board)->badge(), QString("1/3"));
         for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::chat, DashPage::settings})
             QVERIFY(!sidebar.item(page)->badge());
@@ -83,7 +84,7 @@ private slots:
 
         // No store signal but the tick tells the sidebar that time has passed.
         f.base.offset += (f.store->settings().activeWindowMinutes + 1) * 60;
-        QVERIFY(!SidebarFigures::badge(DashPage::board, *f.store));
+        QVERIFY(!SidebarFigures::badge(DashPage::board, SidebarFigures::badgeCounts(*f.store)));
         f.store->tick();
         QTRY_VERIFY(!sidebar.item(DashPage::board)->badge());
     }

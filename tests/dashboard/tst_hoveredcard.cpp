@@ -1,6 +1,6 @@
 #include "dashboard/settings/hookscard.h"
 #include "support/storefixture.h"
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 #include <QApplication>
 #include <QScreen>

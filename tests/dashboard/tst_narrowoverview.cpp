@@ -10,8 +10,8 @@
 #include "theme/capsulelabel.h"
 #include "theme/deltalabel.h"
 #include "theme/elidedlabel.h"
-#include "theme/kpicard.h"
 #include "theme/sharebar.h"
+#include "theme/titledcard.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -6,13 +6,14 @@
 #include "dashboard/settings/updatescard.h"
 #include "platform/loginitem.h"
 #include "services/hookinstaller.h"
+#include "store/settingstexts.h"
 #include "support/storefixture.h"
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
 #include "theme/elidedlabel.h"
-#include "theme/kpicard.h"
 #include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
+#include "theme/titledcard.h"
 #include "theme/toggleswitch.h"
 #include "theme/windowedrows.h"
 
@@ -78,7 +79,7 @@ struct SettingsFixture
 
     QString cardTrailing(const QString &title) const
     {
-        for (KPICard *card : page->findChildren<KPICard *>()) {
+        for (TitledCard *card : page->findChildren<TitledCard *>()) {
             if (card->title() == title) {
                 const auto capsules = card->findChildren<CapsuleLabel *>();
                 return capsules.isEmpty() ? QString() : capsules.first()->text();
@@ -371,7 +372,7 @@ private slots:
             QTRY_VERIFY(f.store->hookServerRunning());
         f.show();
         f.page->resize(width, 1400);
-        const QString explanation = HooksCard::explanation(f.port);
+        const QString explanation = SettingsTexts::hooksExplanation(f.port);
         QTRY_VERIFY(f.visibleText(explanation));
         QCOMPARE(f.visibleText("Listener not running"), blocked);
         for (int i = 0; i < 3; ++i)
@@ -412,18 +413,18 @@ private slots:
         f.page->resize(width, 1400);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        QMap<int, QList<KPICard *>> rows;
-        for (KPICard *card : f.page->findChildren<KPICard *>())
+        QMap<int, QList<TitledCard *>> rows;
+        for (TitledCard *card : f.page->findChildren<TitledCard *>())
             if (card->isVisible())
                 rows[card->mapTo(f.page.get(), QPoint()).y()].append(card);
         int pairs = 0;
-        for (const QList<KPICard *> &row : std::as_const(rows)) {
+        for (const QList<TitledCard *> &row : std::as_const(rows)) {
             if (row.size() != 2)
                 continue;
             ++pairs;
             // Never narrower than its minimum; equal whenever both minimums allow it.
             const int share = (row[0]->width() + row[1]->width()) / 2;
-            for (KPICard *card : row)
+            for (TitledCard *card : row)
                 QVERIFY(card->width() >= card->minimumSizeHint().width());
             if (row[0]->minimumSizeHint().width() <= share && row[1]->minimumSizeHint().width() <= share)
                 QVERIFY2(qAbs(row[0]->width() - row[1]->width()) <= 1,
@@ -441,7 +442,7 @@ private slots:
     void explanationEndsInThePortUngrouped()
     {
         QLocale::setDefault(QLocale("en_US"));
-        QVERIFY(HooksCard::explanation(47823).endsWith("only talk to 127.0.0.1:47823."));
+        QVERIFY(SettingsTexts::hooksExplanation(47823).endsWith("only talk to 127.0.0.1:47823."));
     }
 
     void rulesShowOnceAndGoTogether()
@@ -460,7 +461,7 @@ private slots:
             return visible;
         };
         QCOMPARE(removeButtons().size(), 2);
-        QCOMPARE(HooksCard::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
+        QCOMPARE(SettingsTexts::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
         removeButtons().first()->click();
         QCOMPARE(f.store->settings().alwaysAllowRules, QStringList{"Read|/etc/hosts"});
         QTRY_COMPARE(Storage::load<AppSettings>("settings.json").value_or(AppSettings()).alwaysAllowRules,
@@ -529,7 +530,7 @@ private slots:
 
     void indexFooterGroupsBucketsOnly()
     {
-        QCOMPARE(NotificationsCard::indexFooter(12345, 1234, QLocale("en_US")),
+        QCOMPARE(SettingsTexts::indexFooter(12345, 1234, QLocale("en_US")),
                  QString("Index: 12,345 usage buckets · 1234 sessions"));
     }
 
@@ -589,7 +590,7 @@ private slots:
         const auto capsules = card.findChildren<CapsuleLabel *>();
         QVERIFY(!capsules.isEmpty());
         QVERIFY(capsules.first()->text().startsWith("Version "));
-        QCOMPARE(UpdatesCard::notice(), QString("Updates come from your package manager."));
+        QCOMPARE(SettingsTexts::updatesNotice(), QString("Updates come from your package manager."));
     }
 
     void revealDataFolder()

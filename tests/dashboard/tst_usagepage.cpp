@@ -83,7 +83,8 @@ private slots:
                                 .arg(scroll->horizontalScrollBar()->maximum())
                                 .arg(scroll->widget()->minimumSizeHint().width())
                                 .arg(scroll->viewport()->width())));
-        for (KPICard *card : {static_cast<KPICard *>(page->barsCard()), static_cast<KPICard *>(page->attentionCard())}) {
+        for (TitledCard *card :
+             {static_cast<TitledCard *>(page->barsCard()), static_cast<TitledCard *>(page->attentionCard())}) {
             QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
             QCoreApplication::sendEvent(card, &enter);
             QTRY_VERIFY(qAbs(card->hoverScale() - 1.015) < 0.0005);

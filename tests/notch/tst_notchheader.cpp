@@ -8,6 +8,7 @@
 #include "notch/usagechip.h"
 #include "notch/usagechips.h"
 #include "notchfixture.h"
+#include "store/usagechipfigures.h"
 #include "theme/ds.h"
 #include "theme/rendering.h"
 #include "theme/themefont.h"
@@ -115,8 +116,8 @@ private slots:
         QFETCH(double, threshold);
         QFETCH(QString, text);
         QFETCH(bool, warns);
-        QCOMPARE(UsageChip::percentText(value), text);
-        QCOMPARE(UsageChip::warnsAt(value, threshold), warns);
+        QCOMPARE(UsageChipFigures::percentText(value), text);
+        QCOMPARE(UsageChipFigures::warnsAt(value, threshold), warns);
     }
 
     void budgetShare_data()
@@ -133,7 +134,7 @@ private slots:
         QFETCH(double, cost);
         QFETCH(double, budget);
         QFETCH(QString, text);
-        QCOMPARE(UsageChip::percentText(UsageChips::budgetPercent(cost, budget)), text);
+        QCOMPARE(UsageChipFigures::percentText(UsageChipFigures::budgetPercent(cost, budget)), text);
     }
 
     // The chips over the store: the second chip follows Codex's windows, the

@@ -237,7 +237,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, label);
-        QCOMPARE(UsageTab::projectLabel(name), label);
+        QCOMPARE(UsageTabFigures::projectLabel(name), label);
     }
 
     void pinTwiceGivesOneWidget()

@@ -3,10 +3,41 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(SidebarFigures::BadgeCounts)
+
 class SidebarFiguresTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void badgeCountsWhatItsPageShows_data()
+    {
+        using Counts = SidebarFigures::BadgeCounts;
+        QTest::addColumn<DashPage>("page");
+        QTest::addColumn<Counts>("counts");
+        QTest::addColumn<QString>("badge"); // empty: none
+
+        const Counts busy{3, 2, 1, 4};
+        QTest::newRow("prompts") << DashPage::sessions << busy << "3";
+        QTest::newRow("no prompts") << DashPage::sessions << Counts{0, 2, 1, 4} << "";
+        QTest::newRow("servers") << DashPage::servers << busy << "2";
+        QTest::newRow("no servers") << DashPage::servers << Counts{3, 0, 1, 4} << "";
+        QTest::newRow("working of active") << DashPage::board << busy << "1/4";
+        QTest::newRow("none working") << DashPage::board << Counts{0, 0, 0, 2} << "0/2";
+        QTest::newRow("none active") << DashPage::board << Counts{3, 2, 0, 0} << "";
+        for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::chat, DashPage::routes,
+                              DashPage::actions, DashPage::views, DashPage::widgets, DashPage::settings})
+            QTest::newRow(qPrintable(DashPages::rawValue(page))) << page << busy << "";
+    }
+
+    void badgeCountsWhatItsPageShows()
+    {
+        QFETCH(DashPage, page);
+        QFETCH(SidebarFigures::BadgeCounts, counts);
+        QFETCH(QString, badge);
+        QCOMPARE(SidebarFigures::badge(page, counts).value_or(QString()), badge);
+        QCOMPARE(SidebarFigures::badge(page, counts).has_value(), !badge.isEmpty());
+    }
+
     void computerNameIsCutWithoutBreakingACharacter()
     {
         const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x80"); // two UTF-16 units

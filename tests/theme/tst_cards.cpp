@@ -4,10 +4,10 @@
 #include "theme/ds.h"
 #include "theme/environment.h"
 #include "theme/iconchip.h"
-#include "theme/kpicard.h"
 #include "theme/panelcard.h"
 #include "theme/shapes.h"
 #include "theme/symbolview.h"
+#include "theme/titledcard.h"
 
 #include "rendering.h"
 #include "support/pixels.h"
@@ -137,19 +137,19 @@ private slots:
 
     void kpiCardTitleRowParts()
     {
-        KPICard plain(QStringLiteral("Tokens"));
+        TitledCard plain(QStringLiteral("Tokens"));
         QVERIFY(!visibleChild(plain, [](QWidget *w) { return qobject_cast<IconChip *>(w); }));
         QVERIFY(!visibleChild(plain, [](QWidget *w) { return qobject_cast<CapsuleLabel *>(w); }));
         QVERIFY(!visibleChild(plain, [](QWidget *w) { return qobject_cast<SymbolView *>(w); }));
         QCOMPARE(plain.title(), QStringLiteral("Tokens"));
 
         // An empty but given trailing text still shows its (empty) capsule.
-        KPICard empty(QStringLiteral("Tokens"), QString());
+        TitledCard empty(QStringLiteral("Tokens"), QString());
         auto *capsule = empty.findChild<CapsuleLabel *>();
         QVERIFY(capsule && !capsule->isHidden());
         QCOMPARE(capsule->sizeHint().width(), 16);
 
-        KPICard full(QStringLiteral("Sessions"), QStringLiteral("Month"), QStringLiteral("calendar"),
+        TitledCard full(QStringLiteral("Sessions"), QStringLiteral("Month"), QStringLiteral("calendar"),
                      QStringLiteral("bubble.left.and.bubble.right.fill"));
         QVERIFY(visibleChild(full, [](QWidget *w) { return qobject_cast<IconChip *>(w); }));
         QVERIFY(visibleChild(full, [](QWidget *w) {
@@ -165,7 +165,7 @@ private slots:
     void longTitleKeepsWidthLongTrailingIsCut()
     {
         const QString longTitle = QStringLiteral("A very long card title that does not fit");
-        KPICard card(longTitle, QStringLiteral("a trailing capsule text that is long as well"));
+        TitledCard card(longTitle, QStringLiteral("a trailing capsule text that is long as well"));
         auto *title = card.findChild<QLabel *>();
         // The narrowest the card gets still holds the whole title.
         QVERIFY(card.minimumSizeHint().width() >= title->sizeHint().width() + 36);
@@ -179,7 +179,7 @@ private slots:
     // after: a row that gives it its minimum lets it wrap.
     void wrappingCapsuleSetsNoWiderMinimum()
     {
-        auto *card = new KPICard(QStringLiteral("Claude 5h"), QStringLiteral("Low = good"), std::nullopt,
+        auto *card = new TitledCard(QStringLiteral("Claude 5h"), QStringLiteral("Low = good"), std::nullopt,
                                  QStringLiteral("timer"));
         card->setTrailingWraps(true);
         auto *capsule = card->findChild<CapsuleLabel *>();
@@ -198,7 +198,7 @@ private slots:
     // top of a taller card.
     void bodyTextGetsItsHeightForItsWidth()
     {
-        KPICard card(QStringLiteral("Hooks"));
+        TitledCard card(QStringLiteral("Hooks"));
         auto *text = new QLabel(QString("Some words that wrap onto many lines at a narrow width. ").repeated(4));
         text->setWordWrap(true);
         auto *row = new QWidget;
@@ -226,7 +226,7 @@ private slots:
     // rows) still starts at the top of the body, not part-way down it.
     void tallContentStartsAtTheTop()
     {
-        KPICard card(QStringLiteral("All sessions"));
+        TitledCard card(QStringLiteral("All sessions"));
         auto *caption = new QWidget;
         caption->setFixedHeight(40);
         auto *rows = new QWidget;
@@ -243,7 +243,7 @@ private slots:
 
     void heroCardIsDarkWithOutline()
     {
-        KPICard hero(QStringLiteral("Spend"), QStringLiteral("Budget"), std::nullopt, QStringLiteral("creditcard"), true);
+        TitledCard hero(QStringLiteral("Spend"), QStringLiteral("Budget"), std::nullopt, QStringLiteral("creditcard"), true);
         const QImage image = Rendering::widget(hero, QSize(320, 160));
         // No white fill anywhere inside: the gradient (with the faint glow) is dark.
         for (int x = 30; x < 300; x += 20) {
@@ -258,7 +258,7 @@ private slots:
 
     void onHeroReachesOnlyTheBody()
     {
-        KPICard hero(QStringLiteral("Spend"), std::nullopt, std::nullopt, std::nullopt, true);
+        TitledCard hero(QStringLiteral("Spend"), std::nullopt, std::nullopt, std::nullopt, true);
         auto *inner = new QWidget;
         auto *nested = new QLabel(inner);
         hero.addContent(inner);
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(!Environment::onHero(hero.findChild<QLabel *>()));
         QVERIFY(!Environment::onHero(&hero));
 
-        KPICard plain(QStringLiteral("Tokens"));
+        TitledCard plain(QStringLiteral("Tokens"));
         auto *content = new QWidget;
         plain.addContent(content);
         QVERIFY(!Environment::onHero(content));
@@ -275,9 +275,9 @@ private slots:
         QVERIFY(!Environment::onHero(&loose));
     }
 
-    void hoverLiftsKpiCardOnly()
+    void hoverLiftsTitledCardOnly()
     {
-        KPICard card(QStringLiteral("Tokens"));
+        TitledCard card(QStringLiteral("Tokens"));
         card.resize(300, 150);
         card.show();
         QCOMPARE(card.hoverScale(), 1.0);
@@ -299,7 +299,7 @@ private slots:
     // resolution: a removed child leaves nothing behind, edges stay sharp.
     void hoveredCardDrawsItsCurrentContent()
     {
-        auto *card = new KPICard(QStringLiteral("Tokens"));
+        auto *card = new TitledCard(QStringLiteral("Tokens"));
         auto *bars = new Bars;
         bars->setFixedSize(120, 40);
         card->addContent(bars);
@@ -344,7 +344,7 @@ private slots:
         area.resize(420, 260);
         auto *page = new QWidget;
         page->setFixedSize(400, 700);
-        auto *card = new KPICard(QStringLiteral("Tokens"));
+        auto *card = new TitledCard(QStringLiteral("Tokens"));
         card->setParent(page);
         card->setGeometry(30, 30, 340, 400);
         auto *block = new Block(card);
@@ -382,7 +382,7 @@ private slots:
     void cardLandsWhereItLies()
     {
         QFETCH(bool, hovered);
-        auto *card = new KPICard(QStringLiteral("Tokens"));
+        auto *card = new TitledCard(QStringLiteral("Tokens"));
         auto *block = new Block;
         block->setFixedSize(120, 40);
         card->addContent(block);

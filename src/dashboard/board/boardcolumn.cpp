@@ -1,7 +1,7 @@
 #include "dashboard/board/boardcolumn.h"
 
 #include "dashboard/board/boardcard.h"
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/themefont.h"

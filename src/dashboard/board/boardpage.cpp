@@ -21,9 +21,9 @@ BoardPage::BoardPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     auto *columns = new QHBoxLayout(columnRow);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(kColumnSpacing);
-    m_working = new BoardColumn(store, desktop, QStringLiteral("Working"), DS::green());
-    m_needsYou = new BoardColumn(store, desktop, QStringLiteral("Needs you"), DS::orange());
-    m_done = new BoardColumn(store, desktop, QStringLiteral("Done"), DS::blue());
+    m_working = new BoardColumn(store, desktop, SessionsFigures::statusWord(SessionStatus::working), DS::green());
+    m_needsYou = new BoardColumn(store, desktop, SessionsFigures::statusWord(SessionStatus::needsYou), DS::orange());
+    m_done = new BoardColumn(store, desktop, SessionsFigures::statusWord(SessionStatus::done), DS::blue());
     for (BoardColumn *column : {m_working, m_needsYou, m_done})
         columns->addWidget(column, 1);
     addSection(columnRow);

@@ -6,6 +6,7 @@
 #include "desktop/desktopactions.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
+#include "theme/plainlabel.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -91,13 +92,9 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent)
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(kToolsSpacing);
-        auto *text = new QLabel(QStringLiteral("TOOLS ") + entry.text);
+        QLabel *text =
+            plainLabel(QStringLiteral("TOOLS ") + entry.text, ThemeFont::mono(kToolsSize, QFont::DemiBold), DS::faint());
         text->setObjectName(QStringLiteral("toolsText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setFont(ThemeFont::mono(kToolsSize, QFont::DemiBold));
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, DS::faint());
-        text->setPalette(palette);
         layout->addWidget(text);
         layout->addWidget(new SymbolView(QStringLiteral("chevron.right"), kChevron, DS::faint()));
         layout->addStretch();

@@ -1,6 +1,6 @@
 #include "dashboard/chat/chatcomposer.h"
 
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
 #include "theme/symbols.h"

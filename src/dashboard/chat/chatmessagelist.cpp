@@ -1,13 +1,13 @@
 #include "dashboard/chat/chatmessagelist.h"
 
 #include "dashboard/chat/chatbubbles.h"
+#include "dashboard/colourdot.h"
 #include "store/sessionsfigures.h"
 #include "theme/contextmenu.h"
 #include "theme/slimscrollbar.h"
 #include "theme/spinner.h"
 #include "theme/themefont.h"
 #include "theme/ds.h"
-#include "dashboard/sessions/colourdot.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>

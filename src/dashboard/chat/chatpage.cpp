@@ -6,7 +6,7 @@
 #include "dashboard/chat/chatcomposer.h"
 #include "dashboard/chat/chatmessagelist.h"
 #include "dashboard/chat/chatsidebar.h"
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"

@@ -6,6 +6,7 @@
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/outsidetext.h"
+#include "theme/plainlabel.h"
 #include "theme/pressable.h"
 #include "theme/sectionlabel.h"
 #include "theme/themefont.h"
@@ -99,7 +100,7 @@ void ChatSessionRow::paintEvent(QPaintEvent *)
 
     qreal right = inner.right();
     if (m_session.status == SessionStatus::working) {
-        const QString word = QStringLiteral("Working");
+        const QString word = SessionsFigures::statusWord(SessionStatus::working);
         const qreal w = working.horizontalAdvance(word);
         p.setFont(workingFont());
         p.setPen(DS::green());
@@ -136,12 +137,7 @@ ChatSidebar::ChatSidebar(AppStore &store, QWidget *parent) : QWidget(parent), m_
     header->setContentsMargins(kHeaderSide, kHeaderTop, kHeaderSide, 0);
     header->addWidget(new SectionLabel(QStringLiteral("Sessions")));
     header->addStretch();
-    m_active = new QLabel;
-    m_active->setTextFormat(Qt::PlainText);
-    m_active->setFont(ThemeFont::system(kActiveSize, QFont::DemiBold));
-    QPalette palette = m_active->palette();
-    palette.setColor(QPalette::WindowText, DS::green());
-    m_active->setPalette(palette);
+    m_active = plainLabel({}, ThemeFont::system(kActiveSize, QFont::DemiBold), DS::green());
     header->addWidget(m_active);
     layout->addLayout(header);
 

@@ -6,6 +6,7 @@
 #include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
 #include "theme/panelcard.h"
+#include "theme/plainlabel.h"
 #include "theme/segmented.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
@@ -126,7 +127,7 @@ public:
         row->setContentsMargins(kChipPadding);
         row->setSpacing(kChipSymbolGap);
         row->addWidget(new SymbolView(symbol, kChipText, color, this));
-        text = OverviewParts::label({}, ThemeFont::system(kChipText, QFont::Medium), DS::text(), this);
+        text = plainLabel({}, ThemeFont::system(kChipText, QFont::Medium), DS::text(), this);
         row->addWidget(text);
     }
     QLabel *text;
@@ -407,12 +408,12 @@ ActivityHeatmapCard::ActivityHeatmapCard(QWidget *parent) : QWidget(parent)
     auto *legendLayout = new QHBoxLayout(legend);
     legendLayout->setContentsMargins(0, kLegendTop, 0, 0);
     legendLayout->setSpacing(kLegendSpacing);
-    m_legendText = OverviewParts::label({}, ThemeFont::system(kLegendFont), DS::faint(), legend);
+    m_legendText = plainLabel({}, ThemeFont::system(kLegendFont), DS::faint(), legend);
     legendLayout->addWidget(m_legendText);
     legendLayout->addStretch(1);
-    legendLayout->addWidget(OverviewParts::label("Less", ThemeFont::system(kLessMoreFont), DS::faint(), legend));
+    legendLayout->addWidget(plainLabel("Less", ThemeFont::system(kLessMoreFont), DS::faint(), legend));
     legendLayout->addWidget(new Swatches(legend));
-    legendLayout->addWidget(OverviewParts::label("More", ThemeFont::system(kLessMoreFont), DS::faint(), legend));
+    legendLayout->addWidget(plainLabel("More", ThemeFont::system(kLessMoreFont), DS::faint(), legend));
     card->addContent(legend);
     card->contentLayout()->addStretch(1);
 

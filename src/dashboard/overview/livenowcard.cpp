@@ -2,18 +2,19 @@
 
 #include "core/textutil.h"
 #include "core/format.h"
+#include "dashboard/colourdot.h"
 #include "dashboard/overview/pulsingdot.h"
-#include "dashboard/sessions/colourdot.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/capsulelabel.h"
-#include "dashboard/overview/overviewparts.h"
 #include "store/clocksteps.h"
+#include "store/sessionsfigures.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
 #include "theme/keyedrows.h"
+#include "theme/plainlabel.h"
 #include "theme/pressable.h"
 #include "theme/statuslook.h"
 #include "theme/symbolview.h"
@@ -202,7 +203,7 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, kHeaderBottom);
-    header->addWidget(OverviewParts::label("Live now", ThemeFont::rounded(kTitleSize, QFont::DemiBold), kWhite, this));
+    header->addWidget(plainLabel("Live now", ThemeFont::rounded(kTitleSize, QFont::DemiBold), kWhite, this));
     header->addStretch(1);
     m_badge = new CapsuleLabel("0/0", ThemeFont::rounded(kCountBadgeSize, QFont::Bold), kCountBadgePadding, DS::ink(),
                                DS::amber(), this);
@@ -222,21 +223,23 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
     tallies->setSpacing(kTallySpacing);
     const struct
     {
-        const char *label;
+        QString label;
         QColor color;
-    } specs[] = {{"Working", DS::green()}, {"Needs you", DS::amber()}, {"Idle", DS::withOpacity(kWhite, kIdleDotOpacity)}};
+    } specs[] = {{SessionsFigures::statusWord(SessionStatus::working), DS::green()},
+                 {SessionsFigures::statusWord(SessionStatus::needsYou), DS::amber()},
+                 {QStringLiteral("Idle"), DS::withOpacity(kWhite, kIdleDotOpacity)}};
     for (const auto &spec : specs) {
         auto *tile = new Tile(kTallyRadius, kTallyOpacity, {}, this);
         auto *stack = new QVBoxLayout(tile);
         stack->setContentsMargins(kTallyPadding, kTallyPadding, kTallyPadding, kTallyPadding);
         stack->setSpacing(kTallyLineSpacing);
-        QLabel *count = OverviewParts::label("0", ThemeFont::rounded(kTallyCountSize, QFont::DemiBold), kWhite, tile);
+        QLabel *count = plainLabel("0", ThemeFont::rounded(kTallyCountSize, QFont::DemiBold), kWhite, tile);
         stack->addWidget(count);
         auto *line = new QHBoxLayout;
         line->setSpacing(kTallyDotSpacing);
         auto *dot = new ColourDot(kTallyDot, spec.color, tile);
         line->addWidget(dot, 0, Qt::AlignVCenter);
-        line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTallyLabelSize), DS::notchMuted(), tile));
+        line->addWidget(plainLabel(spec.label, ThemeFont::system(kTallyLabelSize), DS::notchMuted(), tile));
         line->addStretch(1);
         stack->addLayout(line);
         tallies->addWidget(tile, 1);

@@ -5,13 +5,13 @@
 #include "theme/deltalabel.h"
 #include "theme/elidedlabel.h"
 #include "dashboard/overview/kpivalue.h"
-#include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
 #include "theme/environment.h"
 #include "theme/iconchip.h"
-#include "theme/kpicard.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 #include "theme/tickbar.h"
+#include "theme/titledcard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -102,7 +102,7 @@ OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString
                                              bool hero, const QColor &barColor, std::optional<QList<QColor>> gradient)
 {
     TileView v;
-    v.card = new KPICard(title, trailing, std::nullopt, icon, hero, this);
+    v.card = new TitledCard(title, trailing, std::nullopt, icon, hero, this);
     v.card->setTrailingWraps(true);
     // The four tiles share the band equally, whatever their texts ask for.
     v.card->setSizePolicy(QSizePolicy::Ignored, v.card->sizePolicy().verticalPolicy());
@@ -195,7 +195,7 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(kMetricValueSpacing);
-    c.value = OverviewParts::label({}, tracked(ThemeFont::rounded(kMetricValueSize, QFont::DemiBold), kMetricTracking),
+    c.value = plainLabel({}, tracked(ThemeFont::rounded(kMetricValueSize, QFont::DemiBold), kMetricTracking),
                                    DS::text(), column);
     middle->addWidget(c.value, 0, Qt::AlignBaseline);
     if (hasDelta) {

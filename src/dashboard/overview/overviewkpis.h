@@ -9,7 +9,7 @@
 class CapsuleLabel;
 class ElidedLabel;
 class FigureLabel;
-class KPICard;
+class TitledCard;
 class KPIFooter;
 class KPIValue;
 class QLabel;
@@ -30,7 +30,7 @@ public:
 
     struct TileView
     {
-        KPICard *card = nullptr;
+        TitledCard *card = nullptr;
         KPIValue *headline = nullptr;
         FigureLabel *value = nullptr;
         ElidedLabel *sub = nullptr;

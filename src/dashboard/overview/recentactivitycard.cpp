@@ -10,6 +10,7 @@
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
 #include "theme/panelcard.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 
 #include <QHBoxLayout>
@@ -117,14 +118,11 @@ void RecentActivityCard::setFeed(const QList<ActivityItem> &feed, Date now)
         texts->addWidget(age);
         row->addLayout(texts, 1);
         if (item.trailing) {
-            auto *trailing = new QLabel(*item.trailing, line);
-            trailing->setTextFormat(Qt::PlainText);
-            trailing->setFont(ThemeFont::system(kTrailingSize));
-            QPalette p = trailing->palette();
-            p.setColor(QPalette::WindowText, item.tone == ActivityItem::Tone::good ? DS::green()
-                                             : item.tone == ActivityItem::Tone::bad ? DS::red()
-                                                                                     : DS::text());
-            trailing->setPalette(p);
+            QLabel *trailing = plainLabel(*item.trailing, ThemeFont::system(kTrailingSize),
+                                          item.tone == ActivityItem::Tone::good ? DS::green()
+                                          : item.tone == ActivityItem::Tone::bad ? DS::red()
+                                                                                  : DS::text(),
+                                          line);
             trailing->setContentsMargins(0, kTrailingTop, 0, 0);
             row->addWidget(trailing, 0, Qt::AlignTop);
         }

@@ -7,6 +7,7 @@
 #include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
 #include "theme/panelcard.h"
+#include "theme/plainlabel.h"
 #include "theme/segmented.h"
 #include "theme/themefont.h"
 
@@ -250,9 +251,9 @@ TokenGrowthCard::TokenGrowthCard(QWidget *parent) : QWidget(parent)
     auto *headLayout = new QHBoxLayout(headline);
     headLayout->setContentsMargins(0, kHeadlineTop, 0, 0);
     headLayout->setSpacing(kHeadlineSpacing);
-    m_total = OverviewParts::label({}, ThemeFont::rounded(kTotalSize, QFont::DemiBold), DS::text(), headline);
+    m_total = plainLabel({}, ThemeFont::rounded(kTotalSize, QFont::DemiBold), DS::text(), headline);
     m_delta = new DeltaBadge(0, headline);
-    m_vs = OverviewParts::label({}, ThemeFont::system(kVsSize), DS::muted(), headline);
+    m_vs = plainLabel({}, ThemeFont::system(kVsSize), DS::muted(), headline);
     headLayout->addWidget(m_total, 0, Qt::AlignBaseline);
     headLayout->addWidget(m_delta, 0, Qt::AlignVCenter);
     headLayout->addWidget(m_vs, 0, Qt::AlignBaseline);

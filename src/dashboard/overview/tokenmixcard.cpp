@@ -1,12 +1,13 @@
 #include "dashboard/overview/tokenmixcard.h"
 
 #include "core/format.h"
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "theme/cardtitle.h"
 #include "dashboard/overview/overviewparts.h"
 #include "theme/ds.h"
 #include "theme/hatchedbar.h"
 #include "theme/panelcard.h"
+#include "theme/plainlabel.h"
 #include "theme/sharebar.h"
 #include "theme/themefont.h"
 
@@ -58,8 +59,8 @@ TokenMixCard::TokenMixCard(QWidget *parent) : QWidget(parent)
     auto *spendLayout = new QHBoxLayout(spendRow);
     spendLayout->setContentsMargins(0, kSpendTop, 0, 0);
     spendLayout->setSpacing(kSpendSpacing);
-    m_spend = OverviewParts::label({}, ThemeFont::rounded(kHeadlineSize, QFont::DemiBold), DS::text(), spendRow);
-    m_period = OverviewParts::label({}, ThemeFont::system(kTextSize), DS::muted(), spendRow);
+    m_spend = plainLabel({}, ThemeFont::rounded(kHeadlineSize, QFont::DemiBold), DS::text(), spendRow);
+    m_period = plainLabel({}, ThemeFont::system(kTextSize), DS::muted(), spendRow);
     spendLayout->addWidget(m_spend, 0, Qt::AlignBaseline);
     spendLayout->addWidget(m_period, 0, Qt::AlignBaseline);
     spendLayout->addStretch(1);
@@ -82,11 +83,11 @@ TokenMixCard::TokenMixCard(QWidget *parent) : QWidget(parent)
         auto *line = new QHBoxLayout;
         line->setSpacing(kLineSpacing);
         line->addWidget(new ColourDot(kDot, spec.color, rowWidget), 0, Qt::AlignVCenter);
-        line->addWidget(OverviewParts::label(spec.label, ThemeFont::system(kTextSize), DS::muted(), rowWidget));
+        line->addWidget(plainLabel(spec.label, ThemeFont::system(kTextSize), DS::muted(), rowWidget));
         line->addStretch(1);
         Row row;
-        row.count = OverviewParts::label({}, ThemeFont::rounded(kTextSize, QFont::DemiBold), DS::text(), rowWidget);
-        row.cost = OverviewParts::label({}, ThemeFont::system(kCostSize), DS::faint(), rowWidget);
+        row.count = plainLabel({}, ThemeFont::rounded(kTextSize, QFont::DemiBold), DS::text(), rowWidget);
+        row.cost = plainLabel({}, ThemeFont::system(kCostSize), DS::faint(), rowWidget);
         line->addWidget(row.count, 0, Qt::AlignBaseline);
         line->addWidget(row.cost, 0, Qt::AlignBaseline);
         column->addLayout(line);

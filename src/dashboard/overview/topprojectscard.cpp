@@ -14,6 +14,7 @@
 #include "theme/monogram.h"
 #include "theme/outsidetext.h"
 #include "theme/panelcard.h"
+#include "theme/plainlabel.h"
 #include "theme/pressable.h"
 #include "theme/statuspill.h"
 #include "theme/symbolview.h"
@@ -84,7 +85,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kLinkGap);
-        row->addWidget(OverviewParts::label(text, ThemeFont::system(kLinkSize), DS::text(), this));
+        row->addWidget(plainLabel(text, ThemeFont::system(kLinkSize), DS::text(), this));
         row->addWidget(new SymbolView("arrow.right", kLinkSize, DS::text(), this));
         Pressable::attach(this, QAccessible::Link, [this] { m_action(); }, {.ringRadius = kLinkRingRadius});
         setAccessibleName(text);
@@ -136,12 +137,12 @@ public:
         agentLayout->setSpacing(kAgentIconGap);
         m_agentIcon = new AgentIcon(AgentKind::claude, kAgentIcon, agent);
         agentLayout->addWidget(m_agentIcon);
-        m_agentName = OverviewParts::label({}, ThemeFont::system(kCellSize), DS::text(), agent);
+        m_agentName = plainLabel({}, ThemeFont::system(kCellSize), DS::text(), agent);
         agentLayout->addWidget(m_agentName);
         agentLayout->addStretch(1);
         line->addWidget(fixed(agent, kColAgent));
 
-        m_sessions = OverviewParts::label({}, ThemeFont::system(kCellSize), DS::text(), this);
+        m_sessions = plainLabel({}, ThemeFont::system(kCellSize), DS::text(), this);
         m_sessions->setAlignment(Qt::AlignCenter);
         line->addWidget(fixed(m_sessions, kColSessions));
 
@@ -152,7 +153,7 @@ public:
         statusLayout->addWidget(m_status, 0, Qt::AlignCenter);
         line->addWidget(fixed(status, kColStatus));
 
-        m_spend = OverviewParts::label({}, ThemeFont::rounded(kCellSize, QFont::DemiBold), DS::text(), this);
+        m_spend = plainLabel({}, ThemeFont::rounded(kCellSize, QFont::DemiBold), DS::text(), this);
         m_spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(fixed(m_spend, kColSpend));
         // A press opens the row's menu, as a right click does.
@@ -233,7 +234,7 @@ TopProjectsCard::TopProjectsCard(AppStore &store, DesktopActions &desktop, QWidg
     headerLayout->setContentsMargins(kRowPadH, 0, kRowPadH, 0);
     headerLayout->setSpacing(0);
     const auto title = [header](const QString &text, Qt::Alignment alignment) {
-        QLabel *l = OverviewParts::label(text, ThemeFont::system(kColumnTitleSize), DS::muted(), header);
+        QLabel *l = plainLabel(text, ThemeFont::system(kColumnTitleSize), DS::muted(), header);
         l->setAlignment(alignment | Qt::AlignVCenter);
         return l;
     };

@@ -15,7 +15,7 @@ constexpr int kColumnMinimum = 10;
 }
 
 RouteAgentCard::RouteAgentCard(const AgentRoutes &routes, const QString &home, QWidget *parent)
-    : KPICard(Agents::name(routes.agent), RoutesFigures::mcpServers(routes.mcpCount), std::nullopt, std::nullopt,
+    : TitledCard(Agents::name(routes.agent), RoutesFigures::mcpServers(routes.mcpCount), std::nullopt, std::nullopt,
               false, parent)
     , m_routes(routes)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/agentroutes.h"
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 #include <QList>
 #include <QSet>
@@ -12,7 +12,7 @@ class RoutePlaceTile;
 // One agent on the dashboard's routes page: its name, its MCP server count in
 // the trailing capsule, and a grid of six columns with one tile per
 // configuration place.
-class RouteAgentCard : public KPICard
+class RouteAgentCard : public TitledCard
 {
     Q_OBJECT
 public:

@@ -31,7 +31,7 @@ QLabel *namedLabel(const char *name, const QFont &font, const QColor &color)
 } // namespace
 
 ServerCard::ServerCard(const DevServer &server, const QString &home, QWidget *parent)
-    : KPICard(server.framework, server.uptime, std::nullopt, std::nullopt, false, parent)
+    : TitledCard(server.framework, server.uptime, std::nullopt, std::nullopt, false, parent)
     , m_home(home)
     , m_port(namedLabel("port", ThemeFont::mono(kPortSize, QFont::Medium), DS::text()))
     , m_process(new ElidedLabel)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/devserver.h"
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 class ElidedLabel;
 class QLabel;
@@ -10,7 +10,7 @@ class QLabel;
 // row, the port large beside the process name, the working folder, and the
 // Open, Folder and Stop buttons. The buttons hand on the card's server; a
 // later scan of the same process and port updates the card in place.
-class ServerCard : public KPICard
+class ServerCard : public TitledCard
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
+#include "theme/plainlabel.h"
 #include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/symbolview.h"
@@ -43,9 +44,8 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
-    m_headline = new QLabel(headlineText(request));
-    m_headline->setTextFormat(Qt::PlainText);
-    m_headline->setFont(ThemeFont::system(kHeadlineSize, QFont::Medium));
+    m_headline =
+        plainLabel(SessionTexts::permissionRowHeadline(request), ThemeFont::system(kHeadlineSize, QFont::Medium));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_headline);
     // Two lines of the short form of what the answer applies to, and how much
@@ -72,13 +72,6 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     connect(m_deny, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::deny); });
     connect(m_always, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
     connect(m_allow, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::allow); });
-}
-
-QString PermissionRow::headlineText(const PermissionRequest &request)
-{
-    const QString folder = request.cwd.isEmpty() ? QString() : TextUtil::lastPathComponent(request.cwd);
-    const QString tool = TextUtil::embedded(SessionTexts::visibleMarks(request.toolName));
-    return folder.isEmpty() ? tool : TextUtil::embedded(SessionTexts::visibleMarks(folder)) + QStringLiteral(" · ") + tool;
 }
 
 ElidedLabel *PermissionRow::summary() const

@@ -31,9 +31,6 @@ public:
     StyledButton *alwaysButton() const { return m_always; }
     StyledButton *allowButton() const { return m_allow; }
 
-    // "<folder> · <tool>"; the folder is empty when the prompt has none.
-    static QString headlineText(const PermissionRequest &request);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

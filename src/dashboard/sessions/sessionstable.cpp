@@ -61,7 +61,7 @@ const char *const kCaptions[SessionsTableModel::ColumnCount] = {"", "Date", "Ses
 
 SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QString &title, std::optional<int> limit,
                              QWidget *parent)
-    : KPICard(title, std::nullopt, std::nullopt, std::nullopt, false, parent), m_store(store), m_desktop(desktop),
+    : TitledCard(title, std::nullopt, std::nullopt, std::nullopt, false, parent), m_store(store), m_desktop(desktop),
       m_limit(limit)
 {
     m_model = new SessionsTableModel(this);
@@ -189,7 +189,7 @@ bool SessionsTable::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return KPICard::eventFilter(watched, event);
+    return TitledCard::eventFilter(watched, event);
 }
 
 QStringList SessionsTable::rowIds() const

@@ -4,8 +4,8 @@
 #include "dashboard/sessions/sessionstablemodel.h"
 #include "store/sessionsfigures.h"
 #include "store/sessionstableorder.h"
-#include "theme/kpicard.h"
 #include "theme/paintedparts.h"
+#include "theme/titledcard.h"
 
 #include <QSet>
 
@@ -26,7 +26,7 @@ class VisibleRefresh;
 // of rows, with a check box per row and a menu per row. The card grows with
 // its rows; the page around it scrolls. Double-clicking a Claude Code or
 // Codex row opens its chat.
-class SessionsTable : public KPICard
+class SessionsTable : public TitledCard
 {
     Q_OBJECT
 public:

@@ -1,8 +1,9 @@
 #include "dashboard/settings/hookscard.h"
 
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "dashboard/settings/ruleslist.h"
 #include "store/appstore.h"
+#include "store/settingstexts.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/styledbutton.h"
@@ -62,7 +63,7 @@ HooksCard::HooksCard(AppStore &store)
     m_errorLabel->setObjectName(QStringLiteral("hookError"));
     addContent(m_errorLabel);
 
-    m_rules = new RulesList(store, &HooksCard::ruleDisplay);
+    m_rules = new RulesList(store, &SettingsTexts::ruleDisplay);
     addContent(m_rules);
 }
 
@@ -83,20 +84,6 @@ void HooksCard::setError(std::optional<QString> error)
     m_errorLabel->setVisible(m_error.has_value());
 }
 
-QString HooksCard::ruleDisplay(const QString &rule)
-{
-    QString display = rule;
-    return display.replace(u'|', QStringLiteral("  "));
-}
-
-QString HooksCard::explanation(qint64 port)
-{
-    return QStringLiteral("Hooks let Tarnwick see tool calls live and answer permission prompts from the notch. "
-                          "They are added to ~/.claude/settings.json (a backup is saved next to it) and only talk "
-                          "to 127.0.0.1:")
-        + QString::number(port) + u'.';
-}
-
 void HooksCard::refresh()
 {
     SettingsCard::refresh();
@@ -104,7 +91,7 @@ void HooksCard::refresh()
     const bool running = m_store.hookServerRunning();
 
     setTrailing(installed ? QStringLiteral("Connected") : QStringLiteral("Not connected"));
-    showText(m_explanation, explanation(m_store.settings().hookPort));
+    showText(m_explanation, SettingsTexts::hooksExplanation(m_store.settings().hookPort));
     m_dot->setColor(running ? DS::green() : DS::red());
     showText(m_listenerText, running ? QStringLiteral("Listener running") : QStringLiteral("Listener not running"));
     // While a change of the file runs, its button says so and neither acts.

@@ -22,10 +22,6 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> error);
 
-    // The rule as a row shows it: "|" between tool and summary as two spaces.
-    static QString ruleDisplay(const QString &rule);
-    static QString explanation(qint64 port);
-
     void refresh() override;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/loginitem.h"
 #include "services/storage.h"
 #include "store/appstore.h"
+#include "store/settingstexts.h"
 #include "theme/ds.h"
 #include "theme/styledbutton.h"
 #include "theme/toggleswitch.h"
@@ -59,14 +60,8 @@ void NotificationsCard::setLaunchAtLogin(bool enabled)
     emit launchAtLoginFailed(*error);
 }
 
-QString NotificationsCard::indexFooter(qsizetype buckets, qsizetype sessions, const QLocale &locale)
-{
-    return QStringLiteral("Index: ") + locale.toString(qint64(buckets)) + QStringLiteral(" usage buckets · ")
-        + QString::number(sessions) + QStringLiteral(" sessions");
-}
-
 void NotificationsCard::refresh()
 {
     SettingsCard::refresh();
-    m_footer->setText(indexFooter(m_store.buckets().size(), m_store.sessions().size()));
+    m_footer->setText(SettingsTexts::indexFooter(m_store.buckets().size(), m_store.sessions().size()));
 }

@@ -2,8 +2,6 @@
 
 #include "dashboard/settings/settingscard.h"
 
-#include <QLocale>
-
 class DesktopActions;
 
 // The settings card for notifications, the tray icon and launch at login,
@@ -13,9 +11,6 @@ class NotificationsCard : public SettingsCard
     Q_OBJECT
 public:
     NotificationsCard(AppStore &store, DesktopActions &desktop);
-
-    // "Index: <grouped buckets> usage buckets · <sessions> sessions".
-    static QString indexFooter(qsizetype buckets, qsizetype sessions, const QLocale &locale = QLocale());
 
     void refresh() override;
 

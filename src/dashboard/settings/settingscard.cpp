@@ -22,7 +22,7 @@ constexpr QMargins kFieldPadding{6, 3, 6, 3};
 } // namespace
 
 SettingsCard::SettingsCard(AppStore &store, const QString &title, std::optional<QString> trailing)
-    : KPICard(title, std::move(trailing))
+    : TitledCard(title, std::move(trailing))
     , m_store(store)
 {
 }

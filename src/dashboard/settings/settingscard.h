@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/appsettings.h"
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 #include <QList>
 #include <QPair>
@@ -17,7 +17,7 @@ class ToggleSwitch;
 // A card of the settings page. Its number fields and switches write their
 // member of the store's settings at once (the store clamps and saves) and
 // show the stored value again on refresh().
-class SettingsCard : public KPICard
+class SettingsCard : public TitledCard
 {
     Q_OBJECT
 public:

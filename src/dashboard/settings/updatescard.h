@@ -1,15 +1,13 @@
 #pragma once
 
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 // The settings page's card with the running version. Linux packages update
 // through the package manager, so the card names that instead of offering
 // update controls.
-class UpdatesCard : public KPICard
+class UpdatesCard : public TitledCard
 {
     Q_OBJECT
 public:
     explicit UpdatesCard(QWidget *parent = nullptr);
-
-    static QString notice();
 };

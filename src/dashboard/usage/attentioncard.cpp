@@ -1,11 +1,11 @@
 #include "dashboard/usage/attentioncard.h"
 
-#include "dashboard/overview/overviewparts.h"
 #include "store/appstore.h"
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
 #include "theme/elidedlabel.h"
+#include "theme/plainlabel.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
@@ -93,7 +93,7 @@ AttentionRowView::AttentionRowView(QWidget *parent) : QWidget(parent)
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
-    m_tag = OverviewParts::label({}, ThemeFont::system(kTagSize, QFont::Medium), DS::text(), this);
+    m_tag = plainLabel({}, ThemeFont::system(kTagSize, QFont::Medium), DS::text(), this);
     row->addWidget(m_tag, 0, Qt::AlignTop);
 }
 
@@ -122,7 +122,7 @@ void AttentionRowView::setRow(const UsagePageFigures::AttentionRow &row)
 }
 
 AttentionCard::AttentionCard(AppStore &store, QWidget *parent)
-    : KPICard(QStringLiteral("Needs attention"), QStringLiteral("0 alerts"), std::nullopt, std::nullopt, false, parent),
+    : TitledCard(QStringLiteral("Needs attention"), QStringLiteral("0 alerts"), std::nullopt, std::nullopt, false, parent),
       m_store(store)
 {
     setMinimumHeight(kMinHeight);
@@ -131,8 +131,8 @@ AttentionCard::AttentionCard(AppStore &store, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_forecast = OverviewParts::label({}, ThemeFont::system(kForecastSize, QFont::Medium), DS::text(), content);
-    m_note = OverviewParts::label({}, ThemeFont::system(kNoteSize), DS::muted(), content);
+    m_forecast = plainLabel({}, ThemeFont::system(kForecastSize, QFont::Medium), DS::text(), content);
+    m_note = plainLabel({}, ThemeFont::system(kNoteSize), DS::muted(), content);
     column->addWidget(m_forecast);
     column->addSpacing(kForecastSpacing);
     column->addWidget(m_note);

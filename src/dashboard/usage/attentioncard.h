@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/usagepagefigures.h"
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -34,7 +34,7 @@ protected:
 // while prompts are pending, else to the board. It reads the store again
 // whenever what it shows changes, only while visible, and follows the clock
 // for the ages it shows.
-class AttentionCard : public KPICard
+class AttentionCard : public TitledCard
 {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
 #include "dashboard/usage/monthlybarscard.h"
 
-#include "dashboard/overview/overviewparts.h"
 #include "dashboard/usage/isobar.h"
 #include "theme/deltalabel.h"
 #include "theme/ds.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 
 #include <QHBoxLayout>
@@ -204,15 +204,15 @@ void MonthlyPlot::paintEvent(QPaintEvent *)
 }
 
 MonthlyBarsCard::MonthlyBarsCard(QWidget *parent)
-    : KPICard(QStringLiteral("Spend growth"), std::nullopt, QStringLiteral("calendar"), std::nullopt, false, parent)
+    : TitledCard(QStringLiteral("Spend growth"), std::nullopt, QStringLiteral("calendar"), std::nullopt, false, parent)
 {
     auto *headline = new QWidget(body());
     auto *row = new QHBoxLayout(headline);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kHeadSpacing);
-    m_total = OverviewParts::label({}, ThemeFont::system(kTotalSize, QFont::Medium), DS::text(), headline);
+    m_total = plainLabel({}, ThemeFont::system(kTotalSize, QFont::Medium), DS::text(), headline);
     m_badge = new DeltaBadge(0, headline);
-    m_vs = OverviewParts::label({}, ThemeFont::system(kVsSize), DS::muted(), headline);
+    m_vs = plainLabel({}, ThemeFont::system(kVsSize), DS::muted(), headline);
     row->addWidget(m_total, 0, Qt::AlignBaseline);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     row->addWidget(m_vs, 0, Qt::AlignBaseline);

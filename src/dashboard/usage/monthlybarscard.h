@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/usagepagefigures.h"
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 #include <QWidget>
 
@@ -57,7 +57,7 @@ private:
 
 // "Spend growth": the total of the months shown with its change against the
 // previous period, the date span in the title row, and the monthly bars.
-class MonthlyBarsCard : public KPICard
+class MonthlyBarsCard : public TitledCard
 {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
 #include "dashboard/usage/sparkcard.h"
 
-#include "dashboard/overview/overviewparts.h"
 #include "store/usagepagefigures.h"
 #include "theme/deltalabel.h"
 #include "theme/ds.h"
+#include "theme/plainlabel.h"
 #include "theme/themefont.h"
 
 #include <QHBoxLayout>
@@ -135,7 +135,7 @@ void Sparkline::paintEvent(QPaintEvent *)
 
 SparkCard::SparkCard(const QString &title, const QString &icon, const QString &deltaSuffix, const QColor &color,
                      bool spiky, QWidget *parent)
-    : KPICard(title, std::nullopt, icon, std::nullopt, false, parent)
+    : TitledCard(title, std::nullopt, icon, std::nullopt, false, parent)
 {
     auto *content = new QWidget(body());
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -157,7 +157,7 @@ SparkCard::SparkCard(const QString &title, const QString &icon, const QString &d
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(kDeltaSpacing);
     m_deltaLabel = new DeltaLabel(0, deltaSuffix, spiky, content);
-    m_note = OverviewParts::label({}, ThemeFont::system(kNoteSize), DS::muted(), content);
+    m_note = plainLabel({}, ThemeFont::system(kNoteSize), DS::muted(), content);
     bottom->addWidget(m_deltaLabel, 0, Qt::AlignVCenter);
     bottom->addWidget(m_note, 1, Qt::AlignVCenter);
     stack->addLayout(bottom);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 #include <QColor>
 #include <QList>
@@ -40,7 +40,7 @@ private:
 // One figure of the usage page: a headline value, its change against the
 // previous period with a muted note, and a sparkline, on a KPI card. With
 // `spiky` a rise is the bad direction.
-class SparkCard : public KPICard
+class SparkCard : public TitledCard
 {
     Q_OBJECT
 public:

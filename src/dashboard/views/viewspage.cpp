@@ -3,6 +3,7 @@
 #include "notch/views/viewstab.h"
 #include "theme/ds.h"
 #include "theme/panelcard.h"
+#include "theme/plainlabel.h"
 #include "theme/saveproblemline.h"
 #include "theme/shapes.h"
 #include "theme/themefont.h"
@@ -50,14 +51,9 @@ ViewsPage::ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     addSection(new SaveProblemLine(store, AppStore::SavedFile::views));
     addSection(card);
 
-    auto *tipLabel = new QLabel(tip());
+    QLabel *tipLabel = plainLabel(tip(), ThemeFont::system(kTipSize), DS::muted());
     tipLabel->setObjectName("tip");
-    tipLabel->setTextFormat(Qt::PlainText);
     tipLabel->setWordWrap(true);
-    tipLabel->setFont(ThemeFont::system(kTipSize));
-    QPalette palette = tipLabel->palette();
-    palette.setColor(QPalette::WindowText, DS::muted());
-    tipLabel->setPalette(palette);
     addSection(tipLabel);
 }
 

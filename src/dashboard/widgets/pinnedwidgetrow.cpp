@@ -3,6 +3,7 @@
 #include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/plainlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
@@ -33,13 +34,8 @@ PinnedWidgetRow::PinnedWidgetRow(const WidgetSpec &spec, const std::optional<QSt
     row->setSpacing(kSpacing);
 
     row->addWidget(new SymbolView(WidgetContent::symbol(spec.kind), kSymbolSize, DS::text()), 0, Qt::AlignVCenter);
-    auto *title = new QLabel(WidgetKinds::rawValue(spec.kind));
+    QLabel *title = plainLabel(WidgetKinds::rawValue(spec.kind), ThemeFont::system(kTitleSize), DS::text());
     title->setObjectName("kind");
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(ThemeFont::system(kTitleSize));
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, DS::text());
-    title->setPalette(palette);
     row->addWidget(title);
 
     if (sessionTitle) {

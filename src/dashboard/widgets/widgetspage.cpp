@@ -5,11 +5,12 @@
 #include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/keyedrows.h"
-#include "theme/kpicard.h"
+#include "theme/plainlabel.h"
 #include "theme/saveproblemline.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
+#include "theme/titledcard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,21 +54,16 @@ WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
 
 QWidget *WidgetsPage::kindCard(WidgetKind kind)
 {
-    auto *card = new KPICard(WidgetKinds::rawValue(kind), std::nullopt, WidgetContent::symbol(kind));
-    auto *text = new QLabel(description(kind));
-    text->setTextFormat(Qt::PlainText);
+    auto *card = new TitledCard(WidgetKinds::rawValue(kind), std::nullopt, WidgetContent::symbol(kind));
+    QLabel *text = plainLabel(WidgetContent::description(kind), ThemeFont::system(kDescriptionSize), DS::muted());
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setFixedHeight(kDescriptionHeight);
     // Expanding, so the card's top-left aligned body gives the text its full width.
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    text->setFont(ThemeFont::system(kDescriptionSize));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, DS::muted());
-    text->setPalette(palette);
     card->addContent(text);
 
-    auto *button = new StyledButton(DarkButtonStyle(), pinTitle(kind, m_store.widgets()));
+    auto *button = new StyledButton(DarkButtonStyle(), WidgetContent::pinTitle(kind, m_store.widgets()));
     button->setObjectName("pin");
     connect(button, &QAbstractButton::clicked, this, [this, kind] { pin(kind); });
     card->addContent(button);
@@ -75,39 +71,9 @@ QWidget *WidgetsPage::kindCard(WidgetKind kind)
     return card;
 }
 
-QString WidgetsPage::description(WidgetKind kind)
-{
-    switch (kind) {
-    case WidgetKind::todos:
-        return tr("The current session's task list with live checkmarks.");
-    case WidgetKind::usage:
-        return tr("Claude and Codex limit windows plus month-to-date spend.");
-    case WidgetKind::activity:
-        return tr("What the agent is doing right now: task, message and tool.");
-    }
-    return {};
-}
-
-QString WidgetsPage::pinTitle(WidgetKind kind, const QList<WidgetSpec> &widgets)
-{
-    const bool pinned =
-        std::any_of(widgets.begin(), widgets.end(), [kind](const WidgetSpec &widget) { return widget.kind == kind; });
-    return pinned ? tr("Pin another") : tr("Pin to desktop");
-}
-
-std::optional<QString> WidgetsPage::sessionForPin(WidgetKind kind, const AppStore &store)
-{
-    if (kind == WidgetKind::usage)
-        return std::nullopt;
-    const QList<AgentSession> active = store.activeSessions();
-    if (active.isEmpty())
-        return std::nullopt;
-    return active.first().id;
-}
-
 void WidgetsPage::pin(WidgetKind kind)
 {
-    m_store.pinWidget(kind, sessionForPin(kind, m_store));
+    m_store.pinWidget(kind, WidgetContent::sessionForPin(kind, m_store));
 }
 
 void WidgetsPage::remove(const QUuid &widget)
@@ -119,7 +85,7 @@ void WidgetsPage::refresh()
 {
     const QList<WidgetSpec> &widgets = m_store.widgets();
     for (auto it = m_pinButtons.cbegin(); it != m_pinButtons.cend(); ++it)
-        it.value()->setText(pinTitle(it.key(), widgets));
+        it.value()->setText(WidgetContent::pinTitle(it.key(), widgets));
 
     auto sessionTitle = [this](const WidgetSpec &spec) -> std::optional<QString> {
         if (const auto session = m_store.session(spec.sessionId))

@@ -31,11 +31,6 @@ public:
     void remove(const QUuid &widget);
 
     QAbstractButton *pinButton(WidgetKind kind) const { return m_pinButtons.value(kind); }
-    // "Pin another" when a widget of the kind is pinned, else "Pin to desktop".
-    static QString pinTitle(WidgetKind kind, const QList<WidgetSpec> &widgets);
-    static QString description(WidgetKind kind);
-    // The session a new widget of the kind follows.
-    static std::optional<QString> sessionForPin(WidgetKind kind, const AppStore &store);
 
 protected:
     void refresh() override;

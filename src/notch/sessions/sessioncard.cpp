@@ -10,6 +10,7 @@
 #include "notch/notchiconbutton.h"
 #include "notch/sessions/cardparts.h"
 #include "store/appstore.h"
+#include "store/sessionsfigures.h"
 #include "store/sessiontexts.h"
 #include "theme/agenticon.h"
 #include "theme/contextmenu.h"
@@ -89,7 +90,7 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     Pressable::attach(
         this, QAccessible::Button,
         [this] {
-            if (m_session.agent == AgentKind::claude || m_session.agent == AgentKind::codex)
+            if (SessionsFigures::opensChat(m_session))
                 SessionCommands::openChat(m_session, m_store);
         },
         {.menu = true, .ringRadius = kCardRadius});

@@ -52,13 +52,8 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
     m_connect = new ConnectHooksButton(this);
     connect(m_connect, &QAbstractButton::clicked, this, &SessionsTab::connectHooks);
     items->addWidget(m_connect);
-    m_connectError = new QLabel(this);
-    m_connectError->setTextFormat(Qt::PlainText);
+    m_connectError = plainLabel({}, ThemeFont::system(kErrorFont), DS::red(), this);
     m_connectError->setWordWrap(true);
-    m_connectError->setFont(ThemeFont::system(kErrorFont));
-    QPalette p = m_connectError->palette();
-    p.setColor(QPalette::WindowText, DS::red());
-    m_connectError->setPalette(p);
     m_connectError->hide();
     items->addWidget(m_connectError);
 

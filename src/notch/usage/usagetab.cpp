@@ -20,7 +20,6 @@ namespace {
 // --- style
 constexpr int kLimitSpacing = 8;
 constexpr int kFilterSpacing = 6;
-constexpr int kProjectLabelChars = 16;
 
 const QString kMonthSkeleton = QStringLiteral("yMMMM");
 const QString kPinSymbol = QStringLiteral("pin");
@@ -105,11 +104,6 @@ QList<DarkMenuLabel *> UsageTab::menus() const
     return {m_period, m_agent, m_model, m_project};
 }
 
-QString UsageTab::projectLabel(const QString &project)
-{
-    return TextUtil::truncated(project, kProjectLabelChars);
-}
-
 void UsageTab::setPeriod(UsagePeriod period)
 {
     m_filters.period = period;
@@ -148,7 +142,7 @@ void UsageTab::updateLabels()
     m_period->setLabel(UsagePeriods::rawValue(m_filters.period));
     m_agent->setLabel(m_filters.agent ? Agents::name(*m_filters.agent) : allAgents());
     m_model->setLabel(m_filters.model ? Pricing::displayName(*m_filters.model) : allModels());
-    m_project->setLabel(m_filters.project ? projectLabel(*m_filters.project) : allProjects());
+    m_project->setLabel(m_filters.project ? UsageTabFigures::projectLabel(*m_filters.project) : allProjects());
 }
 
 // The store's names as they are when the menu opens.

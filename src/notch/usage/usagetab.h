@@ -39,9 +39,6 @@ public:
     NotchIconButton *pinButton() const { return m_pin; }
     VisibleRefresh *refresher() const { return m_refresh; }
 
-    // A project name of 17 characters or more shows its first 15 and "…".
-    static QString projectLabel(const QString &project);
-
 private:
     void recompute();
     void recomputeLimits();

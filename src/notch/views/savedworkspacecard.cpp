@@ -7,6 +7,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
+#include "theme/plainlabel.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -52,12 +53,7 @@ SavedWorkspaceCard::SavedWorkspaceCard(const Workspace &workspace, QWidget *pare
     detail->setSpacing(kDetailSpacing);
     const QFont detailFont = ThemeFont::system(kDetailSize);
     auto addText = [&](const QString &text) {
-        auto *label = new QLabel(text);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(detailFont);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, DS::notchMuted());
-        label->setPalette(palette);
+        QLabel *label = plainLabel(text, detailFont, DS::notchMuted());
         detail->addWidget(label);
         return label;
     };

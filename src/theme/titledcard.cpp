@@ -1,4 +1,4 @@
-#include "theme/kpicard.h"
+#include "theme/titledcard.h"
 
 #include "theme/capsulelabel.h"
 #include "theme/cozyshadoweffect.h"
@@ -72,7 +72,7 @@ public:
 };
 }
 
-KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::optional<QString> trailingIcon,
+TitledCard::TitledCard(const QString &title, std::optional<QString> trailing, std::optional<QString> trailingIcon,
                  std::optional<QString> icon, bool hero, QWidget *parent)
     : CozySurface(hero ? QBrush(Qt::transparent) : QBrush(DS::card()), kRadius, parent), m_hero(hero)
 {
@@ -126,28 +126,28 @@ KPICard::KPICard(const QString &title, std::optional<QString> trailing, std::opt
             [this](const QVariant &value) { shadowEffect()->setScale(value.toReal()); });
 }
 
-QString KPICard::title() const { return m_title->text(); }
+QString TitledCard::title() const { return m_title->text(); }
 
-void KPICard::setTitle(const QString &title)
+void TitledCard::setTitle(const QString &title)
 {
     m_title->setText(title);
     m_title->setMinimumWidth(m_title->sizeHint().width());
 }
 
-void KPICard::setTrailing(const std::optional<QString> &trailing)
+void TitledCard::setTrailing(const std::optional<QString> &trailing)
 {
     m_trailing->setText(trailing.value_or(QString()));
     m_trailing->setVisible(trailing.has_value());
     placeTrailing();
 }
 
-void KPICard::setTrailingWraps(bool wraps)
+void TitledCard::setTrailingWraps(bool wraps)
 {
     m_trailingWraps = wraps;
     placeTrailing();
 }
 
-int KPICard::titleRowWidth() const
+int TitledCard::titleRowWidth() const
 {
     // The whole row on one line: every item at its preferred width.
     int width = 0;
@@ -166,7 +166,7 @@ int KPICard::titleRowWidth() const
     return width + kTitleSpacing * std::max(0, items - 1);
 }
 
-void KPICard::placeTrailing()
+void TitledCard::placeTrailing()
 {
     const bool wrap = m_trailingWraps && width() - 2 * kPadding < titleRowWidth();
     const bool wrapped = m_wrappedRow->indexOf(m_trailing) >= 0;
@@ -192,13 +192,13 @@ void KPICard::placeTrailing()
     }
 }
 
-void KPICard::resizeEvent(QResizeEvent *event)
+void TitledCard::resizeEvent(QResizeEvent *event)
 {
     CozySurface::resizeEvent(event);
     placeTrailing();
 }
 
-QSize KPICard::minimumSizeHint() const
+QSize TitledCard::minimumSizeHint() const
 {
     QSize size = CozySurface::minimumSizeHint();
     if (!m_trailingWraps || m_trailing->isHidden())
@@ -225,11 +225,11 @@ QSize KPICard::minimumSizeHint() const
     return size;
 }
 
-void KPICard::addContent(QWidget *widget) { m_bodyLayout->addWidget(widget); }
+void TitledCard::addContent(QWidget *widget) { m_bodyLayout->addWidget(widget); }
 
-qreal KPICard::hoverScale() const { return shadowEffect()->scale(); }
+qreal TitledCard::hoverScale() const { return shadowEffect()->scale(); }
 
-void KPICard::paintBackground(QPainter &painter, const QPainterPath &shape)
+void TitledCard::paintBackground(QPainter &painter, const QPainterPath &shape)
 {
     if (!m_hero) {
         CozySurface::paintBackground(painter, shape);
@@ -249,19 +249,19 @@ void KPICard::paintBackground(QPainter &painter, const QPainterPath &shape)
     painter.fillPath(shape, glow);
 }
 
-void KPICard::enterEvent(QEnterEvent *event)
+void TitledCard::enterEvent(QEnterEvent *event)
 {
     CozySurface::enterEvent(event);
     setHovering(true);
 }
 
-void KPICard::leaveEvent(QEvent *event)
+void TitledCard::leaveEvent(QEvent *event)
 {
     CozySurface::leaveEvent(event);
     setHovering(false);
 }
 
-void KPICard::setHovering(bool hovering)
+void TitledCard::setHovering(bool hovering)
 {
     if (hovering == m_hovering)
         return;

@@ -12,16 +12,16 @@ class QVBoxLayout;
 class SpringAnimation;
 class SymbolView;
 
-// A titled analytics card. The title row holds an optional icon chip, the
-// title, an optional trailing capsule and an optional trailing symbol; the
-// body below takes the caller's widgets. A hero card is dark (gradient with
+// A titled card (figures, settings, servers, routes). The title row holds an
+// optional icon chip, the title, an optional trailing capsule and an optional
+// trailing symbol; the body below takes the caller's widgets. A hero card is dark (gradient with
 // a soft glow) and tells its body content that it sits on the hero
 // background (Environment::onHero). The card lifts by 1.5 % under the pointer.
-class KPICard : public CozySurface
+class TitledCard : public CozySurface
 {
     Q_OBJECT
 public:
-    KPICard(const QString &title, std::optional<QString> trailing = std::nullopt,
+    TitledCard(const QString &title, std::optional<QString> trailing = std::nullopt,
             std::optional<QString> trailingIcon = std::nullopt, std::optional<QString> icon = std::nullopt,
             bool hero = false, QWidget *parent = nullptr);
 

@@ -1,4 +1,4 @@
-#include "dashboard/sessions/colourdot.h"
+#include "dashboard/colourdot.h"
 #include "theme/plainlabel.h"
 
 #include <QLabel>

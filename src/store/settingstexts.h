@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// The fixed sentences and formats the settings page's cards show.
+namespace SettingsTexts {
+
+// What connecting the hooks does, ending in the address they talk to.
+QString hooksExplanation(qint64 port);
+// The rule as a row shows it: "|" between tool and summary as two spaces.
+QString ruleDisplay(const QString &rule);
+// "Index: <grouped buckets> usage buckets · <sessions> sessions".
+QString indexFooter(qsizetype buckets, qsizetype sessions, const QLocale &locale = QLocale());
+// Where updates come from.
+QString updatesNotice();
+
+} // namespace SettingsTexts
