@@ -6,6 +6,7 @@
 #include "notch/sessions/plainbutton.h"
 #include "store/appstore.h"
 #include "store/commandpreview.h"
+#include "store/sessionsfigures.h"
 #include "store/sessiontexts.h"
 #include "theme/agenticon.h"
 #include "theme/armingguard.h"
@@ -185,8 +186,8 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_label->setFont(ThemeFont::system(kTitleFont, QFont::DemiBold));
     m_label->setColor(DS::notchText());
     header->addWidget(m_label, 1);
-    header->addWidget(plainLabel(QStringLiteral("Needs you"), ThemeFont::system(kNeedsYouFont, QFont::Medium),
-                                 DS::orange(), this));
+    header->addWidget(plainLabel(SessionsFigures::statusWord(SessionStatus::needsYou),
+                                 ThemeFont::system(kNeedsYouFont, QFont::Medium), DS::orange(), this));
     column->addLayout(header);
 
     auto *tool = new QHBoxLayout;
