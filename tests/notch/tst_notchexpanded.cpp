@@ -126,6 +126,13 @@ private slots:
         QWidget *deny = card->answerButton(PermissionDecision::deny);
         QWidget *window = root->window();
         const QPoint at = deny->mapTo(window, deny->rect().center());
+        // The looks show only inside the opening outline: the button can be
+        // clicked once the outline has reached it.
+        const auto reached = [&] {
+            QWidget *under = window->childAt(at);
+            return under && under != root && under != window;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reached(), 60000);
 
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
         QCOMPARE(answer, std::optional(PermissionDecision::deny));
