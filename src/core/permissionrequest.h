@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/date.h"
+#include "core/linefeeds.h"
 
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 class JsonWriter;
 class QJsonValue;
@@ -20,6 +23,9 @@ struct PermissionRequest
     // The whole command, path, pattern or address the call is about, uncut:
     // what an always-allow rule for it matches, shown before the user allows.
     QString identifyingText;
+    // The line feeds of the text the prompt shows (identifyingText, else
+    // summary), found when the request was read, off the GUI thread.
+    std::optional<LineFeeds> textLineFeeds;
     Date receivedAt;
 };
 

@@ -117,7 +117,7 @@ Notice permissionNotice(const PermissionRequest &request)
     // A notice is drawn by the desktop's notification server: one line, no isolates.
     // The body is the short form of what the answer applies to, with a line
     // saying how much it leaves out.
-    const CommandPreview preview(SessionTexts::permissionText(request), noticeLines, noticeBodyLength);
+    const CommandPreview preview = CommandPreview::ofPrompt(request, noticeLines, noticeBodyLength);
     QString body = preview.text();
     if (const QString note = CommandPreview::note(preview.leftOut()); !note.isEmpty())
         body += u'\n' + note;

@@ -4,11 +4,6 @@
 #include "store/sessiontexts.h"
 
 #include <algorithm>
-#include <bit>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -22,30 +17,6 @@ qsizetype blankEnd(const QString &text, qsizetype from, qsizetype end)
     while (from < end && isBlank(text.at(from)))
         ++from;
     return from;
-}
-
-qsizetype lineEnd(const QString &text, qsizetype from)
-{
-    const qsizetype feed = text.indexOf(u'\n', from);
-    return feed < 0 ? text.size() : feed;
-}
-
-// A command may be megabytes: its line feeds are counted eight at a time
-// where the processor allows.
-qsizetype lineFeeds(const QString &text)
-{
-    const auto *at = reinterpret_cast<const char16_t *>(text.utf16());
-    const char16_t *const end = at + text.size();
-    qsizetype count = 0;
-#ifdef __SSE2__
-    const __m128i feed = _mm_set1_epi16(u'\n');
-    for (; end - at >= 8; at += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-        count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, feed))));
-    }
-    count /= 2; // two mask bits per unit
-#endif
-    return count + std::count(at, end, u'\n');
 }
 
 // Marked as control characters are, and besides them the brackets of the
@@ -65,9 +36,18 @@ QString blankMark(QStringView run)
 } // namespace
 
 CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype lineCharacters)
-    : m_characters(command.size())
-    , m_lines(lineFeeds(command) + 1)
+    : CommandPreview(command, LineFeeds::of(command), maxLines, lineCharacters)
 {
+}
+
+CommandPreview::CommandPreview(const QString &command, const LineFeeds &feeds, int maxLines, qsizetype lineCharacters)
+    : m_characters(command.size())
+    , m_lines(feeds.count + 1)
+{
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype feed = feeds.next(command, from);
+        return feed < 0 ? command.size() : feed;
+    };
     qsizetype pos = 0;
     bool afterFold = false;
     for (int line = 0; line < maxLines; ++line) {
@@ -140,11 +120,18 @@ CommandPreview::CommandPreview(const QString &command, int maxLines, qsizetype l
             i = j;
         }
         if (end == command.size())
-            end = lineEnd(command, i);
+            end = lineEnd(i);
         if (end == command.size())
             break;
         pos = end + 1;
     }
+}
+
+CommandPreview CommandPreview::ofPrompt(const PermissionRequest &request, int maxLines, qsizetype lineCharacters)
+{
+    const QString text = SessionTexts::permissionText(request);
+    return request.textLineFeeds ? CommandPreview(text, *request.textLineFeeds, maxLines, lineCharacters)
+                                 : CommandPreview(text, maxLines, lineCharacters);
 }
 
 void CommandPreview::add(const QString &text, qsizetype shown, bool literal)

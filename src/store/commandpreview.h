@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/linefeeds.h"
+#include "core/permissionrequest.h"
+
 #include <QString>
 
 #include <vector>
@@ -12,7 +15,7 @@
 // invisible format characters show as their code points ("<U+200B>"), and
 // so do the mark brackets themselves where the command holds them; and
 // what is not shown as itself is counted. Only the head of a huge command is
-// read, besides one count of its line feeds.
+// read, besides its line feeds, which the caller may have found before.
 class CommandPreview
 {
 public:
@@ -30,6 +33,10 @@ public:
 
     // At most maxLines lines of at most lineCharacters characters each.
     CommandPreview(const QString &command, int maxLines, qsizetype lineCharacters);
+    CommandPreview(const QString &command, const LineFeeds &feeds, int maxLines, qsizetype lineCharacters);
+    // The preview of the text a prompt shows, from the line feeds found when
+    // it was read where it has them.
+    static CommandPreview ofPrompt(const PermissionRequest &request, int maxLines, qsizetype lineCharacters);
 
     const QString &text() const { return m_text; }
     // What the command has that the preview does not show as itself: the

@@ -7,6 +7,7 @@
 #include "services/hookserver.h"
 #include "store/activity.h"
 #include "store/appstore.h"
+#include "store/sessiontexts.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -119,6 +120,7 @@ PermissionRequest readPermission(const QJsonObject &payload, Date now)
     else
         request.summary = describeTool(request.toolName, input);
     request.identifyingText = identifyingInput(request.toolName, input);
+    request.textLineFeeds = LineFeeds::of(SessionTexts::permissionText(request));
     request.receivedAt = now;
     return request;
 }

@@ -18,8 +18,20 @@ constexpr qsizetype kLineCharacters = 256;
 } // namespace
 
 PreviewLabel::PreviewLabel(const QString &command, int maxLines, Qt::Orientation noteSide, QWidget *parent)
+    : PreviewLabel(std::make_unique<CommandPreview>(command, maxLines + 1, kLineCharacters), maxLines, noteSide, parent)
+{
+}
+
+PreviewLabel::PreviewLabel(const PermissionRequest &request, int maxLines, Qt::Orientation noteSide, QWidget *parent)
+    : PreviewLabel(std::make_unique<CommandPreview>(CommandPreview::ofPrompt(request, maxLines + 1, kLineCharacters)),
+                   maxLines, noteSide, parent)
+{
+}
+
+PreviewLabel::PreviewLabel(std::unique_ptr<const CommandPreview> preview, int maxLines, Qt::Orientation noteSide,
+                           QWidget *parent)
     : QWidget(parent)
-    , m_preview(std::make_unique<CommandPreview>(command, maxLines + 1, kLineCharacters))
+    , m_preview(std::move(preview))
     , m_maxLines(maxLines)
 {
     auto *layout = new QBoxLayout(noteSide == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);

@@ -7,6 +7,7 @@
 class CommandPreview;
 class ElidedLabel;
 class QLabel;
+struct PermissionRequest;
 
 // A command (or any text an answer applies to) in its short form, cut to the
 // lines that fit, with a note of how much it leaves out ("+3,037 characters
@@ -17,6 +18,8 @@ class PreviewLabel : public QWidget
     Q_OBJECT
 public:
     PreviewLabel(const QString &command, int maxLines, Qt::Orientation noteSide, QWidget *parent = nullptr);
+    // The text a prompt shows.
+    PreviewLabel(const PermissionRequest &request, int maxLines, Qt::Orientation noteSide, QWidget *parent = nullptr);
     ~PreviewLabel() override;
 
     ElidedLabel *textLabel() const { return m_text; }
@@ -28,6 +31,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    PreviewLabel(std::unique_ptr<const CommandPreview> preview, int maxLines, Qt::Orientation noteSide,
+                 QWidget *parent);
     void cut();
 
     std::unique_ptr<const CommandPreview> m_preview;

@@ -56,6 +56,13 @@ private slots:
                                                << qsizetype(6);
         QTest::newRow("long line cut") << QString(2000, u'x') + "\nrm" << 4 << QString(1024, u'x') + "\nrm"
                                        << qsizetype(976) << qsizetype(0);
+        // Beyond the line feeds found up front, the command itself is read.
+        QTest::newRow("a cut line after hundreds of empty lines")
+            << "a" + QString(300, u'\n') + QString(2000, u'x') + "\nrm -rf ~" << 4
+            << QString::fromUtf8("a\n⟨299 empty lines⟩\n") + QString(1024, u'x') + "\nrm -rf ~" << qsizetype(1275)
+            << qsizetype(299);
+        QTest::newRow("a thousand lines") << QString("x\n").repeated(999) + "x" << 4 << "x\nx\nx\nx" << qsizetype(1992)
+                                          << qsizetype(996);
     }
     void preview()
     {

@@ -50,7 +50,7 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     texts->addWidget(m_headline);
     // Two lines of the short form of what the answer applies to, and how much
     // they leave out.
-    m_summary = new PreviewLabel(SessionTexts::permissionText(request), kSummaryLines, Qt::Vertical);
+    m_summary = new PreviewLabel(request, kSummaryLines, Qt::Vertical);
     m_summary->setFonts(ThemeFont::mono(kSummarySize), ThemeFont::system(kNoteSize));
     m_summary->setColors(DS::muted(), DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

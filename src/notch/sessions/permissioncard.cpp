@@ -210,7 +210,8 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     if (m_long)
         m_full = whole;
     m_whole = SessionTexts::visibleMarks(m_long ? head(whole) : whole);
-    m_preview = std::make_shared<CommandPreview>(whole, kTextLines + 1, kPreviewLineCharacters);
+    m_preview =
+        std::make_shared<CommandPreview>(CommandPreview::ofPrompt(request, kTextLines + 1, kPreviewLineCharacters));
     m_text = new ElidedLabel(QString(), box);
     m_text->setFont(ThemeFont::mono(kTextFont));
     m_text->setColor(DS::notchText());
