@@ -53,6 +53,9 @@ public:
                 handOver(leaving, staying);
         }
         m_made.clear();
+        // Each row shown would lay out the whole column at once: one pass
+        // for the slice is enough.
+        m_layout->setEnabled(false);
         const QList<Row *> ordered = KeyedRows::sync(
             m_layout, rows, requests, [](const PermissionRequest &request) { return request.id; },
             [&](const PermissionRequest &request) -> Row * {
@@ -63,6 +66,8 @@ public:
                 return row;
             },
             same, update);
+        m_layout->setEnabled(true);
+        m_layout->activate();
         m_rows = QList<QWidget *>(ordered.begin(), ordered.end());
         placeInTabOrder();
         return !slice.isSpent();
