@@ -31,6 +31,9 @@ PromptColumn::PromptColumn(int spacing, QWidget *parent) : QWidget(parent), m_la
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(spacing);
+    // Grown before its rows are placed: rows that stay never move up and
+    // back while a burst comes in.
+    m_layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void PromptColumn::answeredHere(QWidget *row)
