@@ -1,9 +1,10 @@
-// A burst of permission prompts: 500 arrive within one second, each its own
-// event as the hook listener hands them over, with the dashboard on Sessions
-// and the notch's sessions tab open; then their connections close within a
-// second. The figure is the GUI thread's longest busy stretch (one frame's
-// work) from the first arrival until the views settled: the app must stay
-// answerable throughout.
+// A burst of permission prompts: 500, then 1,000, arrive within one second,
+// each its own event as the hook listener hands them over, with the
+// dashboard on Sessions and the notch's sessions tab open; then their
+// connections close within a second. The figure is the GUI thread's longest
+// busy stretch (one frame's work) from the first arrival until every prompt
+// is in both lists (or has left both): the app must stay answerable
+// throughout.
 
 #include "benchcontext.h"
 #include "busystretches.h"
@@ -16,6 +17,7 @@
 #include "theme/keyedrows.h"
 
 #include <QDeadlineTimer>
+#include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -26,7 +28,7 @@
 
 namespace {
 constexpr double stallBudgetMs = 50;
-constexpr int prompts = 500;
+constexpr int burstSizes[] = {500, 1000};
 constexpr int burstMs = 1000;
 // The notch panel's tab area.
 constexpr QSize notchSize(612, 480);
@@ -90,31 +92,44 @@ void promptBurstPhases(BenchContext &bench)
     notch->show();
     BenchContext::settle();
 
-    QList<double> arrive;
-    QList<double> close;
-    const KeyedRows::Counts before = KeyedRows::counts();
-    for (int run = 0; run < std::max(1, bench.repeats / 4); ++run) {
-        const quint64 firstRequest = quint64(run) * prompts + 1;
-        arrive.append(longestStall(
-            prompts,
-            [&](int i) {
-                store.handlePermission(prompt(i), [](std::optional<PermissionDecision>) {}, firstRequest + i);
-            },
-            [&] {
-                return store.permissions().size() == prompts && !page->permissionRows().isEmpty()
-                    && page->permissionRows().last()->isVisible() && !notch->permissionCards().isEmpty()
-                    && notch->permissionCards().last()->isVisible();
-            }));
-        close.append(longestStall(
-            prompts, [&](int i) { store.permissionConnectionClosed(firstRequest + i); },
-            [&] { return store.permissions().isEmpty() && page->permissionRows().isEmpty(); }));
+    const int runs = std::max(1, bench.repeats / 4);
+    quint64 nextRequest = 1;
+    for (const int prompts : burstSizes) {
+        QList<double> arrive;
+        QList<double> close;
+        bool allListed = true;
+        const KeyedRows::Counts before = KeyedRows::counts();
+        for (int run = 0; run < runs; ++run) {
+            const quint64 firstRequest = nextRequest;
+            nextRequest += quint64(prompts);
+            arrive.append(longestStall(
+                prompts,
+                [&](int i) {
+                    store.handlePermission(prompt(i), [](std::optional<PermissionDecision>) {}, firstRequest + i);
+                },
+                [&] {
+                    return store.permissions().size() == prompts && page->permissionRows().size() == prompts
+                        && notch->permissionCards().size() == prompts && page->permissionRows().last()->isVisible()
+                        && notch->permissionCards().last()->isVisible();
+                }));
+            allListed = allListed && page->permissionRows().size() == prompts
+                && notch->permissionCards().size() == prompts;
+            close.append(longestStall(
+                prompts, [&](int i) { store.permissionConnectionClosed(firstRequest + i); },
+                [&] {
+                    return store.permissions().isEmpty() && page->permissionRows().isEmpty()
+                        && notch->permissionCards().isEmpty();
+                }));
+        }
+        const KeyedRows::Counts after = KeyedRows::counts();
+        const QString size = QLocale::c().toString(prompts);
+        bench.report(QStringLiteral("prompts: %1 in 1 s arrive, longest stall").arg(size), stallBudgetMs, arrive);
+        bench.report(QStringLiteral("prompts: %1 in 1 s close, longest stall").arg(size), stallBudgetMs, close);
+        std::printf("%-48s %s; %lld rows built, %lld put into a layout over %d runs\n",
+                    qPrintable(QStringLiteral("prompts: %1 listed").arg(size)),
+                    allListed ? "every prompt in both lists" : "NOT every prompt in both lists",
+                    after.made - before.made, after.inserted - before.inserted, runs);
     }
-    const KeyedRows::Counts after = KeyedRows::counts();
-    bench.report(QStringLiteral("prompts: 500 in 1 s arrive, longest stall"), stallBudgetMs, arrive);
-    bench.report(QStringLiteral("prompts: 500 in 1 s close, longest stall"), stallBudgetMs, close);
-    std::printf("%-48s %lld rows built, %lld put into a layout over %lld runs\n", "prompts: rows",
-                after.made - before.made, after.inserted - before.inserted,
-                qint64(std::max(1, bench.repeats / 4)));
     notch.reset();
     window.reset();
     BenchContext::settle();

@@ -186,6 +186,7 @@ ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &f
 void ElidedLabel::relayout()
 {
     m_layoutWidth = -1;
+    m_measured.fill({});
     updateGeometry();
     update();
 }
@@ -227,8 +228,16 @@ int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
-    const int lines = std::max<int>(1, int(layoutLines(m_text, font(), inner, m_maxLines, m_wrap).lines.size()));
-    return lines * lineStep(font()) + margins.top() + margins.bottom();
+    // Layouts ask again and again, for a list of hundreds of labels: the
+    // answer is kept until the text, the font or the width changes.
+    auto known = std::find_if(m_measured.begin(), m_measured.end(),
+                              [inner](const Measured &measured) { return measured.width == inner; });
+    if (known == m_measured.end()) {
+        known = m_measured.begin() + m_nextMeasured;
+        m_nextMeasured = (m_nextMeasured + 1) % int(m_measured.size());
+        *known = {inner, std::max<int>(1, int(layoutLines(m_text, font(), inner, m_maxLines, m_wrap).lines.size()))};
+    }
+    return known->lines * lineStep(font()) + margins.top() + margins.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

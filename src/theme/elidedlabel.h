@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
+
 // A label for outside text: always plain text, never a link or markup. With
 // one line (the default) tabs and line breaks show as spaces and the text
 // ends in "…" when it does not fit; with more lines it wraps at word
@@ -71,4 +73,12 @@ private:
     // Laid out again when the width differs (a hidden widget gets no resize event).
     mutable Layout m_layout;
     mutable int m_layoutWidth = -1;
+    // The line counts heightForWidth gave for the last few widths.
+    struct Measured
+    {
+        int width = -1;
+        int lines = 1;
+    };
+    mutable std::array<Measured, 4> m_measured;
+    mutable int m_nextMeasured = 0;
 };

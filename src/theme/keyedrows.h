@@ -15,7 +15,8 @@
 //   the pointer);
 // - a row whose item changed is brought up to date in place by update(row,
 //   item) when the caller gives one, else replaced by a new one;
-// - an item without a row gets one from make(item);
+// - an item without a row gets one from make(item), unless make gives none
+//   (its slice of work is spent): the item is left out until a later sync;
 // - an item whose key came earlier in the list is skipped.
 // Rows of removed or replaced items go later (a click inside one may still be
 // on the stack, or a menu opened on it: ContextMenu::retire). With a layout,
@@ -73,6 +74,8 @@ QList<typename Map::mapped_type> sync(QBoxLayout *layout, Map &rows, const Items
         }
         if (!row) {
             row = make(item);
+            if (!row)
+                continue;
             ++counts().made;
             made.append(row);
         }

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
+
 VisibleRefresh::VisibleRefresh(QWidget *view, std::function<void()> refresh)
     : QObject(view)
     , m_view(view)
@@ -14,25 +16,31 @@ VisibleRefresh::VisibleRefresh(QWidget *view, std::function<void()> refresh)
 void VisibleRefresh::schedule()
 {
     m_dirty = true;
-    if (m_queued || !m_view->isVisible())
+    if (!m_view->isVisible())
         return;
-    m_queued = true;
+    m_wanted = true;
+    if (m_posted)
+        return;
+    // One refresh per turn of the event loop: a refresh that schedules
+    // another (work left for later) runs it in the next turn.
+    m_posted = true;
     QMetaObject::invokeMethod(this, [this] {
-        if (m_queued && m_view->isVisible())
+        m_posted = false;
+        const bool wanted = std::exchange(m_wanted, false);
+        if (wanted && m_view->isVisible())
             refreshNow();
-        m_queued = false;
     }, Qt::QueuedConnection);
 }
 
 void VisibleRefresh::flush()
 {
-    if (m_dirty || m_queued)
+    if (m_dirty || m_wanted)
         refreshNow();
 }
 
 void VisibleRefresh::refreshNow()
 {
-    m_queued = false;
+    m_wanted = false;
     m_dirty = false;
     m_refresh();
 }

@@ -39,5 +39,6 @@ private:
     QWidget *m_view;
     std::function<void()> m_refresh;
     bool m_dirty = true;
-    bool m_queued = false;
+    bool m_wanted = false; // a refresh is due in the next turn
+    bool m_posted = false; // the call that makes it is on its way
 };

@@ -1,10 +1,14 @@
-// A burst of permission prompts in the real application under its own X
-// server, with the dashboard on Sessions: while 300 prompts come in at once
-// and while they close, the app keeps answering on its single-instance socket,
-// so it never freezes for the user.
+// Permission prompts in the real application under its own X server, with
+// the dashboard on Sessions and the notch open on its sessions tab: every
+// prompt is listed in both, also for a screen reader, and any of them can be
+// answered first; while 1,000 prompts come in at once and while they close,
+// the app keeps answering on its single-instance socket, so it never freezes
+// for the user.
 
 #include "app/singleinstance.h"
+#include "support/blackbox/accessibletree.h"
 #include "support/blackbox/blackbox.h"
+#include "support/blackbox/notchwindow.h"
 #include "support/blackbox/waitinghook.h"
 
 #include <QtTest>
@@ -14,7 +18,9 @@
 
 namespace {
 
-constexpr int kPrompts = 300;
+constexpr int kPrompts = 1000;
+constexpr int kFew = 7;
+const QStringList kWithNotch{"-page", "Sessions", "-expandNotch", "YES", "-notchTab", "Sessions"};
 // How long one ping may wait for its answer: far beyond a frame, far below
 // the seconds a frozen app kept the user waiting.
 constexpr int kPingMs = 15000;
@@ -82,11 +88,71 @@ private slots:
     }
     void cleanup() { m_box.reset(); }
 
+    // Seven prompts: each is in the dashboard's and the notch's trees, and
+    // the seventh is denied first, by its own Deny.
+    void everyPromptIsInTheTrees()
+    {
+        AccessibleTree tree;
+        ACCESSIBLETREE_START(tree, *m_box);
+        const quint16 port = freeHookPort();
+        writeHookSettings(*m_box, port);
+        AppProcess &app = m_box->launch(kWithNotch, tree.environment());
+        QVERIFY(app.waitForStarted());
+        const QString token = waitForHookListener(*m_box, port);
+        QVERIFY2(!token.isEmpty(), "the hook listener did not come up");
+        QVERIFY(m_box->display().waitForWindow("Tarnwick", 60000));
+
+        std::vector<std::unique_ptr<WaitingHook>> hooks;
+        for (int i = 1; i <= kFew; ++i)
+            hooks.push_back(std::make_unique<WaitingHook>(
+                port, bashPrompt(QStringLiteral("make target-%1").arg(i), QStringLiteral("few-%1").arg(i)), token));
+        const QString notch = QString::fromLatin1(NotchWindow::title);
+        const auto listed = [&](const QString &window) {
+            QSet<int> seen;
+            tree.visit(window, [&](const AccessibleNode &node) {
+                for (int i = 1; i <= kFew; ++i) {
+                    if (node.name.contains(QStringLiteral("make target-%1").arg(i)))
+                        seen.insert(i);
+                }
+                return false;
+            });
+            return seen.size();
+        };
+        for (const QString &window : {QStringLiteral("Tarnwick"), notch}) {
+            QTRY_COMPARE_WITH_TIMEOUT(listed(window), qsizetype(kFew), 60000);
+        }
+        m_box->keepScreenshot("seven");
+
+        // The seventh row's own Deny: the first one after its text.
+        const auto denySeventh = [&] {
+            std::optional<AccessibleNode> deny;
+            bool past = false;
+            tree.visit("Tarnwick", [&](const AccessibleNode &node) {
+                if (node.name.contains(QStringLiteral("make target-%1").arg(kFew)))
+                    past = true;
+                else if (past && node.role == "push button" && node.name == "Deny")
+                    deny = node;
+                return deny.has_value();
+            });
+            return deny && tree.doAction(*deny, "Press");
+        };
+        // A row that just came may not take an answer yet: press until it does.
+        QVERIFY(QTest::qWaitFor([&] {
+            denySeventh();
+            return QTest::qWaitFor([&] { return hooks.back()->answered(); }, 2000);
+        }, 60000));
+        QVERIFY2(hooks.back()->body().contains("deny"), hooks.back()->body().constData());
+        for (int i = 0; i + 1 < kFew; ++i)
+            QVERIFY2(!hooks[size_t(i)]->answered(), qPrintable(QString::number(i + 1)));
+        QTRY_COMPARE_WITH_TIMEOUT(listed("Tarnwick"), qsizetype(kFew - 1), 60000);
+        QVERIFY(app.isRunning());
+    }
+
     void theAppAnswersThroughABurst()
     {
         const quint16 port = freeHookPort();
         writeHookSettings(*m_box, port);
-        AppProcess &app = m_box->launch({"-page", "Sessions"});
+        AppProcess &app = m_box->launch(kWithNotch);
         QVERIFY(app.waitForStarted());
         const QString token = waitForHookListener(*m_box, port);
         QVERIFY2(!token.isEmpty(), "the hook listener did not come up");

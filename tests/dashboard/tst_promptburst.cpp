@@ -2,28 +2,37 @@
 
 #include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionspage.h"
+#include "dashboard/sessions/sessionstable.h"
 #include "notch/sessions/permissioncard.h"
 #include "notch/sessions/permissionshortcuts.h"
 #include "notch/sessions/sessionstab.h"
+#include "theme/armingguard.h"
 #include "theme/elidedlabel.h"
 #include "theme/keyedrows.h"
+#include "theme/promptcolumn.h"
+#include "theme/slicebudget.h"
 #include "theme/styledbutton.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QScrollBar>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kPrompts = 300;
+// The slices' stand-in clock moves this far each time it is read.
+constexpr qint64 kTickNs = 1'000'000;
 
-QJsonObject bash(int i)
+QJsonObject bash(int i, const QString &command = {})
 {
     return QJsonObject{{"session_id", QStringLiteral("s%1").arg(i)},
                        {"cwd", QStringLiteral("/src/p%1").arg(i)},
                        {"tool_name", "Bash"},
                        {"hook_event_name", "PermissionRequest"},
-                       {"tool_input", QJsonObject{{"command", QStringLiteral("make target-%1").arg(i)}}}};
+                       {"tool_input",
+                        QJsonObject{{"command", command.isEmpty() ? QStringLiteral("make target-%1").arg(i) : command}}}};
 }
 
 // Rows made and put into a layout by one step.
@@ -41,20 +50,84 @@ Cost costOf(Step step)
     return {KeyedRows::counts().made - start.made, KeyedRows::counts().inserted - start.inserted};
 }
 
+// The notch's sessions tab or the dashboard's Sessions page, seen through
+// what both have: a column of rows, one per prompt, and one slice per flush.
+struct PromptView
+{
+    std::unique_ptr<QWidget> widget;
+    PromptColumn *column = nullptr;
+    std::function<void()> flush;
+    std::function<QUuid(QWidget *)> request;
+    std::function<void(QWidget *)> allow;
+
+    QList<QUuid> shown() const
+    {
+        QList<QUuid> ids;
+        for (QWidget *row : column->rows())
+            ids.append(request(row));
+        return ids;
+    }
+};
+
 } // namespace
 
-// Hundreds of prompts arriving one by one cost one row each at most, and
-// only the few rows in sight are ever built: the rest wait behind a line
-// that counts them. Counted, not timed.
+// Every pending prompt is listed: hundreds arriving one by one cost one row
+// each, a burst within one turn is built a slice at a time (oldest first),
+// and answering one costs nothing more. Counted, not timed: the slices run
+// on a clock the test moves.
 class PromptBurstTest : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<SessionsFixture> f;
+    qint64 m_ticks = 0;
+    qint64 m_armingNow = 1000;
 
-    void ask(int i)
+    void ask(int i, const QString &command = {})
     {
-        f->store->handlePermission(bash(i), [](std::optional<PermissionDecision>) {});
+        f->store->handlePermission(bash(i, command), [](std::optional<PermissionDecision>) {});
+    }
+
+    QList<QUuid> storeOrder() const
+    {
+        QList<QUuid> ids;
+        for (const PermissionRequest &request : f->store->permissions())
+            ids.append(request.id);
+        return ids;
+    }
+
+    PromptView shown(const QString &where)
+    {
+        PromptView v;
+        if (where == "notch") {
+            auto *tab = new SessionsTab(*f->store, f->desktop);
+            tab->resize(612, 480);
+            v.widget.reset(tab);
+            v.column = tab->promptColumn();
+            v.flush = [tab] { tab->recompute(); };
+            v.request = [](QWidget *row) { return static_cast<PermissionCard *>(row)->request().id; };
+            v.allow = [](QWidget *row) { static_cast<PermissionCard *>(row)->answer(PermissionDecision::allow); };
+        } else {
+            auto *page = new SessionsPage(*f->store, f->desktop);
+            page->resize(1200, 800);
+            v.widget.reset(page);
+            v.column = page->promptColumn();
+            v.flush = [page] { page->flushPermissions(); };
+            v.request = [](QWidget *row) { return static_cast<PermissionRow *>(row)->request().id; };
+            v.allow = [](QWidget *row) { static_cast<PermissionRow *>(row)->allowButton()->click(); };
+        }
+        v.widget->show();
+        QApplication::setActiveWindow(v.widget.get());
+        if (!QTest::qWaitForWindowActive(v.widget.get()))
+            qWarning("the view's window did not become active");
+        return v;
+    }
+
+    static void views()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("notch") << QStringLiteral("notch");
+        QTest::newRow("sessions page") << QStringLiteral("sessions page");
     }
 
 private slots:
@@ -62,106 +135,224 @@ private slots:
     {
         f = std::make_unique<SessionsFixture>();
         f->refresh();
+        m_armingNow = 1000;
+        ArmingGuard::setClock([this] { return m_armingNow; });
     }
-    void cleanup() { f.reset(); }
-
-    void aSessionsPageBuildsOnlyTheRowsInSight()
+    void cleanup()
     {
-        SessionsPage page(*f->store, f->desktop);
-        page.resize(1200, 800);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        f.reset();
+        SliceBudget::setClock({});
+        ArmingGuard::setClock({});
+    }
 
+    void promptsOneByOneCostOneRowEach_data() { views(); }
+    void promptsOneByOneCostOneRowEach()
+    {
+        QFETCH(QString, where);
+        PromptView v = shown(where);
         qint64 made = 0;
+        qint64 inserted = 0;
         for (int i = 0; i < kPrompts; ++i) {
             const Cost cost = costOf([&] {
                 ask(i);
-                page.flushPermissions();
+                v.flush();
             });
-            QVERIFY2(cost.made <= 1 && cost.inserted <= 1, qPrintable(QString::number(i)));
+            QVERIFY2(cost.made == 1 && cost.inserted == 1, qPrintable(QString::number(i)));
             made += cost.made;
+            inserted += cost.inserted;
         }
-        QCOMPARE(made, qint64(SessionsPage::kShownPrompts));
-        QCOMPARE(page.permissionRows().size(), SessionsPage::kShownPrompts);
-        QCOMPARE(page.moreText(), QStringLiteral("295 more prompts waiting"));
-        QCoreApplication::processEvents();
-        for (PermissionRow *row : page.permissionRows())
-            QVERIFY2(!row->visibleRegion().isEmpty(), qPrintable(row->headline()));
-        QCOMPARE(page.permissionRows().first()->request().cwd, QStringLiteral("/src/p0"));
+        QCOMPARE(made, qint64(kPrompts));
+        QCOMPARE(inserted, qint64(kPrompts));
+        QCOMPARE(v.shown(), storeOrder());
 
-        // Answering the oldest brings the next one in: one row, one insertion.
-        const Cost answer = costOf([&] {
-            page.permissionRows().first()->allowButton()->click();
-            page.flushPermissions();
-        });
-        QCOMPARE(answer.made, 1);
-        QCOMPARE(answer.inserted, 1);
-        QCOMPARE(page.permissionRows().first()->request().cwd, QStringLiteral("/src/p1"));
-        QCOMPARE(page.permissionRows().last()->request().cwd, QStringLiteral("/src/p5"));
-        QCOMPARE(page.moreText(), QStringLiteral("294 more prompts waiting"));
+        // Every row is on the list, in its place, with its text: the last
+        // one is reached by scrolling.
+        QCoreApplication::processEvents();
+        QWidget *last = v.column->rows().last();
+        QVERIFY(last->isVisible());
+        QVERIFY(last->y() > v.column->rows().first()->y());
+        QVERIFY(last->height() > 0);
+
+        // Answering one, first or in the middle, costs no row.
+        for (int place : {0, 150, -1}) {
+            const int at = place < 0 ? int(v.column->rows().size()) - 1 : place;
+            const QUuid next = at + 1 < v.column->rows().size() ? v.request(v.column->rows()[at + 1]) : QUuid();
+            const Cost answer = costOf([&] {
+                m_armingNow += 10 * ArmingGuard::kArmingMs;
+                v.allow(v.column->rows()[at]);
+                v.flush();
+            });
+            QCOMPARE(answer.made, 0);
+            QCOMPARE(answer.inserted, 0);
+            QCOMPARE(v.shown(), storeOrder());
+            if (!next.isNull())
+                QCOMPARE(v.request(v.column->rows()[at]), next);
+        }
+        QCOMPARE(v.column->rows().size(), kPrompts - 3);
     }
 
-    // A burst within one turn of the event loop is one refresh.
-    void aBurstIsOneRefresh()
+    // A burst in one turn of the event loop: each slice builds no more than
+    // its budget allows, the oldest prompts first, and then the rest come by
+    // themselves.
+    void aBurstArrivesInSlices_data() { views(); }
+    void aBurstArrivesInSlices()
     {
-        SessionsPage page(*f->store, f->desktop);
-        page.resize(1200, 800);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        const Cost cost = costOf([&] {
+        QFETCH(QString, where);
+        PromptView v = shown(where);
+        SliceBudget::setClock([this] { return m_ticks += kTickNs; });
+        // The clock is read once as the slice starts and once for each row
+        // after the first.
+        const qsizetype perSlice = SliceBudget::kBudgetNs / kTickNs;
+
+        const Cost burst = costOf([&] {
             for (int i = 0; i < kPrompts; ++i)
                 ask(i);
-            QTRY_COMPARE(page.permissionRows().size(), SessionsPage::kShownPrompts);
+            v.flush();
+            QCOMPARE(v.column->rows().size(), perSlice);
+            qsizetype before = v.column->rows().size();
+            for (int slice = 0; slice < 3; ++slice) {
+                v.flush();
+                const qsizetype now = v.column->rows().size();
+                QVERIFY2(now > before && now - before <= perSlice, qPrintable(QString::number(now - before)));
+                // Oldest first: what is listed is the head of the store's order.
+                QCOMPARE(v.shown(), storeOrder().first(now));
+                before = now;
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(v.column->rows().size(), kPrompts, 60000);
         });
-        QCOMPARE(cost.made, SessionsPage::kShownPrompts);
-        QCOMPARE(cost.inserted, SessionsPage::kShownPrompts);
+        QCOMPARE(burst.made, qint64(kPrompts));
+        QCOMPARE(burst.inserted, qint64(kPrompts));
+        QCOMPARE(v.shown(), storeOrder());
     }
 
-    void theNotchBuildsOnlyTheOldestCards()
+    // A slice takes one row at least, however slow the clock says it is.
+    void aSliceAlwaysTakesOneStep()
     {
-        SessionsTab tab(*f->store, f->desktop);
-        tab.resize(612, 480);
-        tab.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        SliceBudget::setClock([this] { return m_ticks += SliceBudget::kBudgetNs; });
+        SliceBudget slice;
+        QVERIFY(slice.allows());
+        QVERIFY(!slice.isSpent());
+        QVERIFY(!slice.allows());
+        QVERIFY(slice.isSpent());
+        QVERIFY(!slice.allows());
+    }
 
-        qint64 made = 0;
-        for (int i = 0; i < kPrompts; ++i) {
-            const Cost cost = costOf([&] {
-                ask(i);
-                tab.recompute();
-            });
-            QVERIFY2(cost.made <= 1 && cost.inserted <= 1, qPrintable(QString::number(i)));
-            made += cost.made;
+    // After an answer the focus goes to the row that takes its place, as a
+    // whole, never to the next prompt's answer; after the last, to the row
+    // before it; with none left, on past the list.
+    void theFocusGoesToTheNextRow()
+    {
+        for (int i = 0; i < 3; ++i)
+            ask(i);
+        PromptView v = shown("sessions page");
+        auto *page = static_cast<SessionsPage *>(v.widget.get());
+        QTRY_COMPARE(page->permissionRows().size(), 3);
+        const QList<PermissionRow *> rows = page->permissionRows();
+        const auto isAnswerButton = [&](QWidget *widget) {
+            for (PermissionRow *row : rows) {
+                if (widget == row->denyButton() || widget == row->alwaysButton() || widget == row->allowButton())
+                    return true;
+            }
+            return false;
+        };
+
+        // By the keyboard: Space on the first row's Deny.
+        m_armingNow += 10 * ArmingGuard::kArmingMs;
+        rows[0]->denyButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows[0]->denyButton(), Qt::Key_Space);
+        QCOMPARE(f->store->permissions().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), rows[0]);
+        page->flushPermissions();
+        QCOMPARE(QApplication::focusWidget(), rows[1]);
+        QVERIFY(!isAnswerButton(QApplication::focusWidget()));
+
+        // By a click: the row takes the focus, and hands it on.
+        m_armingNow += 10 * ArmingGuard::kArmingMs;
+        QTest::mouseClick(rows[2]->allowButton(), Qt::LeftButton);
+        QCOMPARE(f->store->permissions().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), rows[2]);
+        page->flushPermissions();
+        QCOMPARE(QApplication::focusWidget(), rows[1]);
+
+        // The last prompt: the focus goes on past the list, never to a row
+        // that is going.
+        rows[1]->setFocus(Qt::TabFocusReason);
+        m_armingNow += 10 * ArmingGuard::kArmingMs;
+        QTest::mouseClick(rows[1]->allowButton(), Qt::LeftButton);
+        page->flushPermissions();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(!page->promptColumn()->isAncestorOf(focused));
+        QVERIFY(page->table()->isAncestorOf(focused));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(page->permissionRows().isEmpty());
+        QVERIFY(QApplication::focusWidget() == focused);
+    }
+
+    // The prompts come before the sessions table in the Tab order, as on
+    // screen, also those that came after the table was built.
+    void thePromptsComeBeforeTheTableInTabOrder()
+    {
+        ask(0);
+        PromptView v = shown("sessions page");
+        auto *page = static_cast<SessionsPage *>(v.widget.get());
+        ask(1);
+        ask(2);
+        QTRY_COMPARE(page->permissionRows().size(), 3);
+        QList<QWidget *> stops;
+        QWidget *start = page->window();
+        for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+                stops.append(w);
         }
-        QCOMPARE(made, qint64(SessionsTab::kShownPrompts));
-        QCOMPARE(tab.permissionCards().size(), SessionsTab::kShownPrompts);
-        QVERIFY(tab.morePrompts()->isVisibleTo(&tab));
-        QCOMPARE(tab.morePrompts()->text(), QStringLiteral("297 more prompts waiting"));
+        QList<QWidget *> expected;
+        for (PermissionRow *row : page->permissionRows())
+            expected << row->denyButton() << row->alwaysButton() << row->allowButton();
+        const qsizetype first = stops.indexOf(expected.first());
+        QVERIFY(first >= 0);
+        QCOMPARE(stops.mid(first, expected.size()), expected);
+        QWidget *table = nullptr;
+        for (QWidget *stop : stops) {
+            if (page->table()->isAncestorOf(stop)) {
+                table = stop;
+                break;
+            }
+        }
+        QVERIFY(table);
+        QVERIFY(stops.indexOf(table) > stops.indexOf(expected.last()));
+    }
 
-        // Every card built shows its text and its answers: no empty frame.
+    // Answering a card that was shown whole, its answers at the bottom of a
+    // scrolled list, brings the next card into view.
+    void theNextCardComesIntoViewAfterALongOne()
+    {
+        QString command;
+        for (int line = 0; line < 60; ++line)
+            command += QStringLiteral("echo line %1 of a long script\n").arg(line);
+        ask(0, command);
+        for (int i = 1; i < 4; ++i)
+            ask(i);
+        PromptView v = shown("notch");
+        auto *tab = static_cast<SessionsTab *>(v.widget.get());
+        QTRY_COMPARE(tab->permissionCards().size(), 4);
+        PermissionCard *first = tab->permissionCards().first();
+        QVERIFY(first->showAllButton()->isVisible());
+        first->showAllButton()->click();
         QCoreApplication::processEvents();
-        for (PermissionCard *card : tab.permissionCards()) {
-            QVERIFY(card->isVisible());
-            QVERIFY(!card->textLabel()->text().isEmpty());
-            QVERIFY(card->answerButton(PermissionDecision::allow)->isVisible());
-            QVERIFY(card->answerButton(PermissionDecision::allow)->height() > 0);
-        }
+        QScrollBar *bar = tab->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        // Down to the card's answers.
+        const QWidget *allow = first->answerButton(PermissionDecision::allow);
+        bar->setValue(allow->mapTo(tab->widget(), QPoint(0, 0)).y());
+        QVERIFY(bar->value() > 0);
 
-        // The keys belong to the oldest; answering it brings the fourth in.
-        QCOMPARE(tab.shortcuts().owner(), tab.permissionCards().first());
-        tab.permissionCards().first()->answer(PermissionDecision::deny);
-        const Cost next = costOf([&] { tab.recompute(); });
-        QCOMPARE(next.made, 1);
-        QCOMPARE(next.inserted, 1);
-        QCOMPARE(tab.permissionCards().last()->request().cwd, QStringLiteral("/src/p3"));
-        QCOMPARE(tab.morePrompts()->text(), QStringLiteral("296 more prompts waiting"));
-
-        // With the last ones answered the line goes.
-        while (f->store->permissions().size() > 1)
-            f->store->decide(f->store->permissions().last(), PermissionDecision::deny);
-        tab.recompute();
-        QCOMPARE(tab.permissionCards().size(), 1);
-        QVERIFY(!tab.morePrompts()->isVisibleTo(&tab));
+        m_armingNow += 10 * ArmingGuard::kArmingMs;
+        first->answer(PermissionDecision::allow);
+        tab->recompute();
+        QCoreApplication::processEvents();
+        PermissionCard *next = tab->permissionCards().first();
+        QTRY_VERIFY(next->mapTo(tab->viewport(), QPoint(0, 0)).y() >= 0);
+        QVERIFY(next->mapTo(tab->viewport(), QPoint(0, 0)).y() < tab->viewport()->height());
     }
 };
 

@@ -5,19 +5,15 @@
 #include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "store/appstore.h"
-#include "store/promptqueue.h"
 #include "store/sessionsfigures.h"
-#include "theme/ds.h"
 #include "theme/keyedrows.h"
-#include "theme/plainlabel.h"
 #include "theme/pressable.h"
+#include "theme/promptcolumn.h"
 #include "theme/sectionlabel.h"
 #include "theme/styledbutton.h"
-#include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -27,7 +23,6 @@ constexpr int kPendingSpacing = 10;
 constexpr qreal kMenuHeight = 36;
 constexpr qreal kMenuPadding = 16;
 constexpr int kTrailingSpacing = 10;
-constexpr qreal kMoreFont = 12.5;
 const QString kAllAgents = QStringLiteral("All agents");
 
 // The agent menu's button: the theme's soft capsule at the header's height.
@@ -63,12 +58,8 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     pendingLayout->setContentsMargins(0, 0, 0, 0);
     pendingLayout->setSpacing(kPendingSpacing);
     pendingLayout->addWidget(new SectionLabel(QStringLiteral("Pending permissions")));
-    m_pendingRows = new QVBoxLayout;
-    m_pendingRows->setSpacing(kPendingSpacing);
-    pendingLayout->addLayout(m_pendingRows);
-    m_more = plainLabel(QString(), ThemeFont::system(kMoreFont), DS::muted());
-    m_more->hide();
-    pendingLayout->addWidget(m_more);
+    m_rows = new PromptColumn(kPendingSpacing);
+    pendingLayout->addWidget(m_rows);
     addSection(m_pending);
 
     m_table = new SessionsTable(store, desktop, QStringLiteral("All sessions"));
@@ -107,25 +98,18 @@ void SessionsPage::fillAgentMenu()
 
 void SessionsPage::refreshPermissions()
 {
-    const QList<PermissionRequest> &requests = m_store.permissions();
-    m_rowOrder = KeyedRows::sync(
-        m_pendingRows, m_rows, PromptQueue::shown(requests, kShownPrompts),
-        [](const PermissionRequest &request) { return request.id; },
+    const bool complete = m_rows->sync(
+        m_rowByRequest, m_store.permissions(),
         [this](const PermissionRequest &request) { return new PermissionRow(m_store, request); },
         // A prompt never changes: its row stays as it is.
         [](const PermissionRow &, const PermissionRequest &) { return true; });
-    const QString more = PromptQueue::moreText(requests.size() - m_rowOrder.size());
-    m_more->setText(more);
-    m_more->setVisible(!more.isEmpty());
+    m_rowOrder = m_rows->rowsAs<PermissionRow>();
     m_pending->setVisible(!m_rowOrder.isEmpty());
+    if (!complete)
+        m_refresh->schedule();
 }
 
 void SessionsPage::flushPermissions()
 {
     m_refresh->flush();
-}
-
-QString SessionsPage::moreText() const
-{
-    return m_more->isVisibleTo(m_pending) ? m_more->text() : QString();
 }

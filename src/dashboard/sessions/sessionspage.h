@@ -11,7 +11,7 @@
 class AppStore;
 class DesktopActions;
 class PermissionRow;
-class QLabel;
+class PromptColumn;
 class QMenu;
 class StyledButton;
 class QVBoxLayout;
@@ -19,24 +19,22 @@ class SessionsTable;
 class VisibleRefresh;
 
 // Every agent session in one table, narrowed by an agent chosen in the header,
-// with the permission prompts waiting for the user above it: the oldest few
-// as rows keyed by request, and a line that counts the others.
+// with every permission prompt waiting for the user above it, oldest first,
+// as rows keyed by request; the rows of a burst come a slice per turn of the
+// event loop.
 class SessionsPage : public PageFrame
 {
     Q_OBJECT
 public:
-    // Pending prompts shown as rows at once.
-    static constexpr int kShownPrompts = 5;
-
     SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
 
     std::optional<AgentKind> agent() const { return m_agent; }
     void chooseAgent(std::optional<AgentKind> agent);
     SessionsTable *table() const { return m_table; }
     QList<PermissionRow *> permissionRows() const { return m_rowOrder; }
-    // "N more prompts waiting" while some are not shown, else empty.
-    QString moreText() const;
-    // Brings the rows up to date now (normally once per turn of the event loop).
+    PromptColumn *promptColumn() const { return m_rows; }
+    // Brings the rows up to date now (normally once per turn of the event
+    // loop); the rows of a burst take one slice per call.
     void flushPermissions();
 
 private:
@@ -50,10 +48,9 @@ private:
     StyledButton *m_agentButton;
     QMenu *m_agentMenu;
     QWidget *m_pending;
-    QVBoxLayout *m_pendingRows;
-    QLabel *m_more;
+    PromptColumn *m_rows;
     VisibleRefresh *m_refresh;
-    QHash<QUuid, PermissionRow *> m_rows;
+    QHash<QUuid, PermissionRow *> m_rowByRequest;
     QList<PermissionRow *> m_rowOrder;
     SessionsTable *m_table;
 };

@@ -7,7 +7,6 @@
 #include "notch/sessions/sessioncard.h"
 #include "store/appstore.h"
 #include "store/clocksteps.h"
-#include "store/promptqueue.h"
 #include "store/sessionorder.h"
 #include "store/sessiontexts.h"
 #include "theme/clockfollow.h"
@@ -15,6 +14,7 @@
 #include "theme/emptyhint.h"
 #include "theme/keyedrows.h"
 #include "theme/plainlabel.h"
+#include "theme/promptcolumn.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
 
@@ -25,28 +25,21 @@ namespace {
 // --- style
 constexpr int kSpacing = 8;
 constexpr qreal kErrorFont = 11.5;
-constexpr qreal kMoreFont = 11.5;
 } // namespace
 
 SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     : NotchScroll(parent)
     , m_store(store)
     , m_desktop(desktop)
-    , m_permissionColumn(new QVBoxLayout)
+    , m_prompts(new PromptColumn(kSpacing, this))
     , m_sessionColumn(new QVBoxLayout)
     , m_shortcuts(new PermissionShortcuts(this))
 {
     QVBoxLayout *items = content();
-    m_morePrompts = plainLabel(QString(), ThemeFont::system(kMoreFont), DS::notchMuted(), this);
-    m_morePrompts->setAlignment(Qt::AlignCenter);
-    m_morePrompts->hide();
-    for (QVBoxLayout *column : {m_permissionColumn, m_sessionColumn}) {
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(kSpacing);
-        items->addLayout(column);
-        if (column == m_permissionColumn)
-            items->addWidget(m_morePrompts);
-    }
+    items->addWidget(m_prompts);
+    m_sessionColumn->setContentsMargins(0, 0, 0, 0);
+    m_sessionColumn->setSpacing(kSpacing);
+    items->addLayout(m_sessionColumn);
     m_empty = new EmptyHint(QString(), QString(), QString(), true, this);
     items->addWidget(m_empty);
     m_connect = new ConnectHooksButton(this);
@@ -57,14 +50,22 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
     m_connectError->hide();
     items->addWidget(m_connectError);
 
+    // The cards of the prompts follow the prompts and the sessions' titles;
+    // a burst of them takes a slice per turn.
+    m_promptRefresh = new VisibleRefresh(this, [this] {
+        syncPermissions();
+        syncEmpty();
+    });
+    for (auto signal : {&AppStore::permissionsChanged, &AppStore::sessionsChanged})
+        m_promptRefresh->watch(&store, signal);
     m_refresh = new VisibleRefresh(this, [this] { syncAll(); });
-    for (auto signal : {&AppStore::sessionsChanged, &AppStore::permissionsChanged, &AppStore::indexingChanged,
-                        &AppStore::hooksInstalledChanged, &AppStore::hookOperationChanged, &AppStore::settingsChanged})
+    for (auto signal : {&AppStore::sessionsChanged, &AppStore::indexingChanged, &AppStore::hooksInstalledChanged,
+                        &AppStore::hookOperationChanged, &AppStore::settingsChanged})
         m_refresh->watch(&store, signal);
     connect(&store, &AppStore::tickCountChanged, this, &SessionsTab::refreshAges);
     // A finished session leaves the list when its active window ends.
     m_clock = new ClockFollow(this, store, [this] { m_refresh->refreshNow(); });
-    m_refresh->refreshNow();
+    recompute();
 }
 
 QList<PermissionCard *> SessionsTab::permissionCards() const
@@ -93,15 +94,24 @@ void SessionsTab::refreshAges()
 
 void SessionsTab::recompute()
 {
+    m_promptRefresh->refreshNow();
     m_refresh->refreshNow();
 }
 
 void SessionsTab::syncAll()
 {
     ++m_recomputes;
-    syncPermissions();
     syncSessions();
-    const bool nothing = m_permissionCards.isEmpty() && m_sessionCards.isEmpty();
+    syncEmpty();
+    m_connect->setVisible(!m_store.hooksInstalled());
+    m_connect->setConnecting(m_store.hookOperation() == HookOperation::connecting);
+    m_connect->setEnabled(m_store.hookOperation() == HookOperation::none);
+    m_connectError->setVisible(!m_store.hooksInstalled() && !m_connectError->text().isEmpty());
+}
+
+void SessionsTab::syncEmpty()
+{
+    const bool nothing = m_store.permissions().isEmpty() && m_sessionCards.isEmpty();
     if (nothing) {
         if (m_store.indexing())
             m_empty->setTexts(QStringLiteral("hourglass"), QStringLiteral("Indexing transcripts…"),
@@ -111,24 +121,19 @@ void SessionsTab::syncAll()
                               QStringLiteral("Start Claude Code, Codex or any supported agent and it shows up here."));
     }
     m_empty->setVisible(nothing);
-    m_connect->setVisible(!m_store.hooksInstalled());
-    m_connect->setConnecting(m_store.hookOperation() == HookOperation::connecting);
-    m_connect->setEnabled(m_store.hookOperation() == HookOperation::none);
-    m_connectError->setVisible(!m_store.hooksInstalled() && !m_connectError->text().isEmpty());
 }
 
 void SessionsTab::syncPermissions()
 {
-    const QList<PermissionRequest> &requests = m_store.permissions();
     const QList<AgentSession> &sessions = m_store.sessions();
-    m_permissionCards = KeyedRows::sync(
-        m_permissionColumn, m_permissionByRequest, PromptQueue::shown(requests, kShownPrompts),
-        [](const PermissionRequest &request) { return request.id; },
+    const bool complete = m_prompts->sync(
+        m_permissionByRequest, m_store.permissions(),
         [this](const PermissionRequest &request) {
             auto *card = new PermissionCard(request, m_store, m_desktop, this);
             // Answered here: the keys leave it at once, before the store's
             // change reaches the tab.
             connect(card, &PermissionCard::answered, this, [this, card] {
+                m_prompts->answeredHere(card);
                 if (m_shortcuts->owner() == card)
                     m_shortcuts->setOwner(nullptr);
             });
@@ -139,9 +144,9 @@ void SessionsTab::syncPermissions()
             return card.label() == SessionTexts::permissionLabel(card.request(), sessions);
         },
         [&sessions](PermissionCard &card, const PermissionRequest &) { card.updateLabel(sessions); });
-    const QString more = PromptQueue::moreText(requests.size() - m_permissionCards.size());
-    m_morePrompts->setText(more);
-    m_morePrompts->setVisible(!more.isEmpty());
+    m_permissionCards = m_prompts->rowsAs<PermissionCard>();
+    if (!complete)
+        m_promptRefresh->schedule();
     PermissionCard *oldest = nullptr;
     for (PermissionCard *card : std::as_const(m_permissionCards)) {
         if (!card->isAnswered()) {

@@ -10,6 +10,7 @@ class DesktopActions;
 class EmptyHint;
 class PermissionCard;
 class PermissionShortcuts;
+class PromptColumn;
 class QLabel;
 class QVBoxLayout;
 class SessionCard;
@@ -17,20 +18,18 @@ class ClockFollow;
 class VisibleRefresh;
 class ConnectHooksButton;
 
-// The notch's sessions tab: a card for each of the three oldest pending
-// permission prompts and a line that counts the others, then the first
-// twelve active sessions, an empty hint when there is
-// nothing to show, and a button that connects the hooks while they are not
-// installed. Cards follow the store in place, keyed by request and session
-// id; the tab recomputes once per burst of store changes, and only while it
-// is visible.
+// The notch's sessions tab: a card for every pending permission prompt,
+// oldest first, then the first twelve active sessions, an empty hint when
+// there is nothing to show, and a button that connects the hooks while they
+// are not installed. Cards follow the store in place, keyed by request and
+// session id; the tab recomputes once per burst of store changes, and only
+// while it is visible. The cards of a burst come a slice at a time, one per
+// turn of the event loop, oldest first.
 class SessionsTab : public NotchScroll
 {
     Q_OBJECT
 public:
     static constexpr int kMaxSessions = 12;
-    // Pending prompts shown as cards at once.
-    static constexpr int kShownPrompts = 3;
 
     SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
 
@@ -39,13 +38,13 @@ public:
     EmptyHint *emptyHint() const { return m_empty; }
     QWidget *connectButton() const;
     QLabel *connectError() const { return m_connectError; }
-    // "N more prompts waiting" while some prompts have no card, else hidden.
-    QLabel *morePrompts() const { return m_morePrompts; }
+    PromptColumn *promptColumn() const { return m_prompts; }
     PermissionShortcuts &shortcuts() const { return *m_shortcuts; }
     // How many times the content was brought up to date (for benchmarks).
     int recomputeCount() const { return m_recomputes; }
 
-    // Brings everything up to date now (normally queued).
+    // Brings everything up to date now (normally queued); the cards of a
+    // burst take one slice per call.
     void recompute();
 
 private:
@@ -54,21 +53,23 @@ private:
     void connectHooks();
     void syncPermissions();
     void syncSessions();
+    void syncEmpty();
 
     AppStore &m_store;
     DesktopActions &m_desktop;
-    QVBoxLayout *m_permissionColumn;
+    PromptColumn *m_prompts;
     QVBoxLayout *m_sessionColumn;
     QHash<QUuid, PermissionCard *> m_permissionByRequest;
     QList<PermissionCard *> m_permissionCards;
     QHash<QString, SessionCard *> m_sessionById;
     QList<SessionCard *> m_sessionCards;
-    QLabel *m_morePrompts;
     EmptyHint *m_empty;
     ConnectHooksButton *m_connect;
     QLabel *m_connectError;
     PermissionShortcuts *m_shortcuts;
     VisibleRefresh *m_refresh;
+    // The cards still to build after a slice.
+    VisibleRefresh *m_promptRefresh;
     ClockFollow *m_clock;
     int m_recomputes = 0;
 };
