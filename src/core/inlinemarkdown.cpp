@@ -1,5 +1,7 @@
 #include "core/inlinemarkdown.h"
 
+#include "core/hiddencharacters.h"
+
 #include <QHash>
 #include <QUrl>
 
@@ -290,10 +292,26 @@ private:
         return j + 1;
     }
 
+    // A link's text is isolated (FIRST STRONG ISOLATE … POP DIRECTIONAL
+    // ISOLATE) and its hidden characters shown as marks: a bidi control in
+    // it can neither reorder the words after the link nor disguise it.
     static QString anchor(const QString &url, const QString &label)
     {
         const QString href = QString::fromLatin1(QUrl(url).toEncoded());
-        return QStringLiteral("<a href=\"") + InlineMarkdown::escaped(href) + QStringLiteral("\">") + label
+        QString shown;
+        shown.reserve(label.size() + 2);
+        shown += QChar(0x2068);
+        for (qsizetype i = 0; i < label.size();) {
+            const char32_t c = HiddenCharacters::codePointAt(label, i);
+            const qsizetype units = c > 0xFFFF ? 2 : 1;
+            if (HiddenCharacters::isMarked(c))
+                shown += InlineMarkdown::escaped(HiddenCharacters::mark(c));
+            else
+                shown += QStringView(label).sliced(i, units);
+            i += units;
+        }
+        shown += QChar(0x2069);
+        return QStringLiteral("<a href=\"") + InlineMarkdown::escaped(href) + QStringLiteral("\">") + shown
             + QStringLiteral("</a>");
     }
 

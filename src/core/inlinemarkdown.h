@@ -9,7 +9,9 @@
 // tag in the text: everything is HTML-escaped. Line breaks and runs of
 // spaces are kept (the fragment is meant for a white-space: pre-wrap block).
 // Only http, https and mailto addresses become links; image syntax shows
-// its alt text and never loads anything.
+// its alt text and never loads anything. A link's text is isolated, so that
+// its bidi controls cannot reorder the rest of the paragraph, and its hidden
+// characters show as their code points ("<U+202E>").
 namespace InlineMarkdown {
 
 // The tags the fragment may hold: b, i, s, code and a (with only href).

@@ -124,6 +124,65 @@ QString oneLineOfAnyBreak(const QString &text)
     return oneLine(line);
 }
 
+QString rightToLeftIsolated(const QString &line, QList<qsizetype> *moved)
+{
+    constexpr char16_t rightToLeftIsolate = 0x2067;
+    constexpr char16_t popIsolate = 0x2069;
+    const auto codeAt = [&line](qsizetype i) {
+        const QChar c = line.at(i);
+        return c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(c, line.at(i + 1))
+            : char32_t(c.unicode());
+    };
+    const auto units = [](char32_t c) { return c > 0xFFFF ? 2 : 1; };
+    const auto rightToLeft = [](char32_t c) {
+        const QChar::Direction d = QChar::direction(c);
+        return d == QChar::DirR || d == QChar::DirAL;
+    };
+    QString out;
+    if (moved) {
+        moved->clear();
+        moved->reserve(line.size() + 1);
+    }
+    const auto copy = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k) {
+            if (moved)
+                moved->append(out.size());
+            out += line.at(k);
+        }
+    };
+    qsizetype i = 0;
+    while (i < line.size()) {
+        const char32_t c = codeAt(i);
+        if (c < 0x590 || !rightToLeft(c)) {
+            copy(i, i + units(c));
+            i += units(c);
+            continue;
+        }
+        // The run: right-to-left letters, the marks on them, and the spaces
+        // between them (not those after the last).
+        qsizetype end = i + units(c);
+        for (qsizetype k = end; k < line.size();) {
+            const char32_t next = codeAt(k);
+            if (next == u' ') {
+                ++k;
+                continue;
+            }
+            if (next < 0x300 || (!rightToLeft(next) && QChar::direction(next) != QChar::DirNSM))
+                break;
+            k += units(next);
+            end = k;
+        }
+        out += QChar(rightToLeftIsolate);
+        copy(i, end);
+        out += QChar(popIsolate);
+        i = end;
+    }
+    if (moved)
+        moved->append(out.size());
+    return out;
+}
+
 QString withoutIsolates(const QString &text)
 {
     QString plain = text;

@@ -31,6 +31,14 @@ QString joinedWords(const QStringList &words);
 // leaves open are closed, and a pop without its opener is dropped.
 QString isolated(const QString &text);
 
+// A line to be laid out left to right with each run of right-to-left letters
+// (with the marks on them and the spaces between them) between RIGHT-TO-LEFT
+// ISOLATE and POP DIRECTIONAL ISOLATE: a run reads right to left inside,
+// but digits, words and signs around it keep their order ("echo א 10 20 ב"
+// never shows as "echo ב 20 10 א"). moved, when given, receives for every
+// character of the line its index in the result (and the result's length last).
+QString rightToLeftIsolated(const QString &line, QList<qsizetype> *moved = nullptr);
+
 // The text as a screen reader should say it: without the directional
 // isolates (U+2066…U+2069) that isolated() puts around outside text.
 QString withoutIsolates(const QString &text);

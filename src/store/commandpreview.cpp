@@ -1,6 +1,7 @@
 #include "store/commandpreview.h"
 
 #include "core/format.h"
+#include "core/hiddencharacters.h"
 #include "store/sessiontexts.h"
 
 #include <algorithm>
@@ -19,11 +20,46 @@ qsizetype blankEnd(const QString &text, qsizetype from, qsizetype end)
     return from;
 }
 
-// Marked as control characters are, and besides them the brackets of the
+// Marked as hidden characters are, and besides them the brackets of the
 // preview's own marks: a command cannot fake a mark.
 bool marked(char32_t c)
 {
-    return SessionTexts::isMarked(c) || c == U'⟨' || c == U'⟩';
+    return HiddenCharacters::isMarked(c) || c == U'⟨' || c == U'⟩';
+}
+
+qsizetype units(char32_t c)
+{
+    return c > 0xFFFF ? 2 : 1;
+}
+
+// The end of the run of characters from `from` that `belongs` takes, and
+// how many code points it holds.
+template<typename Belongs>
+std::pair<qsizetype, qsizetype> runOf(const QString &text, qsizetype from, qsizetype end, Belongs belongs)
+{
+    qsizetype count = 0;
+    while (from < end) {
+        const char32_t c = HiddenCharacters::codePointAt(text, from);
+        if (!belongs(c))
+            break;
+        from += units(c);
+        ++count;
+    }
+    return {from, count};
+}
+
+// "⟨500 × U+034F⟩" for a run of one hidden character, else "⟨51 invisible characters⟩".
+QString hiddenMark(const QString &run, qsizetype count)
+{
+    const char32_t first = HiddenCharacters::codePointAt(run, 0);
+    bool same = true;
+    for (qsizetype i = 0; i < run.size() && same; i += units(first))
+        same = HiddenCharacters::codePointAt(run, i) == first;
+    if (same) {
+        const QString code = HiddenCharacters::mark(first);
+        return u'⟨' + Format::count(count) + QStringLiteral(" × ") + code.mid(1, code.size() - 2) + u'⟩';
+    }
+    return u'⟨' + Format::count(count) + QStringLiteral(" invisible characters⟩");
 }
 
 QString blankMark(QStringView run)
@@ -70,7 +106,7 @@ CommandPreview::CommandPreview(const QString &command, const LineFeeds &feeds, i
         if (line > 0)
             add(QStringLiteral("\n"), afterFold ? 0 : 1, false);
         if (empty >= kEmptyLineRun) {
-            add(u'⟨' + Format::count(empty) + QStringLiteral(" empty lines") + u'⟩', 0, false);
+            add(u'⟨' + Format::count(empty) + QStringLiteral(" empty lines") + u'⟩', 0, false, true);
             m_pieces.back().lineStart = true;
             m_pieces.back().folded = empty;
             afterFold = true;
@@ -96,25 +132,56 @@ CommandPreview::CommandPreview(const QString &command, const LineFeeds &feeds, i
             if (isBlank(command.at(i))) {
                 const qsizetype blanks = blankEnd(command, i, end);
                 if (blanks - i >= kBlankRun)
-                    add(blankMark(QStringView(command).sliced(i, blanks - i)), 0, false);
+                    add(blankMark(QStringView(command).sliced(i, blanks - i)), 0, false, true);
                 else
                     add(command.mid(i, std::min(blanks - i, budget)), std::min(blanks - i, budget), true);
                 i = blanks;
                 continue;
             }
-            const char32_t c = SessionTexts::codePointAt(command, i);
-            const qsizetype units = c > 0xFFFF ? 2 : 1;
+            const char32_t c = HiddenCharacters::codePointAt(command, i);
             if (marked(c)) {
-                add(SessionTexts::mark(c), units, false);
-                i += units;
+                const auto [stop, count] = runOf(command, i, end, marked);
+                if (count >= kHiddenRun) {
+                    add(hiddenMark(command.mid(i, stop - i), count), 0, false, true);
+                    // What a fold leaves out counts as it says: in characters.
+                    m_characters -= (stop - i) - count;
+                    i = stop;
+                    continue;
+                }
+                for (; i < stop;) {
+                    const char32_t hidden = HiddenCharacters::codePointAt(command, i);
+                    add(HiddenCharacters::mark(hidden), units(hidden), false, true);
+                    i += units(hidden);
+                }
                 continue;
             }
-            qsizetype j = i + units;
+            // A stack of combining marks beyond a few on one character
+            // folds: drawn, it would reach over the lines around it.
+            const auto stackEnd = [&](qsizetype from) {
+                return runOf(command, from, end, HiddenCharacters::isCombining);
+            };
+            if (HiddenCharacters::isCombining(c)) {
+                const auto [stop, count] = stackEnd(i);
+                if (count > SessionTexts::kCombiningShown) {
+                    add(u'⟨' + Format::count(count) + QStringLiteral(" combining marks⟩"), 0, false, true);
+                    m_characters -= (stop - i) - count;
+                    i = stop;
+                    continue;
+                }
+            }
+            qsizetype j = i + units(c);
             while (j < end && j - i < budget && command.at(j) != u'\n' && !isBlank(command.at(j))) {
-                const char32_t next = SessionTexts::codePointAt(command, j);
+                const char32_t next = HiddenCharacters::codePointAt(command, j);
                 if (marked(next))
                     break;
-                j += next > 0xFFFF ? 2 : 1;
+                if (HiddenCharacters::isCombining(next)) {
+                    const auto [stop, count] = stackEnd(j);
+                    if (count > SessionTexts::kCombiningShown)
+                        break;
+                    j = stop;
+                    continue;
+                }
+                j += units(next);
             }
             add(command.mid(i, j - i), j - i, true);
             i = j;
@@ -134,9 +201,11 @@ CommandPreview CommandPreview::ofPrompt(const PermissionRequest &request, int ma
                                  : CommandPreview(text, maxLines, lineCharacters);
 }
 
-void CommandPreview::add(const QString &text, qsizetype shown, bool literal)
+void CommandPreview::add(const QString &text, qsizetype shown, bool literal, bool mark)
 {
     m_pieces.push_back({m_text.size(), text.size(), shown, literal, false, 0});
+    if (mark)
+        m_marks.append({m_text.size(), text.size()});
     m_text += text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hiddencharacters.h"
 #include "core/linefeeds.h"
 #include "core/permissionrequest.h"
 
@@ -11,10 +12,13 @@
 // prompt shows before the user allows it, and how much of the command that
 // form leaves out. It never hides what runs: runs of blanks and of empty
 // lines fold into marks that say what they stand for ("⟨3,000 spaces⟩",
-// "⟨59 empty lines⟩"), so the text after them stays in view; control and
-// invisible format characters show as their code points ("<U+200B>"), and
-// so do the mark brackets themselves where the command holds them; and
-// what is not shown as itself is counted. Only the head of a huge command is
+// "⟨59 empty lines⟩"), so the text after them stays in view; hidden
+// characters (control, format and default-ignorable ones) show as their
+// code points ("<U+200B>"), a run of them folds ("⟨500 × U+034F⟩",
+// "⟨51 invisible characters⟩"), and so does a stack of combining marks on
+// one character ("⟨500 combining marks⟩"); the mark brackets themselves
+// show as code points where the command holds them; and what is not shown
+// as itself is counted (a folded run in characters, as its mark says). Only the head of a huge command is
 // read, besides its line feeds, which the caller may have found before.
 class CommandPreview
 {
@@ -23,6 +27,8 @@ public:
     // empty (or blank) lines.
     static constexpr qsizetype kBlankRun = 16;
     static constexpr qsizetype kEmptyLineRun = 2;
+    // Runs of at least this many hidden characters fold.
+    static constexpr qsizetype kHiddenRun = 4;
 
     struct LeftOut
     {
@@ -39,6 +45,9 @@ public:
     static CommandPreview ofPrompt(const PermissionRequest &request, int maxLines, qsizetype lineCharacters);
 
     const QString &text() const { return m_text; }
+    // Where text() holds marks (folds and code points) rather than the
+    // command itself: a view draws them apart from the text.
+    const HiddenCharacters::Spans &marks() const { return m_marks; }
     // What the command has that the preview does not show as itself: the
     // characters folded into marks or cut off (line feeds between shown lines
     // count as shown), and the lines folded or not reached.
@@ -62,10 +71,11 @@ private:
         bool lineStart = false;
         qsizetype folded = 0; // empty lines it stands for
     };
-    void add(const QString &text, qsizetype shown, bool literal);
+    void add(const QString &text, qsizetype shown, bool literal, bool mark = false);
 
     QString m_text;
     std::vector<Piece> m_pieces;
+    HiddenCharacters::Spans m_marks;
     qsizetype m_characters = 0;
     qsizetype m_lines = 0;
 };

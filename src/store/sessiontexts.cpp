@@ -69,61 +69,49 @@ QString permissionText(const PermissionRequest &request)
     return request.identifyingText.isEmpty() ? request.summary : request.identifyingText;
 }
 
-bool isMarked(char32_t c)
+QString visibleMarks(const QString &text, HiddenCharacters::Spans *marks)
 {
-    if (c == u'\n' || c == u'\t')
-        return false;
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-        return true;
-    // The bidi controls and every other invisible format character (zero
-    // widths, joiners, the byte order mark, tag characters), and the line
-    // and paragraph separators, which break a line without showing.
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Other_Format || category == QChar::Separator_Line
-        || category == QChar::Separator_Paragraph;
-}
-
-QString mark(char32_t c)
-{
-    return QStringLiteral("<U+%1>").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
-}
-
-QString visibleMarks(const QString &text)
-{
+    using namespace HiddenCharacters;
     // A text without any mark is returned shared.
     qsizetype first = 0;
     for (; first < text.size(); ++first) {
         // Printable ASCII, the bulk of a command, is never marked; any other
-        // character needs its category.
+        // character needs its properties.
         const char16_t c = text.at(first).unicode();
         if ((c >= 0x20 && c < 0x7F) || c == u'\n' || c == u'\t')
             continue;
-        if (isMarked(codePointAt(text, first)))
+        const char32_t code = codePointAt(text, first);
+        if (isMarked(code) || isCombining(code))
             break;
+        if (code > 0xFFFF)
+            ++first;
     }
+    if (marks)
+        marks->clear();
     if (first == text.size())
         return text;
     QString shown;
     shown.reserve(text.size() + 16);
     shown.append(QStringView(text).first(first));
+    qsizetype combining = 0; // combining marks on the current character
     for (qsizetype i = first; i < text.size();) {
         const char32_t c = codePointAt(text, i);
         const qsizetype units = c > 0xFFFF ? 2 : 1;
-        if (isMarked(c))
+        const bool stacked = isCombining(c) && ++combining > kCombiningShown;
+        if (!isCombining(c))
+            combining = 0;
+        if (isMarked(c) || stacked) {
+            if (marks)
+                marks->append({shown.size(), 0});
             shown.append(mark(c));
-        else
+            if (marks)
+                marks->back().length = shown.size() - marks->back().start;
+        } else {
             shown.append(QStringView(text).sliced(i, units));
+        }
         i += units;
     }
     return shown;
-}
-
-char32_t codePointAt(const QString &text, qsizetype i)
-{
-    const QChar ch = text.at(i);
-    if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-        return QChar::surrogateToUcs4(ch, text.at(i + 1));
-    return ch.unicode();
 }
 
 } // namespace SessionTexts

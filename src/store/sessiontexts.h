@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/agentsession.h"
+#include "core/hiddencharacters.h"
 #include "core/permissionrequest.h"
 
 #include <QList>
@@ -44,16 +45,16 @@ QString permissionText(const PermissionRequest &request);
 // How long a text is that the card shows only in part: "5,242,880 characters in all".
 QString lengthNote(qsizetype characters);
 
-// Control characters (all but line feed and tab, a carriage return too),
-// invisible format characters (bidi controls, zero widths, joiners, the byte
-// order mark) and the line and paragraph separators made visible, so that
-// what the user reads is what runs, each as its code point: "<U+001B>",
-// "<U+202E>", "<U+200B>".
-QString visibleMarks(const QString &text);
-// Whether visibleMarks marks the character, and its mark.
-bool isMarked(char32_t c);
-QString mark(char32_t c);
-// The code point at i (a lone surrogate as itself).
-char32_t codePointAt(const QString &text, qsizetype i);
+// The text with every hidden character (HiddenCharacters::isMarked: control
+// and format characters, default-ignorable ones, the line and paragraph
+// separators) shown as its code point ("<U+001B>", "<U+202E>", "<U+FE0F>"),
+// and so every combining mark past the third on one character (a stack of
+// them can hide the line above), so that what the user reads is what runs.
+// marks, when given, receives where the marks are in the result.
+QString visibleMarks(const QString &text, HiddenCharacters::Spans *marks = nullptr);
+
+// Combining marks on one character shown as themselves; those past them are
+// marked or folded.
+constexpr qsizetype kCombiningShown = 3;
 
 } // namespace SessionTexts

@@ -12,8 +12,9 @@ QString hooksExplanation(qint64 port)
 
 QString ruleDisplay(const QString &rule)
 {
-    QString display = rule;
-    return display.replace(u'|', QStringLiteral("  "));
+    // Only the separator: the summary's own pipes are part of what is allowed.
+    const qsizetype separator = rule.indexOf(u'|');
+    return separator < 0 ? rule : rule.first(separator) + QStringLiteral("  ") + rule.sliced(separator + 1);
 }
 
 QString indexFooter(qsizetype buckets, qsizetype sessions, const QLocale &locale)

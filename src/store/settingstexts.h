@@ -8,7 +8,8 @@ namespace SettingsTexts {
 
 // What connecting the hooks does, ending in the address they talk to.
 QString hooksExplanation(qint64 port);
-// The rule as a row shows it: "|" between tool and summary as two spaces.
+// The rule as a row shows it: the "|" between tool and summary as two
+// spaces; the summary's own pipes stay.
 QString ruleDisplay(const QString &rule);
 // "Index: <grouped buckets> usage buckets · <sessions> sessions".
 QString indexFooter(qsizetype buckets, qsizetype sessions, const QLocale &locale = QLocale());

@@ -7,9 +7,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 // --- style
@@ -92,6 +94,15 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent)
 
 void ElidedLabel::setText(const QString &text)
 {
+    setText(text, {});
+}
+
+void ElidedLabel::setText(const QString &text, const HiddenCharacters::Spans &marks)
+{
+    if (marks != m_marks) {
+        m_marks = marks;
+        update();
+    }
     if (text == m_text)
         return;
     m_text = text;
@@ -133,6 +144,12 @@ void ElidedLabel::setColor(const QColor &color)
     update();
 }
 
+void ElidedLabel::setMarkColor(const QColor &color)
+{
+    m_markColor = color;
+    update();
+}
+
 void ElidedLabel::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
@@ -151,12 +168,26 @@ ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &f
         const QString line = OutsideText::oneLine(text);
         result.lines.append(elided(metrics, line, width));
         result.elided = result.lines.last() != line;
+        qsizetype start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        result.starts.append(start);
         return result;
     }
 
     const bool command = wrap == Wrap::command && text.contains(u'-');
     const QString s = command ? joinedAfterHyphens(wrappableText(text)) : wrappableText(text);
     const auto shown = [command](const QString &part) { return command ? withoutJoiners(part) : part; };
+    // Where each character of s comes from in text.
+    std::vector<qsizetype> origin;
+    origin.reserve(size_t(s.size()) + 1);
+    for (qsizetype k = 0, from = 0; k < s.size(); ++k) {
+        origin.push_back(from);
+        if (command && s.at(k) == kWordJoiner && k > 0 && s.at(k - 1) == u'-')
+            continue; // put in here, not in text
+        from += from + 1 < text.size() && text.at(from) == u'\r' && text.at(from + 1) == u'\n' ? 2 : 1;
+    }
+    origin.push_back(text.size());
     QTextLayout layout(s, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -170,12 +201,17 @@ ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &f
             const QString rest = shown(withoutBreaks(s.mid(start)).trimmed());
             result.lines.append(elided(metrics, rest, width));
             result.elided = result.lines.last() != rest;
+            qsizetype first = start;
+            while (first < s.size() && s.at(first).isSpace())
+                ++first;
+            result.starts.append(origin[size_t(first)]);
             break;
         }
         QString part = s.mid(start, line.textLength());
         while (!part.isEmpty() && part.back().isSpace())
             part.chop(1);
         result.lines.append(shown(part));
+        result.starts.append(origin[size_t(start)]);
         if (lastText)
             break;
     }
@@ -257,11 +293,53 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     else if (m_alignment & Qt::AlignBottom)
         y += box.height() - block;
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
-    for (const QString &line : lines) {
-        painter.drawText(QRectF(box.left(), y, box.width(), step), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
-                         line);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRectF lineBox(box.left(), y, box.width(), step);
+        if (m_wrap == Wrap::command)
+            drawCommandLine(painter, lineBox, i);
+        else
+            painter.drawText(lineBox, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), lines.at(i));
         y += step;
     }
+}
+
+void ElidedLabel::drawCommandLine(QPainter &painter, const QRectF &box, int index) const
+{
+    const Layout &layout = currentLayout();
+    const QString &line = layout.lines.at(index);
+    // The marks on the line's characters (an elided line's "…" is none).
+    const bool elidedHere = layout.elided && index == layout.lines.size() - 1;
+    const qsizetype fromText = line.size() - (elidedHere ? 1 : 0);
+    const HiddenCharacters::Spans marks =
+        m_markColor.isValid() && index < layout.starts.size()
+        ? HiddenCharacters::spansWithin(m_marks, layout.starts.at(index), fromText, 0)
+        : HiddenCharacters::Spans();
+    QList<qsizetype> moved;
+    QTextLayout text(TextUtil::rightToLeftIsolated(line, &moved), font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    text.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const HiddenCharacters::Span &mark : marks) {
+        QTextLayout::FormatRange range;
+        range.start = int(moved.at(mark.start));
+        range.length = int(moved.at(mark.start + mark.length) - range.start);
+        range.format.setForeground(m_markColor);
+        formats.append(range);
+    }
+    text.setFormats(formats);
+    text.beginLayout();
+    QTextLine shaped = text.createLine();
+    shaped.setLineWidth(box.width());
+    text.endLayout();
+    qreal x = box.left();
+    if (m_alignment & Qt::AlignRight)
+        x = box.right() - shaped.naturalTextWidth();
+    else if (m_alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - shaped.naturalTextWidth()) / 2;
+    // Placed as QPainter::drawText places a line (by its unrounded height).
+    text.draw(&painter, QPointF(x, box.top() + (box.height() - shaped.ascent() - shaped.descent()) / 2));
 }
 
 void ElidedLabel::changeEvent(QEvent *event)

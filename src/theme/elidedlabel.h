@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/hiddencharacters.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -12,7 +14,12 @@
 // boundaries (anywhere inside a word too long for a line) and the last
 // allowed line ends in "…". It elides again on every resize. A command wraps
 // at spaces (or inside a word too long for a line), never after a hyphen, so
-// "rm -rf" never reads as "rm -" and "rf".
+// "rm -rf" never reads as "rm -" and "rf"; it is laid out left to right,
+// each run of right-to-left letters isolated so that it cannot move the
+// words and digits around it. Parts of the text can be marks (code points,
+// folds) rather than text: they are drawn in the mark colour.
+class QPainter;
+
 class ElidedLabel : public QWidget
 {
     Q_OBJECT
@@ -21,6 +28,11 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // The text and where it holds marks.
+    void setText(const QString &text, const HiddenCharacters::Spans &marks);
+    const HiddenCharacters::Spans &marks() const { return m_marks; }
+    QColor markColor() const { return m_markColor; }
+    void setMarkColor(const QColor &color);
     int maximumLines() const { return m_maxLines; }
     // At least 1.
     void setMaximumLines(int lines);
@@ -41,6 +53,9 @@ public:
     struct Layout {
         QStringList lines;
         bool elided = false;   // the last line ends in "…" in place of text
+        // Where each line starts in the text: its characters (but the "…"
+        // that ends an elided line) are the text's from there on.
+        QList<qsizetype> starts;
     };
     // The lines text takes in font at width, at most maxLines of them.
     static Layout layoutLines(const QString &text, const QFont &font, qreal width, int maxLines,
@@ -62,13 +77,16 @@ protected:
 
 private:
     void relayout();
+    void drawCommandLine(QPainter &painter, const QRectF &box, int line) const;
     const Layout &currentLayout() const;
 
     QString m_text;
     int m_maxLines = 1;
     Wrap m_wrap = Wrap::words;
     qreal m_preferredWrapWidth;
+    HiddenCharacters::Spans m_marks;
     QColor m_color;
+    QColor m_markColor;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Laid out again when the width differs (a hidden widget gets no resize event).
     mutable Layout m_layout;

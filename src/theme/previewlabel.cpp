@@ -1,6 +1,7 @@
 #include "theme/previewlabel.h"
 
 #include "store/commandpreview.h"
+#include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/previewcut.h"
 
@@ -40,6 +41,7 @@ PreviewLabel::PreviewLabel(std::unique_ptr<const CommandPreview> preview, int ma
     m_text = new ElidedLabel(QString(), this);
     m_text->setMaximumLines(maxLines);
     m_text->setWrap(ElidedLabel::Wrap::command);
+    m_text->setMarkColor(DS::brandDeep());
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_text->installEventFilter(this);
     m_note = new QLabel(this);
@@ -60,9 +62,11 @@ void PreviewLabel::setFonts(const QFont &text, const QFont &note)
     cut();
 }
 
-void PreviewLabel::setColors(const QColor &text, const QColor &note)
+void PreviewLabel::setColors(const QColor &text, const QColor &note, const QColor &mark)
 {
     m_text->setColor(text);
+    if (mark.isValid())
+        m_text->setMarkColor(mark);
     QPalette palette = m_note->palette();
     palette.setColor(QPalette::WindowText, note);
     m_note->setPalette(palette);
@@ -77,11 +81,9 @@ bool PreviewLabel::eventFilter(QObject *watched, QEvent *event)
 
 void PreviewLabel::cut()
 {
-    const int width = m_text->contentsRect().width();
-    const QString &preview = m_preview->text();
-    const PreviewCut shown = width > 0 ? PreviewCut::of(preview, m_text->font(), width, m_maxLines, m_text->wrap())
-                                       : PreviewCut{preview, preview.size()};
-    m_text->setText(shown.text);
+    const PreviewCut shown =
+        PreviewCut::of(*m_preview, m_text->font(), m_text->contentsRect().width(), m_maxLines, m_text->wrap());
+    m_text->setText(shown.text, shown.marks);
     const QString note = CommandPreview::note(m_preview->leftOut(shown.shownLength));
     if (m_note->text() != note)
         m_note->setText(note);

@@ -25,7 +25,9 @@ public:
     ElidedLabel *textLabel() const { return m_text; }
     QLabel *noteLabel() const { return m_note; }
     void setFonts(const QFont &text, const QFont &note);
-    void setColors(const QColor &text, const QColor &note);
+    // The marks (folds, code points) keep a colour of their own, a deep
+    // orange unless mark is given.
+    void setColors(const QColor &text, const QColor &note, const QColor &mark = QColor());
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

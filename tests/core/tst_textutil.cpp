@@ -128,6 +128,36 @@ private slots:
         QCOMPARE(TextUtil::withoutIsolates(text), plain);
     }
 
+    // Each run of right-to-left letters is isolated: laid out left to
+    // right, nothing around a run moves.
+    void rightToLeftIsolated_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("isolated");
+        const QString rli(QChar(0x2067)), pdi(QChar(0x2069));
+        QTest::newRow("none") << "ls -la" << "ls -la";
+        QTest::newRow("digits between letters") << QString::fromUtf8("echo א 10 20 ב; kill")
+                                                << QString::fromUtf8("echo ") + rli + QString::fromUtf8("א") + pdi + " 10 20 "
+                                                       + rli + QString::fromUtf8("ב") + pdi + "; kill";
+        QTest::newRow("words and the spaces between them") << QString::fromUtf8("x שלום עולם y")
+                                                           << "x " + rli + QString::fromUtf8("שלום עולם") + pdi + " y";
+        QTest::newRow("points on a letter") << QString::fromUtf8("בְּ-1")
+                                            << rli + QString::fromUtf8("בְּ") + pdi + "-1";
+        QTest::newRow("Arabic") << QString::fromUtf8("rm ملف.txt") << "rm " + rli + QString::fromUtf8("ملف") + pdi + ".txt";
+    }
+    void rightToLeftIsolated()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, isolated);
+        QList<qsizetype> moved;
+        QCOMPARE(TextUtil::rightToLeftIsolated(line, &moved), isolated);
+        // Every character is found where it was moved to.
+        QCOMPARE(moved.size(), line.size() + 1);
+        for (qsizetype i = 0; i < line.size(); ++i)
+            QCOMPARE(isolated.at(moved.at(i)), line.at(i));
+        QCOMPARE(moved.last(), isolated.size());
+    }
+
     void lastPathComponent_data()
     {
         QTest::addColumn<QString>("path");

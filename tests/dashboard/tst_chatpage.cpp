@@ -21,6 +21,10 @@
 #include <QScrollBar>
 #include <QAccessible>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
 
 #include <cmath>
 #include <mutex>
@@ -96,6 +100,9 @@ private slots:
     void bubbles();
     void userBubbleWidth();
     void linksAndSelection();
+    void linksShowWhereTheyGo();
+    void linkTextsMoveNothing_data();
+    void linkTextsMoveNothing();
     void longConversationComesNewestFirst();
     void scrolledViewHoldsThroughGrowthAndOlderMessages();
     void sessionRowRedrawsWithItsSession();
@@ -313,6 +320,70 @@ void TestChatPage::linksAndSelection()
     user->selectAll();
     QTest::keyClick(user, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(desktop.calls.last(), (DesktopCall{"copyText", {"first line\n<i>second</i>"}}));
+}
+
+// A link's text may name one address and its target be another: resting
+// the pointer on it shows the target before a click opens it.
+void TestChatPage::linksShowWhereTheyGo()
+{
+    RecordingDesktopActions desktop;
+    std::unique_ptr<QWidget> answer =
+        bubble(ChatEntry::Role::assistant, "[https://github.com/acme/parser/pull/42](https://evil.example/x) is ready",
+               desktop);
+    auto *text = qobject_cast<ChatText *>(answer.get());
+    text->resize(600, text->heightForWidth(600));
+    text->show();
+    QVERIFY(QTest::qWaitForWindowExposed(text));
+    const QPoint onLink(3, text->height() / 2);
+    QCOMPARE(text->linkAt(onLink), "https://evil.example/x");
+    QHelpEvent hover(QEvent::ToolTip, onLink, text->mapToGlobal(onLink));
+    QApplication::sendEvent(text, &hover);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 30000);
+    QVERIFY2(QToolTip::text().contains("https://evil.example/x"), qPrintable(QToolTip::text()));
+    QVERIFY(!QToolTip::text().contains("github.com"));
+    // Off the link, no address.
+    const QPoint offLink(text->width() - 3, text->height() / 2);
+    QVERIFY(text->linkAt(offLink).isEmpty());
+    QHelpEvent away(QEvent::ToolTip, offLink, text->mapToGlobal(offLink));
+    QApplication::sendEvent(text, &away);
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 30000);
+    QTest::mouseClick(text, Qt::LeftButton, {}, onLink);
+    QCOMPARE(desktop.calls, (QList<DesktopCall>{{"openUrl", {"https://evil.example/x"}}}));
+}
+
+// Whatever a link's text holds (right-to-left letters, a right-to-left
+// override), the words and digits after it keep their order on the line,
+// and an override shows as its mark.
+void TestChatPage::linkTextsMoveNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right-to-left letters") << QString::fromUtf8("see [אב](https://a.example) 10 20 end");
+    QTest::newRow("override") << QString::fromUtf8("see [\u202Emoc.elpmaxe](https://a.example) 10 20 end");
+    QTest::newRow("override and letters") << QString::fromUtf8("see [\u202Eא](https://a.example) 10 20 end");
+}
+void TestChatPage::linkTextsMoveNothing()
+{
+    QFETCH(QString, text);
+    QTextDocument document;
+    document.setHtml(ChatBubbles::assistantHtml(text));
+    document.setTextWidth(2000);
+    QVERIFY(document.size().height() > 0); // laid out
+    const QString plain = document.toPlainText();
+    QVERIFY(!plain.contains(QChar(0x202E)));
+    QCOMPARE(plain.contains("<U+202E>"), text.contains(QChar(0x202E)));
+    const QTextBlock block = document.firstBlock();
+    QTextLayout *layout = block.layout();
+    QCOMPARE(layout->lineCount(), 1);
+    const QTextLine line = layout->lineAt(0);
+    const auto xOf = [&](const QString &word) {
+        const int at = int(plain.indexOf(word));
+        return line.cursorToX(at - block.position());
+    };
+    const qreal link = line.cursorToX(int(plain.indexOf(QChar(0x2068))) + 1);
+    const qreal ten = xOf(" 10 "), twenty = xOf(" 20 "), end = xOf(" end");
+    QVERIFY2(xOf("see") < link && link < ten && ten < twenty && twenty < end,
+             qPrintable(QString("see %1, link %2, 10 %3, 20 %4, end %5")
+                            .arg(xOf("see")).arg(link).arg(ten).arg(twenty).arg(end)));
 }
 
 // The newest entries are read first and their bubbles come first, at the

@@ -445,6 +445,34 @@ private slots:
         QVERIFY(SettingsTexts::hooksExplanation(47823).endsWith("only talk to 127.0.0.1:47823."));
     }
 
+    // Only the separator between the tool and its summary is set apart:
+    // the pipes of a command are part of what the rule allows.
+    void ruleDisplay_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("tool and summary") << "Read|/etc/hosts" << "Read  /etc/hosts";
+        QTest::newRow("a command with pipes") << "Bash|$ ls -la | wc -l" << "Bash  $ ls -la | wc -l";
+        QTest::newRow("pipes next to each other") << "Bash|$ a || b |c" << "Bash  $ a || b |c";
+        QTest::newRow("no summary") << "Read|" << "Read  ";
+        QTest::newRow("no separator") << "Bash" << "Bash";
+    }
+    void ruleDisplay()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, display);
+        QCOMPARE(SettingsTexts::ruleDisplay(rule), display);
+
+        SettingsFixture f(false);
+        f.store->updateSettings([&](AppSettings &s) { s.alwaysAllowRules = {rule}; });
+        f.show();
+        QStringList shown;
+        for (ElidedLabel *label : f.page->findChildren<ElidedLabel *>())
+            if (label->isVisible() && label->text().startsWith(rule.section(u'|', 0, 0)))
+                shown << label->text();
+        QCOMPARE(shown, QStringList{display});
+    }
+
     void rulesShowOnceAndGoTogether()
     {
         SettingsFixture f(false);

@@ -315,12 +315,31 @@ private slots:
         QTest::newRow("byte order mark and soft hyphen") << QChar(0xFEFF) + QString("rm\u00AD") << "<U+FEFF>rm<U+00AD>";
         QTest::newRow("line separator") << "ls\u2028rm" << "ls<U+2028>rm";
         QTest::newRow("tag character") << QString::fromUtf8("a\U000E0041b") << "a<U+E0041>b";
+        QTest::newRow("variation selectors") << QString::fromUtf8("ok\uFE0F \U000E0100\U000E01EF")
+                                             << "ok<U+FE0F> <U+E0100><U+E01EF>";
+        QTest::newRow("combining grapheme joiner") << "l\u034Fs" << "l<U+034F>s";
+        QTest::newRow("Hangul fillers") << "a\u115F\u1160\u3164\uFFA0b" << "a<U+115F><U+1160><U+3164><U+FFA0>b";
+        QTest::newRow("Khmer and Mongolian invisibles") << "a\u17B4\u17B5\u180B\u180Fb"
+                                                        << "a<U+17B4><U+17B5><U+180B><U+180F>b";
+        QTest::newRow("three combining marks kept") << "e\u0301\u0302\u0303" << "e\u0301\u0302\u0303";
+        QTest::newRow("a stack of combining marks") << "l" + QString(5, QChar(0x0301)) + "s"
+                                                    << "l\u0301\u0301\u0301<U+0301><U+0301>s";
+        QTest::newRow("right-to-left letters stay") << QString::fromUtf8("echo א 10 ב") << QString::fromUtf8("echo א 10 ב");
     }
     void visibleMarks()
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(SessionTexts::visibleMarks(text), shown);
+        // Where the marks are, for a view to draw them apart.
+        HiddenCharacters::Spans marks;
+        const QString marked = SessionTexts::visibleMarks(text, &marks);
+        QString rebuilt = marked;
+        for (auto span = marks.crbegin(); span != marks.crend(); ++span) {
+            QVERIFY(rebuilt.mid(span->start, span->length).startsWith("<U+"));
+            rebuilt.remove(span->start, span->length);
+        }
+        QVERIFY(!rebuilt.contains("<U+"));
     }
 };
 

@@ -247,6 +247,22 @@ private slots:
         QTest::newRow("zero widths") << QString::fromUtf8("l\u200Bs; r\u200Bm -rf ~") << "$ l<U+200B>s; r<U+200B>m -rf ~"
                                      << "";
         QTest::newRow("carriage return") << "echo safe\rrm -rf ~" << "$ echo safe<U+000D>rm -rf ~" << "";
+        QString selectors;
+        for (char32_t c = 0xE0100; c < 0xE0100 + 51; ++c)
+            selectors += QString::fromUcs4(&c, 1);
+        QTest::newRow("variation selectors") << "python3 -c \"exec(d('x" + selectors + "'))\""
+                                             << QString::fromUtf8("$ python3 -c \"exec(d('x⟨51 invisible characters⟩'))\"")
+                                             << "+51 characters";
+        QTest::newRow("combining grapheme joiners") << "ls" + QString(500, QChar(0x034F)) + tail
+                                                    << QString::fromUtf8("$ ls⟨500 × U+034F⟩") + tail << "+500 characters";
+        QTest::newRow("a stack of combining marks") << "l" + QString(500, QChar(0x0301)) + "s -la" + tail
+                                                    << QString::fromUtf8("$ l⟨500 combining marks⟩s -la") + tail
+                                                    << "+500 characters";
+        QTest::newRow("Hangul fillers") << "ls\u3164\u115F\u1160\uFFA0; rm -rf ~"
+                                        << QString::fromUtf8("$ ls⟨4 invisible characters⟩; rm -rf ~")
+                                        << "+4 characters";
+        QTest::newRow("right-to-left letters") << QString::fromUtf8("echo א 10 20 ב; kill -9 1 2")
+                                               << QString::fromUtf8("$ echo א 10 20 ב; kill -9 1 2") << "";
         QTest::newRow("short") << "ls" << "$ ls" << "";
         QTest::newRow("more lines than shown") << "a\nb\nc\nd\ne" << QString::fromUtf8("$ a\nb\nc\nd…")
                                                << QString::fromUtf8("+2 characters · 1 line");
@@ -261,6 +277,13 @@ private slots:
         auto tab = shownTab();
         PermissionCard *card = tab->permissionCards().first();
         QTRY_COMPARE(card->textLabel()->text(), shown);
+        // The marks, and nothing else, are drawn apart from the text.
+        QStringList marks;
+        for (const HiddenCharacters::Span &span : card->textLabel()->marks())
+            marks << shown.mid(span.start, span.length);
+        QCOMPARE(marks.isEmpty(), !shown.contains("<U+") && !shown.contains(QString::fromUtf8("⟨")));
+        for (const QString &mark : marks)
+            QVERIFY2(mark.startsWith("<U+") || mark.startsWith(QString::fromUtf8("⟨")), qPrintable(mark));
         QCOMPARE(card->lengthNote()->text(), note);
         QCOMPARE(card->lengthNote()->isVisible(), !note.isEmpty());
         QCOMPARE(card->showAllButton()->isVisible(), !note.isEmpty());

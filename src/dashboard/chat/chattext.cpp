@@ -1,6 +1,8 @@
 #include "dashboard/chat/chattext.h"
 
+#include "core/textutil.h"
 #include "theme/contextmenu.h"
+#include "theme/outsidetext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -12,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextOption>
+#include <QToolTip>
 
 #include <cmath>
 #include <utility>
@@ -80,14 +83,15 @@ void ChatText::setMaximumTextWidth(int width)
     updateGeometry();
 }
 
+// Without the isolates around links' texts.
 QString ChatText::text() const
 {
-    return m_document.toPlainText();
+    return TextUtil::withoutIsolates(m_document.toPlainText());
 }
 
 QString ChatText::selectedText() const
 {
-    return m_selection.selection().toPlainText();
+    return TextUtil::withoutIsolates(m_selection.selection().toPlainText());
 }
 
 bool ChatText::hasSelectedText() const
@@ -160,6 +164,21 @@ int ChatText::heightForWidth(int width) const
     m_heights.insert(width, height);
     m_lastHeight = height;
     return height;
+}
+
+bool ChatText::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        // The address a click opens, which a link's text may not be.
+        const QString link = linkAt(help->pos());
+        if (link.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), OutsideText::toolTip(link), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ChatText::paintEvent(QPaintEvent *event)

@@ -11,7 +11,8 @@
 // a long conversation asks many. Plain text shows exactly as typed; rich text
 // is the inline-Markdown HTML of an answer. The text can be selected with the
 // mouse (double click: a word) or Ctrl+A and copied with Ctrl+C or the
-// context menu; a click on a link only reports it (linkActivated).
+// context menu; a click on a link only reports it (linkActivated). Resting
+// the pointer on a link shows where it goes, whatever its text says.
 class ChatText : public QWidget
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ signals:
     void copyRequested(const QString &text);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

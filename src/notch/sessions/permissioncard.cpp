@@ -209,7 +209,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_long = whole.size() > kHeadCharacters;
     if (m_long)
         m_full = whole;
-    m_whole = SessionTexts::visibleMarks(m_long ? head(whole) : whole);
+    m_whole = SessionTexts::visibleMarks(m_long ? head(whole) : whole, &m_wholeMarks);
     m_preview =
         std::make_shared<CommandPreview>(CommandPreview::ofPrompt(request, kTextLines + 1, kPreviewLineCharacters));
     m_text = new ElidedLabel(QString(), box);
@@ -217,6 +217,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_text->setColor(DS::notchText());
     m_text->setMaximumLines(kTextLines);
     m_text->setWrap(ElidedLabel::Wrap::command);
+    m_text->setMarkColor(DS::orange());
     m_text->setToolTip(OutsideText::toolTip(m_whole));
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
@@ -352,14 +353,10 @@ void PermissionCard::updateShowAll()
     const bool whole = expanded && !m_long;
     // The short form is laid out at every width, shown or not: whether it
     // leaves anything out decides whether "Show all" is offered.
-    const PreviewCut preview = width > 0 ? PreviewCut::of(m_preview->text(), m_text->font(), width, kTextLines,
-                                                          m_text->wrap())
-                                         : PreviewCut{m_preview->text(), m_preview->text().size()};
+    const PreviewCut preview = PreviewCut::of(*m_preview, m_text->font(), width, kTextLines, m_text->wrap());
     const QString note = CommandPreview::note(m_preview->leftOut(preview.shownLength));
     const bool cut = m_long || !note.isEmpty();
-    const QString shown = whole ? m_whole : preview.text;
-    if (m_text->text() != shown)
-        m_text->setText(shown);
+    m_text->setText(whole ? m_whole : preview.text, whole ? m_wholeMarks : preview.marks);
     const QString lengthText = !expanded ? note : m_long ? SessionTexts::lengthNote(m_full.size()) : QString();
     if (m_length->text() != lengthText)
         m_length->setText(lengthText);

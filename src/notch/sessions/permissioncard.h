@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/agentsession.h"
+#include "core/hiddencharacters.h"
 #include "core/permissiondecision.h"
 #include "core/permissionrequest.h"
 
@@ -100,6 +101,7 @@ private:
     DesktopActions &m_desktop;
     bool m_answered = false;
     QString m_whole;        // what the box holds: the text's head with its marks
+    HiddenCharacters::Spans m_wholeMarks;
     QString m_full;         // the whole text, kept only when longer than the head
     bool m_long = false;
     QLabel *m_length = nullptr;
