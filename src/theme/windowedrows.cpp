@@ -40,10 +40,15 @@ QWidget *WindowedRows::makeRow(qsizetype i)
 {
     QWidget *row = m_source.make(i, this);
     // A hidden look being pictured (QWidget::render) counts as visible for
-    // that moment, its updates turned off; a row made then would keep them
-    // off for good and stay blank, though live, in the picture and once the
-    // list shows.
-    row->setAttribute(Qt::WA_UpdatesDisabled, false);
+    // that moment, its updates turned off; a row made then, and every widget
+    // in it, would keep them off for good and stay blank, though live, in the
+    // picture and once the list shows.
+    QList<QWidget *> made = row->findChildren<QWidget *>();
+    made.append(row);
+    for (QWidget *widget : std::as_const(made)) {
+        if (!widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
     return row;
 }
 

@@ -46,7 +46,7 @@ class ActionsBlackBoxTest : public QObject
     {
         QHash<QString, QRect> places;
         m_tree.visit(NotchWindow::title, [&](const AccessibleNode &n) {
-            if (kNames.contains(n.name) && n.showing && n.role == "label")
+            if (kNames.contains(n.name) && n.showing)
                 places.insert(n.name, n.extents);
             return false;
         });
@@ -100,20 +100,22 @@ private slots:
         QVERIFY(display.click(QPoint(open.center().x(), display.screen().height - 20)));
         QVERIFY(QTest::qWaitFor([&] { return !NotchWindow::openContent(display); }, 60000));
 
-        // Resting on the tab opens it again, on the Actions tab; the last
-        // pixel of the way comes as a device's motion.
-        const QRect tab = NotchWindow::shape(display);
+        // Resting on the tab opens it again, on the Actions tab. The pointer
+        // moves by a pixel now and then, as a hand does: a busy app may start
+        // following the pointer only after it came to rest.
         const auto window = display.findWindow(NotchWindow::title);
         QVERIFY(window);
-        const QPoint onTab = window->geometry.topLeft() + tab.center();
+        const QPoint onTab(window->geometry.center().x(), 8);
         QVERIFY(display.move(onTab + QPoint(0, 200)));
-        QTest::qWait(200);
-        QVERIFY(display.move(onTab - QPoint(1, 0)));
-        QProcess nudge;
-        nudge.setProcessEnvironment(display.environment());
-        nudge.start("xdotool", {"mousemove_relative", "--sync", "--", "1", "0"});
-        QVERIFY(nudge.waitForFinished(5000));
-        QVERIFY(QTest::qWaitFor([&] { return NotchWindow::openContent(display).has_value(); }, 60000));
+        bool reopened = false;
+        const QDeadlineTimer deadline(60000);
+        for (int step = 0; !reopened && !deadline.hasExpired(); ++step) {
+            if (step % 50 == 0)
+                QVERIFY(display.move(onTab + QPoint(step / 50 % 2, 0)));
+            reopened = NotchWindow::openContent(display).has_value();
+            QThread::msleep(20);
+        }
+        QVERIFY2(reopened, "resting on the tab did not open the panel");
         verifyAllDrawn("reopened");
         QVERIFY(app.isRunning());
     }

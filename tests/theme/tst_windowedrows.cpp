@@ -33,11 +33,15 @@ struct Items
                     check(i);
                     auto *row = new QLabel(ids.value(i).toString(), parent);
                     row->setFixedHeight(20);
-                    // Each row painted in a colour of its own, for the tests that look.
-                    row->setAutoFillBackground(true);
-                    QPalette palette = row->palette();
+                    // Each row's left end painted in a colour of its own by a
+                    // widget inside it, for the tests that look.
+                    auto *mark = new QWidget(row);
+                    mark->setObjectName("mark");
+                    mark->setAutoFillBackground(true);
+                    QPalette palette = mark->palette();
                     palette.setColor(QPalette::Window, colour(i));
-                    row->setPalette(palette);
+                    mark->setPalette(palette);
+                    mark->setGeometry(0, 0, 20, 20);
                     return row;
                 },
                 [this](QWidget *row, qsizetype i) {
@@ -122,7 +126,7 @@ private slots:
             (void)window.grab();
             const QImage picture = window.grab().toImage();
             for (qsizetype i = 0; i < items.ids.size(); ++i) {
-                const QPoint centre = rows->mapTo(&window, QPoint(rows->width() - 10, int(i) * rows->rowHeight() + 10));
+                const QPoint centre = rows->mapTo(&window, QPoint(10, int(i) * rows->rowHeight() + 10));
                 QVERIFY2(picture.pixel(centre) == Items::colour(i).rgb(), qPrintable(QString("row %1 is not in the picture").arg(i)));
             }
         }
@@ -135,12 +139,13 @@ private slots:
             QVERIFY(row);
             QVERIFY(row->isVisible());
             QVERIFY(row->updatesEnabled());
+            QVERIFY(row->findChild<QWidget *>("mark")->updatesEnabled());
             QCOMPARE(row->geometry(), QRect(0, int(i) * rows->rowHeight(), rows->width(), rows->rowHeight()));
         }
         // What the window holds on screen, not a fresh rendering of it.
         const auto onScreen = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
         const auto drawn = [&](qsizetype i) {
-            const QPoint centre = rows->mapTo(&window, QPoint(rows->width() - 10, int(i) * rows->rowHeight() + 10));
+            const QPoint centre = rows->mapTo(&window, QPoint(10, int(i) * rows->rowHeight() + 10));
             return onScreen().pixel(centre) == Items::colour(i).rgb();
         };
         for (qsizetype i = 0; i < items.ids.size(); ++i)
