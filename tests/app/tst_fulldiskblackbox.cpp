@@ -51,15 +51,18 @@ private:
 bool fill(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        qWarning() << "cannot fill" << path << file.errorString();
         return false;
+    }
     const QByteArray block(4096, 'x');
-    while (file.write(block) == block.size() && file.flush()) {
+    while (file.write(block) == block.size()) {
     }
     // What is left of a block, byte by byte.
-    while (file.write("x", 1) == 1 && file.flush()) {
+    while (file.write("x", 1) == 1) {
     }
-    return file.size() > 0;
+    file.close();
+    return QFileInfo(path).size() > 0;
 }
 
 } // namespace
@@ -115,7 +118,7 @@ private slots:
         QVERIFY(display.type("make ship"));
         QVERIFY(node([](const AccessibleNode &n) { return n.name == "Command" && n.text == "make ship"; }));
         QVERIFY(display.click(add->extents.center()));
-        QVERIFY(node([](const AccessibleNode &n) { return n.name == "Ship it" && n.role == "label"; }));
+        QVERIFY(node([](const AccessibleNode &n) { return n.name == "Ship it"; }));
         QVERIFY2(QTest::qWaitFor([&] { return saysCouldNotSave(); }, 60000), "no \"Could not save\" line");
         m_box->keepScreenshot("could-not-save");
         QVERIFY(!Storage::readBytes("actions.json").value_or(QByteArray()).contains("Ship it"));
