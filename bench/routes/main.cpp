@@ -11,6 +11,7 @@
 // called there, as the store once did), for comparison: what running it on a
 // worker saves.
 
+#include "benchhome.h"
 #include "busystretches.h"
 
 #include "services/routescanner.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
@@ -62,10 +62,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
+    const BenchHome home;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool inPlace = args.removeAll(QStringLiteral("--in-place")) > 0;
