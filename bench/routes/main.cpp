@@ -145,6 +145,8 @@ int main(int argc, char **argv)
     QElapsedTimer settle;
     settle.start();
     BusyStretches::runWhile([&] { return claudeServers() != servers && settle.elapsed() < 60000; });
+    // The loop sleeps once more, which ends the last stretch (a timer wakes it).
+    QTimer::singleShot(20, [] {});
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     busy.stop();
 
