@@ -4,6 +4,7 @@
 
 #include <QSemaphore>
 
+#include <atomic>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -158,14 +159,13 @@ private slots:
     void failedWriteIsTriedAgain()
     {
         TestEnvironment env;
-        QList<bool> outcomes{false, false, true, true};
-        QStringList tries;
+        const QList<bool> outcomes{false, false, true, true};
+        std::atomic<int> tries = 0; // counted on the writer's thread
         QList<std::pair<QString, bool>> written;
         SavedFileWriter writer(
             [&written](const QString &fileName, bool saved, const QString &) { written.append({fileName, saved}); },
             nullptr, [&](const QByteArray &bytes, const QString &fileName, QString *reason) {
-                tries.append(fileName);
-                if (!outcomes.takeFirst()) {
+                if (!outcomes.at(tries++)) {
                     *reason = "No space left on device";
                     return false;
                 }
@@ -173,7 +173,6 @@ private slots:
             });
         writer.setRetryInterval(10);
         writer.save("actions.json", [] { return QByteArray("[1]"); });
-        QTRY_COMPARE_WITH_TIMEOUT(tries.size(), 3, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 3, 60000);
         QCOMPARE(onDisk("actions.json"), QByteArray("[1]"));
         const QList<std::pair<QString, bool>> expected{
@@ -181,7 +180,8 @@ private slots:
         QCOMPARE(written, expected);
         QVERIFY(!writer.hasFailed());
         QTest::qWait(100); // nothing more is tried once it is written
-        QCOMPARE(tries.size(), 3);
+        writer.flush();
+        QCOMPARE(tries.load(), 3);
     }
 
     // The next save of any file tries a failed one again; a newer save of the
