@@ -10,6 +10,7 @@
 // The periodic look comes with the store's 30-second timer, so a full run
 // takes about 40 s; --no-periodic leaves that phase out.
 
+#include "benchhome.h"
 #include "busystretches.h"
 #include "silentdesktop.h"
 
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -83,10 +83,7 @@ struct Phase
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool periodic = !args.removeAll(QStringLiteral("--no-periodic"));

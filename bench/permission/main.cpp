@@ -12,6 +12,7 @@
 //
 //   tarnwick-bench-permission [megabytes] [runs]     (defaults: 5, 5)
 
+#include "benchhome.h"
 #include "silentdesktop.h"
 
 #include "dashboard/sessions/permissionrow.h"
@@ -29,7 +30,6 @@
 #include <QHelpEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,10 +58,7 @@ double timed(const std::function<void()> &step)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int megabytes = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;

@@ -3,13 +3,13 @@
 #include <QString>
 
 // Shows desktop notifications. The system implementation speaks
-// org.freedesktop.Notifications on the session bus.
+// org.freedesktop.Notifications on the session bus (FreedesktopNotifications).
 class NotificationService
 {
 public:
     virtual ~NotificationService() = default;
-    // Whether a notification would be shown at all. The system service is
-    // unavailable without a notification server and inside the test suites.
+    // Whether a notification would be shown at all, as far as is known now:
+    // it never waits for the desktop to answer.
     virtual bool available() = 0;
     // Sends without waiting for the server; failures are ignored.
     virtual void notify(const QString &title, const QString &body) = 0;

@@ -268,8 +268,25 @@ void AppStore::setRoutes(const QList<AgentRoutes> &routes)
 
 void AppStore::refreshRoutes()
 {
-    if (m_env.scanRoutes)
-        setRoutes(m_env.scanRoutes());
+    if (!m_env.scanRoutes)
+        return;
+    if (m_routeScanRunning) {
+        m_routeScanAgain = true;
+        return;
+    }
+    m_routeScanRunning = true;
+    // The configuration files can be large: read and parsed on a worker, the
+    // result applied here.
+    m_scanPool.start([this, scan = m_env.scanRoutes] {
+        QList<AgentRoutes> routes = scan();
+        // Delivered on the GUI thread; the destructor waits for this task first.
+        QMetaObject::invokeMethod(this, [this, routes = std::move(routes)] {
+            m_routeScanRunning = false;
+            setRoutes(routes);
+            if (std::exchange(m_routeScanAgain, false))
+                refreshRoutes();
+        }, Qt::QueuedConnection);
+    });
 }
 
 void AppStore::setServers(const QList<DevServer> &servers)

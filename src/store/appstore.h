@@ -209,7 +209,8 @@ public:
     // reading any transcript: for tests and benchmarks that feed the store.
     void applyIndexSnapshot(IndexSnapshot snapshot);
     void refreshProcesses();
-    // Scans the agents' configuration places (at start and every 30 s).
+    // Scans the agents' configuration places (at start and every 30 s) off
+    // the GUI thread; a scan asked for while one runs follows it once.
     void refreshRoutes();
     void tick();
     // Derives every session again.
@@ -365,5 +366,7 @@ private:
     std::unique_ptr<HookServer> m_hookServer;
     bool m_firstBuild = true;
     qint64 m_tickCount = 0;
+    bool m_routeScanRunning = false;
+    bool m_routeScanAgain = false;
     QThreadPool m_scanPool;
 };

@@ -218,12 +218,13 @@ void AppStore::handlePermission(PermissionRequest request, Reply reply, quint64 
     emit permissionsChanged();
     updateSessions({request.sessionId});
     pushActivity(Activity::permissionNeeded(request, now));
+    // The notch first: the notice may have to find the desktop's notification service.
+    if (m_settings.expandOnPermission && m_onExpandNotch)
+        m_onExpandNotch();
     if (m_settings.notifyOnPermission) {
         const Activity::Notice notice = Activity::permissionNotice(request);
         notify(notice.title, notice.body);
     }
-    if (m_settings.expandOnPermission && m_onExpandNotch)
-        m_onExpandNotch();
 }
 
 // Only a pending prompt is answered: a second click, or a row answered after

@@ -2,13 +2,32 @@
 
 #include "services/storage.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
 
-SavedFileWriter::SavedFileWriter(Written written, QObject *parent)
-    : QObject(parent), m_written(std::move(written))
+namespace {
+template<class List>
+auto findFile(List &list, const QString &fileName)
+{
+    return std::find_if(list.begin(), list.end(), [&fileName](const auto &entry) { return entry.first == fileName; });
+}
+} // namespace
+
+SavedFileWriter::SavedFileWriter(Written written, QObject *parent, Write write)
+    : QObject(parent)
+    , m_written(std::move(written))
+    , m_write(write ? std::move(write) : Write([](const QByteArray &bytes, const QString &fileName, QString *reason) {
+        return Storage::writeBytes(bytes, fileName, reason);
+    }))
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setObjectName(QStringLiteral("tarnwick.save"));
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        const QMutexLocker lock(&m_mutex);
+        retryLocked();
+    });
 }
 
 SavedFileWriter::~SavedFileWriter()
@@ -19,13 +38,30 @@ SavedFileWriter::~SavedFileWriter()
 void SavedFileWriter::save(const QString &fileName, Encode encode)
 {
     const QMutexLocker lock(&m_mutex);
-    const auto waiting = std::find_if(m_pending.begin(), m_pending.end(),
-                                      [&fileName](const auto &pending) { return pending.first == fileName; });
-    if (waiting != m_pending.end())
+    // The newest content replaces a failed write of the file; the failed
+    // writes of the other files are tried again with it.
+    if (const auto failed = findFile(m_failed, fileName); failed != m_failed.end())
+        m_failed.erase(failed);
+    if (const auto waiting = findFile(m_pending, fileName); waiting != m_pending.end())
         waiting->second = std::move(encode);
     else
         m_pending.append({fileName, std::move(encode)});
-    if (m_busy)
+    retryLocked();
+}
+
+void SavedFileWriter::retryLocked()
+{
+    for (auto &[fileName, bytes] : m_failed) {
+        if (findFile(m_pending, fileName) == m_pending.end())
+            m_pending.append({fileName, [bytes = bytes] { return bytes; }});
+    }
+    m_failed.clear();
+    startLocked();
+}
+
+void SavedFileWriter::startLocked()
+{
+    if (m_busy || m_pending.isEmpty())
         return; // the running drain takes it next
     m_busy = true;
     m_pool.start([this] { drain(); });
@@ -33,7 +69,21 @@ void SavedFileWriter::save(const QString &fileName, Encode encode)
 
 void SavedFileWriter::flush()
 {
-    m_pool.waitForDone();
+    const QDeadlineTimer limit(kFlushLimitMs);
+    m_pool.waitForDone(int(limit.remainingTime()));
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_failed.isEmpty())
+            return;
+        retryLocked(); // a last try
+    }
+    m_pool.waitForDone(int(std::max<qint64>(limit.remainingTime(), 0)));
+}
+
+bool SavedFileWriter::hasFailed()
+{
+    const QMutexLocker lock(&m_mutex);
+    return !m_failed.isEmpty();
 }
 
 void SavedFileWriter::drain()
@@ -52,11 +102,30 @@ void SavedFileWriter::drain()
         if (bytes.isNull())
             continue;
         QString reason;
-        const bool saved = Storage::writeBytes(bytes, next.first, &reason);
+        const bool saved = m_write(bytes, next.first, &reason);
+        if (!saved) {
+            const QMutexLocker lock(&m_mutex);
+            // Kept for another try, unless a newer save of the file came meanwhile.
+            if (findFile(m_pending, next.first) == m_pending.end()) {
+                if (const auto failed = findFile(m_failed, next.first); failed != m_failed.end())
+                    failed->second = bytes;
+                else
+                    m_failed.append({next.first, bytes});
+            }
+        }
         // Dropped unheard when the writer is gone by then.
         QMetaObject::invokeMethod(this, [this, fileName = next.first, saved, reason] {
+            followFailures();
             if (m_written)
                 m_written(fileName, saved, reason);
         }, Qt::QueuedConnection);
     }
+}
+
+void SavedFileWriter::followFailures()
+{
+    if (!hasFailed())
+        m_retry.stop();
+    else if (!m_retry.isActive())
+        m_retry.start();
 }

@@ -27,13 +27,29 @@ void WindowedRows::refresh()
     m_count = m_source.count();
     if (m_rowHeight == 0 && m_count > 0) {
         // Every row is as tall as the first one built.
-        QWidget *first = m_source.make(0, this);
+        QWidget *first = makeRow(0);
         m_rowHeight = std::max(1, first->sizeHint().height());
         m_rows.insert(m_source.key(0), first);
     }
     setFixedHeight(int(std::min<qsizetype>(m_count * m_rowHeight, QWIDGETSIZE_MAX)));
     // Rows whose item changed or went are let go; the others move.
     place();
+}
+
+QWidget *WindowedRows::makeRow(qsizetype i)
+{
+    QWidget *row = m_source.make(i, this);
+    // A hidden look being pictured (QWidget::render) counts as visible for
+    // that moment, its updates turned off; a row made then, and every widget
+    // in it, would keep them off for good and stay blank, though live, in the
+    // picture and once the list shows.
+    QList<QWidget *> made = row->findChildren<QWidget *>();
+    made.append(row);
+    for (QWidget *widget : std::as_const(made)) {
+        if (!widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    return row;
 }
 
 void WindowedRows::attach()
@@ -77,8 +93,8 @@ void WindowedRows::resizeEvent(QResizeEvent *event)
 void WindowedRows::place()
 {
     // A hidden list builds nothing: before it is shown it may not be in its
-    // scroll area yet, and all of it would count as in sight. Showing it
-    // places the rows.
+    // scroll area yet, and all of it would count as in sight. Showing it, or
+    // picturing it, places the rows.
     if (m_placing || m_rowHeight == 0 || !isVisible())
         return;
     m_placing = true;
@@ -107,7 +123,7 @@ void WindowedRows::place()
             row = nullptr;
         }
         if (!row)
-            row = m_source.make(i, this);
+            row = makeRow(i);
         row->setGeometry(0, int(i * m_rowHeight), width(), m_rowHeight);
         row->show();
         placed.insert(key, row);

@@ -41,7 +41,9 @@ class AppDelegateTest : public QObject
             defaults = std::make_unique<UserDefaults>(QStringList{"tarnwick"} + arguments);
             if (launchedBefore)
                 defaults->setValue("launchedBefore", true);
-            store = std::make_unique<AppStore>(AppStoreEnvironment::system());
+            AppStoreEnvironment storeEnvironment = AppStoreEnvironment::system();
+            storeEnvironment.notify = [](const QString &, const QString &) {}; // nothing on the tester's desktop
+            store = std::make_unique<AppStore>(storeEnvironment);
             instance = std::make_unique<SingleInstance>(env.runtimeDir());
             delegate = std::make_unique<AppDelegate>(*store, *defaults, *instance);
             delegate->applicationDidFinishLaunching();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The dashboard's Routes page: a card per agent with its MCP server count and
@@ -30,8 +31,15 @@ class RoutesPageTest : public QObject, ViewFixture
     }
     void scan(const QList<AgentRoutes> &routes)
     {
+        if (store->routes() == routes)
+            return; // nothing a scan would change
         scanned = routes;
+        // On a worker: its result comes through the event loop, and nothing
+        // after it is handled here.
+        QSignalSpy changed(store.get(), &AppStore::routesChanged);
         store->refreshRoutes();
+        QVERIFY(changed.wait(60000));
+        QCOMPARE(store->routes(), routes);
     }
     static RoutePlaceTile *tile(RoutesPage &page, const QString &name)
     {

@@ -44,8 +44,15 @@ class RoutesTabTest : public QObject, ViewFixture
     }
     void scan(const QList<AgentRoutes> &routes)
     {
+        if (store->routes() == routes)
+            return; // nothing a scan would change
         scanned = routes;
+        // On a worker: its result comes through the event loop, and nothing
+        // after it is handled here.
+        QSignalSpy changed(store.get(), &AppStore::routesChanged);
         store->refreshRoutes();
+        QVERIFY(changed.wait(60000));
+        QCOMPARE(store->routes(), routes);
     }
     static RouteCard *card(RoutesTab &tab, AgentKind agent)
     {

@@ -29,13 +29,6 @@ private slots:
         QCOMPARE(service.shown, expected);
     }
 
-    void systemServiceIsSilentUnderTest()
-    {
-        QVERIFY(qEnvironmentVariableIsSet("TARNWICK_TEST_DATA"));
-        QVERIFY(!NotificationService::system().available());
-        Notifier::post("title", "body"); // no service call, no error
-    }
-
     void bodyIsEscapedForMarkupServers()
     {
         const QString body = "<a href=\"http://x\">click</a> & <img src=x>";

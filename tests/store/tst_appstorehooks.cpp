@@ -91,6 +91,20 @@ private slots:
         QVERIFY(store->activity().isEmpty());
     }
 
+    // The notch is asked to open before the notice goes to the desktop, whose
+    // notification service may take long to find.
+    void notchOpensBeforeTheNotice()
+    {
+        startStore();
+        qsizetype noticesWhenOpened = -1;
+        store->setOnExpandNotch([&] { noticesWhenOpened = f->notices.size(); });
+        auto client = post("/hook/permission", permissionBody("s2", "make deploy"));
+        QTRY_COMPARE(store->permissions().size(), 1);
+        QCOMPARE(noticesWhenOpened, qsizetype(0));
+        QCOMPARE(f->notices.size(), 1);
+        store->decide(store->permissions().first(), PermissionDecision::deny);
+    }
+
     void permissionIsHeldUntilDecided()
     {
         startStore();

@@ -4,6 +4,7 @@
 
 #include <QSemaphore>
 
+#include <atomic>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -150,6 +151,65 @@ private slots:
         QCOMPARE(onDisk("b.json"), QByteArray("b2"));
         QVERIFY(!QFile::exists(Storage::filePath("c.json")));
         QTRY_COMPARE(written, QStringList({"a.json", "b.json", "a.json"}));
+    }
+
+    // A write that fails is tried again while it fails, every few seconds
+    // (here at once) and with the next save of another file; the line stays
+    // until a write works, and the file then holds the change.
+    void failedWriteIsTriedAgain()
+    {
+        TestEnvironment env;
+        const QList<bool> outcomes{false, false, true, true};
+        std::atomic<int> tries = 0; // counted on the writer's thread
+        QList<std::pair<QString, bool>> written;
+        SavedFileWriter writer(
+            [&written](const QString &fileName, bool saved, const QString &) { written.append({fileName, saved}); },
+            nullptr, [&](const QByteArray &bytes, const QString &fileName, QString *reason) {
+                if (!outcomes.at(tries++)) {
+                    *reason = "No space left on device";
+                    return false;
+                }
+                return Storage::writeBytes(bytes, fileName, reason);
+            });
+        writer.setRetryInterval(10);
+        writer.save("actions.json", [] { return QByteArray("[1]"); });
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 3, 60000);
+        QCOMPARE(onDisk("actions.json"), QByteArray("[1]"));
+        const QList<std::pair<QString, bool>> expected{
+            {"actions.json", false}, {"actions.json", false}, {"actions.json", true}};
+        QCOMPARE(written, expected);
+        QVERIFY(!writer.hasFailed());
+        QTest::qWait(100); // nothing more is tried once it is written
+        writer.flush();
+        QCOMPARE(tries.load(), 3);
+    }
+
+    // The next save of any file tries a failed one again; a newer save of the
+    // failed file replaces it; quitting while it fails tries it once more.
+    void failedWriteWithLaterSaves()
+    {
+        TestEnvironment env;
+        bool full = true;
+        QStringList tries;
+        SavedFileWriter writer([](const QString &, bool, const QString &) {}, nullptr,
+                               [&](const QByteArray &bytes, const QString &fileName, QString *reason) {
+                                   tries.append(fileName + "=" + bytes);
+                                   return !full && Storage::writeBytes(bytes, fileName, reason);
+                               });
+        writer.setRetryInterval(3600 * 1000); // only saves and flushes try again here
+        writer.save("a.json", [] { return QByteArray("a1"); });
+        writer.flush(); // a1, and its last try
+        QVERIFY(writer.hasFailed());
+        writer.save("b.json", [] { return QByteArray("b1"); });
+        writer.flush(); // b1 then a1 (brought back by the save), and the last tries of both
+        writer.save("a.json", [] { return QByteArray("a2"); });
+        full = false;
+        writer.flush(); // b1 comes back with a2: a1 is gone for good
+        QCOMPARE(tries, QStringList({"a.json=a1", "a.json=a1", "b.json=b1", "a.json=a1", "b.json=b1", "a.json=a1",
+                                     "a.json=a2", "b.json=b1"}));
+        QVERIFY(!writer.hasFailed());
+        QCOMPARE(onDisk("a.json"), QByteArray("a2"));
+        QCOMPARE(onDisk("b.json"), QByteArray("b1"));
     }
 
     void savedLists_data()

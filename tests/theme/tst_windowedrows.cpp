@@ -1,6 +1,9 @@
 #include "theme/windowedrows.h"
 
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -8,6 +11,8 @@ namespace {
 // did not have at that moment.
 struct Items
 {
+    static QColor colour(qsizetype i) { return QColor::fromHsv(int(i * 97 % 360), 255, 200); }
+
     QList<QUuid> ids;
     QList<qsizetype> outOfRange;
 
@@ -28,6 +33,15 @@ struct Items
                     check(i);
                     auto *row = new QLabel(ids.value(i).toString(), parent);
                     row->setFixedHeight(20);
+                    // Each row's left end painted in a colour of its own by a
+                    // widget inside it, for the tests that look.
+                    auto *mark = new QWidget(row);
+                    mark->setObjectName("mark");
+                    mark->setAutoFillBackground(true);
+                    QPalette palette = mark->palette();
+                    palette.setColor(QPalette::Window, colour(i));
+                    mark->setPalette(palette);
+                    mark->setGeometry(0, 0, 20, 20);
                     return row;
                 },
                 [this](QWidget *row, qsizetype i) {
@@ -74,6 +88,68 @@ private slots:
         QTRY_COMPARE(rows.rows().size(), 3);
         QCOMPARE(rows.height(), 3 * rows.rowHeight());
         QCOMPARE(items.outOfRange, QList<qsizetype>());
+    }
+
+    // A list built while its window is hidden, and pictured then (the notch
+    // pictures a look before it shows it), draws every row once it shows:
+    // each row exists, shows at its place, and is on screen in its colour.
+    void listShownAfterBeingBuiltHidden_data()
+    {
+        QTest::addColumn<bool>("pictured");
+        QTest::newRow("built hidden") << false;
+        QTest::newRow("built hidden and pictured") << true;
+    }
+    void listShownAfterBeingBuiltHidden()
+    {
+        QFETCH(bool, pictured);
+        Items items;
+        items.ids = newIds(3);
+        QWidget window;
+        window.resize(300, 200);
+        auto *outer = new QVBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        outer->addWidget(scroll);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *rows = new WindowedRows(items.source());
+        column->addWidget(rows);
+        column->addStretch();
+        scroll->setWidget(body);
+        rows->refresh();
+        if (pictured) {
+            // The picture shows every row as the list will show. (A first
+            // drawing hands out the resize events that place the rows, as
+            // the notch draws a look before it pictures it.)
+            (void)window.grab();
+            const QImage picture = window.grab().toImage();
+            for (qsizetype i = 0; i < items.ids.size(); ++i) {
+                const QPoint centre = rows->mapTo(&window, QPoint(10, int(i) * rows->rowHeight() + 10));
+                QVERIFY2(picture.pixel(centre) == Items::colour(i).rgb(), qPrintable(QString("row %1 is not in the picture").arg(i)));
+            }
+        }
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(rows->rows().size(), 3);
+        for (qsizetype i = 0; i < items.ids.size(); ++i) {
+            QWidget *row = rows->rows().value(items.ids.at(i));
+            QVERIFY(row);
+            QVERIFY(row->isVisible());
+            QVERIFY(row->updatesEnabled());
+            QVERIFY(row->findChild<QWidget *>("mark")->updatesEnabled());
+            QCOMPARE(row->geometry(), QRect(0, int(i) * rows->rowHeight(), rows->width(), rows->rowHeight()));
+        }
+        // What the window holds on screen, not a fresh rendering of it.
+        const auto onScreen = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+        const auto drawn = [&](qsizetype i) {
+            const QPoint centre = rows->mapTo(&window, QPoint(10, int(i) * rows->rowHeight() + 10));
+            return onScreen().pixel(centre) == Items::colour(i).rgb();
+        };
+        for (qsizetype i = 0; i < items.ids.size(); ++i)
+            QTRY_VERIFY2_WITH_TIMEOUT(drawn(i), qPrintable(QString("row %1 is not drawn").arg(i)), 30000);
     }
 };
 
