@@ -29,6 +29,15 @@ class Probe : public QWidget
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
+        switch (event->key()) {
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            return; // the key itself comes with the modifier
+        default:
+            break;
+        }
         std::printf("key %s\n", qPrintable(QKeySequence(event->keyCombination()).toString(QKeySequence::PortableText)));
         std::fflush(stdout);
     }
