@@ -14,6 +14,7 @@
 #include "store/dashpage.h"
 #include "widgets/widgetmanager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -42,6 +43,10 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(&m_instance, &SingleInstance::requestReceived, this, [this](const QByteArray &request) {
         if (request == "showDashboard")
             showDashboard();
+        // The tray menu's item, for what cannot reach the tray (a keyboard
+        // shortcut of the desktop, a script).
+        else if (request == "showNotchPanel" && m_statusItem)
+            m_statusItem->showNotchAction()->trigger();
     });
     AppUpdater::shared().start();
     setupStatusItem();
@@ -146,10 +151,7 @@ void AppDelegate::toggleNotch()
 {
     if (!m_started)
         return;
-    if (m_notch->isExpanded())
-        m_notch->collapse();
-    else
-        m_notch->expand(std::nullopt, true);
+    m_notch->showForKeyboard();
 }
 
 void AppDelegate::toggleLogin()

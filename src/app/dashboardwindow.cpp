@@ -1,13 +1,17 @@
 #include "app/dashboardwindow.h"
 
 #include "dashboard/dashboardview.h"
+#include "desktop/screenplacement.h"
+#include "desktop/x11overlay.h"
 #include "platform/userdefaults.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 const QString frameKey = QStringLiteral("TarnwickDashboard");
@@ -41,16 +45,97 @@ DashboardWindow::DashboardWindow(UserDefaults &defaults, QWidget *content, QWidg
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
 
     const QByteArray saved = m_defaults.value(frameKey).toByteArray();
-    if (saved.isEmpty() || !restoreGeometry(saved)) {
-        resize(defaultWidth, defaultHeight);
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-    }
+    if (saved.isEmpty() || !restoreGeometry(saved))
+        placeFirst();
+    else
+        keepOnScreen();
     m_restoring = false;
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(400);
     connect(&m_saveTimer, &QTimer::timeout, this, &DashboardWindow::saveFrame);
+}
+
+QList<QRect> DashboardWindow::availableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+void DashboardWindow::placeFirst()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(defaultWidth, defaultHeight);
+        return;
+    }
+    // Before the window is mapped its frame is not known: the one of the
+    // last look (none at first), made good once the window shows.
+    const QMargins frame = frameMargins();
+    const QRect placed = ScreenPlacement::firstGeometry({defaultWidth, defaultHeight}, {minimumWidth, minimumHeight},
+                                                        screen->availableGeometry(), frame);
+    resize(placed.size());
+    move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+QRect DashboardWindow::shownFrame() const
+{
+    // Asked of the X server where there is one: Qt learns of the frame late.
+    return windowHandle() ? X11Overlay::frameGeometry(windowHandle()) : frameGeometry();
+}
+
+QMargins DashboardWindow::frameMargins() const
+{
+    const QRect outer = shownFrame(), inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void DashboardWindow::keepOnScreen()
+{
+    const QList<QRect> areas = availableAreas();
+    const QRect frame = shownFrame();
+    QRegion hidden(frame);
+    for (const QRect &area : areas)
+        hidden -= area;
+    if (areas.isEmpty() || hidden.isEmpty())
+        return;
+    const QRect shown = ScreenPlacement::visibleFrame(frame, areas);
+    QRect area;
+    for (const QRect &a : areas)
+        if (a.contains(shown.topLeft()))
+            area = a;
+    if (area.isNull() || area.contains(shown)) {
+        move(shown.topLeft());
+        return;
+    }
+    // Larger than that screen: as large as it leaves room for.
+    const QMargins margins = frameMargins();
+    const QRect placed =
+        ScreenPlacement::firstGeometry(shown.size().shrunkBy(margins), {minimumWidth, minimumHeight}, area, margins);
+    resize(placed.size());
+    move(placed.topLeft() - QPoint(margins.left(), margins.top()));
+}
+
+void DashboardWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window manager adds its frame as the window maps: the first moves
+    // and resizes after a show are looked at, so that the frame, title bar
+    // included, ends up on the screen.
+    m_framesToCheck = kFramesToCheck;
+    QTimer::singleShot(0, this, [this] { checkFrame(); });
+    QTimer::singleShot(kFrameSettleMs, this, [this] { checkFrame(); });
+}
+
+void DashboardWindow::checkFrame()
+{
+    if (m_framesToCheck <= 0 || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    --m_framesToCheck;
+    keepOnScreen();
 }
 
 void DashboardWindow::setContent(QWidget *content)
@@ -73,6 +158,7 @@ void DashboardWindow::closeEvent(QCloseEvent *event)
 void DashboardWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    checkFrame();
     if (isVisible())
         m_saveTimer.start();
 }
@@ -80,6 +166,7 @@ void DashboardWindow::moveEvent(QMoveEvent *event)
 void DashboardWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    checkFrame();
     if (isVisible())
         m_saveTimer.start();
 }

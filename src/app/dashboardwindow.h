@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -7,7 +10,10 @@ class UserDefaults;
 
 // The dashboard's top-level window. Closing hides it; the same window (and the
 // page it shows) comes back on the next showDashboard(). Its frame is kept in
-// the user defaults under "TarnwickDashboard".
+// the user defaults under "TarnwickDashboard". It opens wholly on a screen:
+// at first as big as its default size or the screen's available area allows,
+// centred; a saved place no screen shows wholly moves onto the screen that
+// shows most of it.
 class DashboardWindow : public QWidget
 {
     Q_OBJECT
@@ -29,12 +35,25 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // How many moves and resizes after a show may still bring the frame.
+    static constexpr int kFramesToCheck = 8;
+    // A window manager slow to frame the window is looked at once more then.
+    static constexpr int kFrameSettleMs = 500;
+
+    static QList<QRect> availableAreas();
+    QRect shownFrame() const;
+    QMargins frameMargins() const;
+    void placeFirst();
+    void keepOnScreen();
+    void checkFrame();
     void saveFrame();
 
     UserDefaults &m_defaults;
     QWidget *m_content = nullptr;
     bool m_restoring = true;
+    int m_framesToCheck = 0;
     QTimer m_saveTimer; // a drag or resize saves once, when it settles
 };

@@ -19,7 +19,8 @@ StatusItem::StatusItem(QObject *parent)
         return action;
     };
     add(QStringLiteral("Open Dashboard"), QKeySequence(Qt::CTRL | Qt::Key_D), &StatusItem::openDashboardRequested);
-    add(QStringLiteral("Show Notch Panel"), QKeySequence(Qt::CTRL | Qt::Key_N), &StatusItem::toggleNotchRequested);
+    m_showNotchAction =
+        add(QStringLiteral("Show Notch Panel"), QKeySequence(Qt::CTRL | Qt::Key_N), &StatusItem::toggleNotchRequested);
     m_menu->addSeparator();
     m_loginAction = add(QStringLiteral("Launch at Login"), {}, &StatusItem::toggleLoginRequested);
     m_loginAction->setCheckable(true);

@@ -21,6 +21,7 @@ public:
 
     void setLaunchAtLoginChecked(bool checked);
     QMenu *menu() const { return m_menu; }
+    QAction *showNotchAction() const { return m_showNotchAction; }
 
 signals:
     void openDashboardRequested();
@@ -35,5 +36,6 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_menu = nullptr;
     QAction *m_loginAction = nullptr;
+    QAction *m_showNotchAction = nullptr;
     bool m_visible = true;
 };

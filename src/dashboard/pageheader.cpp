@@ -6,6 +6,7 @@
 #include "theme/clockfollow.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
+#include "theme/focusring.h"
 #include "theme/elidedlabel.h"
 #include "theme/plainlabel.h"
 #include "theme/segmented.h"
@@ -153,6 +154,7 @@ public:
         m_edit->setPlaceholderText(prompt);
         m_edit->setFont(ThemeFont::system(kSearchTextSize));
         m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+        FocusRing::markDrawsOwn(m_edit); // the capsule's border darkens with the focus
         m_edit->setAccessibleName(QStringLiteral("Search"));
         QPalette p = m_edit->palette();
         p.setColor(QPalette::Base, Qt::transparent);

@@ -21,6 +21,12 @@ OverlayWindow::OverlayWindow(Qt::WindowFlags flags, QWidget *parent)
     connect(&compositor, &CompositorWatcher::activeChanged, this, &OverlayWindow::followCompositor);
 }
 
+bool OverlayWindow::isBlurredBehind(const QWidget *widget)
+{
+    const auto *overlay = qobject_cast<const OverlayWindow *>(widget->window());
+    return overlay && overlay->isBlurredBehind();
+}
+
 void OverlayWindow::followCompositor(bool active)
 {
     const bool blurredBefore = isBlurredBehind();

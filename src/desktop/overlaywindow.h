@@ -22,6 +22,8 @@ public:
     bool isMasked() const { return m_masked; }
     // A compositor blurs what lies behind the blur region.
     bool isBlurredBehind() const { return m_blurOffered && !m_masked; }
+    // The same for the window that holds widget (false outside an overlay window).
+    static bool isBlurredBehind(const QWidget *widget);
     // Where the window asks for the blur (window coordinates); kept while no
     // compositor offers it, and asked for when one does.
     void setBlurRegion(const QRegion &region);

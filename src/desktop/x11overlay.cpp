@@ -235,6 +235,20 @@ quint32 focusedWindow()
     return reply->focus;
 }
 
+void takeFocus(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    Reply<xcb_generic_error_t> error(xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME)));
+}
+
+quint32 windowId(const QWindow *window)
+{
+    return connection() && window && window->handle() ? quint32(window->winId()) : 0;
+}
+
 void restoreFocus(quint32 window)
 {
     xcb_connection_t *c = connection();

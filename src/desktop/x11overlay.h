@@ -60,5 +60,11 @@ quint32 focusedWindow();
 // Gives the keyboard focus back to what had it (a window, or pointerRoot);
 // 0 does nothing.
 void restoreFocus(quint32 window);
+// Gives the keyboard focus to our window, which the window manager does not
+// manage (override-redirect): at the server's current time, so that a focus
+// change the window manager made since our last event does not win.
+void takeFocus(QWindow *window);
+// The X window id of our window (0 when not on X).
+quint32 windowId(const QWindow *window);
 
 }

@@ -1,6 +1,7 @@
 #include "notch/notchbackdrop.h"
 
 #include "notch/notchshape.h"
+#include "theme/behindwindowblur.h"
 #include "theme/ds.h"
 
 #include <QLinearGradient>
@@ -12,7 +13,6 @@
 
 namespace {
 // --- style
-constexpr qreal kBlurAlpha = 0.78;        // the heads-up glass over a blur
 constexpr qreal kSolidMin = 0.05, kSolidMax = 0.95;
 constexpr qreal kFadeStep = 0.18, kFadeMax = 0.97;
 constexpr qreal kMiddleAlpha = 0.86, kBottomAlpha = 0.62;
@@ -36,13 +36,6 @@ QGradientStops NotchBackdrop::stops(qreal height) const
 qreal NotchBackdrop::shadowMargin()
 {
     return kShadowRadius + kShadowOffsetY;
-}
-
-void BehindWindowBlur::paint(QPainter &painter, const QPainterPath &area, bool blurred, qreal opacity)
-{
-    if (opacity <= 0)
-        return;
-    painter.fillPath(area, DS::withOpacity(DS::notchTint(), (blurred ? kBlurAlpha : 1) * opacity));
 }
 
 qreal NotchBackdrop::shadowOffset()

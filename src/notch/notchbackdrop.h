@@ -29,9 +29,3 @@ struct NotchBackdrop {
     // How far the shadow starts below the top edge.
     static qreal shadowOffset();
 };
-
-// The glass over what lies behind the window: a dark fill, translucent over
-// a compositor's blur (blurred), else opaque.
-namespace BehindWindowBlur {
-void paint(QPainter &painter, const QPainterPath &area, bool blurred, qreal opacity = 1);
-}

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -103,6 +104,49 @@ void NotchController::collapse()
     afterHover();
 }
 
+void NotchController::showForKeyboard()
+{
+    if (m_model.expanded() && hasKeyboard()) {
+        collapse();
+        return;
+    }
+    expand(std::nullopt, true);
+    takeKeyboard();
+}
+
+bool NotchController::hasKeyboard() const
+{
+    if (!m_panel)
+        return false;
+    if (X11Overlay::available())
+        return X11Overlay::focusedWindow() == X11Overlay::windowId(m_panel->windowHandle());
+    return m_panel->isActiveWindow();
+}
+
+void NotchController::takeKeyboard()
+{
+    if (!m_panel)
+        return;
+    if (!m_tookFocus && !hasKeyboard()) {
+        m_focusBefore = X11Overlay::focusedWindow();
+        m_tookFocus = true;
+    }
+    // The window manager does not manage the panel: it takes the focus itself.
+    X11Overlay::takeFocus(m_panel->windowHandle());
+    m_panel->activateWindow();
+}
+
+void NotchController::giveKeyboardBack()
+{
+    if (!m_tookFocus)
+        return;
+    m_tookFocus = false;
+    // Only while the panel still has it: a click into another window gave
+    // the keyboard to that window, which keeps it.
+    if (!X11Overlay::available() || hasKeyboard())
+        X11Overlay::restoreFocus(m_focusBefore);
+}
+
 void NotchController::reposition()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -189,10 +233,8 @@ void NotchController::expandedChanged()
     // Windows mapped or raised since (the dashboard, a browser, a widget)
     // would cover the open panel.
     raiseIfOpen();
-    if (!m_model.expanded() && m_tookFocus) {
-        m_tookFocus = false;
-        X11Overlay::restoreFocus(m_focusBefore);
-    }
+    if (!m_model.expanded())
+        giveKeyboardBack();
     afterHover();
 }
 
@@ -248,10 +290,16 @@ bool NotchController::eventFilter(QObject *watched, QEvent *event)
     // hands it back when it closes.
     if (event->type() == QEvent::MouseButtonPress && m_panel && !m_panel->isActiveWindow()) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == m_panel.get() && (widget->focusPolicy() & Qt::ClickFocus)) {
-            m_focusBefore = X11Overlay::focusedWindow();
-            m_tookFocus = true;
-            m_panel->activateWindow();
+        if (widget && widget->window() == m_panel.get() && (widget->focusPolicy() & Qt::ClickFocus))
+            takeKeyboard();
+    }
+    // Escape closes the open panel that has the keyboard, which goes back.
+    if (event->type() == QEvent::KeyPress && m_panel && m_model.expanded()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == m_panel.get()) {
+            collapse();
+            return true;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -37,6 +37,14 @@ public:
 
     void expand(std::optional<NotchTab> tab, bool pin);
     void collapse();
+    // "Show Notch Panel": opens the panel (pinned) and gives it the keyboard;
+    // when it is open with the keyboard already, closes it. The keyboard goes
+    // back to the window that had it when the panel closes (Escape closes it).
+    // Nothing else gives the panel the keyboard but a click into one of its
+    // fields: not a prompt, not the pointer resting on it.
+    void showForKeyboard();
+    // The panel's window has the keyboard focus.
+    bool hasKeyboard() const;
     // Re-measures the screen and places the panel again (screen changes).
     void reposition();
     // Puts the open panel above every other window again (one of ours that
@@ -75,6 +83,8 @@ private:
     // The panel opens once the hover delay has run.
     bool openingDue() const;
     bool ownsWindowAt(QPoint globalPos) const;
+    void takeKeyboard();
+    void giveKeyboardBack();
 
     AppStore &m_store;
     NotchModel m_model;
@@ -92,6 +102,6 @@ private:
     bool m_shapeApplied = false;
     bool m_shapeForOpening = false; // the applied shape was grown for an opening
     bool m_exposed = false; // the shape went to the server again after the first expose
-    quint32 m_focusBefore = 0;
+    quint32 m_focusBefore = 0; // the X window that had the keyboard before the panel took it
     bool m_tookFocus = false;
 };

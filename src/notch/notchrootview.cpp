@@ -191,8 +191,7 @@ qreal NotchRootView::expandedOpacity() const
 
 bool NotchRootView::blurredBehind() const
 {
-    const auto *overlay = qobject_cast<const OverlayWindow *>(window());
-    return overlay && overlay->isBlurredBehind();
+    return OverlayWindow::isBlurredBehind(this);
 }
 
 QRegion NotchRootView::lookClip() const

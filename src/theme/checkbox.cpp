@@ -23,6 +23,7 @@ CheckBox::CheckBox(bool checked, QWidget *parent) : QAbstractButton(parent)
     setChecked(checked);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::markDrawsOwn(this);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -57,18 +58,19 @@ void CheckBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF face((width() - kSide) / 2.0, (height() - kSide) / 2.0, kSide, kSide);
     paint(painter, face, isChecked());
-    if (hasFocus() && m_keyboardFocus)
-        FocusRing::paint(painter, Shapes::roundedRect(face.adjusted(-1, -1, 1, 1), kRadius + 1));
+    if (FocusRing::shows(this))
+        {
+        const qreal inset = FocusRing::kInset;
+        FocusRing::paint(painter, Shapes::roundedRect(face.adjusted(inset, inset, -inset, -inset), kRadius));
+    }
 }
 
 void CheckBox::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
     QAbstractButton::focusInEvent(event);
 }
 
 void CheckBox::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
 }

@@ -26,5 +26,4 @@ protected:
 private:
     static void paintBox(QPainter &painter, const QRectF &box, bool checked);
 
-    bool m_keyboardFocus = false;
 };

@@ -12,18 +12,23 @@
 
 namespace {
 // --- style
-constexpr qreal kInset = 0.75;
 constexpr qreal kDefaultRadius = 6;
 const char *const kRadiusProperty = "focusRingRadius";
 
-// Widgets that stroke the ring themselves.
-bool drawsOwnRing(const QWidget *widget)
+// The keys that move the focus about (browsers' focus-visible follows them).
+bool navigates(int key)
 {
-    for (const char *name : {"StyledButton", "Segmented", "ToggleSwitch", "CheckBox", "TextField"}) {
-        if (widget->inherits(name))
-            return true;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 class Ring : public QWidget
@@ -41,7 +46,8 @@ protected:
     {
         const QVariant radius = parentWidget()->property(kRadiusProperty);
         QPainter painter(this);
-        FocusRing::paint(painter, Shapes::roundedRect(QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset),
+        const qreal inset = FocusRing::kInset;
+        FocusRing::paint(painter, Shapes::roundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                                                       radius.isValid() ? radius.toReal() : kDefaultRadius));
     }
 };
@@ -59,6 +65,21 @@ void KeyboardAccess::install()
     Q_UNUSED(access);
 }
 
+void KeyboardAccess::setKeyboardMode(bool on)
+{
+    if (FocusRing::keyboardMode() == on)
+        return;
+    FocusRing::setKeyboardMode(on);
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    focused->update(); // a ring it draws itself comes or goes
+    if (on && !FocusRing::drawsOwn(focused))
+        showRingOn(focused);
+    else if (m_ring)
+        m_ring->hide();
+}
+
 void KeyboardAccess::showRingOn(QWidget *widget)
 {
     if (!m_ring || m_ring->parentWidget() != widget) {
@@ -73,7 +94,13 @@ void KeyboardAccess::showRingOn(QWidget *widget)
 bool KeyboardAccess::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        setKeyboardMode(false);
+        break;
     case QEvent::KeyPress:
+        if (navigates(static_cast<QKeyEvent *>(event)->key()))
+            setKeyboardMode(true);
         if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -87,7 +114,7 @@ bool KeyboardAccess::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         if (watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            if (FocusRing::isKeyboardReason(static_cast<QFocusEvent *>(event)->reason()) && !drawsOwnRing(widget))
+            if (FocusRing::keyboardMode() && !FocusRing::drawsOwn(widget))
                 showRingOn(widget);
             else if (m_ring)
                 m_ring->hide();

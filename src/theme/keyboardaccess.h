@@ -6,11 +6,13 @@
 class QWidget;
 
 // What the keyboard needs from every window of the app, in one event filter:
-// - the focus ring around whichever widget took the focus by Tab, Shift+Tab
-//   or a shortcut, for widgets that draw none of their own (the theme's
-//   buttons, switches, check boxes, segmented pickers and text fields do).
-//   The ring is a child of the focused widget, so its clipping and stacking
-//   follow it; the widget's "focusRingRadius" property rounds it (6 by default);
+// - the keyboard mode of FocusRing: on with Tab, Shift+Tab and the arrow
+//   keys, off with a mouse press;
+// - in keyboard mode, the focus ring around the focused widget, unless it
+//   draws its own (FocusRing::markDrawsOwn: the theme's buttons, switches,
+//   check boxes, segmented pickers and text fields do). The ring is a child
+//   of the focused widget, so its clipping and stacking follow it; the
+//   widget's "focusRingRadius" property rounds it (6 by default);
 // - Return and Enter press the focused button, as Space does.
 class KeyboardAccess : public QObject
 {
@@ -24,6 +26,7 @@ protected:
 
 private:
     explicit KeyboardAccess(QObject *parent);
+    void setKeyboardMode(bool on);
     void showRingOn(QWidget *widget);
 
     QPointer<QWidget> m_ring;

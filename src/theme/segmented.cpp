@@ -22,7 +22,7 @@ constexpr int kShadowRings = 3;
 constexpr qreal kShadowSpread = 1.5;
 constexpr qreal kShadowDrop = 1;
 constexpr float kShadowAlpha = 0.08f;
-constexpr qreal kRingInset = 0.75;
+constexpr qreal kRingInset = FocusRing::kInset;
 constexpr qreal kPadding = 3;
 constexpr qreal kSpacing = 2;
 constexpr qreal kSegmentPadding = 12;
@@ -36,6 +36,7 @@ Segmented::Segmented(const QVariantList &options, const QVariant &selection, Lab
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::markDrawsOwn(this);
     PaintedParts::install();
     // Named by what it offers ("7D, 4W, 1Y") until its owner names what it switches.
     QStringList labels;
@@ -152,7 +153,7 @@ void Segmented::paintEvent(QPaintEvent *)
         painter.setPen(isSelected ? DS::text() : DS::muted());
         painter.drawText(rects[i], Qt::AlignCenter | Qt::TextSingleLine, labelFor(m_options[i]));
     }
-    if (hasFocus() && m_keyboardFocus)
+    if (FocusRing::shows(this))
         FocusRing::paint(painter, Shapes::capsule(QRectF(kRingInset, kRingInset, size.width() - 2 * kRingInset, size.height() - 2 * kRingInset)));
 }
 
@@ -205,14 +206,12 @@ void Segmented::keyPressEvent(QKeyEvent *event)
 
 void Segmented::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
     QWidget::focusInEvent(event);
     update();
 }
 
 void Segmented::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = false;
     QWidget::focusOutEvent(event);
     update();
 }

@@ -64,6 +64,5 @@ private:
     QVariant m_selection;
     Label m_label;
     SpringAnimation *m_slide = nullptr;
-    bool m_keyboardFocus = false;   // the focus ring shows only for keyboard focus
     std::optional<QRectF> m_animatedCapsule;
 };

@@ -58,6 +58,7 @@ StyledButton::StyledButton(const ButtonStyle &style, const QString &text, const 
     setText(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::markDrawsOwn(this);
     if (m_style.pressSpring) {
         m_pressAnimation = new SpringAnimation(*m_style.pressSpring, this);
         connect(m_pressAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -137,20 +138,19 @@ void StyledButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF r(0, (height() - m_style.height) / 2, width(), m_style.height);
     paint(painter, r, m_style, text(), m_symbol, m_foreground, m_press);
-    if (hasFocus() && m_keyboardFocus)
-        FocusRing::paint(painter, Shapes::capsule(r.adjusted(1, 1, -1, -1)));
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, Shapes::capsule(r.adjusted(FocusRing::kInset, FocusRing::kInset, -FocusRing::kInset,
+                                                             -FocusRing::kInset)));
 }
 
 void StyledButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }
 
 void StyledButton::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
     update();
 }

@@ -67,5 +67,4 @@ private:
     QColor m_foreground;
     qreal m_press = 0;
     SpringAnimation *m_pressAnimation = nullptr;
-    bool m_keyboardFocus = false;   // the focus ring shows only for keyboard focus
 };

@@ -1,6 +1,7 @@
 #include "theme/textfield.h"
 
 #include "theme/ds.h"
+#include "theme/focusring.h"
 
 namespace {
 // --- style
@@ -12,6 +13,7 @@ TextField::TextField(const QFont &font, const QString &placeholder, QMargins pad
     : QLineEdit(parent)
 {
     setFont(font);
+    FocusRing::markDrawsOwn(this); // the border turns blue with the focus
     setPlaceholderText(placeholder);
     // Named by what it asks for, until its owner names it otherwise.
     setAccessibleName(placeholder);

@@ -21,7 +21,6 @@ constexpr int kShadowRings = 2;
 constexpr qreal kShadowSpread = 0.5;
 constexpr float kShadowRingAlpha = 0.06f;
 constexpr qreal kShadowDrop = 0.75;
-constexpr qreal kRingOutset = 1.5;
 constexpr qreal kLabelSize = 13.5;
 constexpr qreal kLabelGap = 12;
 constexpr qreal kMinimumHeight = 24;
@@ -56,6 +55,7 @@ ToggleSwitch::ToggleSwitch(const QString &label, bool checked, QWidget *parent) 
     setFont(ThemeFont::system(kLabelSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::markDrawsOwn(this);
 }
 
 bool ToggleSwitch::isAnimating() const { return m_slide->state() == QAbstractAnimation::Running; }
@@ -146,8 +146,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
                          ElidedLabel::layoutLines(label, font(), labelRect.width(), 1).lines.value(0));
     }
     paintSwitch(painter, track, m_position, isEnabled());
-    if (hasFocus() && m_keyboardFocus)
-        FocusRing::paint(painter, Shapes::capsule(track.adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset)));
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, Shapes::capsule(track)); // on the track's edge
 }
 
 void ToggleSwitch::hideEvent(QHideEvent *event)
@@ -161,12 +161,10 @@ void ToggleSwitch::hideEvent(QHideEvent *event)
 
 void ToggleSwitch::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
     QAbstractButton::focusInEvent(event);
 }
 
 void ToggleSwitch::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
 }

@@ -43,5 +43,4 @@ private:
 
     qreal m_position = 0;
     SpringAnimation *m_slide = nullptr;
-    bool m_keyboardFocus = false;
 };

@@ -30,6 +30,8 @@ WidgetPanel::WidgetPanel(AppStore &store, const WidgetSpec &spec, QWidget *paren
     layout->addWidget(m_view);
     m_view->installEventFilter(this);
     connect(this, &OverlayWindow::maskedChanged, this, &WidgetPanel::fitToCard);
+    // The card's glass turns translucent or opaque as a compositor's blur comes and goes.
+    connect(this, &OverlayWindow::blurredBehindChanged, m_view, qOverload<>(&QWidget::update));
 
     m_moveWatch.setInterval(kMoveWatchMs);
     connect(&m_moveWatch, &QTimer::timeout, this, &WidgetPanel::followSystemMove);
@@ -67,13 +69,15 @@ void WidgetPanel::showEvent(QShowEvent *event)
 
 void WidgetPanel::fitToCard()
 {
-    if (!isMasked()) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    const QRegion card(path.toFillPolygon().toPolygon());
+    // Asked for always: the blur is used only where a compositor offers it.
+    setBlurRegion(card);
+    if (isMasked())
+        setMask(card);
+    else
         clearMask();
-        return;
-    }
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 bool WidgetPanel::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,9 @@
 #include "widgets/widgetview.h"
 
+#include "desktop/overlaywindow.h"
 #include "store/appstore.h"
 #include "theme/agenticon.h"
+#include "theme/behindwindowblur.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/limitbar.h"
@@ -24,7 +26,6 @@ constexpr int kWidth = 290;
 constexpr int kPadding = 14;
 constexpr int kStackSpacing = 9;
 constexpr qreal kRadius = 16;
-constexpr qreal kBackdropOpacity = 0.55;
 constexpr qreal kStrokeOpacity = 0.10;
 constexpr int kHeaderSpacing = 6;
 constexpr qreal kHeaderIconSize = 10;
@@ -36,7 +37,9 @@ constexpr qreal kCloseFillOpacity = 0.08;
 constexpr int kTaskSpacing = 6;
 constexpr int kTaskLineSpacing = 7;
 constexpr qreal kTaskFontSize = 12;
-constexpr int kTaskLines = 3;
+// A task wraps in full; the bound only keeps a runaway text from laying out
+// (and growing the card) without end.
+constexpr int kTaskLines = 60;
 constexpr int kUsageSpacing = 8;
 constexpr qreal kAgentIconSize = 14;
 constexpr int kGaugeLabelWidth = 52;
@@ -303,7 +306,8 @@ void WidgetView::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(card, kRadius, kRadius);
-    painter.fillPath(shape, DS::withOpacity(Qt::black, kBackdropOpacity));
+    // The glass of the notch panel: opaque unless a compositor blurs what lies behind.
+    BehindWindowBlur::paint(painter, shape, OverlayWindow::isBlurredBehind(this));
     painter.fillPath(shape, DS::notchCard());
     painter.setPen(QPen(DS::withOpacity(Qt::white, kStrokeOpacity), 1));
     painter.drawPath(shape);

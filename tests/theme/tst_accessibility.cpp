@@ -2,14 +2,25 @@
 // is a named group of radio buttons that their actions pick; a painted
 // control made Pressable is a named button that Space, Return, the Menu key
 // and its accessible actions drive; Return presses a focused button, and the
-// focus ring shows for keyboard focus only.
+// focus ring shows after keyboard navigation only, once, and stands out on
+// light and dark controls.
 
+#include "rendering.h"
+#include "theme/checkbox.h"
+#include "theme/ds.h"
+#include "theme/focusring.h"
 #include "theme/keyboardaccess.h"
 #include "theme/pressable.h"
 #include "theme/segmented.h"
+#include "theme/styledbutton.h"
+#include "theme/textfield.h"
+#include "theme/themefont.h"
+#include "theme/toggleswitch.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -31,6 +42,29 @@ protected:
         lastReason = event->reason();
     }
 };
+
+// The ring KeyboardAccess adds: a visible child over the whole widget that
+// lets the mouse through.
+bool ringOn(const QWidget *widget)
+{
+    for (const QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible() && child->testAttribute(Qt::WA_TransparentForMouseEvents)
+            && child->geometry() == widget->rect())
+            return true;
+    }
+    return false;
+}
+
+// Pixels of the image within a few steps of colour.
+int pixelsLike(const QImage &image, const QColor &colour, int tolerance = 40)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += Rendering::same(Rendering::opaque(image.pixelColor(x, y)), colour, tolerance)
+                && image.pixelColor(x, y).alpha() > 200;
+    return count;
+}
 
 QStringList childNames(QAccessibleInterface *group)
 {
@@ -179,25 +213,161 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy clicked(second, &QAbstractButton::clicked);
 
-        const auto ringOn = [](QWidget *widget) {
-            for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (child->isVisible() && child->testAttribute(Qt::WA_TransparentForMouseEvents)
-                    && child->geometry() == widget->rect())
-                    return true;
-            }
-            return false;
-        };
-        second->setFocus(Qt::TabFocusReason);
+        first->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
         QVERIFY(ringOn(second));
         QTest::keyClick(second, Qt::Key_Return);
         QCOMPARE(clicked.count(), 1);
 
         // A click's focus shows no ring, and the ring leaves the widget that lost the focus.
+        QTest::mouseClick(first, Qt::LeftButton);
         first->setFocus(Qt::MouseFocusReason);
         QVERIFY(!ringOn(first));
         QVERIFY(!ringOn(second));
-        second->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(first, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(second->hasFocus());
         QVERIFY(ringOn(second));
+    }
+
+    // As a browser's focus-visible: the keyboard mode comes with Tab,
+    // Shift+Tab and the arrow keys and goes with a mouse press; a focus that
+    // moves by itself (its widget was hidden by a page switch) shows no ring
+    // after mouse use.
+    void ringShowsAfterKeyboardNavigationOnly()
+    {
+        KeyboardAccess::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *overview = new QPushButton(QStringLiteral("Overview"));
+        auto *field = new QLineEdit;
+        auto *export_ = new QPushButton(QStringLiteral("Export"));
+        layout->addWidget(overview);
+        layout->addWidget(field);
+        layout->addWidget(export_);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Tab: keyboard mode, the ring follows the focus.
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QVERIFY(FocusRing::keyboardMode());
+        QVERIFY(ringOn(QApplication::focusWidget()));
+
+        // A click in the field, then the page switch hides it: the focus
+        // moves on by itself ("Tab" is the reason Qt gives), but no ring shows.
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!FocusRing::keyboardMode());
+        field->hide();
+        QVERIFY(QApplication::focusWidget() == overview || QApplication::focusWidget() == export_);
+        QWidget *moved = QApplication::focusWidget();
+        QVERIFY(!ringOn(moved));
+        QVERIFY(!FocusRing::shows(moved));
+
+        // An arrow key brings the ring to the widget that has the focus now;
+        // a mouse press anywhere takes it away again, the focus staying.
+        QTest::keyClick(moved, Qt::Key_Down);
+        QVERIFY(ringOn(QApplication::focusWidget()));
+        QWidget *focused = QApplication::focusWidget();
+        QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(!ringOn(focused));
+    }
+
+    // Widgets that draw their ring (or a focus look) themselves carry the
+    // mark and get no second ring; one without it gets the added ring.
+    void oneRingPerWidget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("push button") << "push" << true;
+        QTest::newRow("plain line edit") << "line" << true;
+        QTest::newRow("line edit in a capsule that rings it") << "marked line" << false;
+        QTest::newRow("text field") << "text field" << false;
+        QTest::newRow("styled button") << "styled" << false;
+        QTest::newRow("toggle switch") << "toggle" << false;
+        QTest::newRow("check box") << "check" << false;
+        QTest::newRow("segmented") << "segmented" << false;
+    }
+    void oneRingPerWidget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, added);
+        KeyboardAccess::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        layout->addWidget(before);
+        QWidget *target = nullptr;
+        if (kind == "push")
+            target = new QPushButton(QStringLiteral("Go"));
+        else if (kind == "line")
+            target = new QLineEdit;
+        else if (kind == "marked line")
+            FocusRing::markDrawsOwn(target = new QLineEdit);
+        else if (kind == "text field")
+            target = new TextField(ThemeFont::system(13));
+        else if (kind == "styled")
+            target = new StyledButton(DarkButtonStyle(), QStringLiteral("Allow"));
+        else if (kind == "toggle")
+            target = new ToggleSwitch(QStringLiteral("Expand on hover"));
+        else if (kind == "check")
+            target = new CheckBox(false);
+        else
+            target = new Segmented({QStringLiteral("7D"), QStringLiteral("4W")}, QStringLiteral("4W"), {});
+        layout->addWidget(target);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QCOMPARE(FocusRing::drawsOwn(target), !added);
+        QCOMPARE(ringOn(target), added);
+        QVERIFY(FocusRing::shows(target));
+    }
+
+    // The ring is seen on a white and on a black button: a light line
+    // between accent lines. Drawn by the button itself, after Tab only.
+    void ringStandsOutOnLightAndDarkButtons_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("black button") << true;
+        QTest::newRow("white button") << false;
+    }
+    void ringStandsOutOnLightAndDarkButtons()
+    {
+        QFETCH(bool, dark);
+        KeyboardAccess::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        auto *button = new StyledButton(dark ? ButtonStyle(DarkButtonStyle()) : ButtonStyle(SoftButtonStyle()),
+                                        QStringLiteral("Allow"));
+        layout->addWidget(before);
+        layout->addWidget(button);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus(Qt::MouseFocusReason);
+        const QImage clicked = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(pixelsLike(clicked, DS::blue()), 0);
+
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        const QImage tabbed = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The accent runs all round (both long sides), and a light line
+        // shows on the black fill, where the accent alone would be dim.
+        const int perimeter = 2 * (tabbed.width() + tabbed.height());
+        QVERIFY2(pixelsLike(tabbed, DS::blue()) > perimeter / 2,
+                 qPrintable(QString::number(pixelsLike(tabbed, DS::blue()))));
+        if (dark)
+            QVERIFY(pixelsLike(tabbed, Qt::white, 30) > pixelsLike(clicked, Qt::white, 30) + perimeter / 4);
     }
 };
 

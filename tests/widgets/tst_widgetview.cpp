@@ -224,8 +224,9 @@ private slots:
         QCOMPARE(struck, 1);
     }
 
-    // A task that wraps is shown whole: the window grows to the text's
-    // height, so no line is cut at the card's edge.
+    // Every task has its line, and a task that wraps is shown whole, however
+    // long: the window grows to the text's height, so no line is cut at the
+    // card's edge and no text ends in "…".
     void wrappedTasksFitTheirCard_data()
     {
         QTest::addColumn<QStringList>("tasks");
@@ -233,6 +234,13 @@ private slots:
         QTest::newRow("three lines") << QStringList{
             "Rewrite the transcript reader so that it follows renamed folders and keeps every offset it had"};
         QTest::newRow("mixed") << QStringList{"Ship", QString("a long step that wraps ").repeated(4), "Test"};
+        QTest::newRow("eight lines") << QStringList{
+            "Plan", QString("move the route scan off the window's thread and apply its result there ").repeated(5),
+            "Ship"};
+        QStringList many;
+        for (int i = 1; i <= 14; ++i)
+            many << QString("Step %1 of the release").arg(i);
+        QTest::newRow("fourteen tasks") << many;
     }
     void wrappedTasksFitTheirCard()
     {
@@ -253,12 +261,35 @@ private slots:
             if (!tasks.contains(label->text()))
                 continue;
             shownLines += label->visibleLines().size();
+            QVERIFY2(!label->isElided(), qPrintable(label->visibleLines().join(u'|')));
             QVERIFY2(label->height() >= label->heightForWidth(label->width()),
                      qPrintable(QString("%1 px for %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
             const QRect inView(label->mapTo(panel.view(), QPoint()), label->size());
             QVERIFY(panel.view()->rect().adjusted(0, 0, 0, -14).contains(inView));
         }
         QVERIFY(shownLines >= tasks.size());
+        int tasksShown = 0;
+        for (const ElidedLabel *label : panel.view()->findChildren<ElidedLabel *>())
+            tasksShown += tasks.contains(label->text()) && label->isVisible();
+        QCOMPARE(tasksShown, tasks.size());
+    }
+
+    // Without a compositor's blur behind it the card's glass is opaque:
+    // nothing of the windows below can be read through it.
+    void glassIsOpaqueWithoutABlur()
+    {
+        StoreFixture f;
+        AppStore store(f.environment());
+        WidgetSpec spec;
+        WidgetPanel panel(store, spec);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(!panel.isBlurredBehind());
+        const QImage card = panel.view()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // Inside the padding, away from the rounded corners and the hairline.
+        for (const QPoint p : {QPoint(5, card.height() / 2), QPoint(card.width() / 2, card.height() - 5),
+                               QPoint(card.width() - 6, card.height() / 2)})
+            QCOMPARE(card.pixelColor(p).alpha(), 255);
     }
 
     void gaugeFills_data()

@@ -46,7 +46,7 @@ constexpr int kRoomyTitle = 300;
 // title all of its room: a row without its title says nothing.
 constexpr int kShortestTitle = 120;
 constexpr qreal kHeaderRadius = 8;
-constexpr qreal kRingInset = 1;
+constexpr qreal kRingInset = FocusRing::kInset;
 constexpr qreal kHeaderFont = 13.5;
 constexpr qreal kChevron = 9;
 constexpr qreal kChevronGap = 4;
@@ -286,6 +286,7 @@ SessionsTableHeader::SessionsTableHeader(SessionsTable &table, QTableView &view,
     setCursor(Qt::ArrowCursor);
     PaintedParts::install();
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::markDrawsOwn(this);
     setAccessibleName(QStringLiteral("Columns"));
 }
 
@@ -340,14 +341,12 @@ void SessionsTableHeader::keyPressEvent(QKeyEvent *event)
 
 void SessionsTableHeader::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
     QWidget::focusInEvent(event);
     update();
 }
 
 void SessionsTableHeader::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = false;
     QWidget::focusOutEvent(event);
     update();
 }
@@ -422,7 +421,7 @@ void SessionsTableHeader::paintEvent(QPaintEvent *)
                            DS::muted());
         }
     }
-    if (hasFocus() && m_keyboardFocus) {
+    if (FocusRing::shows(this)) {
         const QRectF frame = columnRect(kParts[m_focusPart]).adjusted(kRingInset, kRingInset, -kRingInset, -kRingInset);
         FocusRing::paint(p, Shapes::roundedRect(frame, kHeaderRadius));
     }

@@ -119,5 +119,4 @@ private:
     SessionsTable &m_table;
     QTableView &m_view;
     int m_focusPart = 0;
-    bool m_keyboardFocus = false; // the ring shows only for keyboard focus
 };
