@@ -30,13 +30,53 @@ LAYERS = [
     ("app",),
 ]
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/')
+# Both forms: src/ is a plain include folder, so <notch/x.h> compiles as well as "notch/x.h".
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]*)"|<([^>]*)>)')
 SOURCE_ENDINGS = (".h", ".cpp")
 
 
+UNKNOWN = object()
+PARENT = ".."
+
+
+def include_target(line):
+    """(the included path, whether it was quoted), or None for a line that includes nothing."""
+    match = INCLUDE.match(line)
+    if not match:
+        return None
+    quoted = match.group(1) is not None
+    return (match.group(1) if quoted else match.group(2)), quoted
+
+
+def include_folder(line):
+    path, _ = include_target(line)
+    return os.path.normpath(path).split(os.sep)[0]
+
+
+def include_offence(line, folder):
+    """What an include line breaks in a file of folder: None (nothing), PARENT (a path that climbs with ..),
+    the folder it reaches up or sideways to, or UNKNOWN (a quoted folder the table does not name)."""
+    target = include_target(line)
+    if target is None:
+        return None
+    path, quoted = target
+    if PARENT in path.replace("\\", "/").split("/"):
+        return PARENT
+    parts = os.path.normpath(path).split(os.sep)
+    if len(parts) < 2:
+        return None  # a header beside the file, or a system header without a folder
+    included = parts[0]
+    if included == folder:
+        return None
+    if included not in LEVEL:
+        # <QtCore/QString> and the like are system headers; a quoted folder must be one of ours.
+        return UNKNOWN if quoted else None
+    return included if LEVEL[included] >= LEVEL[folder] else None
+
+
 def offences(src):
-    """(path, line number, included folder, own folder) of every include that points up or sideways;
-    raises LookupError for a folder that is not in the table."""
+    """(path, line number, included folder or PARENT, own folder) of every include that points up or sideways
+    or climbs with ..; raises LookupError for a folder that is not in the table."""
     found = []
     for folder in sorted(os.listdir(src)):
         if not os.path.isdir(os.path.join(src, folder)):
@@ -50,15 +90,13 @@ def offences(src):
                 path = os.path.join(root, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
-                        match = INCLUDE.match(line)
-                        if not match or match.group(1) == folder:
+                        offence = include_offence(line, folder)
+                        if offence is None:
                             continue
-                        included = match.group(1)
-                        if included not in LEVEL:
-                            raise LookupError(f"{os.path.relpath(path, src)}:{number} includes {included}/, "
+                        if offence == UNKNOWN:
+                            raise LookupError(f"{os.path.relpath(path, src)}:{number} includes {include_folder(line)}/, "
                                               "which is not in the layer table")
-                        if LEVEL[included] >= LEVEL[folder]:
-                            found.append((os.path.relpath(path, src), number, included, folder))
+                        found.append((os.path.relpath(path, src), number, offence, folder))
     return found
 
 
@@ -70,7 +108,10 @@ def main():
         print(f"check-layers: {error}")
         return 2
     for path, number, included, folder in found:
-        print(f"src/{path}:{number}: {folder} includes {included}/, a layer not below its own")
+        if included == PARENT:
+            print(f"src/{path}:{number}: {folder} includes a path with .., which hides the folder it reaches")
+        else:
+            print(f"src/{path}:{number}: {folder} includes {included}/, a layer not below its own")
     if found:
         order = " ← ".join("/".join(folders) for folders in LAYERS)
         print(f"check-layers: {len(found)} include(s) against the layers ({order})")

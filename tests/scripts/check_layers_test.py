@@ -39,6 +39,13 @@ cases = [
      "src/store/a.h:2: store includes theme/"),
     ("sibling", "commands/x/a.cpp", '#include "widgets/b.h"\n', 1, "src/commands/x/a.cpp:1: commands includes widgets/"),
     ("top reaching down then up", "dashboard/a.cpp", '#include "app/b.h"\n', 1, "dashboard includes app/"),
+    ("angle form, higher layer", "theme/a.h", "#include <notch/b.h>\n", 1, "src/theme/a.h:1: theme includes notch/"),
+    ("angle form, lower layer", "notch/a.h", "#include <core/b.h>\n#include <QtCore/QString>\n", 0, ""),
+    ("climbing into a higher layer", "core/a.cpp", '#include "core/../dashboard/b.h"\n', 1,
+     "src/core/a.cpp:1: core includes a path with .."),
+    ("climbing within its own folder", "store/a.cpp", '#include "store/x/../b.h"\n', 1, "store includes a path with .."),
+    ("climbing, angle form", "core/a.cpp", "#include <../src/app/b.h>\n", 1, "core includes a path with .."),
+    ("a dot segment", "core/a.cpp", '#include "./theme/b.h"\n', 1, "src/core/a.cpp:1: core includes theme/"),
     ("folder not in the table", "gadgets/a.h", "", 2, "src/gadgets is not in the layer table"),
     ("include of an unknown folder", "core/a.h", '#include "support/b.h"\n', 2, "not in the layer table"),
 ]
