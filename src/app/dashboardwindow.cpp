@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboardview.h"
 #include "platform/userdefaults.h"
+#include "theme/windowaccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@ DashboardWindow::DashboardWindow(UserDefaults &defaults, QWidget *content, QWidg
     : QWidget(parent, Qt::Window)
     , m_defaults(defaults)
 {
+    WindowAccessible::install();
     setWindowTitle(QStringLiteral("Tarnwick"));
     setObjectName(QStringLiteral("TarnwickDashboard"));
     setMinimumSize(minimumWidth, minimumHeight);

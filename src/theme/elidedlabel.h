@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/paintedparts.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -11,7 +13,7 @@
 // allowed line ends in "…". It elides again on every resize. A command wraps
 // at spaces (or inside a word too long for a line), never after a hyphen, so
 // "rm -rf" never reads as "rm -" and "rf".
-class ElidedLabel : public QWidget
+class ElidedLabel : public QWidget, public PaintedFigure
 {
     Q_OBJECT
 public:
