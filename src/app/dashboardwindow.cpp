@@ -4,6 +4,7 @@
 #include "desktop/screenplacement.h"
 #include "desktop/x11overlay.h"
 #include "platform/userdefaults.h"
+#include "theme/windowaccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@ DashboardWindow::DashboardWindow(UserDefaults &defaults, QWidget *content, QWidg
     : QWidget(parent, Qt::Window)
     , m_defaults(defaults)
 {
+    WindowAccessible::install();
     setWindowTitle(QStringLiteral("Tarnwick"));
     setObjectName(QStringLiteral("TarnwickDashboard"));
     setMinimumSize(minimumWidth, minimumHeight);

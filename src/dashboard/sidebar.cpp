@@ -224,7 +224,7 @@ void Sidebar::refresh()
         item->setSelected(item->page() == current, chosen);
         if (item->isSelected())
             item->setHovering(false);
-        item->setBadge(SidebarFigures::badge(item->page(), counts));
+        item->setBadge(SidebarFigures::badge(item->page(), counts), SidebarFigures::rowName(item->page(), counts));
     }
     // Below the window's minimum height the list scrolls: a newly chosen row comes into sight.
     if (std::exchange(m_selectedPage, current) != current)

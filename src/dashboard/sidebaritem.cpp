@@ -115,8 +115,10 @@ void SidebarItem::setHovering(bool hovering)
         parentWidget()->update();
 }
 
-void SidebarItem::setBadge(const std::optional<QString> &badge)
+void SidebarItem::setBadge(const std::optional<QString> &badge, const QString &accessibleName)
 {
+    if (accessibleName != this->accessibleName())
+        setAccessibleName(accessibleName);
     if (badge == m_badge)
         return;
     m_badge = badge;

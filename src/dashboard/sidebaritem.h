@@ -29,7 +29,8 @@ public:
     qreal hoverAmount() const { return m_hoverAmount; }
     QVariantAnimation &hoverMotion() { return *m_hoverMotion; }
     std::optional<QString> badge() const { return m_badge; }
-    void setBadge(const std::optional<QString> &badge);
+    // The badge drawn, and the row's accessible name that says it in words.
+    void setBadge(const std::optional<QString> &badge, const QString &accessibleName);
 
     QSize sizeHint() const override;
 

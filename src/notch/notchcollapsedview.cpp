@@ -2,6 +2,7 @@
 
 #include "notch/activitydots.h"
 #include "notch/attentionmark.h"
+#include "store/spokenfigures.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/themefont.h"
@@ -28,7 +29,9 @@ NotchCollapsedView::NotchCollapsedView(QWidget *parent)
     , m_dots(new ActivityDots(DS::green(), this))
     , m_mark(new AttentionMark(this))
 {
+    PaintedParts::install();
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(SpokenFigures::notchGlance(std::nullopt, false, SpokenFigures::GlanceMark::none, 0));
     for (QWidget *child : {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_dots),
                            static_cast<QWidget *>(m_mark)}) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -41,6 +44,17 @@ void NotchCollapsedView::setGlance(const NotchGlance &glance)
     if (glance == m_glance)
         return;
     m_glance = glance;
+    const auto mark = [&] {
+        switch (glance.mark) {
+        case NotchGlance::Mark::attention: return SpokenFigures::GlanceMark::attention;
+        case NotchGlance::Mark::workingCount: return SpokenFigures::GlanceMark::workingCount;
+        case NotchGlance::Mark::idleDot: return SpokenFigures::GlanceMark::idleDot;
+        case NotchGlance::Mark::none: break;
+        }
+        return SpokenFigures::GlanceMark::none;
+    }();
+    setAccessibleName(SpokenFigures::notchGlance(glance.earWidth > 0 ? glance.headlineAgent : std::nullopt,
+                                                 glance.headlineWorking, mark, glance.workingCount));
     placeChildren();
     update();
 }

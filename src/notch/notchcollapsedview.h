@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notch/notchglance.h"
+#include "theme/paintedparts.h"
 
 #include <QSizeF>
 #include <QWidget>
@@ -13,8 +14,9 @@ class AttentionMark;
 // notch flanked by two ears (the headline agent with its dots on the left;
 // the attention mark, the working count or an idle dot on the right), closed
 // when nothing is going on. On a screen without a notch the product name is
-// written into the tab.
-class NotchCollapsedView : public QWidget
+// written into the tab. A screen reader reads it as a label that says what
+// the ears show ("Claude working, 2 sessions working").
+class NotchCollapsedView : public QWidget, public PaintedFigure
 {
     Q_OBJECT
 public:

@@ -3,12 +3,14 @@
 #include "notch/notchgeometry.h"
 #include "theme/darktooltips.h"
 #include "theme/keyboardaccess.h"
+#include "theme/windowaccessible.h"
 
 NotchPanel::NotchPanel(QWidget *parent)
     : OverlayWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint
                         | Qt::NoDropShadowWindowHint,
                     parent)
 {
+    WindowAccessible::install();
     // Untitled, the window would take the application's name.
     setWindowTitle(title());
     setAttribute(Qt::WA_AlwaysShowToolTips);

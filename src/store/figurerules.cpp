@@ -27,6 +27,12 @@ double changeOrZero(double previous, double current)
     return previous > 0 ? (current - previous) / previous * 100 : 0;
 }
 
+QString changeText(double value, const QString &suffix)
+{
+    const double magnitude = std::abs(value);
+    return QString::asprintf(magnitude >= 10 ? "%.0f" : "%.1f", magnitude) + suffix;
+}
+
 qint64 integerOf(double value)
 {
     if (std::isnan(value))

@@ -15,6 +15,9 @@ double changePercent(double previous, double current);
 // (current − previous) ÷ previous × 100 when previous > 0, else 0: after a
 // period without any the change reads 0, never infinite.
 double changeOrZero(double previous, double current);
+// A change as it is shown after its arrow: |value| with no decimal from 10
+// on, else one decimal, then suffix ("19%", "5.7 pts").
+QString changeText(double value, const QString &suffix);
 // progress × 100 rounded half away from zero, then "%"; non-finite or huge
 // progress is held to the 64-bit range.
 QString percentText(double progress);

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/pricing.h"
 #include "store/sessionsfigures.h"
+#include "store/spokenfigures.h"
 #include "store/usagetally.h"
 
 #include <QDateTime>
@@ -287,6 +288,11 @@ Metrics metrics(const PeriodTotals &period, const PeriodSessions &periodSessions
                   decimal(working) + " working now"};
     m.avgCost = {Format::currency(currentAvg), changePercent(previousAvg, currentAvg), QStringLiteral("per session")};
     m.forecast = {Format::currency(monthForecast), std::nullopt, Format::fixed(ratio, 2) + "x output : input"};
+    const QString against = SpokenFigures::previousPeriod(range);
+    for (Metric *metric : {&m.tokens, &m.cacheHit, &m.sessions, &m.avgCost})
+        metric->spokenDelta = SpokenFigures::change(*metric->delta, metric == &m.cacheHit ? QStringLiteral(" pts")
+                                                                                           : QStringLiteral("%"),
+                                                    against);
     return m;
 }
 

@@ -75,6 +75,7 @@ struct Metric
     QString value;
     std::optional<double> delta;
     QString sub;
+    QString spokenDelta; // the delta in words: "down 19% against the previous 4 weeks"
 };
 
 struct Metrics

@@ -37,6 +37,19 @@ std::optional<QString> badge(DashPage page, const BadgeCounts &counts)
     }
 }
 
+QString rowName(DashPage page, const BadgeCounts &counts)
+{
+    const QString name = DashPages::rawValue(page);
+    if (!badge(page, counts))
+        return name;
+    switch (page) {
+    case DashPage::sessions: return name + QStringLiteral(", %1 waiting").arg(counts.prompts);
+    case DashPage::servers: return name + QStringLiteral(", %1 running").arg(counts.servers);
+    case DashPage::board: return name + QStringLiteral(", %1 of %2 working").arg(counts.working).arg(counts.active);
+    default: return name;
+    }
+}
+
 QString firstName(const QString &userName)
 {
     const QStringList words = userName.split(u' ', Qt::SkipEmptyParts);

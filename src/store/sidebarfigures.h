@@ -25,6 +25,10 @@ BadgeCounts badgeCounts(const AppStore &store);
 // The badge of a page's row: pending prompts on Sessions, dev servers on
 // Servers, "working/active" on Board; none for every other page or a zero count.
 std::optional<QString> badge(DashPage page, const BadgeCounts &counts);
+// A page's row as a screen reader names it: the page, then its badge in
+// words ("Sessions, 1 waiting", "Servers, 2 running", "Board, 0 of 3
+// working"); the page alone when it shows no badge.
+QString rowName(DashPage page, const BadgeCounts &counts);
 // The first word of a user name (split at spaces), "You" when there is none.
 QString firstName(const QString &userName);
 // A host name cut to its first 60 characters (never inside one), "Computer" when empty.

@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 #include "store/clocksteps.h"
 #include "store/overviewfigures.h"
+#include "store/spokenfigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,26 @@ Sparks sparks(const SparkInputs &inputs, const QTimeZone &zone, const QLocale &l
     s.tokens.delta = tokenChange(previous.tokens(), current.tokens());
     s.tokens.note = QStringLiteral("vs previous");
     s.tokens.series = lastValues(tokens, kTokenDays);
+
+    const QString against = SpokenFigures::previousPeriod(inputs.range);
+    const QString period = OverviewFigures::rangePhrase(inputs.range);
+    s.spend.spokenDelta = SpokenFigures::change(s.spend.delta, QStringLiteral("%"), against);
+    s.spend.summary = SpokenFigures::summary("Spend per day, " + period, SpokenFigures::dayPoints(daily, true, zone));
+    s.peak.spokenDelta = SpokenFigures::change(s.peak.delta, QStringLiteral("%"),
+                                               QStringLiteral("the first half of the ") + period);
+    const qsizetype peakFrom = std::max<qsizetype>(0, peak.index + 1 - kPeakDays);
+    s.peak.summary = SpokenFigures::summary(QStringLiteral("Spend per day up to the peak"),
+                                            SpokenFigures::dayPoints(daily.mid(peakFrom, peak.index + 1 - peakFrom),
+                                                                     true, zone));
+    s.cacheHit.spokenDelta = SpokenFigures::change(s.cacheHit.delta, QStringLiteral(" pts"), against);
+    QList<SpokenFigures::Point> rates;
+    for (double weekRate : inputs.weeklyRates)
+        rates.append({{}, Format::fixed(weekRate, 1) + u'%', weekRate});
+    s.cacheHit.summary = SpokenFigures::summary("Cache hit rate per week, " + period, rates);
+    s.tokens.spokenDelta = SpokenFigures::change(s.tokens.delta, QStringLiteral("%"), against);
+    const qsizetype tokensFrom = std::max<qsizetype>(0, daily.size() - kTokenDays);
+    s.tokens.summary = SpokenFigures::summary(QStringLiteral("Tokens per day, last %1 days").arg(daily.size() - tokensFrom),
+                                              SpokenFigures::dayPoints(daily.mid(tokensFrom), false, zone));
     return s;
 }
 
@@ -225,6 +246,17 @@ Bars bars(const QList<DayPoint> &monthly, const PeriodTotals &totals, const QTim
     b.vsText = "vs previous " + QString::number(monthly.size()) + " months";
     b.rangeLabel = rangeLabel(monthly, zone, locale);
     b.axisLabels = axisLabels(b.axisTop);
+    b.spokenDelta = SpokenFigures::change(b.delta, QStringLiteral("%"),
+                                          "the previous " + QString::number(monthly.size()) + " months");
+    QList<SpokenFigures::Point> months;
+    for (qsizetype i = 0; i < monthly.size(); ++i) {
+        months.append({b.tipMonths[i], b.tipCosts[i], finiteOrZero(monthly[i].cost)});
+        b.barNames.append(SpokenFigures::point(months.last()));
+    }
+    b.summary = SpokenFigures::summary(
+        monthly.isEmpty() ? QStringLiteral("Spend per month")
+                          : "Spend per month, " + b.tipMonths.first() + " to " + b.tipMonths.last(),
+        months);
     return b;
 }
 

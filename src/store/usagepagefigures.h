@@ -66,6 +66,8 @@ struct Spark
     double delta = 0;
     QString note;
     QList<double> series;
+    QString spokenDelta;    // "up 12% against the previous 6 months"
+    QString summary;        // the sparkline's: "Spend per day, last 6 months: highest …"
 };
 
 struct Sparks
@@ -122,6 +124,9 @@ struct Bars
     double axisTop = 1.2;
     QString totalText;
     QString vsText;          // "vs previous 6 months"
+    QString spokenDelta;     // "up 12% against the previous 6 months"
+    QString summary;         // "Spend per month, Jul 2025 to Dec 2025: highest …"
+    QStringList barNames;    // "Dec 2025: $12.30", one per point
     QString rangeLabel;
     QStringList axisLabels;  // top down
     QStringList months;      // "Jan", one per point

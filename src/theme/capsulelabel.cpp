@@ -12,6 +12,7 @@ CapsuleLabel::CapsuleLabel(const QString &text, const QFont &font, const QMargin
                            const QColor &textColor, const QColor &fill, QWidget *parent)
     : QWidget(parent), m_text(text), m_font(font), m_padding(padding), m_textColor(textColor), m_fill(fill)
 {
+    PaintedParts::install();
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     publishText();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/paintedparts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
@@ -8,7 +10,7 @@
 // One line of plain text on a capsule. When given less width than it asks
 // for, the text is cut at the tail with "…". Its accessible name is the
 // whole text; while cut, its accessible description is the text as shown.
-class CapsuleLabel : public QWidget
+class CapsuleLabel : public QWidget, public PaintedFigure
 {
     Q_OBJECT
 public:

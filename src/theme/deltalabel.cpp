@@ -1,5 +1,7 @@
 #include "theme/deltalabel.h"
 
+#include "store/figurerules.h"
+#include "store/spokenfigures.h"
 #include "theme/ds.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
@@ -24,12 +26,15 @@ QFont textFont() { return ThemeFont::system(kTextSize, QFont::Medium); }
 DeltaLabel::DeltaLabel(double value, const QString &suffix, bool invert, QWidget *parent)
     : QWidget(parent), m_value(value), m_suffix(suffix), m_invert(invert)
 {
+    PaintedParts::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(SpokenFigures::change(value, suffix));
 }
 
-void DeltaLabel::setValue(double value)
+void DeltaLabel::setValue(double value, const QString &spoken)
 {
     m_value = value;
+    setAccessibleName(spoken.isEmpty() ? SpokenFigures::change(value, m_suffix) : spoken);
     updateGeometry();
     update();
 }
@@ -43,8 +48,7 @@ QString DeltaLabel::arrowSymbol(double value)
 
 QString DeltaLabel::text(double value, const QString &suffix)
 {
-    const double magnitude = std::abs(value);
-    return QString::asprintf(magnitude >= 10 ? "%.0f" : "%.1f", magnitude) + suffix;
+    return FigureRules::changeText(value, suffix);
 }
 
 QColor DeltaLabel::color(double value, bool invert) { return isGood(value, invert) ? DS::green() : DS::red(); }
@@ -84,12 +88,15 @@ void DeltaLabel::paintEvent(QPaintEvent *)
 
 DeltaBadge::DeltaBadge(double value, QWidget *parent) : QWidget(parent), m_value(value)
 {
+    PaintedParts::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(SpokenFigures::change(value, QStringLiteral("%")));
 }
 
-void DeltaBadge::setValue(double value)
+void DeltaBadge::setValue(double value, const QString &spoken)
 {
     m_value = value;
+    setAccessibleName(spoken.isEmpty() ? SpokenFigures::change(value, QStringLiteral("%")) : spoken);
     updateGeometry();
     update();
 }

@@ -88,6 +88,7 @@ int lineStep(const QFont &font) { return int(std::ceil(QFontMetricsF(font).lineS
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), m_preferredWrapWidth(kPreferredWrapWidth)
 {
+    PaintedParts::install();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setText(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hiddencharacters.h"
+#include "theme/paintedparts.h"
 
 #include <QColor>
 #include <QStringList>
@@ -20,7 +21,7 @@
 // folds) rather than text: they are drawn in the mark colour.
 class QPainter;
 
-class ElidedLabel : public QWidget
+class ElidedLabel : public QWidget, public PaintedFigure
 {
     Q_OBJECT
 public:

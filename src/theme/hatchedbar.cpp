@@ -35,6 +35,7 @@ QPainterPath path(const QRectF &rect, qreal spacing)
 HatchedBar::HatchedBar(double fraction, const QColor &color, QWidget *parent)
     : QWidget(parent), m_fraction(fraction), m_color(color)
 {
+    PaintedParts::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

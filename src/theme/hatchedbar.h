@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/paintedparts.h"
+
 #include <QColor>
 #include <QPainterPath>
 #include <QWidget>
@@ -11,8 +13,9 @@ QPainterPath path(const QRectF &rect, qreal spacing);
 }
 
 // An 18 px capsule track with a tinted, hatched fill for a fraction (clamped
-// to 0…1; the fill is never narrower than a circle as high as the bar).
-class HatchedBar : public QWidget
+// to 0…1; the fill is never narrower than a circle as high as the bar). A
+// screen reader reads it as a label named by what it measures.
+class HatchedBar : public QWidget, public PaintedFigure
 {
     Q_OBJECT
 public:

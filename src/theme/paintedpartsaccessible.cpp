@@ -1,7 +1,12 @@
 #include "theme/paintedpartsaccessible.h"
 
 #include "core/textutil.h"
+#include "theme/pressable.h"
 
+#include "theme/sectionlabel.h"
+
+#include <QLabel>
+#include <QTextDocumentFragment>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -49,8 +54,8 @@ public:
         const PaintedParts::Part part = m_parts->part(m_index);
         s.checkable = part.checkable;
         s.checked = part.checked;
-        s.focusable = m_widget->focusPolicy() != Qt::NoFocus;
-        s.focused = m_widget->hasFocus() && m_parts->focusedPart() == m_index;
+        s.focusable = PaintedParts::acts(part.role) && m_widget->focusPolicy() != Qt::NoFocus;
+        s.focused = s.focusable && m_widget->hasFocus() && m_parts->focusedPart() == m_index;
         s.invisible = !m_widget->isVisible() || part.frame.isEmpty();
         s.disabled = !m_widget->isEnabled();
         return s;
@@ -67,7 +72,10 @@ public:
     {
         if (!isValid())
             return {};
-        if (m_parts->part(m_index).checkable)
+        const PaintedParts::Part part = m_parts->part(m_index);
+        if (!PaintedParts::acts(part.role))
+            return {};
+        if (part.checkable)
             return {pressAction(), toggleAction()};
         return {pressAction()};
     }
@@ -89,12 +97,28 @@ QAccessibleInterface *paintedPartsFactory(const QString &, QObject *object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
+    // A pressable widget is a control first: its own interface takes the parts.
+    if (Pressable::of(widget))
+        return nullptr;
     if (auto *parts = dynamic_cast<PaintedParts *>(widget))
         return new PaintedPartsAccessible(widget, parts);
+    // A label (a figure, a caption, a heading) offers its text as well;
+    // labels of other classes of their own keep theirs.
+    if (widget->metaObject() == &QLabel::staticMetaObject || qobject_cast<SectionLabel *>(widget))
+        return new NamedAccessible(widget, QAccessible::StaticText);
     return nullptr;
 }
 
 } // namespace
+
+PaintedParts::Part PaintedParts::part(int) const { return {}; }
+
+void PaintedParts::pressPart(int) {}
+
+bool PaintedParts::acts(QAccessible::Role role)
+{
+    return role != QAccessible::StaticText && role != QAccessible::Graphic;
+}
 
 void PaintedParts::install()
 {
@@ -116,44 +140,38 @@ void PaintedParts::announceChecked(QWidget *widget, int part)
     QAccessible::updateAccessibility(&event);
 }
 
-PaintedPartsAccessible::PaintedPartsAccessible(QWidget *widget, PaintedParts *parts)
-    : QAccessibleWidget(widget, parts->groupRole()), m_parts(parts)
+PaintedPartChildren::~PaintedPartChildren()
 {
-}
-
-PaintedPartsAccessible::~PaintedPartsAccessible()
-{
-    for (QAccessible::Id id : std::as_const(m_children)) {
+    for (QAccessible::Id id : std::as_const(m_ids)) {
         if (id)
             QAccessible::deleteAccessibleInterface(id);
     }
 }
 
-int PaintedPartsAccessible::childCount() const { return m_parts->partCount(); }
-
-QAccessibleInterface *PaintedPartsAccessible::child(int index) const
+QAccessibleInterface *PaintedPartChildren::child(int index) const
 {
     if (index < 0 || index >= m_parts->partCount())
         return nullptr;
-    if (m_children.size() <= index)
-        m_children.resize(index + 1, 0);
-    QAccessible::Id &id = m_children[index];
+    if (m_ids.size() <= index)
+        m_ids.resize(index + 1, 0);
+    QAccessible::Id &id = m_ids[index];
     if (!id)
-        id = QAccessible::registerAccessibleInterface(new PartAccessible(widget(), m_parts, index));
+        id = QAccessible::registerAccessibleInterface(new PartAccessible(m_widget, m_parts, index));
     return QAccessible::accessibleInterface(id);
 }
 
-int PaintedPartsAccessible::indexOfChild(const QAccessibleInterface *child) const
+int PaintedPartChildren::indexOf(const QAccessibleInterface *child) const
 {
     if (!child)
         return -1;
     const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
-    return int(m_children.indexOf(id));
+    const int index = int(m_ids.indexOf(id));
+    return index < m_parts->partCount() ? index : -1;
 }
 
-QAccessibleInterface *PaintedPartsAccessible::childAt(int x, int y) const
+QAccessibleInterface *PaintedPartChildren::childAt(int x, int y) const
 {
-    const QPointF at = widget()->mapFromGlobal(QPoint(x, y));
+    const QPointF at = m_widget->mapFromGlobal(QPoint(x, y));
     for (int i = 0; i < m_parts->partCount(); ++i) {
         if (m_parts->part(i).frame.contains(at))
             return child(i);
@@ -161,10 +179,69 @@ QAccessibleInterface *PaintedPartsAccessible::childAt(int x, int y) const
     return nullptr;
 }
 
-QAccessibleInterface *PaintedPartsAccessible::focusChild() const
+QAccessibleInterface *PaintedPartChildren::focusChild() const
 {
-    if (!widget()->hasFocus())
+    if (!m_widget->hasFocus())
         return nullptr;
     const std::optional<int> part = m_parts->focusedPart();
     return part ? child(*part) : nullptr;
 }
+
+QString NamedAccessible::text(QAccessible::Text t) const
+{
+    QString text = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && text.isEmpty()) {
+        if (auto *label = qobject_cast<QLabel *>(widget())) {
+            text = label->textFormat() == Qt::PlainText
+                    || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))
+                ? label->text()
+                : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        }
+    }
+    return TextUtil::withoutIsolates(text);
+}
+
+void *NamedAccessible::interface_cast(QAccessible::InterfaceType t)
+{
+    if (t == QAccessible::TextInterface && role() == QAccessible::StaticText)
+        return static_cast<QAccessibleTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(t);
+}
+
+void NamedAccessible::selection(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = 0;
+}
+
+QString NamedAccessible::text(int startOffset, int endOffset) const
+{
+    const QString name = text(QAccessible::Name);
+    const int start = std::clamp(startOffset, 0, int(name.size()));
+    const int end = endOffset < 0 ? int(name.size()) : std::clamp(endOffset, start, int(name.size()));
+    return name.mid(start, end - start);
+}
+
+int NamedAccessible::characterCount() const { return int(text(QAccessible::Name).size()); }
+
+QString NamedAccessible::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    Q_UNUSED(offset);
+    return {};
+}
+
+PaintedPartsAccessible::PaintedPartsAccessible(QWidget *widget, PaintedParts *parts)
+    : NamedAccessible(widget, parts->groupRole()), m_children(widget, parts)
+{
+}
+
+int PaintedPartsAccessible::childCount() const { return m_children.count(); }
+
+QAccessibleInterface *PaintedPartsAccessible::child(int index) const { return m_children.child(index); }
+
+int PaintedPartsAccessible::indexOfChild(const QAccessibleInterface *child) const { return m_children.indexOf(child); }
+
+QAccessibleInterface *PaintedPartsAccessible::childAt(int x, int y) const { return m_children.childAt(x, y); }
+
+QAccessibleInterface *PaintedPartsAccessible::focusChild() const { return m_children.focusChild(); }

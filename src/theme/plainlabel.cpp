@@ -1,9 +1,12 @@
 #include "theme/plainlabel.h"
 
+#include "theme/paintedparts.h"
+
 #include <QLabel>
 
 QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
 {
+    PaintedParts::install();
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);

@@ -2,6 +2,7 @@
 
 #include "core/textutil.h"
 #include "theme/keyboardaccess.h"
+#include "theme/paintedpartsaccessible.h"
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 class PressableAccessible : public QAccessibleWidget
 {
@@ -17,6 +20,24 @@ public:
     PressableAccessible(QWidget *widget, Pressable *pressable)
         : QAccessibleWidget(widget, pressable->role()), m_pressable(pressable)
     {
+        // A control that paints parts of its own (a card's details and
+        // buttons) has them as its children.
+        if (auto *parts = dynamic_cast<PaintedParts *>(widget))
+            m_parts.emplace(widget, parts);
+    }
+
+    int childCount() const override { return m_parts ? m_parts->count() : QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        return m_parts ? m_parts->child(index) : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return m_parts ? m_parts->indexOf(child) : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return m_parts ? m_parts->childAt(x, y) : QAccessibleWidget::childAt(x, y);
     }
 
     QString text(QAccessible::Text t) const override
@@ -55,6 +76,7 @@ public:
 
 private:
     QPointer<Pressable> m_pressable;
+    std::optional<PaintedPartChildren> m_parts;
 };
 
 QAccessibleInterface *pressableFactory(const QString &, QObject *object)

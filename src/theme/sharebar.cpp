@@ -35,6 +35,7 @@ double totalOf(const QList<ShareBar::Part> &parts)
 ShareBar::ShareBar(const QList<Part> &parts, qreal height, QWidget *parent)
     : QWidget(parent), m_parts(parts), m_height(height)
 {
+    PaintedParts::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -128,6 +129,17 @@ void ShareBar::paintEvent(QPaintEvent *)
                          column.caption);
         painter.fillPath(Shapes::roundedRect(column.rect, kColumnRadius), column.color);
     }
+}
+
+int ShareBar::partCount() const
+{
+    return int(layoutColumns(m_parts, width(), m_height).size());
+}
+
+PaintedParts::Part ShareBar::part(int index) const
+{
+    const Column column = layoutColumns(m_parts, width(), m_height).value(index);
+    return {QAccessible::StaticText, column.toolTip, column.rect.united(column.captionRect)};
 }
 
 bool ShareBar::event(QEvent *event)

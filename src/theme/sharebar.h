@@ -1,13 +1,17 @@
 #pragma once
 
+#include "theme/paintedparts.h"
+
 #include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QWidget>
 
 // Proportional coloured columns with percent captions above them; each
-// column's tooltip names its part and share.
-class ShareBar : public QWidget
+// column's tooltip names its part and share. A screen reader reads it as a
+// chart named by its accessible name whose columns are labels named as
+// their tooltips are.
+class ShareBar : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -40,6 +44,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QAccessible::Role groupRole() const override { return QAccessible::Chart; }
+    int partCount() const override;
+    PaintedParts::Part part(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

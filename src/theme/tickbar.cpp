@@ -25,6 +25,7 @@ TickBar::TickBar(double progress, const QColor &color, int ticks, std::optional<
                  std::optional<double> marker, QWidget *parent)
     : QWidget(parent), m_params{progress, color, ticks, std::move(gradient), marker}
 {
+    PaintedParts::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_appear = new SpringAnimation({0.8, 0.75}, this);
     connect(m_appear, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/paintedparts.h"
+
 #include <QColor>
 #include <QList>
 #include <QRectF>
@@ -12,8 +14,9 @@ class SpringAnimation;
 // A progress bar of separate capsule ticks that grow and light from the
 // leading end when first shown. With a gradient every tick takes a colour
 // by its position and the ticks from the marker on are faded. The bar is
-// 22 px high; the widget adds 4 px above and below for the marker.
-class TickBar : public QWidget
+// 22 px high; the widget adds 4 px above and below for the marker. A screen
+// reader reads it as a label named by what it measures.
+class TickBar : public QWidget, public PaintedFigure
 {
     Q_OBJECT
 public:

@@ -3,8 +3,10 @@
 // page and notch tab names each control that acts, in plain text; the
 // segmented switches are groups of radio buttons that their accessibility
 // action picks, and the page follows; a Board card opens its chat by its
-// action; Tab reaches named controls and Return acts. One start of the app
-// serves the whole suite.
+// action; Tab reaches named controls and Return acts; the figures of the
+// Overview, Usage, Sessions and Board pages are read by name (changes in
+// words, charts by their summaries and bars, a card's details) and both
+// windows are frames. One start of the app serves the whole suite.
 
 #include "core/date.h"
 #include "support/blackbox/accessibletree.h"
@@ -12,7 +14,11 @@
 #include "support/blackbox/notchwindow.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QTextStream>
 #include <QtTest>
 
 #include <memory>
@@ -25,6 +31,9 @@ constexpr int kWaitMs = 20000;
 // Tab presses allowed to come back round a page or the notch.
 constexpr int kMostTabStops = 120;
 
+// Elements a page must show, by role and a pattern of the name.
+using Figures = QList<std::pair<QString, QString>>;
+
 // Roles of elements a user acts on.
 const QStringList actingRoles{"push button", "toggle button", "radio button", "check box",    "link",
                               "page tab",    "combo box",     "text",         "spin button",  "slider",
@@ -35,7 +44,7 @@ const QStringList pages{"Overview", "Usage",   "Sessions", "Board",   "Chat",   
 const QStringList notchTabs{"Sessions", "Usage", "Servers", "Routes", "Actions", "Views"};
 
 // Painted controls each page must show, by role and the start of the name.
-const QHash<QString, QList<std::pair<QString, QString>>> paintedControls{
+const QHash<QString, Figures> paintedControls{
     {"Overview", {{"radio button", "7D"}, {"radio button", "By hour"}, {"radio button", "Tokens"}, {"link", "See all"}}},
     {"Usage", {{"radio button", "3M"}}},
     {"Sessions",
@@ -130,6 +139,26 @@ void logTree(const QList<AccessibleNode> &nodes)
                                  .arg(n.extents.width())
                                  .arg(n.extents.height());
     }
+}
+
+// The elements one a line as a screen reader meets them, kept beside the
+// screenshots: role, name and description, indented by depth.
+void keepTree(const QString &label, const QList<AccessibleNode> &nodes)
+{
+    QDir().mkpath(BlackBox::artifactsFolder());
+    QFile file(BlackBox::artifactsFolder() + "/" + label + ".txt");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    for (const AccessibleNode &n : nodes) {
+        out << QString(n.depth * 2, ' ') << n.role << " \"" << n.name << "\"";
+        if (!n.description.isEmpty())
+            out << " (" << n.description << ")";
+        if (n.checked)
+            out << " checked";
+        out << "\n";
+    }
+    qInfo().noquote() << "Kept the tree in" << file.fileName();
 }
 
 QStringList names(const QList<AccessibleNode> &nodes)
@@ -273,6 +302,77 @@ private slots:
             m_box->keepScreenshot(page);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(page + ": " + faults.join("; ")));
+    }
+
+    // Each page read once as a screen reader reads it (kept as an artefact),
+    // and a few of its figures found by name: changes in words against the
+    // period before, charts by their summaries with their bars or squares,
+    // a tile's bar, a card's details and terminal button.
+    void figuresAreReadByName_data()
+    {
+        QTest::addColumn<QString>("page");
+        // Role and a pattern the name of some element must match.
+        QTest::addColumn<Figures>("figures");
+        QTest::newRow("Overview") << "Overview"
+                                  << Figures{
+                                         {"label", "^(up|down|unchanged at) [0-9.]+% against the previous 4 weeks$"},
+                                         {"label", "^(up|down|unchanged at) [0-9.]+ pts against the previous 4 weeks$"},
+                                         {"chart", "^Tokens per day, last 4 weeks: highest .+, latest .+"},
+                                         {"chart", "^Tokens by weekday and hour, last 4 weeks: highest "},
+                                         {"label", "^Mon 12a: .+ tokens$"},
+                                         {"chart", "^Token mix, last 4 weeks: highest [0-9]+% \\("},
+                                         {"label", "^Cache read: [0-9]+%$"},
+                                         {"label", "^Output: .+ tokens, \\$"},
+                                         {"label", "^[0-9]+% of the monthly budget$"},
+                                         {"label", "of the five-hour limit used, warning at"}};
+        QTest::newRow("Usage") << "Usage"
+                               << Figures{
+                                      {"chart", "^Spend per month, .+ to .+: highest \\$"},
+                                      {"label", "^[A-Z][a-z]{2} 20[0-9]{2}: \\$[0-9.]+$"},
+                                      {"chart", "^Spend per day, last 6 months: (highest|no data)"},
+                                      {"chart", "^Cache hit rate per week, last 6 months: "},
+                                      {"label", "^(up|down|unchanged at) [0-9.]+% against the previous 6 months$"},
+                                      {"label", "against the first half of the last 6 months$"}};
+        QTest::newRow("Sessions") << "Sessions" << Figures{{"push button", "^Sessions$"}};
+        QTest::newRow("Board") << "Board"
+                               << Figures{{"push button", "^Board, [0-9]+ of [0-9]+ working$"},
+                                                                      {"push button", "^Open Terminal in atlas$"},
+                                                                      {"label", "^Model claude-sonnet-4-5$"},
+                                                                      {"label", "^Branch |^Folder "},
+                                                                      {"label", " tokens in, [0-9.]+[a-zA-Z]? out$"}};
+    }
+    void figuresAreReadByName()
+    {
+        QFETCH(QString, page);
+        QFETCH(Figures, figures);
+        QVERIFY2(openPage(page), qPrintable("could not open " + page));
+        const QList<AccessibleNode> nodes = settled(dashboard);
+        keepTree("tree-" + page, nodes);
+        QStringList missing;
+        for (const auto &[role, pattern] : figures) {
+            const QRegularExpression name(pattern);
+            if (std::none_of(nodes.cbegin(), nodes.cend(),
+                             [&](const AccessibleNode &n) { return n.role == role && name.match(n.name).hasMatch(); }))
+                missing << role + " /" + pattern + "/";
+        }
+        // No change anywhere is read as an arrow.
+        for (const AccessibleNode &node : nodes) {
+            if (node.name.contains(QChar(0x2191)) || node.name.contains(QChar(0x2193)))
+                missing << "an arrow in " + node.role + " " + node.name;
+        }
+        if (!missing.isEmpty())
+            logTree(nodes);
+        QVERIFY2(missing.isEmpty(), qPrintable(page + ": " + missing.join("; ")));
+    }
+
+    void windowsAreFrames()
+    {
+        for (const QString &title : {dashboard, notch}) {
+            const auto window = m_tree->window(title);
+            QVERIFY2(window, qPrintable("no window " + title));
+            QCOMPARE(window->role, QStringLiteral("frame"));
+        }
+        keepTree("tree-notch", settled(notch));
     }
 
     void everyNotchTabNamesWhatActs_data()

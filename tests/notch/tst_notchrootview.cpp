@@ -10,6 +10,7 @@
 #include "theme/ds.h"
 #include "theme/rendering.h"
 
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -132,16 +133,19 @@ private slots:
         QTest::addColumn<QStringList>("events"); // "id Event", or "id prompt"
         QTest::addColumn<qreal>("width");
         QTest::addColumn<QString>("mark");
-        QTest::newRow("no sessions") << QStringList{} << 210.0 << "none";
-        QTest::newRow("a prompt") << QStringList{"a prompt"} << 316.0 << "orange";
-        QTest::newRow("working sessions") << QStringList{"a UserPromptSubmit", "b PreToolUse"} << 316.0 << "2";
-        QTest::newRow("idle headline") << QStringList{"a SessionStart"} << 316.0 << "blue";
+        QTest::addColumn<QString>("spoken"); // what a screen reader reads for it
+        QTest::newRow("no sessions") << QStringList{} << 210.0 << "none" << "No agents active";
+        QTest::newRow("a prompt") << QStringList{"a prompt"} << 316.0 << "orange" << "needs you";
+        QTest::newRow("working sessions") << QStringList{"a UserPromptSubmit", "b PreToolUse"} << 316.0 << "2"
+                                          << "Claude working, 2 sessions working";
+        QTest::newRow("idle headline") << QStringList{"a SessionStart"} << 316.0 << "blue" << "Claude, idle";
     }
     void collapsedLookOverTheStore()
     {
         QFETCH(QStringList, events);
         QFETCH(qreal, width);
         QFETCH(QString, mark);
+        QFETCH(QString, spoken);
         for (const QString &e : events) {
             const QStringList parts = e.split(' ');
             if (parts[1] == "prompt")
@@ -164,6 +168,9 @@ private slots:
         QCOMPARE(collapsed()->glance().mark == NotchGlance::Mark::workingCount, mark == "2");
         if (mark == "2")
             QCOMPARE(collapsed()->glance().workingCount, 2);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(collapsed());
+        QCOMPARE(read->role(), QAccessible::StaticText);
+        QCOMPARE(read->text(QAccessible::Name), spoken);
         // The product name sits in the middle of the fallback tab.
         QVERIFY(!notch->model().hasNotch());
         const QRect middle = QRectF(content.center().x() - 30, 0, 60, content.height()).toRect();

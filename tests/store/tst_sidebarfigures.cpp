@@ -38,6 +38,30 @@ private slots:
         QCOMPARE(SidebarFigures::badge(page, counts).has_value(), !badge.isEmpty());
     }
 
+    // A screen reader hears the badge as part of the row's name, in words:
+    // the name holds the count the eye reads, never "0/3".
+    void rowNameSaysTheBadge_data()
+    {
+        using Counts = SidebarFigures::BadgeCounts;
+        QTest::addColumn<DashPage>("page");
+        QTest::addColumn<Counts>("counts");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("prompt waiting") << DashPage::sessions << Counts{1, 0, 0, 0} << "Sessions, 1 waiting";
+        QTest::newRow("no prompt") << DashPage::sessions << Counts{0, 2, 1, 4} << "Sessions";
+        QTest::newRow("servers") << DashPage::servers << Counts{0, 2, 0, 0} << "Servers, 2 running";
+        QTest::newRow("none working") << DashPage::board << Counts{0, 0, 0, 3} << "Board, 0 of 3 working";
+        QTest::newRow("working") << DashPage::board << Counts{0, 0, 2, 3} << "Board, 2 of 3 working";
+        QTest::newRow("none active") << DashPage::board << Counts{4, 4, 0, 0} << "Board";
+        QTest::newRow("page without badge") << DashPage::overview << Counts{4, 4, 2, 3} << "Overview";
+    }
+    void rowNameSaysTheBadge()
+    {
+        QFETCH(DashPage, page);
+        QFETCH(SidebarFigures::BadgeCounts, counts);
+        QFETCH(QString, name);
+        QCOMPARE(SidebarFigures::rowName(page, counts), name);
+    }
+
     void computerNameIsCutWithoutBreakingACharacter()
     {
         const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x80"); // two UTF-16 units

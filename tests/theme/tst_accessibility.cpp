@@ -3,7 +3,10 @@
 // control made Pressable is a named button that Space, Return, the Menu key
 // and its accessible actions drive; Return presses a focused button, and the
 // focus ring shows after keyboard navigation only, once, and stands out on
-// light and dark controls.
+// light and dark controls. Painted figures are labels whose
+// text is their name, a chart's bars are labels without actions, a card's
+// painted details and buttons are its children, and the program's windows
+// are frames.
 
 #include "rendering.h"
 #include "theme/checkbox.h"
@@ -16,11 +19,20 @@
 #include "theme/textfield.h"
 #include "theme/themefont.h"
 #include "theme/toggleswitch.h"
+#include "store/spokenfigures.h"
+#include "theme/capsulelabel.h"
+#include "theme/deltalabel.h"
+#include "theme/elidedlabel.h"
+#include "theme/hatchedbar.h"
+#include "theme/sharebar.h"
+#include "theme/tickbar.h"
+#include "theme/windowaccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -81,6 +93,26 @@ QList<bool> checkedStates(QAccessibleInterface *group)
         states << bool(group->child(i)->state().checked);
     return states;
 }
+
+// A painted card with a detail to read and a button of its own.
+class CardWithButton : public QWidget, public PaintedParts
+{
+public:
+    int terminals = 0;
+
+    int partCount() const override { return 2; }
+    Part part(int index) const override
+    {
+        if (index == 0)
+            return {QAccessible::StaticText, QStringLiteral("Model claude-sonnet-4-5"), QRectF(4, 30, 100, 14)};
+        return {QAccessible::Button, QStringLiteral("Open Terminal in atlas"), QRectF(180, 4, 16, 16)};
+    }
+    void pressPart(int index) override
+    {
+        if (index == 1)
+            ++terminals;
+    }
+};
 
 } // namespace
 
@@ -197,6 +229,134 @@ private slots:
         QVERIFY(!element->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
         QTest::keyClick(&link, Qt::Key_Menu);
         QCOMPARE(link.menus, 0);
+    }
+
+    void paintedFiguresAreLabelsWithTheirText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shown"); // the text the eye reads
+        QTest::addColumn<QString>("name");
+        QTest::newRow("change with context") << "delta" << "19%" << "down 19% against the previous 4 weeks";
+        QTest::newRow("change alone") << "badge" << "5.0%" << "up 5.0%";
+        QTest::newRow("sub-line") << "line" << "per session" << "per session";
+        QTest::newRow("pill") << "pill" << "Healthy" << "Healthy";
+        QTest::newRow("tick bar") << "ticks" << "" << "42% of the monthly budget";
+        QTest::newRow("hatched bar") << "hatched" << "" << "Output: 1.2M tokens, $3.40";
+    }
+    void paintedFiguresAreLabelsWithTheirText()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, shown);
+        QFETCH(QString, name);
+        QWidget window;
+        QWidget *figure = nullptr;
+        if (kind == "delta") {
+            auto *delta = new DeltaLabel(0, QStringLiteral("%"), false, &window);
+            delta->setValue(-19.2, SpokenFigures::change(-19.2, QStringLiteral("%"), "the previous 4 weeks"));
+            QCOMPARE(DeltaLabel::text(-19.2, QStringLiteral("%")), shown);
+            figure = delta;
+        } else if (kind == "badge") {
+            auto *badge = new DeltaBadge(-3, &window);
+            badge->setValue(5);
+            figure = badge;
+        } else if (kind == "line") {
+            figure = new ElidedLabel(shown, &window);
+        } else if (kind == "pill") {
+            figure = new CapsuleLabel(shown, window.font(), {6, 2, 6, 2}, Qt::black, Qt::white, &window);
+        } else if (kind == "ticks") {
+            figure = new TickBar(0.42, Qt::green, 22, std::nullopt, std::nullopt, &window);
+            figure->setAccessibleName(name);
+        } else {
+            figure = new HatchedBar(0.5, Qt::blue, &window);
+            figure->setAccessibleName(name);
+        }
+        window.show();
+
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(figure);
+        QVERIFY(element);
+        QCOMPARE(element->role(), QAccessible::StaticText);
+        QCOMPARE(element->text(QAccessible::Name), name);
+        QVERIFY(name.contains(shown));
+        QAccessibleTextInterface *text = element->textInterface();
+        QVERIFY2(text, "a label offers its text");
+        QCOMPARE(text->text(0, text->characterCount()), name);
+        QCOMPARE(text->characterCount(), name.size());
+        QCOMPARE(element->childCount(), 0);
+    }
+
+    void chartBarsAreLabelsWithoutActions()
+    {
+        QWidget window;
+        auto *bar = new ShareBar({{"Output", 30, Qt::red}, {"Cache read", 70, Qt::gray}}, 38, &window);
+        bar->setAccessibleName(QStringLiteral("Token mix, last 4 weeks: highest 70% (Cache read)"));
+        bar->resize(300, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(chart->role(), QAccessible::Chart);
+        QCOMPARE(chart->text(QAccessible::Name), bar->accessibleName());
+        QVERIFY2(!chart->textInterface(), "a chart is read by its name and its parts");
+        QCOMPARE(childNames(chart), (QStringList{"Output: 30%", "Cache read: 70%"}));
+        for (int i = 0; i < chart->childCount(); ++i) {
+            QAccessibleInterface *column = chart->child(i);
+            QCOMPARE(column->role(), QAccessible::StaticText);
+            QCOMPARE(column->parent()->object(), bar);
+            QVERIFY(!column->state().focusable);
+            QVERIFY(column->actionInterface()->actionNames().isEmpty());
+            QVERIFY(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()).contains(column->rect()));
+            QCOMPARE(chart->indexOfChild(column), i);
+        }
+        // Fewer parts: the children that went are gone.
+        bar->setParts({{"Output", 1, Qt::red}});
+        QCOMPARE(chart->childCount(), 1);
+        QVERIFY(!chart->child(1));
+    }
+
+    void pressableCardHasItsPaintedPartsAsChildren()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *card = new CardWithButton;
+        card->setMinimumSize(200, 60);
+        layout->addWidget(card);
+        int opened = 0;
+        Pressable::attach(card, QAccessible::Button, [&] { ++opened; }, {});
+        card->setAccessibleName(QStringLiteral("Refactor the parser, working, now"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(card);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(childNames(button), (QStringList{"Model claude-sonnet-4-5", "Open Terminal in atlas"}));
+        QCOMPARE(button->child(0)->role(), QAccessible::StaticText);
+        QVERIFY(button->child(0)->actionInterface()->actionNames().isEmpty());
+        QAccessibleInterface *terminal = button->child(1);
+        QCOMPARE(terminal->role(), QAccessible::Button);
+        QCOMPARE(button->indexOfChild(terminal), 1);
+        terminal->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(card->terminals, 1);
+        QCOMPARE(opened, 0);
+        // The card itself still acts as a whole.
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened, 1);
+        QCOMPARE(card->terminals, 1);
+    }
+
+    void programWindowsAreFrames()
+    {
+        WindowAccessible::install();
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tarnwick"));
+        auto *inner = new QWidget(&window);
+        QWidget tool(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        QMenu menu;
+        QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Tarnwick"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&tool)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(inner)->role(), QAccessible::Client);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&menu)->role(), QAccessible::PopupMenu);
     }
 
     void returnPressesTheFocusedButtonAndTheRingShowsForTheKeyboard()

@@ -7,6 +7,7 @@
 #include "menus/sessionmenu.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
+#include "store/spokenfigures.h"
 #include "theme/agenticon.h"
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
@@ -37,6 +38,7 @@ constexpr qreal kLineSize = 12;
 constexpr qreal kTokenSize = 12;
 constexpr qreal kTerminalSlop = 4; // the terminal button takes clicks this far around its symbol
 constexpr int kPreferredWidth = 240;
+constexpr int kDetails = 4; // model, branch, tokens, cost
 
 QFont titleFont() { return ThemeFont::system(kTitleSize, QFont::DemiBold); }
 QFont statusFont() { return ThemeFont::system(kStatusSize); }
@@ -70,6 +72,7 @@ void BoardCard::setSession(const AgentSession &session, Date now)
     setAccessibleName(TextUtil::oneLine(m_session.title) + QStringLiteral(", ")
                       + TextUtil::oneLine(SessionsFigures::boardStatusText(m_session)) + QStringLiteral(", ")
                       + Format::relative(m_session.updatedAt, m_now));
+    setAccessibleDescription(SpokenFigures::boardCardDetails(m_session).join(QStringLiteral(", ")));
     update();
 }
 
@@ -168,6 +171,34 @@ void BoardCard::paintEvent(QPaintEvent *)
                SessionsFigures::boardTokenText(m_session));
     p.drawText(QRectF(left, y, right - left, th), Qt::AlignRight | Qt::AlignVCenter,
                Format::currency(m_session.cost));
+}
+
+int BoardCard::partCount() const { return kDetails + 1; }
+
+PaintedParts::Part BoardCard::part(int index) const
+{
+    if (index == kDetails)
+        return {QAccessible::Button, SpokenFigures::terminalButton(m_session), terminalRect()};
+    // The lines below the title and status rows, as paintEvent places them.
+    const qreal left = kPadding;
+    const qreal right = width() - kPadding;
+    const qreal lh = lineHeight(lineFont());
+    qreal y = kPadding + qMax(kIcon, lineHeight(titleFont())) + kSpacing + lineHeight(statusFont()) + kSpacing;
+    QRectF frame;
+    if (index < 2) {
+        frame = QRectF(left, y + index * (lh + kSpacing), right - left, lh);
+    } else {
+        y += 2 * (lh + kSpacing);
+        const qreal half = (right - left) / 2;
+        frame = QRectF(index == 2 ? left : left + half, y, half, lineHeight(tokenFont()));
+    }
+    return {QAccessible::StaticText, SpokenFigures::boardCardDetails(m_session).value(index), frame};
+}
+
+void BoardCard::pressPart(int index)
+{
+    if (index == kDetails)
+        SessionCommands::openTerminal(m_session, m_desktop);
 }
 
 void BoardCard::clickAt(const QPointF &point)

@@ -2,6 +2,7 @@
 
 #include "core/agentsession.h"
 #include "core/date.h"
+#include "theme/paintedparts.h"
 
 #include <QWidget>
 
@@ -11,7 +12,9 @@ class DesktopActions;
 // One session on the board: agent, title and terminal symbol; what it does;
 // model; branch; tokens and cost. A click opens its chat (Claude Code and
 // Codex), the terminal symbol a terminal in its folder, a right click its menu.
-class BoardCard : public QWidget
+// To a screen reader it is a button whose children are its details and its
+// terminal button; its description lists the details.
+class BoardCard : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -27,6 +30,10 @@ public:
 
     // What a click at a point of the card does.
     void clickAt(const QPointF &point);
+
+    int partCount() const override;
+    PaintedParts::Part part(int index) const override;
+    void pressPart(int index) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

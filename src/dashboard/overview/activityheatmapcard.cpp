@@ -1,6 +1,7 @@
 #include "dashboard/overview/activityheatmapcard.h"
 
 #include "core/format.h"
+#include "store/spokenfigures.h"
 #include "theme/capsulelabel.h"
 #include "theme/cardtitle.h"
 #include "dashboard/overview/overviewparts.h"
@@ -155,6 +156,7 @@ HeatGrid::HeatGrid(QWidget *parent)
     , m_grow(kHoverSpring)
     , m_shrink(kHoverSpring)
 {
+    PaintedParts::install();
     connect(&m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_growScale = value.toReal();
         update();
@@ -192,21 +194,25 @@ void HeatGrid::setByHour(const OverviewFigures::HourOfWeek &grid)
 {
     m_hours = grid;
     m_hourCells.clear();
+    QList<SpokenFigures::Point> points;
     for (int r = 0; r < kDays; ++r) {
         for (int h = 0; h < kHours; ++h) {
             Cell cell;
             cell.level = OverviewFigures::level(grid.totals[r][h], grid.max);
-            cell.label = m_dayNames.value(r) + u' ' + OverviewFigures::hourLabel(h) + " · "
-                + Format::compact(grid.totals[r][h]) + " tokens";
+            points.append(SpokenFigures::hourCell(m_dayNames.value(r), h, grid.totals[r][h]));
+            cell.label = points.last().label + " · " + points.last().value;
+            cell.spoken = SpokenFigures::point(points.last());
             m_hourCells.append(cell);
         }
     }
+    m_hourSummary = SpokenFigures::hourGridSummary(points);
     layoutCells();
 }
 
 void HeatGrid::setCalendar(const OverviewFigures::Calendar &calendar, const QTimeZone &zone)
 {
     m_calendarCells.clear();
+    QList<SpokenFigures::Point> points;
     for (int w = 0; w < kWeeks; ++w) {
         for (int d = 0; d < kDays; ++d) {
             Cell cell;
@@ -217,11 +223,14 @@ void HeatGrid::setCalendar(const OverviewFigures::Calendar &calendar, const QTim
                 const DayPoint &day = calendar.days[index];
                 cell.level = OverviewFigures::level(day.tokens, calendar.max);
                 cell.today = index == calendar.days.size() - 1;
-                cell.label = Format::date(day.date, u"MMMd", zone) + " · " + Format::compact(day.tokens) + " tokens";
+                points.append(SpokenFigures::calendarDay(day.date, day.tokens, zone));
+                cell.label = points.last().label + " · " + points.last().value;
+                cell.spoken = SpokenFigures::point(points.last());
             }
             m_calendarCells.append(cell);
         }
     }
+    m_calendarSummary = SpokenFigures::calendarSummary(points);
     layoutCells();
 }
 
@@ -255,7 +264,27 @@ void HeatGrid::layoutCells()
         m_grow.stop();
         m_shrink.stop();
     }
+    nameChart();
     update();
+}
+
+void HeatGrid::nameChart()
+{
+    const QString &name = m_mode == Mode::byHour ? m_hourSummary : m_calendarSummary;
+    if (name != accessibleName())
+        setAccessibleName(name);
+}
+
+int HeatGrid::partCount() const
+{
+    // Blank squares (the rest of this week) come last and are not read.
+    return int(std::count_if(m_cells.cbegin(), m_cells.cend(), [](const Cell &cell) { return !cell.blank; }));
+}
+
+PaintedParts::Part HeatGrid::part(int index) const
+{
+    const Cell &cell = m_cells.at(index);
+    return {QAccessible::StaticText, cell.spoken, cell.rect};
 }
 
 qreal HeatGrid::cellScale(int cell) const

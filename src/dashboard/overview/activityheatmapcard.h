@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/overviewfigures.h"
+#include "theme/paintedparts.h"
 #include "theme/spring.h"
 
 #include <QColor>
@@ -12,8 +13,10 @@ class QLabel;
 class Segmented;
 
 // The painted squares of the rhythm card: the weekday-by-hour grid or the
-// 26-week calendar. Hover only repaints and publishes the square's label.
-class HeatGrid : public QWidget
+// 26-week calendar. Hover only repaints and publishes the square's label. A
+// screen reader reads it as a chart named by its summary whose squares are
+// labels with their tokens.
+class HeatGrid : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -32,6 +35,7 @@ public:
         QString label;
         bool today = false;
         bool blank = false;
+        QString spoken;
     };
     // The squares of the current mode laid out for the current width.
     const QList<Cell> &cells() const { return m_cells; }
@@ -44,6 +48,10 @@ public:
     // The weekday names beside the rows, Monday first: the locale's
     // abbreviations, or its shorter forms where those do not fit.
     const QStringList &rowLabels() const { return m_rowLabels; }
+
+    QAccessible::Role groupRole() const override { return QAccessible::Chart; }
+    int partCount() const override;
+    PaintedParts::Part part(int index) const override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -60,6 +68,7 @@ protected:
 
 private:
     void layoutCells();
+    void nameChart();
     qreal side(int width) const;
     // The square under the pointer grows on a spring; the one it left shrinks back.
     void setHover(int cell);
@@ -71,6 +80,8 @@ private:
     QList<Cell> m_hourCells;     // labels and levels, rects set by layoutCells
     QList<Cell> m_calendarCells;
     QList<Cell> m_cells;
+    QString m_hourSummary;
+    QString m_calendarSummary;
     int m_hover = -1;
     SpringAnimation m_grow;
     SpringAnimation m_shrink;

@@ -59,6 +59,7 @@ FigureLabel::FigureLabel(const QFont &font, const QColor &color, qreal floor, QW
     : QWidget(parent), m_font(font), m_color(color), m_floor(floor),
       m_baseline(int(std::ceil(QFontMetricsF(font).ascent()))), m_rolling(new RollingText(this))
 {
+    PaintedParts::install();
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

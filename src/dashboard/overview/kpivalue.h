@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/paintedparts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -13,7 +15,7 @@ class RollingText;
 // A one-line figure that shrinks to fit its width, down to a floor of its
 // font size, before it is cut with "…". A new figure rolls its changed digits
 // into place while the label shows (see RollingText).
-class FigureLabel : public QWidget
+class FigureLabel : public QWidget, public PaintedFigure
 {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "dashboard/overview/overviewkpis.h"
 
+#include "store/spokenfigures.h"
 #include "theme/capsulelabel.h"
 #include "theme/cozysurface.h"
 #include "theme/deltalabel.h"
@@ -152,6 +153,9 @@ void OverviewKpis::setTiles(const OverviewFigures::Tiles &tiles)
     show(m_tiles[1], tiles.tokens);
     show(m_tiles[2], tiles.sessions);
     show(m_tiles[3], tiles.claudeFiveHour);
+    const std::array<QString, 4> bars = SpokenFigures::tileBars(tiles);
+    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+        m_tiles[i].bar->setAccessibleName(bars[size_t(i)]);
 }
 
 OverviewMetricRow::OverviewMetricRow(QWidget *parent) : QWidget(parent)
@@ -219,7 +223,7 @@ void OverviewMetricRow::setMetrics(const OverviewFigures::Metrics &metrics)
         m_columns[i].value->setText(all[i]->value);
         m_columns[i].value->setAccessibleName(all[i]->value);
         if (m_columns[i].delta && all[i]->delta)
-            m_columns[i].delta->setValue(*all[i]->delta);
+            m_columns[i].delta->setValue(*all[i]->delta, all[i]->spokenDelta);
         m_columns[i].sub->setText(all[i]->sub);
     }
 }

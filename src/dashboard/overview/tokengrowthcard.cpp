@@ -58,6 +58,7 @@ constexpr int kChartTop = 18;
 
 GrowthChart::GrowthChart(QWidget *parent) : QWidget(parent)
 {
+    PaintedParts::install();
     setMouseTracking(true);
     setFixedHeight(kChartHeight);
     setMinimumWidth(kMinimumWidth);
@@ -85,6 +86,7 @@ void GrowthChart::setSeries(const QList<DayPoint> &series, bool cost, bool month
         m_xLabelWidths.append(metrics.horizontalAdvance(m_xLabels.last()) + kXLabelSlack);
         m_hoverDates.append(Format::date(point.date, u"yMMMd", zone));
     }
+    m_spoken = SpokenFigures::dayPoints(series, cost, zone);
     if (m_hover && *m_hover >= m_series.size())
         m_hover.reset();
     layoutPoints();
@@ -111,6 +113,16 @@ void GrowthChart::layoutPoints()
         m_xSpans.append({left, left + w});
     }
     m_shownX = AxisLabels::kept(m_xSpans, (n + kXMarks - 1) / kXMarks, kXLabelGap);
+}
+
+PaintedParts::Part GrowthChart::part(int index) const
+{
+    // A point's part is its share of the plot's width, centred on it.
+    const QRectF plot = plotRect();
+    const qreal slot = plot.width() / std::max<qsizetype>(1, m_xs.size());
+    const qreal x = m_xs.value(index, plot.center().x());
+    return {QAccessible::StaticText, SpokenFigures::point(m_spoken.value(index)),
+            QRectF(x - slot / 2, plot.top(), slot, plot.height())};
 }
 
 QList<double> GrowthChart::pointXs() const
@@ -283,12 +295,15 @@ void TokenGrowthCard::show()
     m_title->setText(cost ? "Spend" : "Token usage");
     if (cost) {
         m_total->setText(Format::currency(m_totals.current.cost));
-        m_delta->setValue(FigureRules::changeOrZero(m_totals.previous.cost, m_totals.current.cost));
     } else {
         m_total->setText(Format::compact(m_totals.current.tokens()));
-        m_delta->setValue(
-            FigureRules::changeOrZero(double(m_totals.previous.tokens()), double(m_totals.current.tokens())));
     }
+    const double change = cost ? FigureRules::changeOrZero(m_totals.previous.cost, m_totals.current.cost)
+                               : FigureRules::changeOrZero(double(m_totals.previous.tokens()),
+                                                           double(m_totals.current.tokens()));
+    m_delta->setValue(change, SpokenFigures::change(change, QStringLiteral("%"), SpokenFigures::previousPeriod(m_range)));
     m_vs->setText("vs previous " + TimeRanges::rawValue(m_range));
     m_chart->setSeries(m_series, cost, m_range == TimeRange::y1, m_zone);
+    m_chart->setAccessibleName(
+        SpokenFigures::summary(SpokenFigures::growthTitle(cost, m_range), SpokenFigures::dayPoints(m_series, cost, m_zone)));
 }

@@ -2,6 +2,8 @@
 
 #include "store/axislabels.h"
 #include "store/overviewfigures.h"
+#include "store/spokenfigures.h"
+#include "theme/paintedparts.h"
 
 #include <QTimeZone>
 #include <QWidget>
@@ -14,7 +16,9 @@ class Segmented;
 // The painted area chart of the growth card: tokens or spend per point, a
 // value axis that never repeats a label and date labels below. The pointer
 // marks the nearest point from the positions already laid out; it only repaints.
-class GrowthChart : public QWidget
+// A screen reader reads it as a chart named by its summary whose points are
+// labels with their date and value.
+class GrowthChart : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -28,6 +32,10 @@ public:
     // the last date always among them).
     QList<AxisLabels::Span> xLabelSpans() const;
     QList<qsizetype> shownXIndices() const;
+
+    QAccessible::Role groupRole() const override { return QAccessible::Chart; }
+    int partCount() const override { return int(m_spoken.size()); }
+    PaintedParts::Part part(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,6 +52,7 @@ private:
     QStringList m_xLabels;    // one per point, shown at a stride
     QList<qreal> m_xLabelWidths; // of each label's box, made with the labels
     QStringList m_hoverDates;
+    QList<SpokenFigures::Point> m_spoken;
     bool m_cost = false;
     QList<double> m_xs;
     // Laid out with the points: where each label would stand and those drawn.

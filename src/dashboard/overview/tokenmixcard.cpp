@@ -1,6 +1,7 @@
 #include "dashboard/overview/tokenmixcard.h"
 
 #include "core/format.h"
+#include "store/spokenfigures.h"
 #include "dashboard/colourdot.h"
 #include "theme/cardtitle.h"
 #include "dashboard/overview/overviewparts.h"
@@ -107,13 +108,23 @@ void TokenMixCard::setFigures(const Totals &totals, const OverviewFigures::Class
     const qint64 counts[] = {totals.output, totals.input, totals.cacheWrite, totals.cacheRead};
     const double classCosts[] = {costs.output, costs.input, costs.cacheWrite, costs.cacheRead};
     const double largest = double(*std::max_element(std::begin(counts), std::end(counts)));
+    const double total = double(totals.output) + double(totals.input) + double(totals.cacheWrite)
+        + double(totals.cacheRead);
     const QList<ClassSpec> specs = classes();
     QList<ShareBar::Part> parts;
+    QList<SpokenFigures::Point> shares;
     for (int i = 0; i < 4; ++i) {
         parts.append({specs[i].label, double(counts[i]), specs[i].color});
+        if (total > 0)
+            shares.append({specs[i].label, QString::number(ShareBar::percent(double(counts[i]), total)) + u'%',
+                           double(counts[i])});
         m_rows[i].count->setText(Format::compact(counts[i]));
         m_rows[i].cost->setText("· " + Format::currency(classCosts[i]));
         m_rows[i].bar->setFraction(largest > 0 ? std::sqrt(double(counts[i]) / largest) : 0);
+        m_rows[i].bar->setAccessibleName(SpokenFigures::point(
+            {specs[i].label, m_rows[i].count->text() + " tokens, " + Format::currency(classCosts[i])}));
     }
     m_share->setParts(parts);
+    m_share->setAccessibleName(
+        SpokenFigures::summary("Token mix, " + OverviewFigures::mixPeriodWords(range), shares, false));
 }

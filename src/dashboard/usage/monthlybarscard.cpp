@@ -45,9 +45,15 @@ QFont tipCostFont() { return ThemeFont::system(kTipCostFont, QFont::Medium); }
 
 MonthlyPlot::MonthlyPlot(QWidget *parent) : QWidget(parent)
 {
+    PaintedParts::install();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kTopRoom + kPlotHeight);
+}
+
+PaintedParts::Part MonthlyPlot::part(int index) const
+{
+    return {QAccessible::StaticText, m_bars.barNames.value(index), barRect(index)};
 }
 
 QSize MonthlyPlot::sizeHint() const { return QSize(int(kAxisWidth + kAxisGap) + kPreferredPlotWidth, kTopRoom + kPlotHeight); }
@@ -62,6 +68,7 @@ void MonthlyPlot::setBars(const UsagePageFigures::Bars &bars)
     m_bars = bars;
     if (m_hover && *m_hover >= m_bars.points.size())
         m_hover.reset();
+    setAccessibleName(bars.summary);
     update();
 }
 
@@ -229,7 +236,7 @@ void MonthlyBarsCard::setBars(const UsagePageFigures::Bars &bars)
     m_range = bars.rangeLabel;
     setTrailing(bars.rangeLabel.isEmpty() ? std::nullopt : std::optional<QString>(bars.rangeLabel));
     m_total->setText(bars.totalText);
-    m_badge->setValue(bars.delta);
+    m_badge->setValue(bars.delta, bars.spokenDelta);
     m_vs->setText(bars.vsText);
     m_plot->setBars(bars);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/usagepagefigures.h"
+#include "theme/paintedparts.h"
 #include "theme/titledcard.h"
 
 #include <QWidget>
@@ -14,8 +15,10 @@ class QLabel;
 // column per month, each an IsoBar standing on the baseline over its month
 // label. The active bar (the hovered one, else the current month) is orange
 // and carries a tooltip, painted here above every column so a narrow column
-// never cuts it. The pointer only repaints: the widget has no store.
-class MonthlyPlot : public QWidget
+// never cuts it. The pointer only repaints: the widget has no store. A
+// screen reader reads it as a chart named by its summary whose bars are
+// labels with their month and spend.
+class MonthlyPlot : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -44,6 +47,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QAccessible::Role groupRole() const override { return QAccessible::Chart; }
+    int partCount() const override { return int(m_bars.barNames.size()); }
+    PaintedParts::Part part(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

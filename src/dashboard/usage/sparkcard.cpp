@@ -40,11 +40,12 @@ QFont valueFont(qreal scale)
 
 // The headline figure on one line, shrinking to as little as 55 % of its size
 // when the card is narrow.
-class FittedValue : public QWidget
+class FittedValue : public QWidget, public PaintedFigure
 {
 public:
     explicit FittedValue(QWidget *parent) : QWidget(parent)
     {
+        PaintedParts::install();
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
@@ -54,6 +55,7 @@ public:
         if (text == m_text)
             return;
         m_text = text;
+        setAccessibleName(text);
         updateGeometry();
         update();
     }
@@ -93,6 +95,7 @@ private:
 
 Sparkline::Sparkline(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
+    PaintedParts::install();
     setFixedHeight(kHeight);
     setMaximumWidth(kWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -164,13 +167,15 @@ SparkCard::SparkCard(const QString &title, const QString &icon, const QString &d
     addContent(content);
 }
 
-void SparkCard::setFigure(const QString &value, double delta, const QString &note, const QList<double> &series)
+void SparkCard::setFigure(const QString &value, double delta, const QString &note, const QList<double> &series,
+                          const QString &spokenDelta, const QString &summary)
 {
     m_value->setText(value);
     m_delta = delta;
-    m_deltaLabel->setValue(delta);
+    m_deltaLabel->setValue(delta, spokenDelta);
     m_note->setText(note);
     m_chart->setSeries(series);
+    m_chart->setAccessibleName(summary);
 }
 
 QString SparkCard::value() const { return m_value->text(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/paintedparts.h"
 #include "theme/titledcard.h"
 
 #include <QColor>
@@ -13,8 +14,9 @@ class QLabel;
 // A small area chart of a series: a line over a fill that fades downwards,
 // without axes, grid or labels, filling its size (96 × 52, narrower down to
 // 64 in a narrow window). A flat series lies
-// flat; an empty one draws nothing.
-class Sparkline : public QWidget
+// flat; an empty one draws nothing. A screen reader reads it as a chart
+// named by its summary.
+class Sparkline : public QWidget, public PaintedParts
 {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
     QColor color() const { return m_color; }
     QSize sizeHint() const override { return {kWidth, kHeight}; }
     QSize minimumSizeHint() const override { return {kMinimumWidth, kHeight}; }
+    QAccessible::Role groupRole() const override { return QAccessible::Chart; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,8 +50,10 @@ public:
     SparkCard(const QString &title, const QString &icon, const QString &deltaSuffix, const QColor &color, bool spiky,
               QWidget *parent = nullptr);
 
-    // Updates the figure in place.
-    void setFigure(const QString &value, double delta, const QString &note, const QList<double> &series);
+    // Updates the figure in place; spokenDelta and summary are what a screen
+    // reader says for the change and the sparkline.
+    void setFigure(const QString &value, double delta, const QString &note, const QList<double> &series,
+                   const QString &spokenDelta = {}, const QString &summary = {});
 
     QString value() const;
     double delta() const { return m_delta; }

@@ -92,10 +92,10 @@ void UsagePage::refresh()
     in.totals = Analytics::totals(buckets, m_range, now, zone);
     in.weeklyRates = weeklyCacheRates(buckets, Analytics::rangeStart(m_range, 0, now, zone), now);
     const Sparks s = sparks(in, zone);
-    m_spend->setFigure(s.spend.value, s.spend.delta, s.spend.note, s.spend.series);
-    m_peak->setFigure(s.peak.value, s.peak.delta, s.peak.note, s.peak.series);
-    m_cache->setFigure(s.cacheHit.value, s.cacheHit.delta, s.cacheHit.note, s.cacheHit.series);
-    m_tokens->setFigure(s.tokens.value, s.tokens.delta, s.tokens.note, s.tokens.series);
+    m_spend->setFigure(s.spend.value, s.spend.delta, s.spend.note, s.spend.series, s.spend.spokenDelta, s.spend.summary);
+    m_peak->setFigure(s.peak.value, s.peak.delta, s.peak.note, s.peak.series, s.peak.spokenDelta, s.peak.summary);
+    m_cache->setFigure(s.cacheHit.value, s.cacheHit.delta, s.cacheHit.note, s.cacheHit.series, s.cacheHit.spokenDelta, s.cacheHit.summary);
+    m_tokens->setFigure(s.tokens.value, s.tokens.delta, s.tokens.note, s.tokens.series, s.tokens.spokenDelta, s.tokens.summary);
 
     m_bars->setBars(bars(Analytics::monthly(buckets, monthCount(m_range), now, zone), in.totals, zone));
     m_clock->setNext(Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone));

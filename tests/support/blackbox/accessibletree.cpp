@@ -246,7 +246,8 @@ std::optional<AccessibleNode> AccessibleTree::leftmost(const QString &window, co
 {
     std::optional<AccessibleNode> found;
     visit(window, [&](const AccessibleNode &node) {
-        if (node.name == name && node.showing && (!found || node.extents.left() < found->extents.left()))
+        const bool named = node.name == name || node.name.startsWith(name + QStringLiteral(", "));
+        if (named && node.showing && (!found || node.extents.left() < found->extents.left()))
             found = node;
         return false;
     });
@@ -262,6 +263,20 @@ std::optional<AccessibleNode> AccessibleTree::focused(const QString &window) con
         return found.has_value();
     });
     return found;
+}
+
+std::optional<AccessibleNode> AccessibleTree::window(const QString &window) const
+{
+    if (!m_bus)
+        return std::nullopt;
+    const Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
+    for (const Ref &program : children(*m_bus, registry)) {
+        for (const Ref &top : children(*m_bus, program)) {
+            if (name(*m_bus, top) == window)
+                return describe(*m_bus, top, 0);
+        }
+    }
+    return std::nullopt;
 }
 
 QStringList AccessibleTree::actions(const AccessibleNode &node) const

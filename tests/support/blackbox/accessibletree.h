@@ -62,11 +62,14 @@ public:
     // Polls the tree until an element matches, or the time is up.
     std::optional<AccessibleNode> waitFor(const QString &window, const std::function<bool(const AccessibleNode &)> &match,
                                           int timeoutMs = 60000) const;
-    // The leftmost element on screen named `name` (the dashboard's sidebar row
-    // of a page, rather than the page's title of the same name).
+    // The leftmost element on screen named `name`, or `name` followed by ", "
+    // and more (the dashboard's sidebar row of a page, whose name goes on with
+    // its badge, rather than the page's title of the same name).
     std::optional<AccessibleNode> leftmost(const QString &window, const QString &name) const;
     // The element that holds the keyboard focus below window, if any.
     std::optional<AccessibleNode> focused(const QString &window) const;
+    // The top-level window titled `window` itself (its role: "frame").
+    std::optional<AccessibleNode> window(const QString &window) const;
 
     // The names of the actions node offers ("Press", "Toggle", "ShowMenu", "SetFocus", …).
     QStringList actions(const AccessibleNode &node) const;
