@@ -9,6 +9,13 @@
 #include <QVBoxLayout>
 
 namespace {
+bool focusCameByKey(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+}
+
+namespace {
 // The focusable widgets of a row, the row first, in Tab order: they follow
 // the row in the focus chain, as they were made with it.
 QList<QWidget *> focusablesOf(QWidget *row)
@@ -53,7 +60,7 @@ void PromptColumn::adopt(QWidget *row)
 bool PromptColumn::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType() && m_rows.contains(static_cast<QWidget *>(watched)))
-        m_rowFocusByKey = FocusRing::isKeyboardReason(static_cast<QFocusEvent *>(event)->reason());
+        m_rowFocusByKey = focusCameByKey(static_cast<QFocusEvent *>(event)->reason());
     return QWidget::eventFilter(watched, event);
 }
 
