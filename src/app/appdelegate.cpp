@@ -33,10 +33,7 @@ AppDelegate::AppDelegate(AppStore &store, UserDefaults &defaults, SingleInstance
     Q_INIT_RESOURCE(app);
 }
 
-AppDelegate::~AppDelegate()
-{
-    delete m_dashboard;
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -138,7 +135,8 @@ void AppDelegate::showDashboard()
     if (!m_started)
         return;
     if (!m_dashboard) {
-        m_dashboard = new DashboardWindow(m_defaults, new DashboardView(m_store, DesktopActions::system()));
+        m_dashboard = std::make_unique<DashboardWindow>(m_defaults,
+                                                        new DashboardView(m_store, DesktopActions::system()));
         m_dashboard->setWindowIcon(QIcon(QStringLiteral(":/app/tarnwick.svg")));
     }
     m_dashboard->show();

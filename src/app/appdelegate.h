@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/dashboardwindow.h"
+
 #include <QObject>
-#include <QPointer>
+
+#include <memory>
 
 class AppStore;
-#include "app/dashboardwindow.h"
 class NotchController;
 class SingleInstance;
 class StatusItem;
@@ -31,7 +33,7 @@ public:
 
     NotchController *notch() const { return m_notch; }
     WidgetManager *widgets() const { return m_widgets; }
-    DashboardWindow *dashboard() const { return m_dashboard; }
+    DashboardWindow *dashboard() const { return m_dashboard.get(); }
     StatusItem *statusItem() const { return m_statusItem; }
 
     // The executable registered for launch at login.
@@ -47,7 +49,8 @@ private:
     SingleInstance &m_instance;
     NotchController *m_notch = nullptr;
     WidgetManager *m_widgets = nullptr;
-    QPointer<DashboardWindow> m_dashboard;
+    // Made on first demand; goes before the notch and widgets (children of this) and the store.
+    std::unique_ptr<DashboardWindow> m_dashboard;
     StatusItem *m_statusItem = nullptr;
     bool m_started = false;
     QString m_executablePath;

@@ -32,20 +32,17 @@ StatusItem::StatusItem(QObject *parent)
     for (int side : {16, 22, 24, 32, 48, 64})
         icon.addPixmap(QPixmap::fromImage(Symbols::image(QStringLiteral("rectangle.topthird.inset.filled"), side,
                                                          QColor(0xF4, 0xF3, 0xEF))));
-    connect(m_menu, &QMenu::aboutToShow, this, &StatusItem::menuAboutToShow);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItem::menuAboutToShow);
     m_tray = new QSystemTrayIcon(icon, this);
     m_tray->setToolTip(QStringLiteral("Tarnwick"));
-    m_tray->setContextMenu(m_menu);
+    m_tray->setContextMenu(m_menu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             emit openDashboardRequested();
     });
 }
 
-StatusItem::~StatusItem()
-{
-    delete m_menu;
-}
+StatusItem::~StatusItem() = default;
 
 bool StatusItem::trayAvailable()
 {

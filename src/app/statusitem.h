@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -20,7 +22,7 @@ public:
     static bool trayAvailable();
 
     void setLaunchAtLoginChecked(bool checked);
-    QMenu *menu() const { return m_menu; }
+    QMenu *menu() const { return m_menu.get(); }
     QAction *showNotchAction() const { return m_showNotchAction; }
 
 signals:
@@ -34,7 +36,8 @@ signals:
 
 private:
     QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_menu = nullptr;
+    // A top-level widget, so no QObject parent of ours can own it.
+    std::unique_ptr<QMenu> m_menu;
     QAction *m_loginAction = nullptr;
     QAction *m_showNotchAction = nullptr;
     bool m_visible = true;

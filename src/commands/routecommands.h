@@ -31,6 +31,9 @@ public:
     {
         QObject::connect(&check, &PlaceCheck::checked, view, [this] { showAnswers(); });
     }
+    // The connection holds this object's address and it the view's map: a copy would outlive both.
+    Places(const Places &) = delete;
+    Places &operator=(const Places &) = delete;
 
     // Wires a new card's place clicks; returns the card.
     Card *serve(Card *card) const

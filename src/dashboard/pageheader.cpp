@@ -1,8 +1,8 @@
 #include "dashboard/pageheader.h"
 
-#include "core/format.h"
 #include "store/analytics.h"
 #include "store/appstore.h"
+#include "store/pagetexts.h"
 #include "theme/clockfollow.h"
 #include "theme/capsulelabel.h"
 #include "theme/ds.h"
@@ -51,9 +51,6 @@ constexpr qreal kBellIconSize = 15;
 constexpr qreal kDotSide = 9;
 constexpr qreal kDotRing = 2;
 constexpr qreal kDotInset = 4;
-const QString kDateSkeleton = QStringLiteral("EEEEMMMMd");
-// Where the full date does not fit: abbreviated names, then month and day.
-const QStringList kShorterDateSkeletons{QStringLiteral("EEEMMMd"), QStringLiteral("MMMd")};
 
 // Strokes a shape's outline inside its edge.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal width, const QColor &color)
@@ -374,11 +371,6 @@ bool PageHeader::showsBellDot() const
     return m_bell->dot();
 }
 
-QString PageHeader::dateText(Date date, const QTimeZone &zone, const QLocale &locale)
-{
-    return Format::date(date, kDateSkeleton, zone, locale);
-}
-
 QString PageHeader::shownDateText() const
 {
     return m_datePill->shownText();
@@ -386,9 +378,8 @@ QString PageHeader::shownDateText() const
 
 void PageHeader::showDate()
 {
-    QStringList forms{dateText(m_store.now(), m_store.zone())};
-    for (const QString &skeleton : kShorterDateSkeletons)
-        forms.append(Format::date(m_store.now(), skeleton, m_store.zone()));
+    QStringList forms{PageTexts::headerDate(m_store.now(), m_store.zone())};
+    forms.append(PageTexts::shorterHeaderDates(m_store.now(), m_store.zone()));
     m_datePill->setForms(forms);
     m_clock->setNext(Analytics::startOfDay(Analytics::localDate(m_store.now(), m_store.zone()).addDays(1), m_store.zone()));
 }

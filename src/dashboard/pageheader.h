@@ -49,9 +49,6 @@ public:
     bool showsBellDot() const;
     QAbstractButton *bell() const;
 
-    // Weekday, month and day in the locale: "Monday, June 2", "Montag, 2. Juni".
-    static QString dateText(Date date, const QTimeZone &zone, const QLocale &locale = QLocale());
-
 signals:
     void rangeChanged(TimeRange range);
 

@@ -28,10 +28,6 @@ constexpr int kGroupSpacing = 4;
 constexpr int kItemSpacing = 3;
 constexpr QMargins kGroupLabelMargins{10, 18, 0, 6};
 constexpr int kCardOuterMargin = 14;
-// A low window squeezes the list before it scrolls: first the room above the
-// group labels, then the rows, never below these.
-constexpr int kGroupLabelTopMin = 6;
-constexpr int kItemHeightMin = 34;
 
 // The product's name and a full stop in a fainter colour, painted: a rich-text
 // label would build a text document for two coloured runs.
@@ -107,7 +103,6 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->viewport()->installEventFilter(this);
     m_list = new SidebarList(scroll);
     auto *groupsColumn = new QVBoxLayout(m_list);
     groupsColumn->setContentsMargins(kListMargins);
@@ -117,7 +112,6 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
         groupColumn->setSpacing(kItemSpacing);
         auto *label = new SectionLabel(group.label, m_list);
         label->setContentsMargins(kGroupLabelMargins);
-        m_groupLabels.append(label);
         groupColumn->addWidget(label);
         for (DashPage page : group.pages) {
             auto *item = new SidebarItem(page, m_list);
@@ -161,38 +155,6 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
                         &AppStore::sessionsChanged, &AppStore::settingsChanged, &AppStore::tickCountChanged})
         m_refresh->watch(&store, signal);
     m_refresh->refreshNow();
-}
-
-bool Sidebar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-        fitRows(m_scroll->viewport()->height());
-    return QWidget::eventFilter(watched, event);
-}
-
-void Sidebar::fitRows(int available)
-{
-    int labelText = 0;
-    for (const QLabel *label : std::as_const(m_groupLabels))
-        labelText += label->sizeHint().height() - label->contentsMargins().top() - label->contentsMargins().bottom();
-    const auto groupCount = int(m_groupLabels.size()), itemCount = int(m_list->items.size());
-    const int natural = kListMargins.top() + kListMargins.bottom() + (groupCount - 1) * kGroupSpacing + labelText
-        + groupCount * (kGroupLabelMargins.top() + kGroupLabelMargins.bottom())
-        + itemCount * (SidebarItem::height + kItemSpacing);
-    int excess = std::max(0, natural - available);
-
-    const int labelSqueeze = std::min(kGroupLabelMargins.top() - kGroupLabelTopMin,
-                                      groupCount > 0 ? (excess + groupCount - 1) / groupCount : 0);
-    excess = std::max(0, excess - labelSqueeze * groupCount);
-    const int itemSqueeze = std::min(SidebarItem::height - kItemHeightMin,
-                                     itemCount > 0 ? (excess + itemCount - 1) / itemCount : 0);
-
-    QMargins labelMargins = kGroupLabelMargins;
-    labelMargins.setTop(kGroupLabelMargins.top() - labelSqueeze);
-    for (QLabel *label : std::as_const(m_groupLabels))
-        label->setContentsMargins(labelMargins);
-    for (SidebarItem *item : std::as_const(m_list->items))
-        item->setFixedHeight(SidebarItem::height - itemSqueeze);
 }
 
 QString Sidebar::shownFirstName() const

@@ -38,9 +38,6 @@ public:
     QToolButton *menuButton() const;
     QWidget *userCard() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 signals:
     // A page row was clicked: the store's page changes next (unless it is
     // the current one).
@@ -48,10 +45,6 @@ signals:
 
 private:
     void refresh();
-    // Fits the page rows into the list's height: the gaps above the group
-    // labels give way first, then the rows, down to a floor; below that the
-    // list scrolls.
-    void fitRows(int available);
     bool m_selectionChosen = false; // the next selection change came from a click here
     std::optional<DashPage> m_selectedPage;
 
@@ -59,7 +52,6 @@ private:
     QHash<DashPage, SidebarItem *> m_items;
     SidebarList *m_list;
     QScrollArea *m_scroll;
-    QList<QLabel *> m_groupLabels;
     SidebarUserCard *m_card;
     QString m_userName;
     VisibleRefresh *m_refresh;

@@ -1,6 +1,7 @@
 #include "notch/notchtabbar.h"
 
 #include "notch/notchcontroller.h"
+#include "notch/notchbackdrop.h"
 #include "notch/notchmodel.h"
 #include "notch/tabicon.h"
 #include "store/appstore.h"
@@ -170,6 +171,10 @@ void NotchTabBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar(rect());
     const QPainterPath pill = Shapes::capsule(bar);
+    // Nothing blurs the panel's own content under the bar (a tab springing
+    // to a new height slides its cards beneath it): the glass is opaque, so
+    // no card text reads through the bar.
+    BehindWindowBlur::paint(painter, pill, false);
     painter.fillPath(pill, DS::withOpacity(Qt::black, kUnderBlack));
     painter.fillPath(pill, DS::withOpacity(Qt::white, kHudFill));
     QLinearGradient border(bar.topLeft(), bar.bottomLeft());

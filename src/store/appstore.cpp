@@ -10,7 +10,6 @@
 #include "services/notifier.h"
 #include "services/processscanner.h"
 #include "services/routescanner.h"
-#include "services/shell.h"
 #include "services/storage.h"
 #include "store/activity.h"
 #include "store/hookinstallwatch.h"
@@ -574,9 +573,6 @@ AppStoreEnvironment AppStoreEnvironment::system()
     env.dataDir = Storage::dir();
     env.shell = LoginShell::path();
     env.notify = [](const QString &title, const QString &body) { Notifier::post(title, body); };
-    env.openInTerminal = [](const QString &command, const std::optional<QString> &directory, const QString &title) {
-        return bool(Shell::openInTerminal(command, directory.value_or(QString()), title));
-    };
     env.scanRoutes = [] { return RouteScanner::scan(); };
     env.scanProcesses = [home = env.home] {
         ProcessScan scan;

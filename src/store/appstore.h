@@ -64,9 +64,6 @@ struct AppStoreEnvironment
     QString dataDir; // default: the program's data folder (index cache)
     QString shell;   // runs chat replies with -lc; default: the user's login shell
     std::function<void(const QString &title, const QString &body)> notify;
-    // Runs shell text in a new terminal window; false when none could be opened.
-    std::function<bool(const QString &command, const std::optional<QString> &directory, const QString &title)>
-        openInTerminal;
     std::function<QList<AgentRoutes>()> scanRoutes;
     // Whether something is at a route place; runs on worker threads. Default: the file system.
     std::function<bool(const QString &path)> placeExists;
@@ -228,8 +225,6 @@ public:
     void pinWidget(WidgetKind kind, const std::optional<QString> &sessionId);
     void unpinWidget(const QUuid &id);
     void killServer(const DevServer &server);
-    // False when no terminal window could be opened (the view beeps).
-    bool runAction(const SavedAction &action);
 
     // --- hooks and permission prompts
     void startHookServer();

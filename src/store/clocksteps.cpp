@@ -38,10 +38,12 @@ std::optional<Date> ClockSteps::nextLongAgeChange(Date date, Date now)
     if (!std::isfinite(ahead))
         return std::nullopt;
     if (ahead > 0) {
-        // A date still to come counts down: the text changes when the whole
-        // number of its unit drops.
+        // A date still to come counts down: the text changes just after the
+        // whole number of its unit drops, which for a date a whole number of
+        // units away is now itself; the answer is the next moment a date holds.
         const Unit &unit = unitFor(ahead);
-        return date.addSeconds(-std::trunc(ahead / unit.seconds) * unit.seconds);
+        const Date drop = date.addSeconds(-std::trunc(ahead / unit.seconds) * unit.seconds);
+        return Date::fromReference(std::nextafter(drop.sinceReference, std::numeric_limits<double>::infinity()));
     }
     const double age = -ahead;
     const Unit &unit = unitFor(age);

@@ -183,6 +183,15 @@ Date monthEnd(Date now, const QTimeZone &zone)
     return Analytics::startOfDay(first.addMonths(1).addDays(-1), zone);
 }
 
+LimitLevel limitLevel(double used)
+{
+    return used < 0.55   ? LimitLevel::fine
+           : used < 0.70 ? LimitLevel::warming
+           : used < 0.80 ? LimitLevel::warm
+           : used < 0.90 ? LimitLevel::hot
+                         : LimitLevel::critical;
+}
+
 Tiles tiles(const MonthInputs &in, const AppSettings &settings, const QTimeZone &zone)
 {
     Tiles t;

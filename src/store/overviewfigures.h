@@ -68,6 +68,11 @@ struct MonthInputs
 
 Tiles tiles(const MonthInputs &inputs, const AppSettings &settings, const QTimeZone &zone);
 
+// How a limit reads at a share of it used (0..1): fine below 55 %, then
+// warming at 55, 70 and 80 %, critical from 90 %.
+enum class LimitLevel { fine, warming, warm, hot, critical };
+LimitLevel limitLevel(double used);
+
 // --- range metrics
 
 struct Metric

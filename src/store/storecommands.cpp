@@ -167,12 +167,3 @@ void AppStore::killServer(const DevServer &server)
 
     QTimer::singleShot(1500, this, [this] { refreshProcesses(); });
 }
-
-bool AppStore::runAction(const SavedAction &action)
-{
-    if (!m_env.openInTerminal)
-        return false;
-    return m_env.openInTerminal(action.command,
-                         action.directory.isEmpty() ? std::nullopt : std::optional<QString>(action.directory),
-                         action.name);
-}

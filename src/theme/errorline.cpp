@@ -1,29 +1,85 @@
 #include "theme/errorline.h"
 
 #include "theme/ds.h"
+#include "theme/elidedlabel.h"
+#include "theme/symbols.h"
 #include "theme/themefont.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
 
 namespace {
 // --- style
 constexpr int kMaximumLines = 3;
+constexpr int kDismissSide = 18;
+constexpr qreal kDismissSymbol = 10;
+constexpr int kSpacing = 6;
+
+// A small red cross that closes the line.
+class DismissButton : public QAbstractButton
+{
+public:
+    explicit DismissButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(kDismissSide, kDismissSide);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Dismiss"));
+        setToolTip(QStringLiteral("Dismiss"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(DS::withOpacity(DS::red(), isDown() ? 0.2 : 0.12));
+            painter.drawEllipse(QRectF(rect()));
+        }
+        const QRectF box(QPointF(), QSizeF(kDismissSymbol, kDismissSymbol));
+        Symbols::paint(painter, QStringLiteral("xmark"), box.translated(QRectF(rect()).center() - box.center()),
+                       DS::red(), QFont::DemiBold);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+};
 } // namespace
 
 ErrorLine::ErrorLine(qreal textSize, QWidget *parent)
-    : ElidedLabel(QString(), parent)
+    : QWidget(parent)
+    , m_text(new ElidedLabel(QString(), this))
+    , m_dismiss(new DismissButton(this))
 {
-    setMaximumLines(kMaximumLines);
-    setFont(ThemeFont::system(textSize));
-    setColor(DS::red());
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kSpacing);
+    m_text->setMaximumLines(kMaximumLines);
+    m_text->setFont(ThemeFont::system(textSize));
+    m_text->setColor(DS::red());
+    row->addWidget(m_text, 1, Qt::AlignVCenter);
+    row->addWidget(m_dismiss, 0, Qt::AlignTop);
+    connect(m_dismiss, &QAbstractButton::clicked, this, [this] { setError(QString()); });
     hide();
 }
 
 void ErrorLine::setError(const QString &error)
 {
-    setText(error);
+    m_text->setText(error);
+    setAccessibleName(error);
     setVisible(!error.isEmpty());
 }
 
 QString ErrorLine::error() const
 {
-    return isHidden() ? QString() : text();
+    return isHidden() ? QString() : m_text->text();
 }

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "theme/elidedlabel.h"
+#include <QWidget>
+
+class ElidedLabel;
+class QAbstractButton;
 
 // The sentence saying why the last attempt failed (a run that opened no
-// terminal), in red, wrapping to at most three lines; hidden while there is
-// nothing to say. Its text is plain text.
-class ErrorLine : public ElidedLabel
+// terminal), in red, wrapping to at most three lines, with a button that
+// dismisses it; hidden while there is nothing to say. Its text is plain text.
+// The owner clears it when the next act succeeds.
+class ErrorLine : public QWidget
 {
+    Q_OBJECT
 public:
     explicit ErrorLine(qreal textSize, QWidget *parent = nullptr);
 
@@ -14,4 +19,9 @@ public:
     void setError(const QString &error);
     // The sentence shown; empty while the line is hidden.
     QString error() const;
+    QAbstractButton *dismissButton() const { return m_dismiss; }
+
+private:
+    ElidedLabel *m_text;
+    QAbstractButton *m_dismiss;
 };

@@ -25,6 +25,10 @@ private:
     AgentRoutes m_routes;
 };
 
+// Its connection holds its own address and the view's map: a copy would dangle.
+static_assert(!std::is_copy_constructible_v<RouteCommands::Places<RouteView>>);
+static_assert(!std::is_copy_assignable_v<RouteCommands::Places<RouteView>>);
+
 class RouteCommandsTest : public QObject, public ViewFixture
 {
     Q_OBJECT

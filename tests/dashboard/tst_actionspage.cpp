@@ -5,6 +5,7 @@
 #include "services/storage.h"
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
+#include "theme/errorline.h"
 #include "theme/styledbutton.h"
 
 #include <QLineEdit>
@@ -231,6 +232,46 @@ private slots:
         click(rows[1]->findChild<StyledButton *>("run"));
         QVERIFY(page->error().isEmpty());
         QVERIFY(line->isHidden());
+    }
+
+    // A line about a failed run goes when the next act works or when it is
+    // dismissed; an act that does nothing leaves it.
+    void failedRunLineGoes_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("a successful add") << "add" << false;
+        QTest::newRow("an add without a command") << "empty add" << true;
+        QTest::newRow("a remove") << "remove" << false;
+        QTest::newRow("a run that works") << "run" << false;
+        QTest::newRow("dismissed") << "dismiss" << false;
+    }
+    void failedRunLineGoes()
+    {
+        QFETCH(QString, next);
+        QFETCH(bool, stays);
+        store->setActions({action("Serve", "python3 -m http.server", "~/site"), action("List", "ls -la")});
+        auto page = shownPage();
+        page->flush();
+        desktop.succeeds = false;
+        click(shownRows<ActionRow>(*page).first()->findChild<StyledButton *>("run"));
+        auto *line = page->findChild<ErrorLine *>("actionError");
+        QVERIFY(line && line->isVisible());
+        desktop.succeeds = true;
+        if (next == "add" || next == "empty add") {
+            page->setName("Build");
+            page->setCommand(next == "add" ? "make" : "");
+            click(page->findChild<StyledButton *>("add"));
+        } else if (next == "remove") {
+            click(shownRows<ActionRow>(*page).last()->findChild<StyledButton *>("delete"));
+        } else if (next == "run") {
+            click(shownRows<ActionRow>(*page).last()->findChild<StyledButton *>("run"));
+        } else {
+            QVERIFY(line->dismissButton()->isVisible());
+            click(line->dismissButton());
+        }
+        QCOMPARE(line->isVisible(), stays);
+        QCOMPARE(page->error().isEmpty(), !stays);
     }
 
     // The error line names the real reason no window opened.

@@ -109,6 +109,7 @@ private slots:
     void readsOnlyWhatChanged();
     void hiddenPageMakesNoBubbles();
     void longAnswerShowsInPieces();
+    void longAnswerReadsOnWithoutASeam();
     void longAnswerPieceEnds_data();
     void longAnswerPieceEnds();
     void headerAndNames();
@@ -637,7 +638,7 @@ void TestChatPage::hiddenPageMakesNoBubbles()
     QCOMPARE(bubbleTexts(page).size(), ChatPage::kFirstEntries);
 }
 
-// A very long answer shows plain, a bounded piece at a time, the rest on demand.
+// A very long answer shows a bounded piece at a time, the rest on demand.
 void TestChatPage::longAnswerShowsInPieces()
 {
     RecordingDesktopActions desktop;
@@ -648,7 +649,7 @@ void TestChatPage::longAnswerShowsInPieces()
     QCOMPARE(pieces->shownChars(), ChatBubbles::kPieceChars);
     QList<ChatText *> shown = pieces->findChildren<ChatText *>();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first()->text(), hostile.left(ChatBubbles::kPieceChars)); // as typed, no markup read
+    QVERIFY(shown.first()->text().size() <= ChatBubbles::kPieceChars);
     QVERIFY(!pieces->moreButton()->isHidden());
     QVERIFY(pieces->moreButton()->text().contains(QString::number(hostile.size())));
     // A press adds one piece at once and the next ones a turn each.
@@ -661,16 +662,61 @@ void TestChatPage::longAnswerShowsInPieces()
         pieces->showMore();
         QTRY_VERIFY(!pieces->adding());
     }
-    QString whole;
-    for (ChatText *piece : pieces->findChildren<ChatText *>())
-        whole += piece->text();
-    QCOMPARE(whole, hostile);
+    QCOMPARE(pieces->shownChars(), hostile.size());
 
     // Up to the bound an answer is one text with its Markdown.
     std::unique_ptr<QWidget> bounded =
         bubble(ChatEntry::Role::assistant, "**b**" + QString(ChatBubbles::kLongAnswerChars - 5, 'x'), desktop);
     QVERIFY(qobject_cast<ChatText *>(bounded.get()));
     QVERIFY(qobject_cast<ChatText *>(bounded.get())->text().startsWith("bxxx"));
+}
+
+// Shown whole, a long answer reads as one text: the pieces stack without a
+// gap, as high together as the answer laid out at once, and Markdown reads
+// the same as in one text (a strong span never left as asterisks at a cut).
+void TestChatPage::longAnswerReadsOnWithoutASeam()
+{
+    RecordingDesktopActions desktop;
+    QStringList paragraphs;
+    for (int i = 0; paragraphs.join("\n\n").size() < 4 * ChatBubbles::kLongAnswerChars; ++i) {
+        QString paragraph = QString("Step %1 keeps **the strong words of this step\nacross a line feed** and `code %1`, "
+                                    "then a [link](https://example.com/%1).")
+                                .arg(i);
+        paragraph += QString(" More plain words follow here.").repeated(1 + (i * 7) % 23);
+        if (i % 5 == 0)
+            paragraph += "\n- a list line as typed\n- and another";
+        paragraphs << paragraph;
+    }
+    const QString text = paragraphs.join("\n\n");
+    std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, text, desktop);
+    auto *pieces = qobject_cast<LongText *>(answer.get());
+    QVERIFY(pieces);
+    while (!pieces->moreButton()->isHidden()) {
+        pieces->showMore();
+        QTRY_VERIFY(!pieces->adding());
+    }
+    const QList<ChatText *> shown = pieces->findChildren<ChatText *>();
+    QVERIFY(shown.size() > 4);
+
+    ChatText whole(ChatBubbles::assistantHtml(text), ChatText::Format::html);
+    whole.setFont(shown.first()->font());
+    QStringList read;
+    int height = 0;
+    constexpr int kWidth = 640;
+    for (ChatText *piece : shown) {
+        read << piece->text();
+        height += piece->heightForWidth(kWidth);
+        QVERIFY2(!piece->text().contains("**"), qPrintable(piece->text().left(200)));
+    }
+    QCOMPARE(read.join("\n"), whole.text());
+    QCOMPARE(height, whole.heightForWidth(kWidth));
+
+    // Laid out, each piece starts where the one above ends.
+    answer->resize(kWidth, answer->heightForWidth(kWidth));
+    answer->show();
+    QTRY_VERIFY(answer->isVisible());
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        QCOMPARE(shown[i]->geometry().top(), shown[i - 1]->geometry().bottom() + 1);
 }
 
 void TestChatPage::longAnswerPieceEnds_data()
@@ -680,6 +726,14 @@ void TestChatPage::longAnswerPieceEnds_data()
     QTest::addColumn<qsizetype>("expected");
     QTest::newRow("the rest fits") << QString("abc") << qsizetype(0) << qsizetype(3);
     QTest::newRow("no line feed") << QString(30, 'a') << qsizetype(0) << qsizetype(10);
+    QTest::newRow("a paragraph end before a later line feed") << QString("abcdef\n\nhi\njklmno") << qsizetype(0)
+                                                              << qsizetype(8);
+    QTest::newRow("a paragraph end just past the piece") << QString("abcdefghijk\n\nlmn") << qsizetype(0)
+                                                         << qsizetype(13);
+    QTest::newRow("a paragraph end a second piece away is too far")
+        << QString("abcdefghijklmnopqrstuvwxyz\n\nz") << qsizetype(0) << qsizetype(10);
+    QTest::newRow("after a late space") << QString("abcdef ghijklmnop") << qsizetype(0) << qsizetype(7);
+    QTest::newRow("an early space is no place") << QString("ab cdefghijklmnop") << qsizetype(0) << qsizetype(10);
     QTest::newRow("after a late line feed") << QString("abcdefg\nhijklmn") << qsizetype(0) << qsizetype(8);
     QTest::newRow("an early line feed is no place") << QString("ab\ncdefghijklmn") << qsizetype(0) << qsizetype(10);
     QTest::newRow("from the middle") << QString("0123456789abcdef\nghijklmnop") << qsizetype(10) << qsizetype(17);

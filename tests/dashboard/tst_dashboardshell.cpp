@@ -6,6 +6,7 @@
 #include "dashboard/sidebar.h"
 #include "dashboardfixture.h"
 #include "support/pixels.h"
+#include "store/pagetexts.h"
 #include "store/sidebarfigures.h"
 #include "theme/ds.h"
 #include "theme/segmented.h"
@@ -116,24 +117,6 @@ private slots:
         QVERIFY(!sidebar.shownComputerName().isEmpty());
     }
 
-    void datePillInTheLocale_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("en_US") << "en_US" << "Monday, June 2";
-        QTest::newRow("de_DE") << "de_DE" << "Montag, 2. Juni";
-    }
-
-    void datePillInTheLocale()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QString, expected);
-        const QTimeZone berlin("Europe/Berlin");
-        // Late on the 1st in UTC is already the 2nd in Berlin.
-        const Date date = Date::fromDateTime(QDateTime(QDate(2025, 6, 1), QTime(22, 30), QTimeZone::utc()));
-        QCOMPARE(PageHeader::dateText(date, berlin, QLocale(locale)), expected);
-    }
-
     // In a narrow window the pill shows a shorter date rather than a cut one;
     // with room, the full date.
     void datePillShortensBeforeItIsCut_data()
@@ -159,9 +142,9 @@ private slots:
         QVERIFY(header);
         const QString shown = header->shownDateText();
         QVERIFY2(!shown.isEmpty() && !shown.endsWith(QChar(0x2026)), qPrintable(shown));
-        const QStringList forms{PageHeader::dateText(f.store->now(), f.store->zone(), QLocale(locale)),
-                                Format::date(f.store->now(), u"EEEMMMd", f.store->zone(), QLocale(locale)),
-                                Format::date(f.store->now(), u"MMMd", f.store->zone(), QLocale(locale))};
+        const QStringList forms =
+            QStringList{PageTexts::headerDate(f.store->now(), f.store->zone(), QLocale(locale))}
+            + PageTexts::shorterHeaderDates(f.store->now(), f.store->zone(), QLocale(locale));
         QVERIFY2(forms.contains(shown), qPrintable(shown));
         if (width >= 1600)
             QCOMPARE(shown, forms.first());
@@ -280,21 +263,21 @@ private slots:
         QVERIFY(!sidebar.item(DashPage::usage)->isHovering()); // the selected row has no hover look
     }
 
-    // Every page row shows whole above the user card, from the window's
-    // minimum height up; a lower window scrolls the list, keeping the chosen
-    // row in sight.
-    void sidebarRowsFitAboveTheUserCard_data()
+    // Every page row keeps its full height at any window height; the list
+    // shows above the user card, and where it is too long for the room it
+    // scrolls, keeping the chosen row in sight.
+    void sidebarRowsKeepTheirHeight_data()
     {
         QTest::addColumn<int>("height");
-        QTest::addColumn<bool>("squeezed");
+        QTest::addColumn<bool>("scrolls");
         QTest::newRow("700, the minimum") << 700 << true;
         QTest::newRow("860") << 860 << false;
         QTest::newRow("1200") << 1200 << false;
     }
-    void sidebarRowsFitAboveTheUserCard()
+    void sidebarRowsKeepTheirHeight()
     {
         QFETCH(int, height);
-        QFETCH(bool, squeezed);
+        QFETCH(bool, scrolls);
         DashboardFixture f;
         DashboardView &view = f.show();
         f.window->resize(1080, height);
@@ -305,19 +288,22 @@ private slots:
         QVERIFY(card.bottom() < height);
         QWidget *viewport = sidebar.item(DashPage::overview)->parentWidget()->parentWidget();
         const QRect shown(viewport->mapTo(&sidebar, QPoint()), viewport->size());
+        QVERIFY(shown.bottom() < card.top());
+        bool allShown = true;
         for (const Sidebar::Group &group : Sidebar::groups())
             for (DashPage page : group.pages) {
                 SidebarItem *item = sidebar.item(page);
+                QCOMPARE(item->geometry().height(), 42);
                 const QRect row(item->mapTo(&sidebar, QPoint()), item->size());
-                QVERIFY2(shown.contains(row) && row.bottom() < card.top(),
-                         qPrintable(DashPages::rawValue(page) + QStringLiteral(" at %1..%2, list %3..%4, card from %5")
-                                        .arg(row.top()).arg(row.bottom()).arg(shown.top()).arg(shown.bottom())
-                                        .arg(card.top())));
+                allShown = allShown && shown.contains(row);
             }
-        // Rows squeeze only where they must, and never to less than their icon tile and a margin.
-        for (SidebarItem *item : sidebar.findChildren<SidebarItem *>()) {
-            QVERIFY(item->geometry().height() >= 34);
-            QCOMPARE(item->geometry().height() < SidebarItem::height, squeezed);
+        QCOMPARE(!allShown, scrolls);
+        if (scrolls) {
+            // A row below the list's end comes into sight when chosen, whole and at its height.
+            f.store->setDashPage(DashPage::widgets);
+            SidebarItem *last = sidebar.item(DashPage::widgets);
+            QTRY_VERIFY(last->isSelected());
+            QTRY_VERIFY(shown.contains(QRect(last->mapTo(&sidebar, QPoint()), last->size())));
         }
 
         // Below the minimum (a window manager may not honour it) the list

@@ -162,12 +162,21 @@ private slots:
 
         const QString label = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(locale);
         for (const QString &page : pages) {
-            // Every row shows whole above the user card, in a low window too.
-            const auto row = m_tree->leftmost(dashboard, page);
+            // Every row keeps its full height; in a low window the list
+            // scrolls (by the wheel) to bring a row whole into sight above
+            // the user card.
+            auto row = m_tree->leftmost(dashboard, page);
             QVERIFY2(row, qPrintable("no sidebar row " + page));
             const auto more = m_tree->leftmost(dashboard, "More");
             QVERIFY2(more, "no user card menu");
             const int cardTop = more->extents.center().y() - kUserCardHalf;
+            QCOMPARE(row->extents.height(), 42);
+            for (int turn = 0; turn < 30 && row->extents.bottom() >= cardTop; ++turn) {
+                QVERIFY(m_box->display().click(QPoint(row->extents.center().x(), cardTop - 60), 5));
+                QTest::qWait(100);
+                row = m_tree->leftmost(dashboard, page);
+                QVERIFY(row);
+            }
             QVERIFY2(row->extents.top() >= frame.top() && row->extents.bottom() < cardTop,
                      qPrintable(QStringLiteral("%1 row at %2..%3, user card from %4")
                                     .arg(page)

@@ -132,27 +132,46 @@ private slots:
         QVERIFY(value.figure()->shownScale() < 1);
     }
 
-    // The qualifier never loses digits: as the width shrinks it shows whole,
-    // then its figure without the words, then nothing; never a cut figure.
-    void qualifierKeepsItsFigureWhole()
+    // The qualifier keeps its words or goes whole, never a bare figure
+    // beside the figure: as the width shrinks the figure first shrinks to
+    // keep the qualifier whole, then the qualifier goes and the figure takes
+    // the line again; the figure is never cut down to its floor width.
+    void qualifierShowsWholeOrNotAtAll_data()
     {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("qualifier");
+        QTest::newRow("spend") << "$48.20" << "of $200.00";
+        QTest::newRow("tokens") << "132.9M" << "of 500.0M";
+        QTest::newRow("five-hour limit") << "20.2%" << "warning at 80%";
+        QTest::newRow("sessions, German") << "1.234" << "von 120";
+    }
+    void qualifierShowsWholeOrNotAtAll()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, qualifier);
         KPIValue value(false);
-        value.setTexts(QStringLiteral("$48.20"), QStringLiteral("of $200.00"));
-        const int figure = int(std::ceil(value.figure()->fullWidth()));
+        value.setTexts(figure, qualifier);
+        const int full = int(std::ceil(value.figure()->fullWidth()));
+        const int floor = int(std::ceil(value.figure()->floorWidth()));
         QStringList seen;
-        for (int width = figure + 120; width >= figure; --width) {
+        bool shrankForIt = false;
+        for (int width = full + 160; width >= floor; --width) {
             layOut(value, QSize(width, value.sizeHint().height()));
             const QString shown = value.qualifier()->isVisible() ? value.qualifier()->visibleLines().join(' ') : QString();
-            QVERIFY2(shown.isEmpty() || shown == "of $200.00" || shown == "$200.00",
-                     qPrintable(QStringLiteral("at %1: %2").arg(width).arg(shown)));
+            QVERIFY2(shown.isEmpty() || shown == qualifier, qPrintable(QStringLiteral("at %1: %2").arg(width).arg(shown)));
             QVERIFY(!value.figure()->isElided());
-            QCOMPARE(value.qualifier()->accessibleName(), QString("of $200.00"));
+            QCOMPARE(value.qualifier()->accessibleName(), qualifier);
+            if (!shown.isEmpty()) {
+                shrankForIt = shrankForIt || value.figure()->shownScale() < 1;
+                // Beside the figure as drawn, not over it.
+                QVERIFY(value.qualifier()->geometry().left()
+                        >= QFontMetricsF(value.figure()->shownFont()).horizontalAdvance(figure));
+            }
             if (seen.isEmpty() || seen.last() != shown)
                 seen << shown;
         }
-        QCOMPARE(seen, QStringList({"of $200.00", "$200.00", ""}));
-        QCOMPARE(KPIValue::qualifierFigure("of 1.2M"), QString("1.2M"));
-        QCOMPARE(KPIValue::qualifierFigure("Month"), QString());
+        QCOMPARE(seen, QStringList({qualifier, ""}));
+        QVERIFY(shrankForIt);
     }
 
     void tokenMixBarStaysInside_data()

@@ -200,6 +200,46 @@ private slots:
         QTRY_COMPARE(Storage::load<AppSettings>("settings.json"), std::optional(f.store->settings()));
     }
 
+    // A huge value is clamped to the largest the store accepts and shown
+    // whole, grouped, from its first digit: never only its last digits.
+    void hugeValueShowsWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1e15 en_US") << "en_US" << "1e15" << "1,000,000,000,000,000";
+        QTest::newRow("1e20, clamped, en_US") << "en_US" << "1e20" << "1,000,000,000,000,000";
+        QTest::newRow("1e15 de_DE") << "de_DE" << "1e15" << "1.000.000.000.000.000";
+        QTest::newRow("long fraction en_US") << "en_US" << "999999999999999.9" << "999,999,999,999,999.9";
+        QTest::newRow("small stays narrow") << "en_US" << "250" << "250";
+    }
+    void hugeValueShowsWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(locale));
+        SettingsFixture f(false);
+        f.show();
+        QLineEdit *edit = f.named<QLineEdit>("Monthly budget ($)");
+        QVERIFY(edit);
+        const int narrow = edit->width();
+        f.type(edit, typed);
+        QLocale::setDefault(QLocale("en_US"));
+        QCOMPARE(edit->text(), shown);
+        QTRY_VERIFY(edit->width() >= narrow);
+        // Both ends of the text lie inside the field at once: from the left
+        // inner edge the first position, from the right the last.
+        const QRect inner = edit->contentsRect();
+        const int middle = inner.center().y();
+        QCOMPARE(edit->cursorPositionAt(QPoint(inner.left() + 1, middle)), 0);
+        QCOMPARE(edit->cursorPositionAt(QPoint(inner.right() - 1, middle)), shown.size());
+        edit->end(false);
+        QCOMPARE(edit->cursorPositionAt(QPoint(inner.left() + 1, middle)), 0);
+        if (shown.size() <= 3)
+            QCOMPARE(edit->width(), narrow);
+    }
+
     void germanCommaIsADecimalMark()
     {
         QLocale::setDefault(QLocale("de_DE"));

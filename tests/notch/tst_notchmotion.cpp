@@ -288,6 +288,63 @@ private slots:
         QVERIFY(settle());
     }
 
+    // While a tab switch springs to the new height, the new tab's cards slide
+    // beneath the floating tab bar: nothing of them shows through it. The
+    // bar's shortcut half (which the switch leaves as it is) reads the same in
+    // every frame as once settled, whatever lies under it.
+    void tabSwitchShowsNoCardThroughTheBar_data()
+    {
+        QTest::addColumn<NotchTab>("before");
+        QTest::addColumn<NotchTab>("after");
+        QTest::newRow("to a taller tab") << NotchTab::servers << NotchTab::usage;
+        QTest::newRow("to a shorter tab") << NotchTab::usage << NotchTab::servers;
+    }
+    void tabSwitchShowsNoCardThroughTheBar()
+    {
+        QFETCH(NotchTab, before);
+        QFETCH(NotchTab, after);
+        SpringAnimation &motion = root->frameMotion();
+        notch->expand(before, true);
+        QVERIFY(settle());
+        QTRY_VERIFY(root->expandedView() && root->expandedView()->isVisible() && !root->findChild<SnapshotFade *>());
+        // The shortcuts' part of the bar, inside its rounded ends and border.
+        const auto shortcuts = [&](const QImage &image) {
+            NotchExpandedView *live = root->expandedView();
+            const QRect bar = live->tabBar()->geometry().translated(live->pos());
+            const QRect part(bar.right() - 120, bar.top() + 4, 100, bar.height() - 8);
+            return image.copy(QRect(part.topLeft() * image.devicePixelRatio(), part.size() * image.devicePixelRatio()));
+        };
+        notch->model().setTab(after);
+        QTRY_VERIFY(motion.state() == QAbstractAnimation::Running
+                    && motion.endValue().toRectF() == notch->model().hitRect());
+        motion.pause();
+        QList<QImage> frames;
+        QList<QImage> sheet;
+        for (int ms = 0; ms <= motion.duration(); ms += 16) {
+            motion.setCurrentTime(ms);
+            const QImage image = picture(root);
+            frames << shortcuts(image);
+            NotchExpandedView *live = root->expandedView();
+            const QRect bar = live->tabBar()->geometry().translated(live->pos());
+            sheet << image.copy(bar.adjusted(-20, -70, 20, 10));
+        }
+        motion.resume();
+        QVERIFY(settle());
+        const QImage settled = shortcuts(picture(root));
+        const QString dir = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+        if (!dir.isEmpty() && !sheet.isEmpty()) {
+            QImage contact(sheet.first().width(), sheet.first().height() * int(sheet.size()), QImage::Format_ARGB32);
+            contact.fill(Qt::white);
+            QPainter painter(&contact);
+            for (qsizetype i = 0; i < sheet.size(); ++i)
+                painter.drawImage(0, int(i) * sheet.first().height(), sheet[i]);
+            painter.end();
+            contact.save(dir + "/notch-tab-switch-" + QString(QTest::currentDataTag()).replace(' ', '-') + ".png");
+        }
+        for (qsizetype i = 0; i < frames.size(); ++i)
+            QVERIFY2(frames[i] == settled, qPrintable(QStringLiteral("frame %1 (%2 ms)").arg(i).arg(i * 16)));
+    }
+
     // Leaving during the opening turns the motion round where it is, at its
     // speed, and closes on the closing spring.
     void interruptedOpeningTurnsBack()

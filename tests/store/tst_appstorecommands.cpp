@@ -196,14 +196,6 @@ private slots:
         QCOMPARE(Storage::load<QList<WidgetSpec>>("widgets.json").value_or(QList<WidgetSpec>()).size(), 2);
     }
 
-    void runActionOpensATerminal()
-    {
-        AppStore store(environment());
-        store.runAction(SavedAction{QUuid::createUuid(), "Tests", "pnpm test", ""});
-        store.runAction(SavedAction{QUuid::createUuid(), "Dev", "pnpm dev", "/src/web"});
-        QCOMPARE(f->terminalCommands, QStringList({"pnpm test | <none> | Tests", "pnpm dev | /src/web | Dev"}));
-    }
-
     void killServerStopsOnlyTheListener()
     {
         const quint16 port = StoreFixture::freePort();

@@ -44,16 +44,30 @@ private slots:
                  qPrintable(Format::relative(date, now)));
     }
 
-    // A date still to come counts down; the short age reads "now" until a
-    // minute after it.
+    // A date still to come counts down, also from a whole number of units
+    // away; the short age reads "now" until a minute after it.
+    void futureDates_data()
+    {
+        QTest::addColumn<double>("ahead");
+        constexpr double day = 86'400;
+        const QList<std::pair<const char *, double>> aheads = {
+            {"1 h 1 min 40 s", 3700}, {"half a second", 0.5}, {"a minute", 60},     {"59 s", 59},
+            {"an hour", 3600},        {"two hours", 7200},    {"a day", day},       {"a week", 7 * day},
+            {"30 days", 30 * day},    {"a year", 365 * day},  {"59.5 s", 59.5}};
+        for (const auto &[name, ahead] : aheads)
+            QTest::newRow(name) << ahead;
+    }
     void futureDates()
     {
+        QFETCH(double, ahead);
         const Date now = Date::fromReference(700'000'000);
-        const Date date = now.addSeconds(3700); // in 1 hour
+        const Date date = now.addSeconds(ahead);
         const std::optional<Date> next = ClockSteps::nextLongAgeChange(date, now);
         QVERIFY(next && *next > now);
-        QCOMPARE(Format::relativeLong(date, next->addSeconds(-0.01)), Format::relativeLong(date, now));
-        QVERIFY(Format::relativeLong(date, next->addSeconds(0.01)) != Format::relativeLong(date, now));
+        const Date justBefore = std::max(now, next->addSeconds(-0.01));
+        QCOMPARE(Format::relativeLong(date, justBefore), Format::relativeLong(date, now));
+        QVERIFY2(Format::relativeLong(date, *next) != Format::relativeLong(date, now),
+                 qPrintable(Format::relativeLong(date, now)));
         QCOMPARE(ClockSteps::nextShortAgeChange(date, now), date.addSeconds(60));
     }
 

@@ -84,6 +84,26 @@ class TestOverviewFigures : public QObject
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
+    void limitLevelsAtTheirThresholds_data()
+    {
+        using L = OverviewFigures::LimitLevel;
+        QTest::addColumn<double>("used");
+        QTest::addColumn<L>("level");
+        const QList<std::tuple<const char *, double, L>> rows = {
+            {"none", 0, L::fine},           {"just under 55 %", 0.549, L::fine}, {"55 %", 0.55, L::warming},
+            {"69.9 %", 0.699, L::warming},  {"70 %", 0.70, L::warm},            {"80 %", 0.80, L::hot},
+            {"89.9 %", 0.899, L::hot},      {"90 %", 0.90, L::critical},        {"all", 1.0, L::critical},
+            {"over", 1.4, L::critical}};
+        for (const auto &[name, used, level] : rows)
+            QTest::newRow(name) << used << level;
+    }
+    void limitLevelsAtTheirThresholds()
+    {
+        QFETCH(double, used);
+        QFETCH(OverviewFigures::LimitLevel, level);
+        QCOMPARE(OverviewFigures::limitLevel(used), level);
+    }
+
     void tileTexts_data()
     {
         QTest::addColumn<double>("budget");

@@ -1,4 +1,5 @@
 #include "core/textutil.h"
+#include "store/pagetexts.h"
 #include "store/sessiontexts.h"
 #include "store/widgetcontent.h"
 
@@ -10,6 +11,31 @@ class PageTextsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void headerDateInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en_US") << "en_US" << "Monday, June 2";
+        QTest::newRow("de_DE") << "de_DE" << "Montag, 2. Juni";
+        QTest::newRow("fr_FR") << "fr_FR" << "lundi 2 juin";
+    }
+
+    void headerDateInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        const QTimeZone berlin("Europe/Berlin");
+        // Late on the 1st in UTC is already the 2nd in Berlin.
+        const Date date = Date::fromDateTime(QDateTime(QDate(2025, 6, 1), QTime(22, 30), QTimeZone::utc()));
+        QCOMPARE(PageTexts::headerDate(date, berlin, QLocale(locale)), expected);
+        // The shorter forms are shorter still, and name the same day.
+        const QStringList shorter = PageTexts::shorterHeaderDates(date, berlin, QLocale(locale));
+        QCOMPARE(shorter.size(), 2);
+        QVERIFY(shorter.at(0).size() < expected.size() && shorter.at(1).size() < shorter.at(0).size());
+        for (const QString &form : shorter)
+            QVERIFY2(form.contains(u'2'), qPrintable(form));
+    }
+
     void pinTitleSaysWhetherAKindIsPinned_data()
     {
         QTest::addColumn<WidgetKind>("kind");

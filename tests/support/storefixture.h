@@ -13,14 +13,13 @@
 #include <QtTest>
 
 // A fixture home and an AppStore built on it with a movable clock, a free hook
-// port and recorded notifications and terminal launches.
+// port and recorded notifications.
 struct StoreFixture
 {
     TestEnvironment env;
     Date base = Date::now();
     double offset = 0;
     QList<Activity::Notice> notices;
-    QStringList terminalCommands;
     bool realProcessScan = false;
 
     static quint16 freePort()
@@ -46,11 +45,6 @@ struct StoreFixture
         AppStoreEnvironment e = AppStoreEnvironment::system();
         e.clock = [this] { return now(); };
         e.notify = [this](const QString &title, const QString &body) { notices.append({title, body}); };
-        e.openInTerminal = [this](const QString &command, const std::optional<QString> &directory,
-                                  const QString &title) {
-            terminalCommands.append(command + " | " + directory.value_or("<none>") + " | " + title);
-            return true;
-        };
         e.scanRoutes = [] { return QList<AgentRoutes>(); };
         if (!realProcessScan) {
             e.scanProcesses = [home = env.home()] {

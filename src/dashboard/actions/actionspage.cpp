@@ -105,6 +105,7 @@ void ActionsPage::add()
 {
     if (!ActionCommands::add(m_store, m_name->text(), m_command->text(), m_directory->text()))
         return;
+    m_error->setError(QString()); // a failed run's line goes once an act works
     m_name->clear();
     m_command->clear();
     m_directory->clear();
@@ -131,6 +132,7 @@ QString ActionsPage::error() const
 void ActionsPage::remove(const QUuid &action)
 {
     ActionCommands::remove(m_store, action);
+    m_error->setError(QString());
 }
 
 void ActionsPage::refresh()

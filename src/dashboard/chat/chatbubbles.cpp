@@ -77,10 +77,10 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent)
         return row;
     }
     case ChatEntry::Role::assistant: {
-        // A long answer shows plain, a piece at a time: its cost on the GUI thread stays bounded.
+        // A long answer shows a piece at a time: its cost on the GUI thread stays bounded.
         if (entry.text.size() > kLongAnswerChars) {
             auto *pieces = new LongText(entry.text, kPieceChars, [&desktop](const QString &piece) {
-                return answerText(piece, ChatText::Format::plain, desktop);
+                return answerText(assistantHtml(piece), ChatText::Format::html, desktop);
             }, parent);
             pieces->setObjectName(QStringLiteral("longAnswer"));
             return pieces;

@@ -12,9 +12,10 @@ class DesktopActions;
 // through the desktop and only for web and mail addresses.
 namespace ChatBubbles {
 
-// An answer longer than kLongAnswerChars shows as plain text, kPieceChars at
-// a time (a piece of text without spaces costs several milliseconds to lay
-// out), so no bubble holds the GUI thread for a frame.
+// An answer longer than kLongAnswerChars shows about kPieceChars at a time
+// (a piece of text without spaces costs several milliseconds to lay out), so
+// no bubble holds the GUI thread for a frame; its Markdown is read a piece at
+// a time, the pieces ending at paragraph ends where the answer has them.
 constexpr qsizetype kLongAnswerChars = 8000;
 constexpr qsizetype kPieceChars = 2000;
 

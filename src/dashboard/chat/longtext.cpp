@@ -15,11 +15,15 @@ LongText::LongText(const QString &text, qsizetype pieceChars, std::function<QWid
                    QWidget *parent)
     : QWidget(parent), m_text(text), m_pieceChars(qMax<qsizetype>(2, pieceChars)), m_makePiece(std::move(makePiece))
 {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(kSpacing);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+    m_pieces = new QVBoxLayout;
+    m_pieces->setContentsMargins(0, 0, 0, 0);
+    m_pieces->setSpacing(0); // one text: a piece's first line follows the last one's at the line pitch
+    column->addLayout(m_pieces);
     m_more = new StyledButton(SoftButtonStyle(), QString());
-    m_layout->addWidget(m_more, 0, Qt::AlignLeft);
+    column->addWidget(m_more, 0, Qt::AlignLeft);
     connect(m_more, &QAbstractButton::clicked, this, &LongText::showMore);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toAdd = 1;
@@ -28,12 +32,23 @@ LongText::LongText(const QString &text, qsizetype pieceChars, std::function<QWid
 
 qsizetype LongText::pieceEnd(const QString &text, qsizetype from, qsizetype chars)
 {
-    qsizetype end = qMin(text.size(), from + chars);
+    const qsizetype end = qMin(text.size(), from + chars);
     if (end == text.size())
         return end;
-    const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'), end - 1);
-    if (feed >= from + chars / 2)
-        return feed + 1;
+    const qsizetype half = from + chars / 2;
+    const QLatin1StringView blankLine("\n\n");
+    // Inline Markdown is read piece by piece: a paragraph's end is where no span is open.
+    const qsizetype paragraph = text.lastIndexOf(blankLine, end - blankLine.size());
+    if (paragraph >= half)
+        return paragraph + blankLine.size();
+    const qsizetype nextParagraph = text.indexOf(blankLine, end - blankLine.size() + 1);
+    if (nextParagraph >= 0 && nextParagraph + blankLine.size() <= end + chars)
+        return nextParagraph + blankLine.size();
+    for (const QChar at : {QChar(u'\n'), QChar(u' ')}) {
+        const qsizetype found = text.lastIndexOf(at, end - 1);
+        if (found >= half)
+            return found + 1;
+    }
     return TextUtil::wholeEnd(text, end);
 }
 
@@ -49,7 +64,7 @@ void LongText::addPiece()
 {
     const qsizetype end = pieceEnd(m_text, m_shown, m_pieceChars);
     if (end > m_shown) {
-        m_layout->insertWidget(m_layout->count() - 1, m_makePiece(m_text.mid(m_shown, end - m_shown)));
+        m_pieces->addWidget(m_makePiece(m_text.mid(m_shown, end - m_shown)));
         m_shown = end;
     }
     m_toAdd = m_shown < m_text.size() ? m_toAdd - 1 : 0;

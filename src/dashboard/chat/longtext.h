@@ -11,12 +11,14 @@ class StyledButton;
 // A text too long to lay out at once, shown a piece at a time: the first
 // piece at once, and a few more each time "Show more" is pressed, one each
 // turn of the event loop, so no turn lays out more than a piece whatever the
-// text's length.
+// text's length. The pieces stack without a gap and end at a paragraph's end
+// where the text has one, so the next piece reads on as the same text.
 class LongText : public QWidget
 {
     Q_OBJECT
 public:
-    // makePiece makes the widget that shows one piece.
+    // makePiece makes the widget that shows one piece; a piece that ends at a
+    // line feed shows no empty line for it (the next widget starts the next line).
     LongText(const QString &text, qsizetype pieceChars, std::function<QWidget *(const QString &piece)> makePiece,
              QWidget *parent = nullptr);
 
@@ -28,9 +30,11 @@ public:
     bool adding() const { return m_toAdd > 0; }
     static constexpr int kPiecesPerPress = 8;
 
-    // Where the piece from `from` ends: at most `chars` on, after the last
-    // line feed in its second half when there is one, never inside a
-    // surrogate pair.
+    // Where the piece from `from` ends: after the last paragraph end (a blank
+    // line) in its second half, else after the first one within a second
+    // piece's length, else after its last line feed, else after its last
+    // space (all in the second half), else at most `chars` on; never inside
+    // a surrogate pair.
     static qsizetype pieceEnd(const QString &text, qsizetype from, qsizetype chars);
 
 private:
@@ -42,6 +46,6 @@ private:
     qsizetype m_shown = 0;
     int m_toAdd = 0;
     std::function<QWidget *(const QString &)> m_makePiece;
-    QVBoxLayout *m_layout;
+    QVBoxLayout *m_pieces;
     StyledButton *m_more;
 };

@@ -22,7 +22,6 @@ constexpr qreal kShrinkStep = 0.02;
 constexpr qreal kSubSize = 12.5;
 constexpr qreal kSubOpacityOnHero = 0.8;
 constexpr int kValueGap = 8;
-constexpr int kSubMinimum = 24;        // a narrower qualifier is left out
 constexpr qreal kFooterSize = 12.5;
 constexpr qreal kCaptionOpacityOnHero = 0.85;
 constexpr QMarginsF kPillPadding{8, 2, 8, 2};
@@ -188,17 +187,6 @@ int KPIValue::qualifierWidth() const
     return int(std::ceil(QFontMetricsF(m_sub->font()).horizontalAdvance(m_subText))) + margins.left() + margins.right();
 }
 
-QString KPIValue::qualifierFigure(const QString &sub)
-{
-    // From the first word that holds a digit: "of $200.00" → "$200.00".
-    const QStringList words = sub.split(u' ', Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (std::any_of(words[i].begin(), words[i].end(), [](QChar c) { return c.isDigit(); }))
-            return words.mid(i).join(u' ');
-    }
-    return QString();
-}
-
 QSize KPIValue::sizeHint() const
 {
     const QSize value = m_value->sizeHint();
@@ -211,30 +199,24 @@ void KPIValue::place()
 {
     const int w = width();
     const int full = int(std::ceil(m_value->fullWidth()));
+    const int floor = int(std::ceil(m_value->floorWidth()));
     const int subWanted = qualifierWidth();
-    // The figure takes what it needs (down to its floor) and the qualifier
-    // the rest, so the qualifier is cut before the figure shrinks.
-    const int valueWidth = std::min(w, std::max(full, w - kValueGap - subWanted));
-    const int valueShown = std::min(valueWidth, full);
-    m_value->setGeometry(0, 0, valueWidth, height());
-    const int subLeft = valueShown + kValueGap;
-    const int subWidth = w - subLeft;
+    // The qualifier shows whole, the figure shrinking (no further than its
+    // floor) to leave it room, or not at all: the figure then takes the line.
+    const bool subShown = !m_subText.isEmpty() && floor + kValueGap + subWanted <= w;
+    const int valueWidth = subShown ? std::min(full, w - kValueGap - subWanted) : std::min(full, w);
+    m_value->setGeometry(0, 0, std::max(0, valueWidth), height());
+    const qreal drawn = QFontMetricsF(m_value->shownFont()).horizontalAdvance(m_value->shownText());
+    const int subLeft = std::min(valueWidth, int(std::ceil(drawn))) + kValueGap;
     const int subHeight = m_sub->sizeHint().height();
     const int subTop = m_value->baseline() - int(std::ceil(QFontMetricsF(m_sub->font()).ascent()));
-    // The qualifier is never cut inside its figure: its words go first, then
-    // the whole of it.
-    const QFontMetricsF metrics(m_sub->font());
-    QString shown = m_subText;
-    if (metrics.horizontalAdvance(shown) > subWidth)
-        shown = qualifierFigure(m_subText);
-    if (!shown.isEmpty() && metrics.horizontalAdvance(shown) > subWidth)
-        shown.clear();
+    const QString shown = subShown ? m_subText : QString();
     if (m_sub->text() != shown) {
         m_sub->setText(shown);
         m_sub->setAccessibleName(m_subText); // a screen reader says it whole
     }
-    m_sub->setVisible(subWidth >= kSubMinimum && !shown.isEmpty());
-    m_sub->setGeometry(subLeft, subTop, std::max(0, subWidth), subHeight);
+    m_sub->setVisible(subShown);
+    m_sub->setGeometry(subLeft, subTop, std::max(0, w - subLeft), subHeight);
 }
 
 KPIFooter::KPIFooter(bool onHero, QWidget *parent) : KPILine(parent)

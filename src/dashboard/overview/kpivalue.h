@@ -84,9 +84,10 @@ protected:
 };
 
 // A tile's headline: the figure with its qualifier beside it on one baseline.
-// When the width runs short the qualifier gives up its words ("of $200.00"
-// becomes "$200.00"), then goes whole; then the figure shrinks, and only
-// below its floor size is the figure cut. No figure ever loses digits.
+// When the width runs short the figure shrinks towards its floor size to keep
+// the qualifier whole; where even that leaves too little room the qualifier
+// goes whole (never a bare figure of it beside the figure), and only below its
+// floor size is the figure cut. No figure ever loses digits.
 class KPIValue : public KPILine
 {
     Q_OBJECT
@@ -96,8 +97,6 @@ public:
     void setTexts(const QString &value, const QString &sub);
     FigureLabel *figure() const { return m_value; }
     ElidedLabel *qualifier() const { return m_sub; }
-    // The figure of a qualifier without its words; empty when it has none.
-    static QString qualifierFigure(const QString &sub);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -73,14 +73,16 @@ protected:
 
 QList<QColor> OverviewKpis::limitGradient()
 {
+    using OverviewFigures::LimitLevel;
     QList<QColor> colors;
     for (int i = 0; i < kTicks; ++i) {
-        const double t = double(i) / kTicks;
-        colors.append(t < 0.55 ? DS::green()
-                      : t < 0.70 ? DS::yellowGreen()
-                      : t < 0.80 ? DS::amber()
-                      : t < 0.90 ? DS::orange()
-                                 : DS::red());
+        switch (OverviewFigures::limitLevel(double(i) / kTicks)) {
+        case LimitLevel::fine: colors.append(DS::green()); break;
+        case LimitLevel::warming: colors.append(DS::yellowGreen()); break;
+        case LimitLevel::warm: colors.append(DS::amber()); break;
+        case LimitLevel::hot: colors.append(DS::orange()); break;
+        case LimitLevel::critical: colors.append(DS::red()); break;
+        }
     }
     return colors;
 }
@@ -108,6 +110,9 @@ OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString
     // The four tiles share the band equally, whatever their texts ask for.
     v.card->setSizePolicy(QSizePolicy::Ignored, v.card->sizePolicy().verticalPolicy());
     QWidget *body = v.card->body();
+    body->installEventFilter(this);
+    v.lineUp = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    v.card->bodyLayout()->addSpacerItem(v.lineUp);
 
     v.headline = new KPIValue(hero, body);
     v.value = v.headline->figure();
@@ -124,6 +129,27 @@ OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString
     v.right = v.footer->pill();
     v.card->addContent(v.footer);
     return v;
+}
+
+bool OverviewKpis::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Show)
+        lineUpBodies();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverviewKpis::lineUpBodies()
+{
+    int lowest = 0;
+    for (const TileView &tile : std::as_const(m_tiles))
+        lowest = std::max(lowest, tile.card->body()->y());
+    for (const TileView &tile : std::as_const(m_tiles)) {
+        const int room = lowest - tile.card->body()->y();
+        if (tile.lineUp->sizeHint().height() == room)
+            continue;
+        tile.lineUp->changeSize(0, room, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        tile.card->bodyLayout()->invalidate();
+    }
 }
 
 void OverviewKpis::show(TileView &view, const OverviewFigures::Tile &tile)

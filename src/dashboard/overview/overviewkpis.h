@@ -13,6 +13,7 @@ class TitledCard;
 class KPIFooter;
 class KPIValue;
 class QLabel;
+class QSpacerItem;
 class QVBoxLayout;
 class TickBar;
 
@@ -38,10 +39,17 @@ public:
         KPIFooter *footer = nullptr;
         ElidedLabel *left = nullptr;
         CapsuleLabel *right = nullptr;
+        QSpacerItem *lineUp = nullptr; // above the headline: room a taller title row takes in another tile
     };
     const QList<TileView> &tileViews() const { return m_tiles; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Starts every tile's headline, bar and footer at the same height, where
+    // one title row wrapped its trailing capsule and another did not.
+    void lineUpBodies();
     TileView addTile(const QString &title, const QString &trailing, const QString &icon, bool hero,
                      const QColor &barColor, std::optional<QList<QColor>> gradient);
     void show(TileView &view, const OverviewFigures::Tile &tile);

@@ -19,6 +19,22 @@ constexpr qreal kSmallSize = 12;
 constexpr int kRowSpacing = 8;
 constexpr int kFieldWidth = 140;
 constexpr QMargins kFieldPadding{6, 3, 6, 3};
+// Beside its padding a field spends its 1 px border and the line edit's own
+// 2 px margin on each side, and a pixel for the cursor.
+constexpr int kFieldChrome = 2 * 1 + 2 * 2 + 1;
+
+// Shows a stored value whole, from its first digit: a field too narrow for a
+// long value (the largest accepted is 1,000,000,000,000,000) widens for it
+// rather than show only its last digits.
+void showNumber(QLineEdit *field, double value)
+{
+    const QString text = SettingsNumber::format(value);
+    const int needed = QFontMetrics(field->font()).horizontalAdvance(text) + kFieldPadding.left()
+        + kFieldPadding.right() + kFieldChrome;
+    field->setFixedWidth(std::max(kFieldWidth, needed));
+    field->setText(text);
+    field->setCursorPosition(0);
+}
 } // namespace
 
 SettingsCard::SettingsCard(AppStore &store, const QString &title, std::optional<QString> trailing)
@@ -65,9 +81,8 @@ QWidget *SettingsCard::numberRow(const QString &label, double AppSettings::*memb
     auto *layout = row(box);
     auto *field = new TextField(bodyFont(), {}, kFieldPadding);
     field->setAccessibleName(label);
-    field->setFixedWidth(kFieldWidth);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->setText(SettingsNumber::format(m_store.settings().*member));
+    showNumber(field, m_store.settings().*member);
     // A label too long for a narrow card wraps; the field keeps its width.
     layout->addWidget(textLabel(label, kBodySize, DS::text(), true), 1);
     layout->addWidget(field, 0, Qt::AlignVCenter);
@@ -95,7 +110,7 @@ void SettingsCard::commitNumber(const NumberRow &row)
     // what is stored, so it never claims a value that will not survive.
     if (const auto value = SettingsNumber::parse(row.field->text()))
         m_store.updateSettings([&](AppSettings &settings) { settings.*row.member = *value; });
-    row.field->setText(SettingsNumber::format(m_store.settings().*row.member));
+    showNumber(row.field, m_store.settings().*row.member);
 }
 
 void SettingsCard::refresh()
@@ -103,7 +118,7 @@ void SettingsCard::refresh()
     const AppSettings &settings = m_store.settings();
     for (const NumberRow &number : std::as_const(m_numbers)) {
         if (!number.field->hasFocus())
-            number.field->setText(SettingsNumber::format(settings.*number.member));
+            showNumber(number.field, settings.*number.member);
     }
     for (const auto &[toggle, member] : std::as_const(m_switches)) {
         const QSignalBlocker blocker(toggle);

@@ -1,6 +1,7 @@
 #include "dashboard/views/viewspage.h"
 
 #include "notch/views/viewstab.h"
+#include "store/pagetexts.h"
 #include "theme/ds.h"
 #include "theme/panelcard.h"
 #include "theme/plainlabel.h"
@@ -51,13 +52,9 @@ ViewsPage::ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     addSection(new SaveProblemLine(store, AppStore::SavedFile::views));
     addSection(card);
 
-    QLabel *tipLabel = plainLabel(tip(), ThemeFont::system(kTipSize), DS::muted());
+    QLabel *tipLabel = plainLabel(PageTexts::viewsTip(), ThemeFont::system(kTipSize), DS::muted());
     tipLabel->setObjectName("tip");
     tipLabel->setWordWrap(true);
     addSection(tipLabel);
 }
 
-QString ViewsPage::tip()
-{
-    return tr("Tip: views tile terminal windows in xterm and GNOME Terminal. Other terminals open them untiled.");
-}

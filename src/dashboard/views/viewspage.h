@@ -16,7 +16,6 @@ public:
     ViewsPage(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
 
     ViewsTab *composer() const { return m_composer; }
-    static QString tip();
 
 private:
     ViewsTab *m_composer;

@@ -84,6 +84,7 @@ void ActionsTab::add()
 {
     if (!ActionCommands::add(m_store, m_name->text(), m_command->text()))
         return;
+    m_error->setError(QString()); // a failed run's line goes once an act works
     m_name->clear();
     m_command->clear();
 }
@@ -101,6 +102,7 @@ QString ActionsTab::error() const
 void ActionsTab::remove(const QUuid &action)
 {
     ActionCommands::remove(m_store, action);
+    m_error->setError(QString());
 }
 
 void ActionsTab::syncRows()

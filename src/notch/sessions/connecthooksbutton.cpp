@@ -1,5 +1,6 @@
 #include "notch/sessions/connecthooksbutton.h"
 
+#include "store/pagetexts.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/shapes.h"
@@ -18,15 +19,10 @@ constexpr qreal kRadius = 10;
 constexpr qreal kFillWhite = 0.04, kHoverWhite = 0.08;
 }
 
-QString ConnectHooksButton::explanation()
-{
-    return QStringLiteral("Connect Claude Code hooks for live tools & permission prompts");
-}
-
 ConnectHooksButton::ConnectHooksButton(QWidget *parent)
     : QAbstractButton(parent)
 {
-    setAccessibleName(explanation());
+    setAccessibleName(PageTexts::connectHooksExplanation());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
@@ -35,7 +31,7 @@ ConnectHooksButton::ConnectHooksButton(QWidget *parent)
     row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     row->setSpacing(kSpacing);
     auto *symbol = new SymbolView(QStringLiteral("link.badge.plus"), kFont, DS::notchMuted(), this);
-    auto *text = new ElidedLabel(explanation(), this);
+    auto *text = new ElidedLabel(PageTexts::connectHooksExplanation(), this);
     text->setFont(ThemeFont::system(kFont));
     text->setColor(DS::notchMuted());
     auto *action = m_action = new ElidedLabel(QStringLiteral("Connect"), this);

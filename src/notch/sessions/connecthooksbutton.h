@@ -14,7 +14,6 @@ class ConnectHooksButton : public QAbstractButton
 public:
     explicit ConnectHooksButton(QWidget *parent = nullptr);
 
-    static QString explanation();
     void setConnecting(bool connecting);
 
 protected:
