@@ -292,6 +292,10 @@ private slots:
             card->showAllButton()->click();
             QTRY_COMPARE(card->textLabel()->text(), SessionTexts::visibleMarks("$ " + command));
             QVERIFY(!card->lengthNote()->isVisible());
+            // Shown whole, its code points are still drawn as marks.
+            HiddenCharacters::Spans whole;
+            SessionTexts::visibleMarks("$ " + command, &whole);
+            QCOMPARE(card->textLabel()->marks(), whole);
         }
         card->answerButton(PermissionDecision::alwaysAllow)->click();
         QTRY_COMPARE(store->settings().alwaysAllowRules, QStringList{"Bash|$ " + command});
