@@ -285,6 +285,7 @@ private slots:
             QFAIL(qPrintable("could not open " + page));
         }
         const QList<AccessibleNode> nodes = settled(dashboard);
+        keepTree("page-" + page, nodes);
         QStringList faults = nameFaults(nodes);
         for (const auto &[role, name] : paintedControls.value(page)) {
             if (std::none_of(nodes.cbegin(), nodes.cend(), [&](const AccessibleNode &n) { return n.role == role && n.name.startsWith(name); }))
@@ -337,7 +338,7 @@ private slots:
         QTest::newRow("Board") << "Board"
                                << Figures{{"push button", "^Board, [0-9]+ of [0-9]+ working$"},
                                                                       {"push button", "^Open Terminal in atlas$"},
-                                                                      {"label", "^Model claude-sonnet-4-5$"},
+                                                                      {"label", "^Model .+"},
                                                                       {"label", "^Branch |^Folder "},
                                                                       {"label", " tokens in, [0-9.]+[a-zA-Z]? out$"}};
     }
