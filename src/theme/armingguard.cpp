@@ -199,10 +199,15 @@ void ArmingGuard::checkShownPlaces()
 {
     const QSet<ArmingGuard *> guards = shownGuards();
     for (ArmingGuard *guard : guards) {
-        if (!guard->isOnScreen() || !(*guard->m_shown == guard->placement())) {
+        if (!guard->isOnScreen()) {
             guard->unseen();
-            guard->m_watched->update();
+            continue;
         }
+        const Placement place = guard->placement();
+        if (place.visible.isEmpty())
+            guard->unseen(); // out of view: coming back into it, it is seen anew
+        else if (!(*guard->m_shown == place))
+            guard->m_watched->update(); // the next frame tells whether it moved
     }
 }
 

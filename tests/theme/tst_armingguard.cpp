@@ -117,10 +117,11 @@ private slots:
         QTest::addColumn<bool>("answers");
         const QStringList changes{"arrives",         "scrolled into view",   "list shown again",
                                   "window reopened", "replaces one under the pointer", "moves up",
-                                  "moved by its parent", "grows",           "did not move"};
+                                  "moved by its parent", "grows",           "did not move",
+                                  "moved and back before a frame"};
         for (const QString &change : changes) {
             for (const char *input : {"mouse", "Space", "Return"}) {
-                const bool stays = change == "did not move";
+                const bool stays = change == "did not move" || change == "moved and back before a frame";
                 const QByteArray name = change.toUtf8() + ", " + input;
                 QTest::newRow(name + ", +0.1 s") << change << QString(input) << 100 << stays;
                 QTest::newRow(name + ", +0.6 s") << change << QString(input) << 600 << true;
@@ -176,14 +177,21 @@ private slots:
         } else if (change == "did not move") {
             // The card below it goes: this one stays where it was.
             list.second.reset();
+        } else if (change == "moved and back before a frame") {
+            // A layout that passes through another place within one turn: no frame showed it there.
+            list.scroll->move(0, 15);
+            list.first->card->resize(300, 40);
+            list.first->card->resize(300, 60);
+            list.scroll->move(0, 0);
         }
         const qint64 changedAt = m_now;
         frame(list);
-        if (change != "did not move") {
+        const bool stays = change == "did not move" || change == "moved and back before a frame";
+        if (!stays) {
             QVERIFY2(!list.first->guard->isArmed(), "armed before its time");
             QCOMPARE(list.first->guard->shownSince(), std::optional<qint64>(changedAt));
         }
-        QCOMPARE(list.first->answer->graphicsEffect() != nullptr, change != "did not move");
+        QCOMPARE(list.first->answer->graphicsEffect() != nullptr, !stays);
 
         m_now += afterMs;
         QCOMPARE(this->answers(list.first->answer, input), answers);
