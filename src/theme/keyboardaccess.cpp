@@ -1,5 +1,6 @@
 #include "theme/keyboardaccess.h"
 
+#include "theme/armingguard.h"
 #include "theme/focusring.h"
 #include "theme/shapes.h"
 
@@ -105,7 +106,8 @@ bool KeyboardAccess::eventFilter(QObject *watched, QEvent *event)
             const auto *key = static_cast<QKeyEvent *>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button->isEnabled()) {
-                if (!key->isAutoRepeat())
+                // Once per press, and not on an answer the user has not seen yet.
+                if (!key->isAutoRepeat() && ArmingGuard::takesKey(button, *key))
                     button->click();
                 return true;
             }

@@ -126,6 +126,45 @@ private slots:
         QCOMPARE(second->body(), AppHooks::allowBody);
     }
 
+    // The agent withdraws its prompt under the resting pointer and asks
+    // another at once: the click the user meant for the first, 100 ms after
+    // the new card shows, answers nothing; a click a second later answers it.
+    void aPromptArrivingUnderThePointerTakesNoClickAtOnce()
+    {
+        launch();
+        auto withdrawn = m_hooks->ask(bashPrompt("ls", "withdrawn"));
+        const auto allow = firstAllow();
+        QVERIFY(allow);
+        QVERIFY(m_box->display().move(*allow));
+        const QRect spot(*allow - QPoint(2, 2), QSize(5, 5));
+        const auto showsAnswer = [&] {
+            const QImage image = m_box->display().grab(spot);
+            return findColour(image, image.rect(), answerColour(DS::green()), kTolerance).has_value();
+        };
+        withdrawn.reset(); // its hook's connection closes: the card goes
+        QVERIFY2(QTest::qWaitFor([&] { return !showsAnswer(); }, 60000), "the withdrawn prompt's card stayed");
+        QTest::qWait(1000); // what shows there now settles
+        const QColor before = m_box->display().grab(spot).pixelColor(2, 2);
+        const auto changed = [&] {
+            const QColor now = m_box->display().grab(spot).pixelColor(2, 2);
+            return std::max({std::abs(now.red() - before.red()), std::abs(now.green() - before.green()),
+                             std::abs(now.blue() - before.blue())})
+                > kTolerance;
+        };
+
+        auto arriving = m_hooks->ask(bashPrompt("rm -rf ~/arrival", "arriving"));
+        QVERIFY2(QTest::qWaitFor(changed, 60000), "the new prompt did not show under the pointer");
+        QTest::qWait(100);
+        QVERIFY(m_box->display().click(*allow));
+        m_box->keepScreenshot("click-after-arrival");
+        QTest::qWait(900);
+        QVERIFY2(!arriving->answered(), "a click 100 ms after the prompt showed answered it");
+
+        QVERIFY(m_box->display().click(*allow));
+        QTRY_VERIFY_WITH_TIMEOUT(arriving->answered(), 60000);
+        QCOMPARE(arriving->body(), AppHooks::allowBody);
+    }
+
     // Ctrl+Y held for 1.5 s with X's auto-repeat at 500 ms / 30 Hz, over
     // several rounds (the repeats race the next card's arming).
     void heldCtrlYAnswersOnePrompt()

@@ -3,6 +3,7 @@
 #include "dashboard/board/boardcard.h"
 #include "dashboard/board/boardcolumn.h"
 #include "dashboard/sessions/permissionrow.h"
+#include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/previewlabel.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace {
 
@@ -97,7 +99,17 @@ void TestBoardAndPrompts::permissionRowsAnswerOnce()
     QCOMPARE(first.headline(), QString::fromUtf8("\u2068web\u2069 · \u2068Bash\u2069"));
     QCOMPARE(second.headline(), QString::fromUtf8("\u2068Bash\u2069"));
     first.resize(700, 80);
-    first.show();
+    second.resize(700, 80);
+    // Both in sight for long: their answers take clicks.
+    qint64 now = 1000;
+    ArmingGuard::setClock([&now] { return now; });
+    const auto restoreClock = qScopeGuard([] { ArmingGuard::setClock({}); });
+    for (PermissionRow *row : {&first, &second}) {
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row));
+        row->repaint();
+    }
+    now += ArmingGuard::kArmingMs;
     QVERIFY(first.summary()->maximumLines() == 2);
     // The whole command, uncut and escaped, before the user allows it.
     QVERIFY(first.summary()->toolTip().contains(QString(300, 'x')));

@@ -5,9 +5,11 @@
 #include "notch/notchtabbar.h"
 #include "notch/sessions/permissioncard.h"
 #include "notch/snapshotfade.h"
+#include "theme/armingguard.h"
 #include "notchfixture.h"
 #include "theme/rendering.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 // The open notch: header, the selected tab's view and the tab bar stacked,
@@ -105,11 +107,15 @@ private slots:
         QTRY_VERIFY(!root->findChild<SnapshotFade *>());
     }
 
-    // The panel opens by itself on a prompt, and the user's eyes go to its
-    // buttons while they fade in: a click on the snapshot must answer as the
-    // live button would.
-    void aClickWhileFadingReachesTheLiveButton()
+    // The panel opens by itself on a prompt while the pointer rests where
+    // its buttons come: a click on the picture that fades in ends the fade
+    // but answers nothing (the card has not been in sight yet); the arming
+    // time after the first frame that shows the live card, a click answers.
+    void aClickWhileFadingAnswersNothing()
     {
+        qint64 now = 1000;
+        ArmingGuard::setClock([&now] { return now; });
+        const auto restoreClock = qScopeGuard([] { ArmingGuard::setClock({}); });
         std::optional<PermissionDecision> answer;
         fixture->store->handlePermission(
             QJsonObject{{"session_id", "s1"}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
@@ -123,6 +129,7 @@ private slots:
         QTRY_VERIFY(fade->opacity() > 0);
         auto *card = root->expandedView()->findChild<PermissionCard *>();
         QVERIFY(card);
+        QVERIFY2(!card->armingGuard()->shownSince(), "a picture of the card counted as a frame");
         QWidget *deny = card->answerButton(PermissionDecision::deny);
         QWidget *window = root->window();
         const QPoint at = deny->mapTo(window, deny->rect().center());
@@ -134,10 +141,50 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(reached(), 60000);
 
+        now += 5000;
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
-        QCOMPARE(answer, std::optional(PermissionDecision::deny));
+        QCOMPARE(answer, std::nullopt);
         QVERIFY(!fade || !fade->isRunning());
         QVERIFY(root->expandedView()->isVisible());
+
+        // The frame settles; a frame shows the card where it stays.
+        QTRY_COMPARE_WITH_TIMEOUT(notch->model().shownRect(), notch->model().hitRect(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->armingGuard()->shownSince(), 60000);
+        window->repaint();
+        const qint64 shownAt = *card->armingGuard()->shownSince();
+        now = shownAt + 100;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, deny->mapTo(window, deny->rect().center()));
+        QCOMPARE(answer, std::nullopt);
+        now = shownAt + 600;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, deny->mapTo(window, deny->rect().center()));
+        QCOMPARE(answer, std::optional(PermissionDecision::deny));
+    }
+
+    // Each opening of the panel shows the card anew: closed and opened
+    // again, it is disarmed for the arming time from the frame that shows it.
+    void anOpeningShowsTheCardAnew()
+    {
+        qint64 now = 1000;
+        ArmingGuard::setClock([&now] { return now; });
+        const auto restoreClock = qScopeGuard([] { ArmingGuard::setClock({}); });
+        fixture->store->handlePermission(
+            QJsonObject{{"session_id", "s1"}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
+                        {"hook_event_name", "PermissionRequest"}, {"tool_input", QJsonObject{{"command", "ls"}}}},
+            [](std::optional<PermissionDecision>) {});
+        NotchRootView *root = notch->rootView();
+        for (int opening = 0; opening < 2; ++opening) {
+            notch->expand(NotchTab::sessions, false);
+            QTRY_VERIFY_WITH_TIMEOUT(!root->findChild<SnapshotFade *>(), 60000);
+            auto *card = root->expandedView()->findChild<PermissionCard *>();
+            QVERIFY(card);
+            QTRY_VERIFY_WITH_TIMEOUT(card->armingGuard()->shownSince() == now, 60000);
+            QVERIFY(!card->armingGuard()->isArmed());
+            now += 5000;
+            QVERIFY(card->mayAnswer());
+            notch->collapse();
+            QTRY_VERIFY_WITH_TIMEOUT(!root->findChild<SnapshotFade *>(), 60000);
+            now += 5000;
+        }
     }
 };
 

@@ -56,9 +56,8 @@ class SessionsBlackBoxTest : public QObject
         return *found + QPoint(24, 4);
     }
 
-    // One click, as a user gives it, answers: the card may still be fading
-    // in (the panel opened by itself a moment ago), and a click on the fading
-    // card counts like one on the live card.
+    // One click, as a user gives it, answers once the card shows its answers
+    // at full strength (armed, after its time in sight).
     bool clickAnswers(QPoint point, WaitingHook &client)
     {
         return m_box->display().click(point) && QTest::qWaitFor([&] { return client.answered(); }, 60000);

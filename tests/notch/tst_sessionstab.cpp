@@ -1,5 +1,6 @@
 #include "notch/sessions/connecthooksbutton.h"
 #include "notch/sessions/permissioncard.h"
+#include "theme/armingguard.h"
 #include "notch/sessions/permissionshortcuts.h"
 #include "notch/sessions/sessioncard.h"
 #include "notch/sessions/sessionstab.h"
@@ -67,9 +68,12 @@ class SessionsTabTest : public QObject, public ViewFixture
         return tab;
     }
 
+    // The keys act once they own a card and that card has been in sight for its arming time.
     static void waitArmed(SessionsTab &tab)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(tab.shortcuts().isArmed(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab.shortcuts().isArmed() && tab.shortcuts().owner()
+                                     && tab.shortcuts().owner()->armingGuard()->isArmed(),
+                                 60000);
     }
 
 private slots:

@@ -2,7 +2,9 @@
 
 #include "core/textutil.h"
 #include "store/appstore.h"
+#include "store/promptspeech.h"
 #include "store/sessiontexts.h"
+#include "theme/accessibletext.h"
 #include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -63,12 +65,23 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_deny = new StyledButton(SoftButtonStyle(), QStringLiteral("Deny"));
     m_always = new StyledButton(SoftButtonStyle(), QStringLiteral("Always allow"));
     m_allow = new StyledButton(DarkButtonStyle(), QStringLiteral("Allow"));
-    // A row that moves up into the place of an answered one takes no click meant for that one.
+    // A row takes no answer, by click or key, before it has been in sight where it is.
     m_guard = new ArmingGuard(this);
     for (StyledButton *button : {m_deny, m_always, m_allow}) {
         row->addWidget(button, 0, Qt::AlignVCenter);
         m_guard->guard(button);
     }
+    // For a screen reader: a group named for the prompt, whose answers say
+    // what they answer, and whose preview holds the whole command.
+    const QString preview = PromptSpeech::preview(request);
+    AccessibleText::attach(this, {QAccessible::Grouping, [request, preview] {
+                                      return PromptSpeech::groupName(request, preview);
+                                  }});
+    AccessibleText::attach(m_summary->textLabel(), {QAccessible::StaticText, [preview] { return preview; },
+                                                    [request] { return PromptSpeech::wholeText(request); }});
+    for (StyledButton *button : {m_deny, m_always, m_allow})
+        button->setAccessibleDescription(preview);
+
     connect(m_deny, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::deny); });
     connect(m_always, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
     connect(m_allow, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::allow); });

@@ -14,9 +14,9 @@ class StyledButton;
 
 // One pending permission prompt: the folder and tool, the call's summary on
 // at most two lines (the whole request in its tooltip), and Deny, Always
-// allow and Allow. A prompt is answered once; later clicks do nothing, and a
-// row that moved up into the place of an answered one takes a click only
-// after its arming time, its answers dimmed until then.
+// allow and Allow. A prompt is answered once; later clicks do nothing. The
+// row takes an answer (click, Space or Return) only once it has been in
+// sight where it is for its arming time, its answers dimmed until then.
 class PermissionRow : public QWidget
 {
     Q_OBJECT
@@ -30,6 +30,7 @@ public:
     StyledButton *denyButton() const { return m_deny; }
     StyledButton *alwaysButton() const { return m_always; }
     StyledButton *allowButton() const { return m_allow; }
+    ArmingGuard *armingGuard() const { return m_guard; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,8 +6,10 @@
 #include "notch/sessions/plainbutton.h"
 #include "store/appstore.h"
 #include "store/commandpreview.h"
+#include "store/promptspeech.h"
 #include "store/sessionsfigures.h"
 #include "store/sessiontexts.h"
+#include "theme/accessibletext.h"
 #include "theme/agenticon.h"
 #include "theme/armingguard.h"
 #include "theme/ds.h"
@@ -241,8 +243,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     });
     column->addWidget(box);
 
-    // A card that slides into the place of an answered one takes no click
-    // meant for that one.
+    // A card takes no answer before it has been in sight where it is.
     m_guard = new ArmingGuard(this);
     auto *answers = new QHBoxLayout;
     answers->setSpacing(kAnswerSpacing);
@@ -267,6 +268,18 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     connect(m_terminal, &QAbstractButton::clicked, this, &PermissionCard::openTerminal);
     column->addLayout(terminalRow);
 
+    // For a screen reader: a group named for the prompt, whose answers say
+    // what they answer, and whose text holds the whole command.
+    const QString preview = PromptSpeech::preview(request);
+    AccessibleText::attach(this, {QAccessible::Grouping, [request, preview] {
+                                      return PromptSpeech::groupName(request, preview);
+                                  }});
+    AccessibleText::attach(m_text, {QAccessible::StaticText, [preview] { return preview; },
+                                    [request] { return PromptSpeech::wholeText(request); }});
+    for (QWidget *button : {static_cast<QWidget *>(m_deny), static_cast<QWidget *>(m_always),
+                            static_cast<QWidget *>(m_allow)})
+        button->setAccessibleDescription(preview);
+
     updateLabel(store.sessions());
     updateShowAll();
 }
@@ -283,6 +296,11 @@ void PermissionCard::answer(PermissionDecision decision)
     // The store removes the prompt and the tab then removes this card
     // (later, never inside this click).
     m_store.decide(m_request, decision);
+}
+
+bool PermissionCard::mayAnswer()
+{
+    return m_guard->mayAnswer();
 }
 
 void PermissionCard::openTerminal()

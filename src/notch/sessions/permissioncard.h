@@ -50,9 +50,10 @@ private:
 // The card of one pending permission prompt: who asks, for which tool, the
 // whole text the answer applies to, and Deny, Always allow and Allow. The
 // card answers its request once; a second click, or a click after the prompt
-// was answered elsewhere, sends nothing; when it moves into the place of an
-// answered card, its answers show dimmed until its arming time. The keyboard shortcuts are not the
-// card's own: the sessions tab hands them to one card at a time.
+// was answered elsewhere, sends nothing; until it has been in sight where it
+// is for its arming time (it arrived, came into view or moved), its answers
+// show dimmed and take nothing. The keyboard shortcuts are not the card's
+// own: the sessions tab hands them to one card at a time.
 class PermissionCard : public NotchCard
 {
     Q_OBJECT
@@ -65,6 +66,8 @@ public:
 
     // Answers through the store, the first time only.
     void answer(PermissionDecision decision);
+    // Whether the card has been in sight, where it is, for its arming time.
+    bool mayAnswer();
     // Brings a running terminal forward; beeps when there is none.
     void openTerminal();
 
@@ -74,6 +77,7 @@ public:
 
     PermissionAnswerButton *answerButton(PermissionDecision decision) const;
     QAbstractButton *terminalButton() const { return m_terminal; }
+    ArmingGuard *armingGuard() const { return m_guard; }
     QAbstractButton *showAllButton() const { return m_showAll; }
     ElidedLabel *textLabel() const { return m_text; }
     // The whole request as the card shows it, hidden characters marked.

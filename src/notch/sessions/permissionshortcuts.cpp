@@ -1,6 +1,6 @@
 #include "notch/sessions/permissionshortcuts.h"
 
-#include "notch/sessions/keygestures.h"
+#include "theme/keygestures.h"
 #include "notch/sessions/permissioncard.h"
 
 #include <QShortcut>
@@ -30,7 +30,11 @@ PermissionShortcuts::PermissionShortcuts(QWidget *host)
     };
     for (const PermissionDecision decision :
          {PermissionDecision::allow, PermissionDecision::alwaysAllow, PermissionDecision::deny}) {
-        add(PermissionCard::keyFor(decision), [decision](PermissionCard &card) { card.answer(decision); });
+        // Not to a card the user has not seen where it is now.
+        add(PermissionCard::keyFor(decision), [decision](PermissionCard &card) {
+            if (card.mayAnswer())
+                card.answer(decision);
+        });
     }
     add(PermissionCard::terminalKey(), [](PermissionCard &card) { card.openTerminal(); });
 }

@@ -1,4 +1,4 @@
-#include "notch/sessions/keygestures.h"
+#include "theme/keygestures.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -67,20 +67,22 @@ qint64 KeyGestures::timeOf(const QKeyEvent *event) const
     return event->timestamp() != 0 ? qint64(event->timestamp()) : m_clock.elapsed();
 }
 
+void KeyGestures::see(const QKeyEvent &event)
+{
+    if (event.type() == QEvent::KeyRelease)
+        release(event.key(), timeOf(&event));
+    else
+        press(event.key(), event.isAutoRepeat(), timeOf(&event));
+}
+
 bool KeyGestures::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ShortcutOverride:
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        press(key->key(), key->isAutoRepeat(), timeOf(key));
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        see(*static_cast<const QKeyEvent *>(event));
         break;
-    }
-    case QEvent::KeyRelease: {
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        release(key->key(), timeOf(key));
-        break;
-    }
     case QEvent::WindowDeactivate:
         // The release of a key held now goes to another window: the next
         // press is taken as a new one.

@@ -33,6 +33,8 @@ public:
     // The press and release of key at a time in ms (tests feed these directly).
     void press(int key, bool autoRepeat, qint64 at);
     void release(int key, qint64 at);
+    // A key event as it comes; seeing the same event twice changes nothing.
+    void see(const QKeyEvent &event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
