@@ -11,6 +11,7 @@
 // takes about 40 s; --no-periodic leaves that phase out.
 
 #include "benchhome.h"
+#include "bigsettings.h"
 #include "busystretches.h"
 #include "silentdesktop.h"
 
@@ -34,20 +35,6 @@
 namespace {
 constexpr double kStallBudgetMs = 50;
 constexpr int kPeriodicLookMs = 30000;
-
-// A settings file of about `megabytes` MB: a long allow list, as a user's
-// file that collected years of permissions looks.
-QByteArray bigSettings(int megabytes)
-{
-    QByteArray bytes = "{\n  \"model\": \"opus\",\n  \"permissions\": {\n    \"allow\": [\n";
-    const qsizetype target = qsizetype(megabytes) << 20;
-    for (int n = 0; bytes.size() < target; ++n) {
-        bytes += "      \"Bash(npm run build --workspace packages/service-" + QByteArray::number(n)
-            + " -- --mode production --output-path dist/service)\",\n";
-    }
-    bytes += "      \"Read(~/src/**)\"\n    ]\n  }\n}\n";
-    return bytes;
-}
 
 StyledButton *findButton(QWidget &page, const QString &text)
 {

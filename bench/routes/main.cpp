@@ -12,6 +12,7 @@
 // worker saves.
 
 #include "benchhome.h"
+#include "bigsettings.h"
 #include "busystretches.h"
 
 #include "services/routescanner.h"
@@ -34,23 +35,13 @@ constexpr double kStallBudgetMs = 50;
 constexpr int kChangeEveryMs = 10000;
 constexpr int kScanEveryMs = 2000;
 
-// A settings file of about `megabytes` MB declaring `servers` MCP servers,
-// with a long allow list, as a user's file that collected years of
-// permissions looks.
-QByteArray bigSettings(int megabytes, int servers)
+// The big settings file, declaring `servers` MCP servers.
+QByteArray settingsWithServers(int megabytes, int servers)
 {
-    QByteArray bytes = "{\n  \"mcpServers\": {\n";
+    QByteArray head = "  \"mcpServers\": {\n";
     for (int n = 0; n < servers; ++n)
-        bytes += "    \"server-" + QByteArray::number(n) + "\": {\"command\": \"npx\"}"
-            + (n + 1 < servers ? ",\n" : "\n");
-    bytes += "  },\n  \"permissions\": {\n    \"allow\": [\n";
-    const qsizetype target = qsizetype(megabytes) << 20;
-    for (int n = 0; bytes.size() < target; ++n) {
-        bytes += "      \"Bash(npm run build --workspace packages/service-" + QByteArray::number(n)
-            + " -- --mode production --output-path dist/service)\",\n";
-    }
-    bytes += "      \"Read(~/src/**)\"\n    ]\n  }\n}\n";
-    return bytes;
+        head += "    \"server-" + QByteArray::number(n) + "\": {\"command\": \"npx\"}" + (n + 1 < servers ? ",\n" : "\n");
+    return bigSettings(megabytes, head + "  },\n");
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -75,7 +66,7 @@ int main(int argc, char **argv)
 
     QDir().mkpath(home.path() + "/.claude");
     const QString settings = home.path() + "/.claude/settings.json";
-    if (!writeFile(settings, bigSettings(megabytes, 1)))
+    if (!writeFile(settings, settingsWithServers(megabytes, 1)))
         return 1;
     std::printf("tarnwick-bench-routes: ~/.claude/settings.json of %.1f MB, changed every %d s, scanned every %d s "
                 "%s, for %d s\n",
@@ -107,7 +98,7 @@ int main(int argc, char **argv)
         if (writer.joinable())
             writer.join();
         writer = std::thread([&, next = servers + 1] {
-            if (writeFile(settings, bigSettings(megabytes, next)))
+            if (writeFile(settings, settingsWithServers(megabytes, next)))
                 servers = next;
             writing = false;
         });
