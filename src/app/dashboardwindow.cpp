@@ -47,9 +47,10 @@ DashboardWindow::DashboardWindow(UserDefaults &defaults, QWidget *content, QWidg
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
 
     const QByteArray saved = m_defaults.value(frameKey).toByteArray();
-    if (saved.isEmpty() || !restoreGeometry(saved))
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
         placeFirst();
-    else
+        m_frameGuessed = true;
+    } else
         keepOnScreen();
     m_restoring = false;
 
@@ -90,9 +91,7 @@ QRect DashboardWindow::shownFrame() const
 
 QMargins DashboardWindow::frameMargins() const
 {
-    const QRect outer = shownFrame(), inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    return windowHandle() ? X11Overlay::frameExtents(windowHandle()) : QMargins();
 }
 
 void DashboardWindow::keepOnScreen()
@@ -137,6 +136,12 @@ void DashboardWindow::checkFrame()
     if (m_framesToCheck <= 0 || !isVisible() || isMaximized() || isFullScreen())
         return;
     --m_framesToCheck;
+    // The first size was worked out without the frame: again, with it.
+    if (m_frameGuessed && !frameMargins().isNull() && !isMaximized()) {
+        m_frameGuessed = false;
+        placeFirst();
+        return;
+    }
     keepOnScreen();
 }
 

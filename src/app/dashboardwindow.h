@@ -55,5 +55,6 @@ private:
     QWidget *m_content = nullptr;
     bool m_restoring = true;
     int m_framesToCheck = 0;
+    bool m_frameGuessed = false; // placed first before the window manager's frame was known
     QTimer m_saveTimer; // a drag or resize saves once, when it settles
 };

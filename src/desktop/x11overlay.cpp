@@ -212,6 +212,24 @@ QRect frameGeometry(QWindow *window)
                  qRound((geometry->height + border) / scale));
 }
 
+QMargins frameExtents(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return window ? window->frameMargins() : QMargins();
+    const xcb_atom_t extents = atom(c, QByteArrayLiteral("_NET_FRAME_EXTENTS"));
+    if (extents == XCB_ATOM_NONE)
+        return {};
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16)
+        return {};
+    const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    const qreal scale = window->devicePixelRatio();
+    // left, right, top, bottom
+    return QMargins(qCeil(v[0] / scale), qCeil(v[2] / scale), qCeil(v[1] / scale), qCeil(v[3] / scale));
+}
+
 bool pointerButtonDown()
 {
     xcb_connection_t *c = connection();

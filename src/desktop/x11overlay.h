@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRegion>
 #include <QtGlobal>
 
@@ -47,6 +48,11 @@ void setOnAllDesktops(QWindow *window);
 // the window manager has not yet been reported to the window. Off X, the
 // frame geometry Qt knows.
 QRect frameGeometry(QWindow *window);
+
+// The frame the window manager put round the window, as it states it
+// (_NET_FRAME_EXTENTS; logical pixels); none yet: null margins. Off X, the
+// frame margins Qt knows.
+QMargins frameExtents(QWindow *window);
 
 // A pointer button is held down (the user is still dragging something).
 bool pointerButtonDown();
