@@ -5,6 +5,7 @@
 #include "notch/notchmodel.h"
 #include "notch/tabicon.h"
 #include "store/appstore.h"
+#include "theme/behindwindowblur.h"
 #include "theme/ds.h"
 #include "theme/shapes.h"
 #include "theme/spring.h"
