@@ -21,12 +21,15 @@ QPoint grip(const QRect &window) { return {window.center().x(), window.bottom() 
 QPoint bottomLeft(const QRect &window) { return {window.left(), window.bottom() + 1}; }
 // The card's bottom padding, clear of the rounded corners.
 QRect bottomPadding(const QRect &window) { return {window.left() + 16, window.bottom() - 9, window.width() - 32, 6}; }
-// The card's fill as it shows without a compositor: on the black window.
+// The card's fill as it shows without a compositor.
 QColor cardFill()
 {
+    // The opaque glass (no compositor here) under the card's faint white.
     const qreal alpha = DS::notchCard().alphaF();
-    return QColor::fromRgbF(float(DS::notchCard().redF() * alpha), float(DS::notchCard().greenF() * alpha),
-                            float(DS::notchCard().blueF() * alpha));
+    const QColor glass = DS::notchTint();
+    const auto over = [&](float under, float top) { return float(under * (1 - alpha) + top * alpha); };
+    return QColor::fromRgbF(over(glass.redF(), DS::notchCard().redF()), over(glass.greenF(), DS::notchCard().greenF()),
+                            over(glass.blueF(), DS::notchCard().blueF()));
 }
 }
 
