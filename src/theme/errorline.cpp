@@ -1,5 +1,6 @@
 #include "theme/errorline.h"
 
+#include "theme/announcement.h"
 #include "theme/ds.h"
 #include "theme/themefont.h"
 
@@ -15,12 +16,17 @@ ErrorLine::ErrorLine(qreal textSize, QWidget *parent)
     setFont(ThemeFont::system(textSize));
     setColor(DS::red());
     hide();
+    Announcement::mark(this, Announcement::Kind::alert);
 }
 
 void ErrorLine::setError(const QString &error)
 {
+    // A line that shows already is told again; one that appears tells itself.
+    const bool shownBefore = isVisible() && text() != error;
     setText(error);
     setVisible(!error.isEmpty());
+    if (shownBefore)
+        Announcement::announce(this);
 }
 
 QString ErrorLine::error() const

@@ -4,7 +4,8 @@
 
 // The sentence saying why the last attempt failed (a run that opened no
 // terminal), in red, wrapping to at most three lines; hidden while there is
-// nothing to say. Its text is plain text.
+// nothing to say. Its text is plain text. Screen readers hear it as an
+// alert when it appears or changes.
 class ErrorLine : public ElidedLabel
 {
 public:

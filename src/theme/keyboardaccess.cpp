@@ -1,6 +1,7 @@
 #include "theme/keyboardaccess.h"
 
 #include "theme/focusring.h"
+#include "theme/plaindescriptions.h"
 #include "theme/shapes.h"
 
 #include <QAbstractButton>
@@ -54,6 +55,7 @@ void KeyboardAccess::install()
     static KeyboardAccess *access = [] {
         auto *made = new KeyboardAccess(qApp);
         qApp->installEventFilter(made);
+        PlainDescriptions::install(); // what screen readers read of tooltips, app-wide as well
         return made;
     }();
     Q_UNUSED(access);

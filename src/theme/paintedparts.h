@@ -40,4 +40,8 @@ public:
     static void install();
     // Tells screen readers that the checked state of part of widget changed.
     static void announceChecked(QWidget *widget, int part);
+    // Tells screen readers that the keyboard is on part of widget (which has
+    // the focus). Queued, it comes after the focus event Qt sends for the
+    // widget itself when the widget has just taken the focus.
+    static void announceFocus(QWidget *widget, int part, bool queued = false);
 };

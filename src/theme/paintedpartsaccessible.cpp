@@ -116,6 +116,23 @@ void PaintedParts::announceChecked(QWidget *widget, int part)
     QAccessible::updateAccessibility(&event);
 }
 
+void PaintedParts::announceFocus(QWidget *widget, int part, bool queued)
+{
+    if (!QAccessible::isActive())
+        return;
+    const auto send = [widget = QPointer<QWidget>(widget), part] {
+        if (!widget || !widget->hasFocus())
+            return;
+        QAccessibleEvent focus(widget, QAccessible::Focus);
+        focus.setChild(part);
+        QAccessible::updateAccessibility(&focus);
+    };
+    if (queued)
+        QMetaObject::invokeMethod(widget, send, Qt::QueuedConnection);
+    else
+        send();
+}
+
 PaintedPartsAccessible::PaintedPartsAccessible(QWidget *widget, PaintedParts *parts)
     : QAccessibleWidget(widget, parts->groupRole()), m_parts(parts)
 {
