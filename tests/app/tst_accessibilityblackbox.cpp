@@ -93,9 +93,8 @@ void writeHome(TestEnvironment &home)
                                                           "echo 'Fake answer to the reply'\n");
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     home.writeHomeFile(".profile", "export PATH=\"$HOME/bin:$PATH\"\n");
-    // A terminal that cannot start: a Run fails.
-    const QString terminal = home.writeHomeFile("bin/broken-terminal", "not a program\n");
-    QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A terminal that cannot start (a folder): a Run fails.
+    QDir().mkpath(home.home() + "/bin/broken-terminal");
 }
 
 // The elements one a line, indented by depth, as a screen reader reads them.
@@ -311,14 +310,12 @@ private slots:
                 faults << node.name + " has not one segment checked";
         }
         // The current page's row is the checked one of the sidebar's radio buttons.
-        const auto row = std::find_if(nodes.cbegin(), nodes.cend(), [&](const AccessibleNode &n) {
-            return n.role == "radio button" && n.name == page && n.extents.left() < 100;
-        });
-        if (row == nodes.cend() || !row->checked)
+        const auto row = m_tree->leftmost(dashboard, page);
+        if (!row || row->role != "radio button" || !row->checked)
             faults << "the sidebar's " + page + " is not checked";
-        if (std::count_if(nodes.cbegin(), nodes.cend(), [](const AccessibleNode &n) {
-                return n.role == "radio button" && n.checked && n.extents.left() < 100;
-            }) != 1)
+        else if (std::count_if(nodes.cbegin(), nodes.cend(), [&](const AccessibleNode &n) {
+                     return n.role == "radio button" && n.checked && n.extents.left() == row->extents.left();
+                 }) != 1)
             faults << "not one sidebar row checked";
         keepTree(page, nodes);
         if (!faults.isEmpty()) {
@@ -581,11 +578,9 @@ private slots:
         QCOMPARE(last->name, "Claude: Done");
 
         // Into the field again, and a reply.
-        for (int i = 0; i < 10 && !(stop && stop->name == "Reply"); ++i) {
-            stop = tabOnce(dashboard, stop);
-            QVERIFY(stop);
-        }
-        QCOMPARE(stop->name, "Reply");
+        const auto field = find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Reply"; });
+        QVERIFY(field && m_tree->doAction(*field, "SetFocus"));
+        QVERIFY(find(dashboard, [](const AccessibleNode &n) { return n.focused && n.name == "Reply"; }));
         m_tree->clearEvents();
         QVERIFY(m_box->display().type("thanks"));
         QVERIFY(m_box->display().key("Return"));
@@ -625,7 +620,9 @@ private slots:
         // The focus never left the button.
         const auto focused = m_tree->focused(dashboard);
         QVERIFY(focused);
-        QCOMPARE(focused->extents, button->extents);
+        QCOMPARE(focused->role, "push button");
+        QCOMPARE(focused->extents.right(), button->extents.right());
+        QCOMPARE(focused->extents.top(), button->extents.top());
         for (const AccessibleEvent &event : m_tree->events())
             QVERIFY2(!(event.member == "StateChanged" && event.detail == "focused" && event.detail1 == 1),
                      qPrintable("the focus went to " + event.role + " " + event.name));

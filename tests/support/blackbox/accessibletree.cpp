@@ -169,6 +169,8 @@ private:
     QDBusConnection m_bus;
 };
 
+AccessibleTree::AccessibleTree() = default;
+
 AccessibleTree::~AccessibleTree()
 {
     m_recorder.reset();

@@ -56,7 +56,7 @@ struct AccessibleNode
 class AccessibleTree
 {
 public:
-    AccessibleTree() = default;
+    AccessibleTree();
     ~AccessibleTree();
     AccessibleTree(const AccessibleTree &) = delete;
     AccessibleTree &operator=(const AccessibleTree &) = delete;
