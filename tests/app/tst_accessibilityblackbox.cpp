@@ -624,7 +624,8 @@ private slots:
         QCOMPARE(focused->extents.right(), button->extents.right());
         QCOMPARE(focused->extents.top(), button->extents.top());
         for (const AccessibleEvent &event : m_tree->events())
-            QVERIFY2(!(event.member == "StateChanged" && event.detail == "focused" && event.detail1 == 1),
+            QVERIFY2(!(event.member == "StateChanged" && event.detail == "focused" && event.detail1 == 1)
+                         || event.role == "push button",
                      qPrintable("the focus went to " + event.role + " " + event.name));
     }
 

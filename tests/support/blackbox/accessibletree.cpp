@@ -359,6 +359,8 @@ QList<AccessibleEvent> AccessibleTree::events() const
 
 void AccessibleTree::clearEvents()
 {
+    // Events already sent are received first, then forgotten.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     if (m_recorder)
         m_recorder->events.clear();
 }
