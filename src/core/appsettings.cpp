@@ -1,4 +1,5 @@
 #include "core/appsettings.h"
+#include "core/settingranges.h"
 
 #include "core/json.h"
 
@@ -67,6 +68,15 @@ constexpr Range numberRanges[] = {
 };
 
 } // namespace
+
+NumberRange numberRange(double AppSettings::*field)
+{
+    for (const Range &range : numberRanges) {
+        if (range.field == field)
+            return {range.low, range.high};
+    }
+    return {0, maxAmount};
+}
 
 AppSettings withinRanges(AppSettings s, const AppSettings &previous)
 {

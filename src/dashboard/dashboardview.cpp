@@ -1,6 +1,7 @@
 #include "dashboard/dashboardview.h"
 
 #include "dashboard/pagecrossfade.h"
+#include "dashboard/pageframe.h"
 #include "dashboard/pagefactory.h"
 #include "dashboard/sidebar.h"
 #include "store/appstore.h"
@@ -167,17 +168,30 @@ void DashboardView::showStorePage()
     const DashPage page = m_store.dashPage();
     if (m_page && m_shownPage == page)
         return;
-    if (m_page) {
-        // Hidden at once (its shortcuts go with it); deleted once the click
-        // or signal that got here has returned.
-        m_page->hide();
-        m_page->setParent(nullptr);
-        m_page->deleteLater();
-    }
+    // An act inside the page (a card, a row, a link) opens the next one: the
+    // focus goes to the new page's first useful place, before the old page
+    // hides, so it never passes through the sidebar or a widget about to go.
+    // A page chosen in the sidebar keeps the focus on its row.
+    QWidget *focused = window()->focusWidget();
+    const bool focusInPage = m_page && (!focused || m_page->isAncestorOf(focused));
+    QPointer<QWidget> before = m_page;
+    if (before)
+        m_panel->layout()->removeWidget(before); // the new page alone takes the panel's room
     m_page = makePage(page, m_store, m_desktop, m_panel);
     m_shownPage = page;
     m_panel->setPage(m_page);
     m_page->show();
+    if (focusInPage)
+        if (auto *frame = qobject_cast<PageFrame *>(m_page.data()))
+            if (QWidget *first = frame->firstFocus())
+                first->setFocus(Qt::OtherFocusReason);
+    if (before) {
+        // Hidden at once (its shortcuts go with it); deleted once the click
+        // or signal that got here has returned.
+        before->hide();
+        before->setParent(nullptr);
+        before->deleteLater();
+    }
 }
 
 void DashboardView::paintEvent(QPaintEvent *)

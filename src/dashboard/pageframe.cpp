@@ -46,6 +46,11 @@ void PageFrame::addSection(QWidget *section, Qt::Alignment alignment)
         m_fill->addWidget(section, 1, alignment);
 }
 
+QWidget *PageFrame::firstFocus() const
+{
+    return m_header ? m_header->title() : const_cast<PageFrame *>(this);
+}
+
 QWidget *PageFrame::content() const
 {
     return m_scroll ? m_scroll->content() : const_cast<PageFrame *>(this);

@@ -22,6 +22,9 @@ public:
     // None for a page with no header.
     PageHeader *header() const { return m_header; }
     VisibleRefresh *refresher() const { return m_refresh; }
+    // The page's first useful place, where the focus goes when an act opens
+    // the page (its title unless the page names another).
+    virtual QWidget *firstFocus() const;
     // Runs a waiting refresh now (tests and benchmarks).
     virtual void flush() { m_refresh->flush(); }
 

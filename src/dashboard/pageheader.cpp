@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +176,17 @@ protected:
     {
         if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
             update();
+        // Escape clears the search; on an empty field it leaves it.
+        if (watched == m_edit && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (m_edit->text().isEmpty()) {
+                focusNextChild();
+            } else {
+                m_edit->clear();
+                emit m_edit->textEdited(QString());
+            }
+            return true;
+        }
         return QWidget::eventFilter(watched, event);
     }
 
@@ -258,8 +270,8 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
     titleRow->setSpacing(kTitleRowSpacing);
     QFont titleFont = ThemeFont::rounded(kTitleSize, QFont::DemiBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, kTitleTracking);
-    QLabel *titleLabel = plainLabel(title, titleFont, this);
-    titleRow->addWidget(titleLabel);
+    m_title = plainLabel(title, titleFont, this);
+    titleRow->addWidget(m_title);
     m_datePill = new DatePill(this);
     m_datePill->setFont(ThemeFont::system(kPillTextSize, QFont::Medium));
     titleRow->addWidget(m_datePill);

@@ -42,6 +42,8 @@ public:
     void setTrailing(QWidget *trailing);
 
     QLineEdit *searchEdit() const;
+    // The page's title, where the focus lands when an act opens the page.
+    QWidget *title() const { return m_title; }
     Segmented *rangeSwitch() const { return m_range; }
     QString dateText() const;
     // The date as the pill shows it at its width: a shorter form where the full one does not fit.
@@ -60,6 +62,7 @@ private:
 
     AppStore &m_store;
     ClockFollow *m_clock;
+    QWidget *m_title;
     DatePill *m_datePill;
     SearchField *m_search;
     BellButton *m_bell;

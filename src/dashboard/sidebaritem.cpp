@@ -1,5 +1,6 @@
 #include "dashboard/sidebaritem.h"
 
+#include "theme/accessiblerole.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/shapes.h"
@@ -63,6 +64,9 @@ SidebarItem::SidebarItem(DashPage page, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // The rows are a group of radio buttons to screen readers: the current page's is checked.
+    AccessibleRole::set(this, QAccessible::RadioButton);
+    AccessibleRole::setChecked(this, false);
     const auto repaint = [this] {
         update();
         if (parentWidget())
@@ -86,6 +90,7 @@ void SidebarItem::setSelected(bool selected, bool animated)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    AccessibleRole::setChecked(this, selected);
     const qreal target = selected ? 1 : 0;
     if (animated && isVisible()) {
         m_selectMotion->animateTo(m_selectedAmount, target);

@@ -10,7 +10,8 @@
 
 // One page row of the sidebar: icon tile, title and optional badge. Its
 // background (selected or hovered) is drawn by the list behind it. The hover
-// look eases in and out; a selection made in the sidebar springs over.
+// look eases in and out; a selection made in the sidebar springs over. To a
+// screen reader it is a radio button, checked while its page is the current one.
 class SidebarItem : public QAbstractButton
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "notch/notchmodel.h"
 #include "notch/usagechips.h"
 #include "store/appstore.h"
+#include "theme/accessiblerole.h"
 #include "theme/ds.h"
 #include "theme/themefont.h"
 
@@ -60,6 +61,7 @@ NotchHeader::NotchHeader(NotchController &controller, QWidget *parent)
     m_dashboard->setTip(kDashboardTip);
     m_dashboard->setAccessibleName(kDashboardTip);
     m_pin->setAccessibleName(kPinTip);
+    AccessibleRole::set(m_pin, QAccessible::CheckBox); // says whether the panel is kept open
     m_refresh->setAccessibleName(QStringLiteral("Refresh"));
     m_settings->setAccessibleName(QStringLiteral("Settings"));
 
@@ -144,6 +146,7 @@ void NotchHeader::followPin()
 {
     const bool pinned = m_model.pinned();
     m_pin->setActive(pinned);
+    AccessibleRole::setChecked(m_pin, pinned);
     m_pin->setSymbol(pinned ? kPinnedSymbol : kPinSymbol);
 }
 

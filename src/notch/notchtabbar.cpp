@@ -5,6 +5,7 @@
 #include "notch/notchmodel.h"
 #include "notch/tabicon.h"
 #include "store/appstore.h"
+#include "theme/accessiblerole.h"
 #include "theme/behindwindowblur.h"
 #include "theme/ds.h"
 #include "theme/shapes.h"
@@ -73,6 +74,9 @@ NotchTabBar::NotchTabBar(NotchController &controller, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(kWidth, kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // To screen readers the tabs are page tabs, the current one selected.
+    setAccessibleName(QStringLiteral("Tabs"));
+    AccessibleRole::set(this, QAccessible::PageTabList);
 
     qreal x = kPadding;
     for (NotchTab tab : NotchTabs::allCases()) {
@@ -80,6 +84,8 @@ NotchTabBar::NotchTabBar(NotchController &controller, QWidget *parent)
         button->move(int(x), kPadding);
         button->setTip(NotchTabs::rawValue(tab));
         button->setAccessibleName(NotchTabs::rawValue(tab));
+        AccessibleRole::set(button, QAccessible::PageTab);
+        AccessibleRole::setChecked(button, false);
         connect(button, &QAbstractButton::clicked, this, [this, tab] { m_model.setTab(tab); });
         m_tabs.append(button);
         x += TabIcon::kWidth + kSpacing;

@@ -1,5 +1,7 @@
 #include "notch/tabicon.h"
 
+#include "theme/accessiblerole.h"
+
 #include "theme/ds.h"
 #include "theme/shapes.h"
 #include "theme/symbols.h"
@@ -34,6 +36,7 @@ void TabIcon::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    AccessibleRole::setChecked(this, selected); // a page tab, selected while its tab shows
     update();
 }
 

@@ -2,6 +2,13 @@
 
 namespace SettingsTexts {
 
+QString numberRejected(const QString &field, double low, double high, const QLocale &locale)
+{
+    return QStringLiteral("%1: enter a number from %2 to %3")
+        .arg(field, locale.toString(low, 'f', QLocale::FloatingPointShortest),
+             locale.toString(high, 'f', QLocale::FloatingPointShortest));
+}
+
 QString hooksExplanation(qint64 port)
 {
     return QStringLiteral("Hooks let Tarnwick see tool calls live and answer permission prompts from the notch. "

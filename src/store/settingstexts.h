@@ -6,6 +6,10 @@
 // The fixed sentences and formats the settings page's cards show.
 namespace SettingsTexts {
 
+// Why a settings field went back to the stored value: "Monthly budget ($):
+// enter a number from 0 to 100" (the bounds in the locale's digits).
+QString numberRejected(const QString &field, double low, double high, const QLocale &locale = QLocale());
+
 // What connecting the hooks does, ending in the address they talk to.
 QString hooksExplanation(qint64 port);
 // The rule as a row shows it: the "|" between tool and summary as two

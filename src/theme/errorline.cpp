@@ -1,5 +1,6 @@
 #include "theme/errorline.h"
 
+#include "theme/announcement.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/symbols.h"
@@ -70,13 +71,18 @@ ErrorLine::ErrorLine(qreal textSize, QWidget *parent)
     row->addWidget(m_dismiss, 0, Qt::AlignTop);
     connect(m_dismiss, &QAbstractButton::clicked, this, [this] { setError(QString()); });
     hide();
+    Announcement::mark(this, Announcement::Kind::alert);
 }
 
 void ErrorLine::setError(const QString &error)
 {
+    // A line that shows already is told again; one that appears tells itself.
+    const bool shownBefore = isVisible() && m_text->text() != error;
     m_text->setText(error);
     setAccessibleName(error);
     setVisible(!error.isEmpty());
+    if (shownBefore)
+        Announcement::announce(this);
 }
 
 QString ErrorLine::error() const

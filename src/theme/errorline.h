@@ -8,7 +8,8 @@ class QAbstractButton;
 // The sentence saying why the last attempt failed (a run that opened no
 // terminal), in red, wrapping to at most three lines, with a button that
 // dismisses it; hidden while there is nothing to say. Its text is plain text.
-// The owner clears it when the next act succeeds.
+// The owner clears it when the next act succeeds. Screen readers hear it as
+// an alert when it appears or changes.
 class ErrorLine : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "theme/armingguard.h"
 #include "theme/focusring.h"
+#include "theme/plaindescriptions.h"
 #include "theme/shapes.h"
 
 #include <QAbstractButton>
@@ -61,6 +62,7 @@ void KeyboardAccess::install()
     static KeyboardAccess *access = [] {
         auto *made = new KeyboardAccess(qApp);
         qApp->installEventFilter(made);
+        PlainDescriptions::install(); // what screen readers read of tooltips, app-wide as well
         return made;
     }();
     Q_UNUSED(access);

@@ -44,6 +44,10 @@ public:
     static void install();
     // Tells screen readers that the checked state of part of widget changed.
     static void announceChecked(QWidget *widget, int part);
+    // Tells screen readers that the keyboard is on part of widget (which has
+    // the focus). Queued, it comes after the focus event Qt sends for the
+    // widget itself when the widget has just taken the focus.
+    static void announceFocus(QWidget *widget, int part, bool queued = false);
     // Whether a part of this role acts (and so offers actions and the focus).
     static bool acts(QAccessible::Role role);
 };

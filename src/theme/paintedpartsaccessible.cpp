@@ -245,3 +245,20 @@ int PaintedPartsAccessible::indexOfChild(const QAccessibleInterface *child) cons
 QAccessibleInterface *PaintedPartsAccessible::childAt(int x, int y) const { return m_children.childAt(x, y); }
 
 QAccessibleInterface *PaintedPartsAccessible::focusChild() const { return m_children.focusChild(); }
+
+void PaintedParts::announceFocus(QWidget *widget, int part, bool queued)
+{
+    if (!QAccessible::isActive())
+        return;
+    const auto send = [widget = QPointer<QWidget>(widget), part] {
+        if (!widget || !widget->hasFocus())
+            return;
+        QAccessibleEvent focus(widget, QAccessible::Focus);
+        focus.setChild(part);
+        QAccessible::updateAccessibility(&focus);
+    };
+    if (queued)
+        QMetaObject::invokeMethod(widget, send, Qt::QueuedConnection);
+    else
+        send();
+}

@@ -1,5 +1,7 @@
 #include "theme/saveproblemline.h"
 
+#include "core/textutil.h"
+#include "theme/announcement.h"
 #include "theme/ds.h"
 #include "theme/themefont.h"
 
@@ -19,6 +21,7 @@ SaveProblemLine::SaveProblemLine(AppStore &store, AppStore::SavedFile file, bool
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, DS::red());
     setPalette(colors);
+    Announcement::mark(this, Announcement::Kind::alert);
     connect(&m_store, &AppStore::saveProblemsChanged, this, &SaveProblemLine::refresh);
     refresh();
 }
@@ -26,6 +29,11 @@ SaveProblemLine::SaveProblemLine(AppStore &store, AppStore::SavedFile file, bool
 void SaveProblemLine::refresh()
 {
     const QString problem = m_store.saveProblem(m_file);
+    // A line that shows already is told again; one that appears tells itself.
+    const bool shownBefore = isVisible() && problem != text();
     setText(problem);
+    setAccessibleName(TextUtil::withoutIsolates(problem));
     setVisible(!problem.isEmpty());
+    if (shownBefore)
+        Announcement::announce(this);
 }

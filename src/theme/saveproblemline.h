@@ -6,7 +6,8 @@
 
 // One line on a page or notch tab while its last change could not be written
 // ("Could not save: no space left on device (~/.local/share/Tarnwick)");
-// hidden otherwise. Dark: the notch's look.
+// hidden otherwise. Dark: the notch's look. Screen readers hear it as an
+// alert when it appears or changes.
 class SaveProblemLine : public QLabel
 {
     Q_OBJECT

@@ -195,19 +195,28 @@ void Segmented::mouseReleaseEvent(QMouseEvent *event)
 
 void Segmented::keyPressEvent(QKeyEvent *event)
 {
+    // An arrow moves the check and the focus together, as in a group of radio buttons.
     const int current = selectedIndex().value_or(-1);
+    int next = current;
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up)
-        choose(std::max(0, current - 1));
+        next = std::max(0, current - 1);
     else if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down)
-        choose(std::min(int(m_options.size()) - 1, current + 1));
+        next = std::min(int(m_options.size()) - 1, current + 1);
     else
-        QWidget::keyPressEvent(event);
+        return QWidget::keyPressEvent(event);
+    if (next == current)
+        return;
+    choose(next);
+    PaintedParts::announceFocus(this, next);
 }
 
 void Segmented::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     update();
+    // Screen readers land on the checked option, not on the group.
+    if (const std::optional<int> selected = selectedIndex())
+        PaintedParts::announceFocus(this, *selected, true);
 }
 
 void Segmented::focusOutEvent(QFocusEvent *event)

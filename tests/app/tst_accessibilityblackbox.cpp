@@ -6,7 +6,11 @@
 // action; Tab reaches named controls and Return acts; the figures of the
 // Overview, Usage, Sessions and Board pages are read by name (changes in
 // words, charts by their summaries and bars, a card's details) and both
-// windows are frames. One start of the app serves the whole suite.
+// windows are frames. The focus follows an act into the page it opens, and
+// failures and results reach a screen reader as events it speaks (an alert
+// that shows, a status whose name changes). One start of the app serves the
+// whole suite; what it reads of each page is kept as a dump beside the
+// screenshots.
 
 #include "core/date.h"
 #include "support/blackbox/accessibletree.h"
@@ -83,12 +87,46 @@ void writeSession(TestEnvironment &home, const QString &id, const QString &folde
 void writeHome(TestEnvironment &home)
 {
     writeSession(home, "s-live", "/src/atlas", "Refactor the parser", 60, 3);
-    writeSession(home, "s-hour", "/src/atlas", "Write the release notes", 50 * 60, 2);
+    // In a folder that exists: a reply runs there.
+    QDir().mkpath(home.home() + "/notes");
+    writeSession(home, "s-hour", home.home() + "/notes", "Write the release notes", 50 * 60, 2);
     writeSession(home, "s-days", "/src/web", "Fix the login form", 3 * 86400.0, 4);
     writeSession(home, "s-weeks", "/src/api", "Add rate limits", 20 * 86400.0, 6);
     writeSession(home, "s-months", "/src/api", "Move to the new queue", 100 * 86400.0, 9);
     writeSession(home, "s-year", "/src/web", "First version", 300 * 86400.0, 1);
     home.writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+    // A fake claude first on the login shell's PATH: it notes its arguments and answers.
+    const QString fake = home.writeHomeFile("bin/claude", "#!/bin/sh\n"
+                                                          "printf '%s\\n' \"$@\" > \"$HOME/claude-args\"\n"
+                                                          "echo 'Fake answer to the reply'\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    home.writeHomeFile(".profile", "export PATH=\"$HOME/bin:$PATH\"\n");
+    // A terminal that cannot start (a folder): a Run fails.
+    QDir().mkpath(home.home() + "/bin/broken-terminal");
+}
+
+// The elements one a line, indented by depth, as a screen reader reads them.
+QString treeText(const QList<AccessibleNode> &nodes)
+{
+    QString text;
+    for (const AccessibleNode &n : nodes) {
+        text += QString(n.depth * 2, ' ') + QStringLiteral("%1 \"%2\"").arg(n.role, n.name);
+        if (!n.description.isEmpty())
+            text += QStringLiteral(" (%1)").arg(n.description);
+        if (!n.text.isEmpty())
+            text += QStringLiteral(" text=\"%1\"").arg(n.text);
+        text += QString(n.focused ? " focused" : "") + (n.checked ? " checked" : "") + '\n';
+    }
+    return text;
+}
+
+// Keeps what a screen reader reads of a page beside the screenshots.
+void keepTree(const QString &label, const QList<AccessibleNode> &nodes)
+{
+    QDir().mkpath(BlackBox::artifactsFolder());
+    QFile file(BlackBox::artifactsFolder() + "/tree-" + label + ".txt");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(treeText(nodes).toUtf8());
 }
 
 bool hasIsolate(const QString &text)
@@ -201,7 +239,7 @@ class AccessibilityBlackBoxTest : public QObject
     // Opens a notch tab by its tab button's press action.
     bool openTab(const QString &tab)
     {
-        const auto button = find(notch, [&](const AccessibleNode &n) { return n.name == tab && n.role == "push button"; });
+        const auto button = find(notch, [&](const AccessibleNode &n) { return n.name == tab && n.role == "page tab"; });
         return button && m_tree->doAction(*button, "Press");
     }
 
@@ -257,8 +295,10 @@ private slots:
         m_tree = std::make_unique<AccessibleTree>();
         ACCESSIBLETREE_START(*m_tree, *m_box);
         writeHome(m_box->fixture());
-        m_app = &m_box->launch({"-page", "Overview", "-expandNotch", "YES", "-notchTab", "Sessions"},
-                               m_tree->environment());
+        QVERIFY(m_tree->listen());
+        QProcessEnvironment environment = m_tree->environment();
+        environment.insert("TERMINAL", m_box->fixture().home() + "/bin/broken-terminal");
+        m_app = &m_box->launch({"-page", "Overview", "-expandNotch", "YES", "-notchTab", "Sessions"}, environment);
         QVERIFY(m_app->waitForStarted());
         QVERIFY(m_box->display().waitForWindow(dashboard, kWaitMs));
         QVERIFY(m_box->display().waitForWindow(notch, kWaitMs));
@@ -298,6 +338,15 @@ private slots:
                 && std::count_if(shown.cbegin(), shown.cend(), [](const AccessibleNode &n) { return n.checked; }) != 1)
                 faults << node.name + " has not one segment checked";
         }
+        // The current page's row is the checked one of the sidebar's radio buttons.
+        const auto row = m_tree->leftmost(dashboard, page);
+        if (!row || row->role != "radio button" || !row->checked)
+            faults << "the sidebar's " + page + " is not checked";
+        else if (std::count_if(nodes.cbegin(), nodes.cend(), [&](const AccessibleNode &n) {
+                     return n.role == "radio button" && n.checked && n.extents.left() == row->extents.left();
+                 }) != 1)
+            faults << "not one sidebar row checked";
+        keepTree(page, nodes);
         if (!faults.isEmpty()) {
             logTree(nodes);
             m_box->keepScreenshot(page);
@@ -387,7 +436,12 @@ private slots:
         QFETCH(QString, tab);
         QVERIFY2(openTab(tab), qPrintable("no tab button " + tab));
         const QList<AccessibleNode> nodes = settled(notch);
-        const QStringList faults = nameFaults(nodes);
+        QStringList faults = nameFaults(nodes);
+        keepTree("notch-" + tab, nodes);
+        // The tab's button is the selected page tab.
+        if (std::none_of(nodes.cbegin(), nodes.cend(),
+                         [&](const AccessibleNode &n) { return n.role == "page tab" && n.name == tab && n.checked; }))
+            faults << tab + " is not the checked page tab";
         if (!faults.isEmpty()) {
             logTree(nodes);
             m_box->keepScreenshot("notch-" + tab);
@@ -570,6 +624,148 @@ private slots:
         QVERIFY(m_box->display().key("Return"));
         QVERIFY2(find(notch, [](const AccessibleNode &n) { return n.name == "Pin usage widget"; }),
                  "Return did not open the Usage tab");
+    }
+
+    // By keyboard: Tab to a Board card, Return opens its chat with the focus
+    // in the reply field; Shift+Tab to the conversation and Up reads its last
+    // message; back in the field a reply is typed and sent, and its answer is
+    // told when it has come.
+    void keyboardRoundThroughABoardCardsChat()
+    {
+        QVERIFY(openPage("Board"));
+        settled(dashboard);
+        const auto window = m_box->display().findWindow(dashboard);
+        QVERIFY(window);
+        QVERIFY(m_box->display().focus(window->id));
+        std::optional<AccessibleNode> stop;
+        for (int i = 0; i < kMostTabStops && !(stop && stop->name.startsWith("Write the release notes, ")); ++i) {
+            stop = tabOnce(dashboard, stop);
+            QVERIFY2(stop, "Tab found no next stop on the Board");
+        }
+        QVERIFY2(stop->name.startsWith("Write the release notes, "), "Tab did not reach the card");
+        m_tree->clearEvents();
+        QVERIFY(m_box->display().key("Return"));
+        const auto reply = find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Reply" && n.focused; });
+        if (!reply)
+            logTree(m_tree->nodes(dashboard));
+        QVERIFY2(reply, "the focus is not in the chat's reply field");
+        // The last focus event on the way named the field, never the sidebar.
+        const auto focusEvents = [&] {
+            QStringList names;
+            for (const AccessibleEvent &event : m_tree->events())
+                if (event.member == "StateChanged" && event.detail == "focused" && event.detail1 == 1)
+                    names << event.role + " " + event.name;
+            return names;
+        };
+        QVERIFY(m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return e.member == "StateChanged" && e.detail == "focused" && e.detail1 == 1 && e.name == "Reply";
+        }));
+        for (const QString &page : pages)
+            QVERIFY2(!focusEvents().contains("radio button " + page), qPrintable(focusEvents().join(" | ")));
+        keepTree("chat-opened", settled(dashboard));
+        m_box->keepScreenshot("chat-opened");
+
+        // Back to the conversation, and its last message.
+        for (int i = 0; i < 10 && !(stop && stop->name == "Conversation"); ++i) {
+            QVERIFY(m_box->display().key("shift+Tab"));
+            stop = find(dashboard, [&](const AccessibleNode &n) { return n.focused && n.name != "Reply"; });
+            QVERIFY(stop);
+        }
+        QCOMPARE(stop->name, "Conversation");
+        QVERIFY(m_box->display().key("Up"));
+        const auto last = find(dashboard, [](const AccessibleNode &n) { return n.focused && n.name.startsWith("Claude: "); });
+        QVERIFY2(last, "Up did not reach the last message");
+        QCOMPARE(last->name, "Claude: Done");
+
+        // Into the field again, and a reply.
+        const auto field = find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Reply"; });
+        QVERIFY(field && m_tree->doAction(*field, "SetFocus"));
+        QVERIFY(find(dashboard, [](const AccessibleNode &n) { return n.focused && n.name == "Reply"; }));
+        m_tree->clearEvents();
+        QVERIFY(m_box->display().type("thanks"));
+        QVERIFY(m_box->display().key("Return"));
+        QVERIFY2(becomes([&] { return QFile::exists(m_box->fixture().home() + "/claude-args"); }), "the reply did not run");
+        const auto answer = m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return e.role == "status bar" && e.name.contains("Fake answer to the reply")
+                && ((e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1)
+                    || (e.member == "PropertyChange" && e.detail == "accessible-name"));
+        });
+        QVERIFY2(answer, "the answer was not told");
+        m_box->keepScreenshot("chat-answered");
+    }
+
+    // Return on "Connect hooks": the focus stays on the button while the
+    // hooks are written, and the outcome is told.
+    void connectHooksKeepsTheFocusAndTellsTheOutcome()
+    {
+        QVERIFY(openPage("Settings"));
+        const auto button = find(dashboard, [](const AccessibleNode &n) {
+            return n.role == "push button" && (n.name == "Connect hooks" || n.name == "Reinstall");
+        });
+        QVERIFY2(button, "no Connect hooks button");
+        const auto window = m_box->display().findWindow(dashboard);
+        QVERIFY(window);
+        QVERIFY(m_box->display().focus(window->id));
+        QVERIFY(m_tree->doAction(*button, "SetFocus"));
+        QVERIFY(find(dashboard, [&](const AccessibleNode &n) { return n.focused && n.extents == button->extents; }));
+        m_tree->clearEvents();
+        QVERIFY(m_box->display().key("Return"));
+        const auto told = m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return (e.role == "status bar" && e.name == "Connected" && e.member == "StateChanged" && e.detail == "showing")
+                || (e.role == "alert" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1);
+        });
+        QVERIFY2(told, "the outcome was not told");
+        keepTree("settings-connected", settled(dashboard));
+        m_box->keepScreenshot("hooks-connected");
+        // The focus never left the button.
+        const auto focused = m_tree->focused(dashboard);
+        QVERIFY(focused);
+        QCOMPARE(focused->role, "push button");
+        QCOMPARE(focused->extents.right(), button->extents.right());
+        QCOMPARE(focused->extents.top(), button->extents.top());
+        for (const AccessibleEvent &event : m_tree->events())
+            QVERIFY2(!(event.member == "StateChanged" && event.detail == "focused" && event.detail1 == 1)
+                         || event.role == "push button",
+                     qPrintable("the focus went to " + event.role + " " + event.name));
+    }
+
+    // A Run whose terminal cannot start, and a save that cannot be written:
+    // each line shows as an alert, which a screen reader speaks.
+    void failuresAreAlerts()
+    {
+        QVERIFY(openPage("Actions"));
+        const auto run = find(dashboard, [](const AccessibleNode &n) {
+            return n.role == "push button" && n.name == "Run Start dev server";
+        });
+        QVERIFY2(run, "no Run button named for its action");
+        m_tree->clearEvents();
+        QVERIFY(m_tree->doAction(*run, "Press"));
+        const auto failedRun = m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return e.role == "alert" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1
+                && e.name.startsWith("Could not open a terminal window: ");
+        });
+        QVERIFY2(failedRun, "the failed run was not told");
+        m_box->keepScreenshot("run-failed");
+
+        // The actions file's place taken by a folder: the next save fails.
+        const QString file = m_box->fixture().dataHome() + "/Tarnwick/actions.json";
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        const auto remove = find(dashboard, [](const AccessibleNode &n) {
+            return n.role == "push button" && n.name == "Delete Run tests";
+        });
+        QVERIFY2(remove, "no Delete button named for its action");
+        m_tree->clearEvents();
+        QVERIFY(m_tree->doAction(*remove, "Press"));
+        const auto failedSave = m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return e.role == "alert" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1
+                && e.name.startsWith("Could not save");
+        });
+        QVERIFY(QDir(file).removeRecursively());
+        QVERIFY2(failedSave, "the failed save was not told");
+        QVERIFY(!hasIsolate(failedSave->name));
+        keepTree("actions-failed", settled(dashboard));
+        m_box->keepScreenshot("save-failed");
     }
 };
 

@@ -243,7 +243,7 @@ void TestChatPage::bubbles()
     QVERIFY(text);
     QCOMPARE(text->objectName(), "assistantText");
     QCOMPARE(text->text(), "b <i>tag</i> f"); // markup of the text itself stays literal
-    QCOMPARE(text->accessibleName(), text->text());
+    QCOMPARE(text->accessibleName(), "Claude: " + text->text()); // read with its speaker
     QVERIFY(ChatBubbles::assistantHtml("**b**").contains("<b>b</b>"));
 }
 

@@ -281,7 +281,9 @@ private slots:
     }
 
     // The file is written off the GUI thread: meanwhile the card says what
-    // runs and its buttons take no clicks; then it shows the outcome.
+    // runs and its buttons take no clicks, though they stay enabled so the
+    // focus stays on them; then it shows the outcome. The focus on Disconnect,
+    // which goes, moves to the card's other button.
     void cardShowsTheChangeRunningThenItsOutcome()
     {
         SettingsFixture f;
@@ -305,7 +307,7 @@ private slots:
         connectButton->click();
         QVERIFY(inside.tryAcquire(1, 30000));
         QTRY_COMPARE(connectButton->text(), QString("Connecting\u2026"));
-        QVERIFY(!connectButton->isEnabled());
+        QVERIFY(connectButton->isEnabled());
         QCOMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
         QTest::mouseClick(connectButton, Qt::LeftButton); // a second click meanwhile
         connectButton->click();
@@ -318,14 +320,19 @@ private slots:
         QCOMPARE(countOurHooks(f.claudeSettings()), 9);
 
         StyledButton *disconnect = f.named<StyledButton>("Disconnect");
+        disconnect->setFocus(Qt::TabFocusReason);
         disconnect->click();
         QVERIFY(inside.tryAcquire(1, 30000));
         QTRY_COMPARE(disconnect->text(), QString("Disconnecting\u2026"));
-        QVERIFY(!disconnect->isEnabled() && !connectButton->isEnabled());
+        QVERIFY(disconnect->isEnabled() && connectButton->isEnabled());
+        disconnect->click(); // ignored meanwhile
+        connectButton->click();
+        QCOMPARE(disconnect->window()->focusWidget(), disconnect);
         goOn.release();
         QTRY_COMPARE(f.cardTrailing("Claude Code hooks"), QString("Not connected"));
         QTRY_VERIFY(!disconnect->isVisible());
         QCOMPARE(connectButton->text(), QString("Connect hooks"));
+        QCOMPARE(connectButton->window()->focusWidget(), connectButton);
         QCOMPARE(replaces.load(), 2);
         QCOMPARE(countOurHooks(f.claudeSettings()), 0);
     }

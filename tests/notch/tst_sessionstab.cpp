@@ -531,7 +531,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(inside.tryAcquire(1, 30000));
         QTRY_COMPARE(action(), QString("Connecting\u2026"));
-        QVERIFY(!button->isEnabled());
+        QVERIFY(button->isEnabled()); // it keeps the focus; a press meanwhile is ignored
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(button->isVisible());
         goOn.release();

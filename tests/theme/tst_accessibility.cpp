@@ -6,13 +6,19 @@
 // light and dark controls. Painted figures are labels whose
 // text is their name, a chart's bars are labels without actions, a card's
 // painted details and buttons are its children, and the program's windows
-// are frames.
+// are frames. Error lines are alerts named by their sentence; roles given to
+// buttons carry their checked state; descriptions are tooltips' plain text.
+// (What the bridge sends is read in the accessibility black-box suite:
+// offscreen, Qt sends no events.)
 
+#include "theme/accessiblerole.h"
+#include "theme/errorline.h"
 #include "rendering.h"
 #include "theme/checkbox.h"
 #include "theme/ds.h"
 #include "theme/focusring.h"
 #include "theme/keyboardaccess.h"
+#include "theme/outsidetext.h"
 #include "theme/pressable.h"
 #include "theme/segmented.h"
 #include "theme/styledbutton.h"
@@ -175,6 +181,71 @@ private slots:
         QCOMPARE(group->focusChild(), group->child(1));
         QVERIFY(group->child(1)->state().focused);
         QVERIFY(!group->child(0)->state().focused);
+    }
+
+    // An error line is an alert named by its sentence, without isolates,
+    // shown only while it has one.
+    void errorLineIsAnAlert()
+    {
+        QWidget window;
+        auto *line = new ErrorLine(12, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        line->setError(QStringLiteral("Could not open a terminal: \u2068xterm\u2069 is missing"));
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(line);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Could not open a terminal: xterm is missing"));
+        QVERIFY(!alert->state().invisible);
+        line->setError(QStringLiteral("Could not open a terminal: no display"));
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Could not open a terminal: no display"));
+        line->setError({});
+        QVERIFY(alert->state().invisible);
+    }
+
+    // A role given to a button: its name without isolates, its checked (and,
+    // for a page tab, selected) state, and the press action.
+    void givenRolesCarryTheirState()
+    {
+        QWidget window;
+        auto *tab = new QPushButton(&window);
+        tab->setAccessibleName(QStringLiteral("\u2068Usage\u2069"));
+        AccessibleRole::set(tab, QAccessible::PageTab);
+        AccessibleRole::setChecked(tab, false);
+        QSignalSpy clicked(tab, &QAbstractButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(tab);
+        QCOMPARE(element->role(), QAccessible::PageTab);
+        QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Usage"));
+        QVERIFY(element->state().checkable);
+        QVERIFY(!element->state().selected);
+        AccessibleRole::setChecked(tab, true);
+        QVERIFY(element->state().checked && element->state().selected);
+        AccessibleRole::setChecked(tab, false);
+        QVERIFY(!element->state().checked && !element->state().selected);
+
+        element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // A rich-text tooltip reaches screen readers as its plain text; a
+    // description the widget set itself stays.
+    void descriptionsArePlainText()
+    {
+        KeyboardAccess::install();
+        QPushButton tipped(QStringLiteral("Copy"));
+        tipped.setToolTip(OutsideText::toolTip(QStringLiteral("rm -rf <build> && make")));
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(&tipped);
+        QCOMPARE(element->text(QAccessible::Description), QStringLiteral("rm -rf <build> && make"));
+        tipped.setToolTip(OutsideText::toolTip(QStringLiteral("Second line\nof two")));
+        QCOMPARE(element->text(QAccessible::Description), QStringLiteral("Second line\nof two"));
+
+        QPushButton described(QStringLiteral("Pin"));
+        described.setAccessibleDescription(QStringLiteral("Keeps the panel open"));
+        described.setToolTip(OutsideText::toolTip(QStringLiteral("Pin <b>it</b>")));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&described)->text(QAccessible::Description),
+                 QStringLiteral("Keeps the panel open"));
     }
 
     void pressableIsANamedButton()

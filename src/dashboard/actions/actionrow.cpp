@@ -1,8 +1,10 @@
 #include "dashboard/actions/actionrow.h"
 
+#include "core/textutil.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/iconchip.h"
+#include "theme/outsidetext.h"
 #include "theme/styledbutton.h"
 #include "theme/themefont.h"
 
@@ -62,11 +64,14 @@ ActionRow::ActionRow(const SavedAction &action, QWidget *parent)
 
     auto *run = new StyledButton(DarkButtonStyle(), tr("Run"), "play.fill");
     run->setObjectName("run");
+    // Every row has these buttons: each names the action it is for ("Run Say hello").
+    const QString actionName = TextUtil::withoutIsolates(OutsideText::oneLine(action.name));
+    run->setAccessibleName(tr("Run") + QStringLiteral(" ") + actionName);
     connect(run, &QAbstractButton::clicked, this, [this] { emit runRequested(m_action.id); });
     row->addWidget(run, 0, Qt::AlignVCenter);
     auto *remove = new StyledButton(SoftButtonStyle(), {}, "trash");
     remove->setObjectName("delete");
-    remove->setAccessibleName(tr("Delete"));
+    remove->setAccessibleName(tr("Delete") + QStringLiteral(" ") + actionName);
     connect(remove, &QAbstractButton::clicked, this, [this] { emit deleteRequested(m_action.id); });
     row->addWidget(remove, 0, Qt::AlignVCenter);
 }

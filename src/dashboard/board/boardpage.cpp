@@ -1,5 +1,6 @@
 #include "dashboard/board/boardpage.h"
 
+#include "dashboard/board/boardcard.h"
 #include "dashboard/board/boardcolumn.h"
 #include "store/appstore.h"
 #include "store/clocksteps.h"
@@ -51,4 +52,14 @@ void BoardPage::refresh()
     for (int i : columns.done)
         steps.cutoff(sessions.at(i).updatedAt.addSeconds(SessionsFigures::kBoardDoneWindowSeconds));
     m_clock->setNext(steps.next());
+}
+
+QWidget *BoardPage::firstFocus() const
+{
+    for (const BoardColumn *column : {m_working, m_needsYou, m_done}) {
+        const QList<BoardCard *> cards = column->cards();
+        if (!cards.isEmpty())
+            return cards.first();
+    }
+    return PageFrame::firstFocus();
 }

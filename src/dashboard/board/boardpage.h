@@ -20,6 +20,8 @@ public:
     BoardColumn *working() const { return m_working; }
     BoardColumn *needsYou() const { return m_needsYou; }
     BoardColumn *done() const { return m_done; }
+    // The first card, in the columns' order; the title when there is none.
+    QWidget *firstFocus() const override;
 
 protected:
     void refresh() override;

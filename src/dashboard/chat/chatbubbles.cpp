@@ -1,6 +1,7 @@
 #include "dashboard/chat/chatbubbles.h"
 
 #include "core/inlinemarkdown.h"
+#include "core/textutil.h"
 #include "dashboard/chat/chattext.h"
 #include "dashboard/chat/longtext.h"
 #include "desktop/desktopactions.h"
@@ -24,6 +25,16 @@ constexpr int kToolsSpacing = 4;
 constexpr int kBubbleRadius = 14;
 constexpr QMargins kBubblePadding{13, 8, 13, 8};
 constexpr int kBubbleReadingWidth = 560;
+
+const char *const kMessageProperty = "chatMessage";
+
+// Marks the element screen readers read as the message, named with its speaker.
+void nameMessage(QWidget *element, const QString &speaker, const QString &text)
+{
+    element->setProperty(kMessageProperty, true);
+    element->setFocusPolicy(Qt::ClickFocus);
+    element->setAccessibleName(speaker + QStringLiteral(": ") + TextUtil::withoutIsolates(text));
+}
 } // namespace
 
 namespace {
@@ -54,7 +65,18 @@ QString assistantHtml(const QString &text)
         + QStringLiteral("</div>");
 }
 
-QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent)
+QWidget *message(QWidget *bubble)
+{
+    if (!bubble || bubble->property(kMessageProperty).toBool())
+        return bubble;
+    for (QWidget *child : bubble->findChildren<QWidget *>()) {
+        if (child->property(kMessageProperty).toBool())
+            return child;
+    }
+    return bubble;
+}
+
+QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, const QString &agentName)
 {
     switch (entry.role) {
     case ChatEntry::Role::user: {
@@ -73,6 +95,7 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent)
         QObject::connect(bubble, &ChatText::copyRequested, bubble, [&desktop](const QString &text) {
             desktop.copyText(text);
         });
+        nameMessage(bubble, QStringLiteral("You"), bubble->text());
         layout->addWidget(bubble);
         return row;
     }
@@ -83,9 +106,12 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent)
                 return answerText(assistantHtml(piece), ChatText::Format::html, desktop);
             }, parent);
             pieces->setObjectName(QStringLiteral("longAnswer"));
+            nameMessage(pieces, agentName, entry.text);
             return pieces;
         }
-        return answerText(assistantHtml(entry.text), ChatText::Format::html, desktop, parent);
+        ChatText *answer = answerText(assistantHtml(entry.text), ChatText::Format::html, desktop, parent);
+        nameMessage(answer, agentName, answer->text());
+        return answer;
     }
     case ChatEntry::Role::tools: {
         auto *row = new QWidget(parent);
@@ -95,6 +121,7 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent)
         QLabel *text =
             plainLabel(QStringLiteral("TOOLS ") + entry.text, ThemeFont::mono(kToolsSize, QFont::DemiBold), DS::faint());
         text->setObjectName(QStringLiteral("toolsText"));
+        nameMessage(text, agentName, QStringLiteral("tools ") + entry.text);
         layout->addWidget(text);
         layout->addWidget(new SymbolView(QStringLiteral("chevron.right"), kChevron, DS::faint()));
         layout->addStretch();

@@ -19,7 +19,12 @@ namespace ChatBubbles {
 constexpr qsizetype kLongAnswerChars = 8000;
 constexpr qsizetype kPieceChars = 2000;
 
-QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent = nullptr);
+// Screen readers read each entry as one message named with its speaker:
+// "You: …", or the agent's name ("Claude: …").
+QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent = nullptr,
+              const QString &agentName = QStringLiteral("Claude"));
+// The element of a bubble that make() named: the one the arrow keys reach.
+QWidget *message(QWidget *bubble);
 
 // The rich text an assistant label shows for text.
 QString assistantHtml(const QString &text);

@@ -3,6 +3,7 @@
 #include "dashboard/chat/chatbubbles.h"
 #include "dashboard/colourdot.h"
 #include "store/sessionsfigures.h"
+#include "theme/announcement.h"
 #include "theme/contextmenu.h"
 #include "theme/slimscrollbar.h"
 #include "theme/spinner.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMultiHash>
 #include <QScopedValueRollback>
@@ -68,6 +70,7 @@ ChatMessageList::ChatMessageList(DesktopActions &desktop, QWidget *parent) : QSc
     m_liveText = plainTextLabel(ThemeFont::system(kLiveSize), DS::text());
     m_liveText->setWordWrap(true);
     m_liveText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Announcement::mark(m_liveText, Announcement::Kind::status); // the answer, told when it has come
     liveLayout->addWidget(m_liveText, 1);
     m_liveRow->hide();
     m_column->addWidget(m_liveRow);
@@ -203,7 +206,8 @@ void ChatMessageList::buildSlice()
             int at = 1; // after the progress indicator and the older bubbles made so far
             for (qsizetype i = 0; i < m_nextToBuild; ++i)
                 at += m_bubbles.at(i).widget ? 1 : 0;
-            bubble.widget = ChatBubbles::make(bubble.entry, m_desktop);
+            bubble.widget = ChatBubbles::make(bubble.entry, m_desktop, nullptr, m_agentName);
+            ChatBubbles::message(bubble.widget)->installEventFilter(this);
             bubble.widget->hide();
             if (primeLayout && bubble.widget->hasHeightForWidth())
                 bubble.widget->heightForWidth(width);
@@ -218,12 +222,71 @@ void ChatMessageList::buildSlice()
         widget->show();
     m_column->setEnabled(true);
     m_column->invalidate();
+    // Screen readers list children in the order they were made (newest
+    // first here): raised in turn, they come in reading order.
+    if (!made.isEmpty()) {
+        m_progress->raise();
+        for (const Bubble &bubble : std::as_const(m_bubbles))
+            if (bubble.widget)
+                bubble.widget->raise();
+        m_liveRow->raise();
+    }
     if (buildingBubbles())
         return;
     m_buildTimer->stop();
     emit bubblesBuilt();
     // A conversation shorter than the view cannot be scrolled up to ask for more.
     QMetaObject::invokeMethod(this, &ChatMessageList::checkNearTop, Qt::QueuedConnection);
+}
+
+QList<QWidget *> ChatMessageList::messages() const
+{
+    QList<QWidget *> found;
+    for (const Bubble &bubble : m_bubbles)
+        if (bubble.widget)
+            found.append(ChatBubbles::message(bubble.widget));
+    return found;
+}
+
+bool ChatMessageList::stepFocus(int key, qsizetype index)
+{
+    const QList<QWidget *> all = messages();
+    if (all.isEmpty())
+        return false;
+    qsizetype next = -1;
+    switch (key) {
+    case Qt::Key_Down: next = index < 0 ? 0 : index + 1; break;
+    case Qt::Key_Up: next = index < 0 ? all.size() - 1 : index - 1; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = all.size() - 1; break;
+    default: return false;
+    }
+    if (index >= 0 && (next < 0 || next >= all.size()))
+        return true; // stays on the first or last message
+    next = std::clamp<qsizetype>(next, 0, all.size() - 1);
+    QWidget *target = all.at(next);
+    ensureWidgetVisible(target, 0, 0);
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void ChatMessageList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+        && stepFocus(event->key(), -1))
+        return;
+    QScrollArea::keyPressEvent(event);
+}
+
+bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const qsizetype index = messages().indexOf(static_cast<QWidget *>(watched));
+        if (index >= 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && stepFocus(key->key(), index))
+            return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void ChatMessageList::checkNearTop()

@@ -17,6 +17,10 @@ class Spinner;
 // newest first, so no event-loop turn stalls a frame; none are made while the
 // list is hidden. The view keeps its distance from the end of the
 // conversation while bubbles are added above it, until the user scrolls.
+// Screen readers meet the messages in reading order, each named with its
+// speaker; from the list ("Conversation") Down reaches the first message and
+// Up the last, and Up and Down go from message to message (Home and End to
+// the first and last).
 class ChatMessageList : public QScrollArea
 {
     Q_OBJECT
@@ -30,6 +34,10 @@ public:
     // The live reply row with its text, and a spinner while busy.
     void showLive(const QString &text, bool busy);
     void hideLive();
+    // The name answers are read with ("Claude", "Codex").
+    void setAgentName(const QString &name) { m_agentName = name; }
+    // The messages made so far, oldest first, as the arrow keys visit them.
+    QList<QWidget *> messages() const;
 
     QWidget *content() const { return m_messages; }
     QLabel *liveText() const { return m_liveText; }
@@ -47,14 +55,19 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildSlice();
     void scrollToEnd();
     void moveView(int value);
     void checkNearTop();
+    // Moves the focus by a key from the message at index (-1: the list itself); true when it moved.
+    bool stepFocus(int key, qsizetype index);
 
     DesktopActions &m_desktop;
+    QString m_agentName = QStringLiteral("Claude");
     QWidget *m_messages;
     QVBoxLayout *m_column;
     QWidget *m_progress;

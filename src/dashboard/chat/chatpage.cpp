@@ -10,6 +10,7 @@
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
 #include "store/sessionsfigures.h"
+#include "theme/announcement.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
@@ -219,6 +220,7 @@ void ChatPage::refresh()
     if (m_shown) {
         const AgentSession &session = *m_shown;
         m_stack->setCurrentIndex(1);
+        m_messages->setAgentName(Agents::name(session.agent));
         m_dot->setColor(DS::fromRgb(Agents::color(session.agent)));
         m_project->setText(session.project());
         m_title->setText(session.title);
@@ -274,6 +276,11 @@ void ChatPage::refreshLive()
     else
         m_messages->hideLive();
     m_composer->setSession(*m_shown, busy);
+    // The answer of a reply that ran here is told once it has come.
+    const bool answered = m_replying == id && !busy;
+    m_replying = busy ? std::optional(id) : std::nullopt;
+    if (answered && m_messages->liveRowShown())
+        Announcement::announce(m_messages->liveText());
 }
 
 void ChatPage::load()
@@ -355,7 +362,15 @@ void ChatPage::replyStarted(const QString &sessionId, const QString &text)
     if (m_store.selectedChatSession() != sessionId)
         return;
     m_entries.append(ChatEntry{QUuid::createUuid(), ChatEntry::Role::user, text, m_store.now()});
+    m_replying = sessionId; // its answer is told once it has come
     if (draft().trimmed() == text) // not a draft typed since
         m_composer->setDraft(QString());
     showEntries(true);
+}
+
+QWidget *ChatPage::firstFocus() const
+{
+    if (m_stack->currentIndex() == 1)
+        return m_composer->edit();
+    return m_sidebar;
 }

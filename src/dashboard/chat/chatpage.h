@@ -51,6 +51,8 @@ public:
 
     ChatSidebar *sidebar() const { return m_sidebar; }
     ChatComposer *composer() const { return m_composer; }
+    // The reply field (the list of sessions while none is open).
+    QWidget *firstFocus() const override;
     QWidget *messageList() const;
     QLabel *liveText() const;
     ElidedLabel *projectLabel() const { return m_project; }
@@ -96,6 +98,7 @@ private:
     QList<ChatEntry> m_entries;
     bool m_loading = false;
     bool m_older = false;
+    std::optional<QString> m_replying; // the shown session while its reply ran
     qsizetype m_wanted = kFirstEntries;
     quint64 m_loadSerial = 0;
     std::optional<Source> m_loaded; // what the entries were read from

@@ -15,6 +15,7 @@
 #include "store/overviewfigures.h"
 #include "store/sessionorder.h"
 #include "theme/clockfollow.h"
+#include "theme/focusorder.h"
 
 #include <QHBoxLayout>
 
@@ -104,6 +105,12 @@ void OverviewPage::refresh()
     // The day's and the month's figures change at midnight.
     m_nextDay = Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone);
     showLive(now);
+    // Rows made just now come last in the Tab order: once they are laid out,
+    // Tab goes card by card as the page reads.
+    QMetaObject::invokeMethod(this, [this] {
+        FocusOrder::follow(FocusOrder::lastStop(header()),
+                           {m_kpis, m_metrics, m_heatmap, m_live, m_growth, m_mix, m_projects, m_activity});
+    }, Qt::QueuedConnection);
 }
 
 void OverviewPage::followClock()

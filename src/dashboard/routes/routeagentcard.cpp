@@ -32,6 +32,8 @@ RouteAgentCard::RouteAgentCard(const AgentRoutes &routes, const QString &home, Q
     for (int i = 0; i < routes.items.size(); ++i) {
         const RouteItem &item = routes.items[i];
         auto *tile = new RoutePlaceTile(item, agentColor, home, grid);
+        // Each agent has tiles of the same names: a screen reader hears whose ("Claude Code Skills").
+        tile->setAccessibleName(Agents::name(routes.agent) + QStringLiteral(" ") + item.name);
         connect(tile, &QAbstractButton::clicked, this, [this, path = item.path] { emit placeClicked(path); });
         const QPoint cell = RoutesFigures::gridCell(i);
         layout->addWidget(tile, cell.y(), cell.x());

@@ -17,6 +17,8 @@
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
 
+#include <QAccessible>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -55,8 +57,24 @@ constexpr int kHintMargin = 24;
 // pixmap at each repaint: past this many rows only the rows in sight are painted.
 constexpr int kShadowedRows = 50;
 
-const char *const kCaptions[SessionsTableModel::ColumnCount] = {"", "Date", "Session", "ID", "Model", "Tokens",
-                                                                "Spend", "Status", "Action"};
+// The rows' view. Its selection is the set of checked rows, made only
+// through the accessibility bus (a screen reader selecting a row checks it):
+// clicks and keys never select, they act as the table says.
+class SessionsView : public QTableView
+{
+public:
+    SessionsView()
+    {
+        setSelectionMode(QAbstractItemView::MultiSelection);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &, const QEvent *) const override
+    {
+        return QItemSelectionModel::NoUpdate;
+    }
+};
 }
 
 SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QString &title, std::optional<int> limit,
@@ -67,14 +85,13 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_model = new SessionsTableModel(this);
     m_model->setZone(store.zone());
     m_delegate = new SessionsRowDelegate(store, this);
-    m_view = new QTableView;
+    m_view = new SessionsView;
     m_view->setAccessibleName(title);
     makeSlim(m_view->verticalScrollBar());
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setShowGrid(false);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
     // Tab reaches the rows; arrows move between cells, Space or Return acts
     // on the current one as a click (a double click on the text) does.
     m_view->setFocusPolicy(Qt::TabFocus);
@@ -116,6 +133,16 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
         if (index.column() != SessionsTableModel::Check && index.column() != SessionsTableModel::Action)
             openRow(index.row());
     });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &chosen, const QItemSelection &dropped) {
+                if (m_syncingSelection)
+                    return;
+                for (const auto &[ranges, check] : {std::pair{chosen, true}, std::pair{dropped, false}})
+                    for (const QModelIndex &index : ranges.indexes())
+                        if (index.column() == SessionsTableModel::Check
+                            && m_selected.contains(m_model->sessionAt(index.row()).id) != check)
+                            toggleRow(index.row());
+            });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_header, qOverload<>(&QWidget::update));
 
     connect(&store, &AppStore::sessionsChanged, this, [this] {
@@ -222,6 +249,7 @@ void SessionsTable::clickSelectAll()
     m_selected = SessionsFigures::toggleAll(m_selected, m_model->rowIds());
     m_model->setSelected(m_selected);
     m_header->update();
+    syncViewSelection();
 }
 
 void SessionsTable::toggleRow(int row)
@@ -233,6 +261,34 @@ void SessionsTable::toggleRow(int row)
         m_selected.insert(id);
     m_model->setSelected(m_selected);
     m_header->update();
+    syncViewSelection();
+    announceChecked(row);
+}
+
+void SessionsTable::syncViewSelection()
+{
+    QItemSelection rows;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_selected.contains(m_model->sessionAt(row).id))
+            rows.select(m_model->index(row, 0), m_model->index(row, SessionsTableModel::ColumnCount - 1));
+    }
+    const QScopedValueRollback guard(m_syncingSelection, true);
+    m_view->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+}
+
+void SessionsTable::announceChecked(int row)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(m_view);
+    QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface *cell = cells ? cells->cellAt(row, SessionsTableModel::Check) : nullptr;
+    if (!cell)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void SessionsTable::openRow(int row)
@@ -267,7 +323,12 @@ void SessionsTable::recompute()
         m_order.rows(sessions, m_agent, m_store.search(), m_sort, m_limit, m_touched ? &*m_touched : nullptr);
     m_touched = QStringList();
     m_model->setSelected(m_selected);
-    m_model->setRows(sessions, rows);
+    {
+        // Rows that leave the view stay checked.
+        const QScopedValueRollback guard(m_syncingSelection, true);
+        m_model->setRows(sessions, rows);
+    }
+    syncViewSelection();
     const bool empty = rows.isEmpty();
     m_empty->setTexts(QStringLiteral("tray"),
                       m_store.indexing() ? QStringLiteral("Indexing transcripts…") : QStringLiteral("No sessions found"),
@@ -304,7 +365,7 @@ PaintedParts::Part SessionsTableHeader::part(int index) const
                 SessionsFigures::allSelected(m_table.selected(), m_table.rowIds())};
     const SessionsFigures::TableSort sort = m_table.sort();
     const bool active = (column == SessionsTableModel::Spend) == sort.byCost;
-    QString name = QStringLiteral("Sort by ") + QString::fromUtf8(kCaptions[column]);
+    QString name = QStringLiteral("Sort by ") + SessionsTableModel::caption(column);
     if (active)
         name += sort.ascending ? QStringLiteral(", ascending") : QStringLiteral(", descending");
     return {QAccessible::Button, name, frame, false, false};
@@ -326,11 +387,7 @@ void SessionsTableHeader::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         m_focusPart = std::clamp(m_focusPart + (event->key() == Qt::Key_Left ? -1 : 1), 0, last);
         update();
-        if (QAccessible::isActive()) {
-            QAccessibleEvent focus(this, QAccessible::Focus);
-            focus.setChild(m_focusPart);
-            QAccessible::updateAccessibility(&focus);
-        }
+        PaintedParts::announceFocus(this, m_focusPart);
     } else if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
                && !event->isAutoRepeat()) {
         pressPart(m_focusPart);
@@ -400,7 +457,7 @@ void SessionsTableHeader::paintEvent(QPaintEvent *)
             continue; // a column given up to the title
         if (c == SessionsTableModel::Action)
             cell.adjust(0, 0, -SessionsRowDelegate::kSideMargin, 0);
-        const QString caption = QString::fromUtf8(kCaptions[c]);
+        const QString caption = SessionsTableModel::caption(c);
         const bool sortable = c == SessionsTableModel::Date || c == SessionsTableModel::Spend;
         const qreal captionWidth = metrics.horizontalAdvance(caption);
         const qreal total = captionWidth + (sortable ? kChevronGap + kChevron : 0);

@@ -25,7 +25,9 @@ class VisibleRefresh;
 // the dashboard's search, sorted by date or spend, optionally cut to a number
 // of rows, with a check box per row and a menu per row. The card grows with
 // its rows; the page around it scrolls. Double-clicking a Claude Code or
-// Codex row opens its chat.
+// Codex row opens its chat. To screen readers the columns carry their
+// captions, a row's check box cell is checkable (its toggle action, like
+// selecting the row, checks it), and the checked rows are the selected ones.
 class SessionsTable : public TitledCard
 {
     Q_OBJECT
@@ -65,6 +67,10 @@ private:
     void fitColumns();
     void recompute();
     void showMenu(int row);
+    // The view's selection made the checked rows (for screen readers).
+    void syncViewSelection();
+    // Tells screen readers that row's check box changed.
+    void announceChecked(int row);
 
     AppStore &m_store;
     DesktopActions &m_desktop;
@@ -75,6 +81,7 @@ private:
     // The sessions changed since the last recompute, while the store says which.
     std::optional<QStringList> m_touched;
     QSet<QString> m_selected;
+    bool m_syncingSelection = false;
     VisibleRefresh *m_refresh;
 
     SessionsTableHeader *m_header;

@@ -120,6 +120,31 @@ QStringList SessionsTableModel::rowIds() const
     return m_rowIds;
 }
 
+QString SessionsTableModel::caption(int column)
+{
+    static const QString captions[ColumnCount] = {QString(),           QStringLiteral("Date"),   QStringLiteral("Session"),
+                                                  QStringLiteral("ID"), QStringLiteral("Model"),  QStringLiteral("Tokens"),
+                                                  QStringLiteral("Spend"), QStringLiteral("Status"), QStringLiteral("Action")};
+    return column >= 0 && column < ColumnCount ? captions[column] : QString();
+}
+
+QVariant SessionsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == Check)
+        return QStringLiteral("Select");
+    return caption(section);
+}
+
+Qt::ItemFlags SessionsTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == Check)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
 int SessionsTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -137,6 +162,9 @@ QVariant SessionsTableModel::data(const QModelIndex &index, int role) const
     const AgentSession &session = sessionAt(index.row());
     if (role == CheckedRole)
         return m_selected.contains(session.id);
+    if (role == Qt::CheckStateRole)
+        return index.column() == Check ? QVariant(m_selected.contains(session.id) ? Qt::Checked : Qt::Unchecked)
+                                       : QVariant();
     if (role == Qt::AccessibleTextRole) {
         // What a screen reader says for each cell: the painted controls and
         // the date get words, outside text loses its bidi isolates.

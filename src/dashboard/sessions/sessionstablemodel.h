@@ -34,9 +34,16 @@ public:
     QStringList rowIds() const;
     const QSet<QString> &selected() const { return m_selected; }
 
+    // A column's caption as the header shows it ("" over the check boxes).
+    static QString caption(int column);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // The captions, for screen readers ("Select" over the check boxes).
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The check box cells are checkable (Qt::CheckStateRole tells their state).
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     QList<AgentSession> m_sessions;

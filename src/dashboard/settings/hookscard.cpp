@@ -6,6 +6,8 @@
 #include "store/settingstexts.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/announcement.h"
+#include "theme/capsulelabel.h"
 #include "theme/styledbutton.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
@@ -61,6 +63,9 @@ HooksCard::HooksCard(AppStore &store)
 
     m_errorLabel = smallLabel(DS::red(), true);
     m_errorLabel->setObjectName(QStringLiteral("hookError"));
+    Announcement::mark(m_errorLabel, Announcement::Kind::alert);
+    // "Connected" or "Not connected": told when a hooks action changes it.
+    Announcement::mark(trailingCapsule(), Announcement::Kind::status);
     addContent(m_errorLabel);
 
     m_rules = new RulesList(store, &SettingsTexts::ruleDisplay);
@@ -69,12 +74,30 @@ HooksCard::HooksCard(AppStore &store)
 
 void HooksCard::connectHooks()
 {
-    m_store.installHooks(this, [this](const HookOutcome &outcome) { setError(outcome); });
+    // While a change of the file runs, the buttons keep the focus and ignore presses.
+    if (m_store.hookOperation() != HookOperation::none)
+        return;
+    m_store.installHooks(this, [this](const HookOutcome &outcome) { finish(outcome); });
 }
 
 void HooksCard::disconnectHooks()
 {
-    m_store.uninstallHooks(this, [this](const HookOutcome &outcome) { setError(outcome); });
+    if (m_store.hookOperation() != HookOperation::none)
+        return;
+    m_store.uninstallHooks(this, [this](const HookOutcome &outcome) { finish(outcome); });
+}
+
+void HooksCard::finish(const HookOutcome &outcome)
+{
+    // A failure line that appears tells itself; one shown already is told again.
+    const bool errorShown = m_errorLabel->isVisible();
+    setError(outcome);
+    if (outcome && errorShown)
+        Announcement::announce(m_errorLabel);
+    if (!outcome) {
+        refresh(); // the new status, now
+        Announcement::announce(trailingCapsule());
+    }
 }
 
 void HooksCard::setError(std::optional<QString> error)
@@ -96,15 +119,19 @@ void HooksCard::refresh()
     showText(m_listenerText, running ? QStringLiteral("Listener running") : QStringLiteral("Listener not running"));
     // While a change of the file runs, its button says so and neither acts.
     const HookOperation operation = m_store.hookOperation();
-    m_disconnect->setVisible(installed || operation == HookOperation::disconnecting);
+    const bool disconnectShown = installed || operation == HookOperation::disconnecting;
+    // The focus on a button that goes stays on the card, on the one that remains.
+    if (!disconnectShown && m_disconnect->hasFocus())
+        m_connect->setFocus(Qt::OtherFocusReason);
+    m_disconnect->setVisible(disconnectShown);
     m_disconnect->setText(operation == HookOperation::disconnecting ? QStringLiteral("Disconnecting\u2026")
                                                                     : QStringLiteral("Disconnect"));
     if (operation == HookOperation::connecting)
         m_connect->setText(installed ? QStringLiteral("Reinstalling\u2026") : QStringLiteral("Connecting\u2026"));
     else
         m_connect->setText(installed ? QStringLiteral("Reinstall") : QStringLiteral("Connect hooks"));
-    m_disconnect->setEnabled(operation == HookOperation::none);
-    m_connect->setEnabled(operation == HookOperation::none);
+    for (StyledButton *button : {m_disconnect, m_connect})
+        button->setCursor(operation == HookOperation::none ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const auto &serverError = m_store.hookServerError();
     m_listenerErrorRow->setVisible(!running && serverError.has_value());
     showText(m_listenerError, serverError ? *serverError + kListenerAdvice : QString());

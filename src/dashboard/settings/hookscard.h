@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/settings/settingscard.h"
+#include "store/hookoperation.h"
 
 #include <QStringList>
 
@@ -10,7 +11,9 @@ class StyledButton;
 
 // The settings card for Claude Code's hooks: whether they are installed, the
 // listener they talk to, the last failure of a hooks action, and the
-// always-allow rules with a button to remove each.
+// always-allow rules with a button to remove each. While a hooks action runs
+// its button keeps the focus (it ignores presses rather than being disabled);
+// screen readers hear the outcome: the new status, or the failure as an alert.
 class HooksCard : public SettingsCard
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
 private:
     void connectHooks();
     void disconnectHooks();
+    // Shows how a hooks action ended and tells screen readers.
+    void finish(const HookOutcome &outcome);
 
     std::optional<QString> m_error;
     QLabel *m_explanation = nullptr;

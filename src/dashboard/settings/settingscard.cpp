@@ -1,8 +1,11 @@
 #include "dashboard/settings/settingscard.h"
 
+#include "core/settingranges.h"
 #include "dashboard/settings/settingsnumber.h"
 #include "store/appstore.h"
+#include "store/settingstexts.h"
 #include "theme/ds.h"
+#include "theme/errorline.h"
 #include "theme/plainlabel.h"
 #include "theme/textfield.h"
 #include "theme/themefont.h"
@@ -108,9 +111,22 @@ void SettingsCard::commitNumber(const NumberRow &row)
     // Text that is not a finite number changes nothing; a number is clamped by
     // the store as loading would clamp it. Either way the field then shows
     // what is stored, so it never claims a value that will not survive.
-    if (const auto value = SettingsNumber::parse(row.field->text()))
+    const auto value = SettingsNumber::parse(row.field->text());
+    if (value)
         m_store.updateSettings([&](AppSettings &settings) { settings.*row.member = *value; });
-    showNumber(row.field, m_store.settings().*row.member);
+    const double stored = m_store.settings().*row.member;
+    showNumber(row.field, stored);
+    // The text went back or changed: the line below says why.
+    const bool refused = !value || *value != stored;
+    if (!refused && !m_numberProblem)
+        return;
+    if (!m_numberProblem) {
+        m_numberProblem = new ErrorLine(kBodySize);
+        addContent(m_numberProblem);
+    }
+    const NumberRange range = numberRange(row.member);
+    m_numberProblem->setError(refused ? SettingsTexts::numberRejected(row.field->accessibleName(), range.low, range.high)
+                                      : QString());
 }
 
 void SettingsCard::refresh()

@@ -12,11 +12,13 @@ class QFont;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class ErrorLine;
 class ToggleSwitch;
 
 // A card of the settings page. Its number fields and switches write their
 // member of the store's settings at once (the store clamps and saves) and
-// show the stored value again on refresh().
+// show the stored value again on refresh(). A number that is not taken as
+// typed (not a number, or out of range) says why on a line below, an alert.
 class SettingsCard : public TitledCard
 {
     Q_OBJECT
@@ -51,5 +53,6 @@ private:
     void commitNumber(const NumberRow &row);
 
     QList<NumberRow> m_numbers;
+    ErrorLine *m_numberProblem = nullptr; // made on the first refused number
     QList<QPair<ToggleSwitch *, bool AppSettings::*>> m_switches;
 };

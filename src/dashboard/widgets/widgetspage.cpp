@@ -52,6 +52,14 @@ WidgetsPage::WidgetsPage(AppStore &store, DesktopActions &, QWidget *parent)
     watch(&m_store, &AppStore::sessionsChanged);
 }
 
+namespace {
+// Every card has a pin button: each names its widget ("Usage: Pin to desktop").
+QString pinName(WidgetKind kind, const QString &title)
+{
+    return WidgetKinds::rawValue(kind) + QStringLiteral(": ") + title;
+}
+} // namespace
+
 QWidget *WidgetsPage::kindCard(WidgetKind kind)
 {
     auto *card = new TitledCard(WidgetKinds::rawValue(kind), std::nullopt, WidgetContent::symbol(kind));
@@ -65,6 +73,7 @@ QWidget *WidgetsPage::kindCard(WidgetKind kind)
 
     auto *button = new StyledButton(DarkButtonStyle(), WidgetContent::pinTitle(kind, m_store.widgets()));
     button->setObjectName("pin");
+    button->setAccessibleName(pinName(kind, button->text()));
     connect(button, &QAbstractButton::clicked, this, [this, kind] { pin(kind); });
     card->addContent(button);
     m_pinButtons.insert(kind, button);
@@ -85,7 +94,10 @@ void WidgetsPage::refresh()
 {
     const QList<WidgetSpec> &widgets = m_store.widgets();
     for (auto it = m_pinButtons.cbegin(); it != m_pinButtons.cend(); ++it)
+    {
         it.value()->setText(WidgetContent::pinTitle(it.key(), widgets));
+        it.value()->setAccessibleName(pinName(it.key(), it.value()->text()));
+    }
 
     auto sessionTitle = [this](const WidgetSpec &spec) -> std::optional<QString> {
         if (const auto session = m_store.session(spec.sessionId))

@@ -3,6 +3,7 @@
 #include "notch/routes/routetile.h"
 #include "store/placecheck.h"
 #include "store/routesfigures.h"
+#include "theme/accessiblerole.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/symbolview.h"
@@ -71,6 +72,9 @@ RouteCard::RouteCard(const AgentRoutes &routes, const QString &home, QWidget *pa
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->setFocusPolicy(Qt::TabFocus);
     m_header->setAccessibleName(Agents::name(routes.agent));
+    // A switch that opens the card's places: checked while they show.
+    AccessibleRole::set(m_header, QAccessible::CheckBox);
+    AccessibleRole::setChecked(m_header, false);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kHeaderSpacing);
@@ -110,6 +114,7 @@ void RouteCard::setOpen(bool open, bool animated)
     if (open == m_open)
         return;
     m_open = open;
+    AccessibleRole::setChecked(m_header, open);
     m_chevron->setSymbol(open ? kOpenChevron : kClosedChevron);
     m_reveal->setOpen(open && !m_tiles.isEmpty(), animated);
 }

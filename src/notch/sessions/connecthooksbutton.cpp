@@ -48,14 +48,16 @@ ConnectHooksButton::ConnectHooksButton(QWidget *parent)
 void ConnectHooksButton::setConnecting(bool connecting)
 {
     m_action->setText(connecting ? QStringLiteral("Connecting\u2026") : QStringLiteral("Connect"));
+    m_connecting = connecting;
     setCursor(connecting ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
 }
 
 void ConnectHooksButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool lit = isEnabled() && (underMouse() || isDown());
+    const bool lit = isEnabled() && !m_connecting && (underMouse() || isDown());
     painter.fillPath(Shapes::roundedRect(QRectF(rect()), kRadius),
                      DS::withOpacity(Qt::white, lit ? kHoverWhite : kFillWhite));
 }

@@ -7,7 +7,8 @@ class ElidedLabel;
 // The row that offers to connect the hooks: a symbol, what connecting gives,
 // and "Connect", on a faint rounded box. Its texts are plain: the "&" in
 // them is shown, not taken as a mnemonic. While the hooks are being written
-// it reads "Connecting…" (its owner disables it meanwhile).
+// it reads "Connecting…" and keeps the focus (its owner ignores presses
+// meanwhile rather than disabling it).
 class ConnectHooksButton : public QAbstractButton
 {
     Q_OBJECT
@@ -21,4 +22,5 @@ protected:
 
 private:
     ElidedLabel *m_action;
+    bool m_connecting = false;
 };

@@ -190,6 +190,11 @@ void SessionCard::setSession(const AgentSession &session, Date now)
     if (first || before.agent != session.agent)
         m_icon->setAgent(session.agent);
     setTextIfChanged(m_title, SessionTexts::title(session.title));
+    // Every card has this button: each names its session.
+    if (const QString terminalName = QStringLiteral("Open Terminal here, ")
+            + TextUtil::withoutIsolates(OutsideText::oneLine(SessionTexts::title(session.title)));
+        m_terminal->accessibleName() != terminalName)
+        m_terminal->setAccessibleName(terminalName);
     setTextIfChanged(m_place, session.branch.value_or(session.project()));
     setShown(m_model, session.model.has_value());
     if (session.model)

@@ -9,6 +9,7 @@
 #include "store/clocksteps.h"
 #include "store/sessionorder.h"
 #include "store/sessiontexts.h"
+#include "theme/announcement.h"
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
@@ -47,6 +48,7 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
     items->addWidget(m_connect);
     m_connectError = plainLabel({}, ThemeFont::system(kErrorFont), DS::red(), this);
     m_connectError->setWordWrap(true);
+    Announcement::mark(m_connectError, Announcement::Kind::alert);
     m_connectError->hide();
     items->addWidget(m_connectError);
 
@@ -105,7 +107,6 @@ void SessionsTab::syncAll()
     syncEmpty();
     m_connect->setVisible(!m_store.hooksInstalled());
     m_connect->setConnecting(m_store.hookOperation() == HookOperation::connecting);
-    m_connect->setEnabled(m_store.hookOperation() == HookOperation::none);
     m_connectError->setVisible(!m_store.hooksInstalled() && !m_connectError->text().isEmpty());
 }
 
@@ -179,14 +180,20 @@ void SessionsTab::syncSessions()
 
 void SessionsTab::connectHooks()
 {
+    // While the hooks are written the button keeps the focus and ignores presses.
+    if (m_store.hookOperation() != HookOperation::none)
+        return;
     m_store.installHooks(this, [this](const HookOutcome &outcome) {
         if (!outcome) {
             m_connectError->clear();
             m_connectError->hide();
             return;
         }
+        const bool shownBefore = m_connectError->isVisible();
         m_connectError->setText(outcome->isEmpty() ? QStringLiteral("The hooks could not be installed.") : *outcome);
         m_connectError->show();
+        if (shownBefore)
+            Announcement::announce(m_connectError);
         m_desktop.beep();
     });
 }

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
@@ -141,8 +142,38 @@ QString connectionName()
 
 } // namespace
 
+// Receives the event signals of the bus (a QObject for QtDBus's slots).
+class AccessibleEventRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AccessibleEventRecorder(const QDBusConnection &bus) : m_bus(bus) {}
+    QList<AccessibleEvent> events;
+
+public slots:
+    void record(const QDBusMessage &message)
+    {
+        AccessibleEvent event;
+        event.member = message.member();
+        const QVariantList arguments = message.arguments();
+        event.detail = arguments.value(0).toString();
+        event.detail1 = arguments.value(1).toInt();
+        event.path = message.path();
+        const Ref source{message.service(), message.path()};
+        event.name = name(m_bus, source);
+        event.role = firstArgument(call(m_bus, source, accessibleInterface, QStringLiteral("GetRoleName"))).toString();
+        events.append(event);
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+
+AccessibleTree::AccessibleTree() = default;
+
 AccessibleTree::~AccessibleTree()
 {
+    m_recorder.reset();
     if (m_bus)
         QDBusConnection::disconnectFromBus(m_bus->name());
 }
@@ -309,3 +340,58 @@ bool AccessibleTree::doAction(const AccessibleNode &node, const QString &action)
                               {qint32(index)}))
         .toBool();
 }
+
+bool AccessibleTree::listen()
+{
+    if (!m_bus)
+        return false;
+    m_recorder = std::make_unique<AccessibleEventRecorder>(*m_bus);
+    const Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")};
+    for (const QString event : {QStringLiteral("object:"), QStringLiteral("focus:")}) {
+        if (call(*m_bus, registry, QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
+                 {event, QStringList(), QString()})
+                .type()
+            != QDBusMessage::ReplyMessage)
+            return false;
+    }
+    bool connected = true;
+    for (const auto &[interface, members] :
+         {std::pair{QStringLiteral("org.a11y.atspi.Event.Object"),
+                    QStringList{"StateChanged", "PropertyChange", "Announcement", "ChildrenChanged"}},
+          std::pair{QStringLiteral("org.a11y.atspi.Event.Focus"), QStringList{"Focus"}}}) {
+        for (const QString &member : members)
+            connected = m_bus->connect(QString(), QString(), interface, member, m_recorder.get(),
+                                       SLOT(record(QDBusMessage)))
+                && connected;
+    }
+    return connected;
+}
+
+QList<AccessibleEvent> AccessibleTree::events() const
+{
+    return m_recorder ? m_recorder->events : QList<AccessibleEvent>();
+}
+
+void AccessibleTree::clearEvents()
+{
+    // Events already sent are received first, then forgotten.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    if (m_recorder)
+        m_recorder->events.clear();
+}
+
+std::optional<AccessibleEvent> AccessibleTree::waitForEvent(const std::function<bool(const AccessibleEvent &)> &match,
+                                                            int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (const AccessibleEvent &event : events())
+            if (match(event))
+                return event;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+#include "accessibletree.moc"

@@ -7,9 +7,25 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BlackBox;
+class AccessibleEventRecorder;
+
+// One event a program sent on the accessibility bus, as a screen reader
+// receives it: "StateChanged" with detail "showing" and detail1 1, "Focus",
+// "PropertyChange" with detail "accessible-name", … and the element it came
+// from, as it was when the event arrived.
+struct AccessibleEvent
+{
+    QString member;
+    QString detail;
+    int detail1 = 0;
+    QString role;
+    QString name;
+    QString path;
+};
 
 // One element of a program's accessibility tree as a screen reader sees it.
 struct AccessibleNode
@@ -40,7 +56,7 @@ struct AccessibleNode
 class AccessibleTree
 {
 public:
-    AccessibleTree() = default;
+    AccessibleTree();
     ~AccessibleTree();
     AccessibleTree(const AccessibleTree &) = delete;
     AccessibleTree &operator=(const AccessibleTree &) = delete;
@@ -76,9 +92,20 @@ public:
     // Does node's action of that name, as a screen reader does (false when it has none).
     bool doAction(const AccessibleNode &node, const QString &action) const;
 
+    // Asks programs on the bus for the object and focus events a screen
+    // reader listens to, and records them from now on.
+    bool listen();
+    // The events recorded (the event loop must run for them to arrive).
+    QList<AccessibleEvent> events() const;
+    void clearEvents();
+    // Runs the event loop until an event matches, or the time is up.
+    std::optional<AccessibleEvent> waitForEvent(const std::function<bool(const AccessibleEvent &)> &match,
+                                                int timeoutMs = 60000) const;
+
 private:
     QString m_sessionAddress;
     std::optional<QDBusConnection> m_bus;
+    std::unique_ptr<AccessibleEventRecorder> m_recorder;
 };
 
 // In a test's init(), after BLACKBOX_START(box): starts the accessibility

@@ -1,0 +1,117 @@
+#include "theme/accessiblerole.h"
+
+#include "core/textutil.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+const char *const kRoleProperty = "accessibleRole";
+const char *const kCheckedProperty = "accessibleChecked";
+
+bool isChoice(QAccessible::Role role)
+{
+    return role == QAccessible::PageTab || role == QAccessible::RadioButton;
+}
+
+class RoleAccessible : public QAccessibleWidget
+{
+public:
+    RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
+                text = button->text();
+        return TextUtil::withoutIsolates(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const QVariant checked = widget()->property(kCheckedProperty);
+        if (checked.isValid()) {
+            s.checkable = true;
+            s.checked = checked.toBool();
+            if (isChoice(role())) {
+                s.selectable = true;
+                s.selected = s.checked;
+            }
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (qobject_cast<const QAbstractButton *>(widget()))
+            names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        auto *button = qobject_cast<QAbstractButton *>(widget());
+        if (button && action == pressAction()) {
+            if (button->isEnabled())
+                button->click();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action == pressAction())
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
+QAccessibleInterface *roleFactory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const QVariant role = object->property(kRoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new RoleAccessible(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
+}
+
+} // namespace
+
+namespace AccessibleRole {
+
+void set(QWidget *widget, QAccessible::Role role)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(roleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    widget->setProperty(kRoleProperty, int(role));
+    // An interface made before (a name set earlier announced the widget) gives way to this one.
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<RoleAccessible *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void setChecked(QWidget *widget, bool checked)
+{
+    const QVariant before = widget->property(kCheckedProperty);
+    if (before.isValid() && before.toBool() == checked)
+        return;
+    widget->setProperty(kCheckedProperty, checked);
+    if (!before.isValid() || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace AccessibleRole

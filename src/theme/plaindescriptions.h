@@ -1,0 +1,11 @@
+#pragma once
+
+// A widget's tooltip is often rich text (outside text is escaped into a
+// <qt> paragraph so it shows as typed), and screen readers read the tooltip
+// as the widget's description: markup and all. Installed, every widget whose
+// tooltip changes gets the tooltip's plain text as its accessible
+// description, unless the widget set a description of its own.
+namespace PlainDescriptions {
+// Starts it for the whole application (once).
+void install();
+}

@@ -1,0 +1,265 @@
+// The dashboard as a screen reader follows it, in process: the current page's
+// sidebar row is the checked one; an act that opens a page puts the focus in
+// it (never through the sidebar); the sessions table's columns carry their
+// captions and its check boxes are checkable cells that selection and their
+// toggle action check; the chat's messages come in reading order, named with
+// their speaker, and the arrow keys go from one to the next. (Offscreen Qt
+// sends no accessibility events: the focus is followed through the
+// application's focus changes, which are what a screen reader hears of.)
+
+#include "sessionsfixture.h"
+
+#include "dashboard/board/boardcard.h"
+#include "dashboard/board/boardcolumn.h"
+#include "dashboard/board/boardpage.h"
+#include "dashboard/chat/chatcomposer.h"
+#include "dashboard/chat/chatmessagelist.h"
+#include "dashboard/chat/chatpage.h"
+#include "dashboard/dashboardview.h"
+#include "dashboard/pageheader.h"
+#include "dashboard/sessions/sessionspage.h"
+#include "dashboard/sessions/sessionstable.h"
+#include "dashboard/sidebar.h"
+#include "dashboard/sidebaritem.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// Sessions of three projects, each with a prompt and replies.
+void writeSessions(SessionsFixture &f)
+{
+    f.addClaude("s1", "/w/atlas", 60, "Refactor the parser", 2);
+    f.addClaude("s2", "/w/web", 3600, "Fix the login form", 1);
+    f.addClaude("s3", "/w/api", 7200, "Add rate limits", 1);
+    f.refresh();
+}
+
+struct Window
+{
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    DashboardView *view;
+
+    explicit Window(SessionsFixture &f)
+    {
+        window->resize(1320, 860);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new DashboardView(*f.store, f.desktop);
+        layout->addWidget(view);
+        window->show();
+        window->activateWindow();
+    }
+};
+
+QStringList checkedRows(Sidebar &sidebar)
+{
+    QStringList checked;
+    for (const Sidebar::Group &group : Sidebar::groups())
+        for (DashPage page : group.pages) {
+            QAccessibleInterface *row = QAccessible::queryAccessibleInterface(sidebar.item(page));
+            if (row->state().checked)
+                checked << row->text(QAccessible::Name);
+        }
+    return checked;
+}
+
+// Every widget that takes the focus while it lives.
+struct FocusTrail
+{
+    QList<QPointer<QWidget>> widgets;
+    QMetaObject::Connection connection = QObject::connect(
+        qApp, &QApplication::focusChanged, qApp, [this](QWidget *, QWidget *now) { widgets << now; });
+    ~FocusTrail() { QObject::disconnect(connection); }
+};
+
+} // namespace
+
+class ScreenReaderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The sidebar's rows are radio buttons: the current page's is checked and
+    // selected.
+    void currentPageIsSelected()
+    {
+        SessionsFixture f;
+        writeSessions(f);
+        f.store->setDashPage(DashPage::overview);
+        Window w(f);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        Sidebar &sidebar = *w.view->sidebar();
+        QAccessibleInterface *board = QAccessible::queryAccessibleInterface(sidebar.item(DashPage::board));
+        QCOMPARE(board->role(), QAccessible::RadioButton);
+        QCOMPARE(checkedRows(sidebar), QStringList{"Overview"});
+        QVERIFY(!board->state().selected);
+
+        board->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.store->dashPage(), DashPage::board);
+        QTRY_COMPARE(checkedRows(sidebar), QStringList{"Board"});
+        QVERIFY(board->state().selected);
+    }
+
+    // Return on a Board card opens its chat with the focus in the reply
+    // field; the focus passes by neither the sidebar nor a widget of the page
+    // that went. A page chosen in the sidebar keeps the focus on its row.
+    void focusFollowsAnActIntoItsPage()
+    {
+        SessionsFixture f;
+        writeSessions(f);
+        f.store->setDashPage(DashPage::board);
+        Window w(f);
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        auto *board = qobject_cast<BoardPage *>(w.view->currentPage());
+        QVERIFY(board);
+        BoardCard *card = nullptr;
+        for (BoardColumn *column : {board->working(), board->needsYou(), board->done()})
+            if (!card && !column->cards().isEmpty())
+                card = column->cards().first();
+        QVERIFY(card);
+        QCOMPARE(board->firstFocus(), card);
+        card->setFocus(Qt::TabFocusReason);
+
+        FocusTrail trail;
+        QTest::keyClick(card, Qt::Key_Return);
+        QCOMPARE(f.store->dashPage(), DashPage::chat);
+        auto *chat = qobject_cast<ChatPage *>(w.view->currentPage());
+        QVERIFY(chat);
+        QTRY_COMPARE(QApplication::focusWidget(), chat->composer()->edit());
+        QVERIFY(!trail.widgets.isEmpty());
+        for (const QPointer<QWidget> &widget : std::as_const(trail.widgets)) {
+            QVERIFY2(widget, "the focus went by a widget that is gone");
+            QVERIFY2(chat->isAncestorOf(widget), qPrintable("the focus went by " + widget->accessibleName()));
+        }
+
+        // From the sidebar, the row keeps the focus.
+        SidebarItem *usage = w.view->sidebar()->item(DashPage::usage);
+        usage->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(usage, Qt::Key_Space);
+        QCOMPARE(f.store->dashPage(), DashPage::usage);
+        QCOMPARE(QApplication::focusWidget(), usage);
+
+        // "View all"-like acts elsewhere land on the page's title.
+        w.view->currentPage()->findChild<QLineEdit *>()->setFocus(Qt::ShortcutFocusReason);
+        f.store->setDashPage(DashPage::sessions);
+        auto *sessions = qobject_cast<SessionsPage *>(w.view->currentPage());
+        QVERIFY(sessions);
+        QCOMPARE(QApplication::focusWidget(), sessions->header()->title());
+    }
+
+    // The table's columns are named by their captions; a row's check box cell
+    // is checkable; its toggle action and selecting the row check it.
+    void sessionsTableReads()
+    {
+        SessionsFixture f;
+        writeSessions(f);
+        SessionsTable table(*f.store, f.desktop, QStringLiteral("All sessions"));
+        table.resize(1100, 600);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.flush();
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(table.view());
+        QAccessibleTableInterface *cells = view->tableInterface();
+        QVERIFY(cells);
+        QStringList headers;
+        for (int column = 0; column < cells->columnCount(); ++column)
+            headers << cells->columnDescription(column);
+        QCOMPARE(headers, (QStringList{"Select", "Date", "Session", "ID", "Model", "Tokens", "Spend", "Status", "Action"}));
+        QCOMPARE(cells->rowCount(), 3);
+
+        QAccessibleInterface *box = cells->cellAt(1, SessionsTableModel::Check);
+        QVERIFY(box->state().checkable);
+        QVERIFY(!box->state().checked);
+        QVERIFY(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        const QString second = table.rowIds().at(1);
+        QCOMPARE(table.selected(), QSet<QString>{second});
+        QVERIFY(cells->cellAt(1, SessionsTableModel::Check)->state().checked);
+        QCOMPARE(cells->selectedRowCount(), 1);
+
+        // Selecting a row as a screen reader does checks it; unselecting unchecks it.
+        QVERIFY(cells->selectRow(0));
+        QCOMPARE(table.selected(), (QSet<QString>{second, table.rowIds().at(0)}));
+        QVERIFY(cells->unselectRow(1));
+        QCOMPARE(table.selected(), QSet<QString>{table.rowIds().at(0)});
+
+        // Space on the check box cell does the same, and the selection follows.
+        table.view()->setFocus(Qt::TabFocusReason);
+        table.view()->setCurrentIndex(table.model()->index(2, SessionsTableModel::Check));
+        QTest::keyClick(table.view(), Qt::Key_Space);
+        QCOMPARE(table.selected().size(), 2);
+        QVERIFY(cells->isRowSelected(2));
+        // A click elsewhere on a row does not select it.
+        const QRect idCell = table.view()->visualRect(table.model()->index(1, SessionsTableModel::Id));
+        QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, idCell.center());
+        QCOMPARE(table.selected().size(), 2);
+        QVERIFY(!cells->isRowSelected(1));
+    }
+
+    // The conversation's messages come in reading order, each named with its
+    // speaker; from the list, Down reaches the first and Up the last, and the
+    // arrows go from message to message.
+    void chatReadsInOrder()
+    {
+        SessionsFixture f;
+        f.addClaude("c1", "/w/atlas", 60, "Refactor the parser", 2);
+        f.refresh();
+        ChatPage page(*f.store, f.desktop);
+        QSignalSpy built(&page, &ChatPage::bubblesBuilt);
+        page.resize(1000, 700);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTRY_VERIFY(!page.loading());
+        QTRY_VERIFY(!page.buildingBubbles());
+        auto *list = qobject_cast<ChatMessageList *>(page.messageList()->parentWidget()->parentWidget());
+        QVERIFY(list);
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name), QStringLiteral("Conversation"));
+
+        const QStringList expected{"You: Refactor the parser", "Claude: Reply 0", "Claude: Reply 1"};
+        QStringList names;
+        for (QWidget *message : list->messages())
+            names << QAccessible::queryAccessibleInterface(message)->text(QAccessible::Name);
+        QCOMPARE(names, expected);
+        // In the tree, depth first, the same order.
+        QStringList inTree;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *at) {
+            for (int i = 0; i < at->childCount(); ++i) {
+                QAccessibleInterface *child = at->child(i);
+                if (expected.contains(child->text(QAccessible::Name)))
+                    inTree << child->text(QAccessible::Name);
+                walk(child);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(page.messageList()));
+        QCOMPARE(inTree, expected);
+
+        FocusTrail trail;
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), list->messages().first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // stays on the last
+        QCOMPARE(QApplication::focusWidget(), list->messages().last());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QCOMPARE(QApplication::focusWidget(), list->messages().first());
+        QStringList focused;
+        for (const QPointer<QWidget> &widget : std::as_const(trail.widgets))
+            if (widget && widget != list)
+                focused << QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        QCOMPARE(focused, (QStringList{expected[0], expected[1], expected[2], expected[0]}));
+
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), list->messages().last());
+    }
+};
+
+QTEST_MAIN(ScreenReaderTest)
+#include "tst_screenreader.moc"
