@@ -124,7 +124,7 @@ QString treeText(const QList<AccessibleNode> &nodes)
 void keepTree(const QString &label, const QList<AccessibleNode> &nodes)
 {
     QDir().mkpath(BlackBox::artifactsFolder());
-    QFile file(BlackBox::artifactsFolder() + "/tree-" + label + ".txt");
+    QFile file(BlackBox::artifactsFolder() + "/" + label + ".txt");
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(treeText(nodes).toUtf8());
 }
@@ -177,26 +177,6 @@ void logTree(const QList<AccessibleNode> &nodes)
                                  .arg(n.extents.width())
                                  .arg(n.extents.height());
     }
-}
-
-// The elements one a line as a screen reader meets them, kept beside the
-// screenshots: role, name and description, indented by depth.
-void keepTree(const QString &label, const QList<AccessibleNode> &nodes)
-{
-    QDir().mkpath(BlackBox::artifactsFolder());
-    QFile file(BlackBox::artifactsFolder() + "/" + label + ".txt");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream out(&file);
-    for (const AccessibleNode &n : nodes) {
-        out << QString(n.depth * 2, ' ') << n.role << " \"" << n.name << "\"";
-        if (!n.description.isEmpty())
-            out << " (" << n.description << ")";
-        if (n.checked)
-            out << " checked";
-        out << "\n";
-    }
-    qInfo().noquote() << "Kept the tree in" << file.fileName();
 }
 
 QStringList names(const QList<AccessibleNode> &nodes)
@@ -346,7 +326,7 @@ private slots:
                      return n.role == "radio button" && n.checked && n.extents.left() == row->extents.left();
                  }) != 1)
             faults << "not one sidebar row checked";
-        keepTree(page, nodes);
+        keepTree("read-" + page, nodes);
         if (!faults.isEmpty()) {
             logTree(nodes);
             m_box->keepScreenshot(page);
@@ -662,7 +642,7 @@ private slots:
         }));
         for (const QString &page : pages)
             QVERIFY2(!focusEvents().contains("radio button " + page), qPrintable(focusEvents().join(" | ")));
-        keepTree("chat-opened", settled(dashboard));
+        keepTree("tree-chat-opened", settled(dashboard));
         m_box->keepScreenshot("chat-opened");
 
         // Back to the conversation, and its last message.
@@ -715,7 +695,7 @@ private slots:
                 || (e.role == "alert" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1);
         });
         QVERIFY2(told, "the outcome was not told");
-        keepTree("settings-connected", settled(dashboard));
+        keepTree("tree-settings-connected", settled(dashboard));
         m_box->keepScreenshot("hooks-connected");
         // The focus never left the button.
         const auto focused = m_tree->focused(dashboard);
@@ -764,7 +744,7 @@ private slots:
         QVERIFY(QDir(file).removeRecursively());
         QVERIFY2(failedSave, "the failed save was not told");
         QVERIFY(!hasIsolate(failedSave->name));
-        keepTree("actions-failed", settled(dashboard));
+        keepTree("tree-actions-failed", settled(dashboard));
         m_box->keepScreenshot("save-failed");
     }
 };
