@@ -34,13 +34,21 @@ bool isTabStop(const QWidget *widget)
 }
 } // namespace
 
-PromptColumn::PromptColumn(int spacing, QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+PromptColumn::PromptColumn(int spacing, QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout)
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(spacing);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     // Grown before its rows are placed: rows that stay never move up and
     // back while a burst comes in.
-    m_layout->setSizeConstraint(QLayout::SetMinimumSize);
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(spacing);
+    outer->addLayout(m_layout);
+    // Taller than its rows for a moment (a row just left, the parent has not
+    // shrunk it yet), the column keeps the room below them: rows never
+    // stretch, so they neither move nor change size.
+    outer->addStretch(1);
 }
 
 void PromptColumn::answeredHere(QWidget *row)

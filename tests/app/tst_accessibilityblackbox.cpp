@@ -363,9 +363,9 @@ private slots:
                                       {"chart", "^Cache hit rate per week, last 6 months: "},
                                       {"label", "^(up|down|unchanged at) [0-9.]+% against the previous 6 months$"},
                                       {"label", "against the first half of the last 6 months$"}};
-        QTest::newRow("Sessions") << "Sessions" << Figures{{"push button", "^Sessions$"}};
+        QTest::newRow("Sessions") << "Sessions" << Figures{{"radio button", "^Sessions$"}};
         QTest::newRow("Board") << "Board"
-                               << Figures{{"push button", "^Board, [0-9]+ of [0-9]+ working$"},
+                               << Figures{{"radio button", "^Board, [0-9]+ of [0-9]+ working$"},
                                                                       {"push button", "^Open Terminal in atlas$"},
                                                                       {"label", "^Model .+"},
                                                                       {"label", "^Branch |^Folder "},

@@ -266,7 +266,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), rows[1]);
         QVERIFY(!isAnswerButton(QApplication::focusWidget()));
 
-        // By a click: the row takes the focus, and hands it on.
+        // By a click: the row takes the focus, and hands it on. The row moved
+        // up; a frame shows it at its new place before its arming time runs.
+        rows[2]->repaint();
         m_armingNow += 10 * ArmingGuard::kArmingMs;
         QTest::mouseClick(rows[2]->allowButton(), Qt::LeftButton);
         QCOMPARE(f->store->permissions().size(), 1);

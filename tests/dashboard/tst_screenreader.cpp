@@ -63,8 +63,9 @@ QStringList checkedRows(Sidebar &sidebar)
     for (const Sidebar::Group &group : Sidebar::groups())
         for (DashPage page : group.pages) {
             QAccessibleInterface *row = QAccessible::queryAccessibleInterface(sidebar.item(page));
+            // The name may go on with the row's badge ("Board, 0 of 1 working").
             if (row->state().checked)
-                checked << row->text(QAccessible::Name);
+                checked << row->text(QAccessible::Name).section(QStringLiteral(", "), 0, 0);
         }
     return checked;
 }
