@@ -37,7 +37,7 @@ constexpr qreal kSubtitleSize = 14.5;
 constexpr qreal kPillTextSize = 11.5;
 constexpr QMarginsF kPillPadding{10, 4, 10, 4};
 constexpr int kSearchWidth = 290;
-constexpr int kSearchMinimumWidth = 200;
+constexpr int kSearchMinimumWidth = 180;
 constexpr int kSearchHeight = 38;
 constexpr int kSearchPadding = 14;
 constexpr int kSearchSpacing = 8;
@@ -64,7 +64,8 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal width, const QCol
 } // namespace
 
 // Today's date on a white capsule with a hairline. Where the full date does
-// not fit, the longest shorter form that does is shown; the last is cut.
+// not fit, the longest shorter form that does is shown; the shortest is never
+// cut (it is the pill's minimum width).
 class DatePill : public QWidget
 {
 public:
@@ -95,13 +96,16 @@ public:
         return metrics.elidedText(m_forms.value(m_forms.size() - 1), Qt::ElideRight, room);
     }
 
+    // Room for the shortest form whole, so the layout narrows the search
+    // field before it cuts the date.
     QSize minimumSizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return QSizeF(metrics.horizontalAdvance(QStringLiteral("…")) + kPillPadding.left()
+        return QSizeF(metrics.horizontalAdvance(m_forms.value(m_forms.size() - 1)) + kPillPadding.left()
                           + kPillPadding.right(),
                       sizeHint().height())
-            .toSize();
+            .toSize()
+            .grownBy({0, 0, 1, 0});
     }
 
     QSize sizeHint() const override

@@ -3,11 +3,10 @@
 #include "store/usagepagefigures.h"
 #include "theme/deltalabel.h"
 #include "theme/ds.h"
-#include "theme/plainlabel.h"
+#include "theme/elidedlabel.h"
 #include "theme/themefont.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -39,7 +38,8 @@ QFont valueFont(qreal scale)
 } // namespace
 
 // The headline figure on one line, shrinking to as little as 55 % of its size
-// when the card is narrow.
+// when the card is narrow and ending in "…" when even that does not fit: its
+// minimum width never grows with the figure, so the card can always shrink.
 class FittedValue : public QWidget, public PaintedFigure
 {
 public:
@@ -68,7 +68,7 @@ public:
     QSize minimumSizeHint() const override
     {
         const QFontMetricsF metrics(valueFont(kValueMinScale));
-        return QSize(qCeil(metrics.horizontalAdvance(m_text)) + 1, sizeHint().height());
+        return QSize(qCeil(metrics.horizontalAdvance(QStringLiteral("…"))) + 1, sizeHint().height());
     }
 
 protected:
@@ -160,7 +160,9 @@ SparkCard::SparkCard(const QString &title, const QString &icon, const QString &d
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(kDeltaSpacing);
     m_deltaLabel = new DeltaLabel(0, deltaSuffix, spiky, content);
-    m_note = plainLabel({}, ThemeFont::system(kNoteSize), DS::muted(), content);
+    m_note = new ElidedLabel({}, content);
+    m_note->setFont(ThemeFont::system(kNoteSize));
+    m_note->setColor(DS::muted());
     bottom->addWidget(m_deltaLabel, 0, Qt::AlignVCenter);
     bottom->addWidget(m_note, 1, Qt::AlignVCenter);
     stack->addLayout(bottom);

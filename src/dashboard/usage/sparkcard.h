@@ -9,7 +9,7 @@
 
 class DeltaLabel;
 class FittedValue;
-class QLabel;
+class ElidedLabel;
 
 // A small area chart of a series: a line over a fill that fades downwards,
 // without axes, grid or labels, filling its size (96 × 52, narrower down to
@@ -66,5 +66,5 @@ private:
     FittedValue *m_value;
     Sparkline *m_chart;
     DeltaLabel *m_deltaLabel;
-    QLabel *m_note;
+    ElidedLabel *m_note;
 };
