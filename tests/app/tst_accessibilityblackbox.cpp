@@ -679,6 +679,16 @@ private slots:
     void connectHooksKeepsTheFocusAndTellsTheOutcome()
     {
         QVERIFY(openPage("Settings"));
+        // An earlier round may have connected the hooks (the notch's keyboard
+        // round ends on Return): start from disconnected, so the outcome is news.
+        if (const auto disconnect = find(
+                dashboard, [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Disconnect"; },
+                2000)) {
+            QVERIFY(m_tree->doAction(*disconnect, "Press"));
+            QVERIFY2(find(dashboard,
+                          [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Connect hooks"; }),
+                     "the hooks did not disconnect");
+        }
         const auto button = find(dashboard, [](const AccessibleNode &n) {
             return n.role == "push button" && (n.name == "Connect hooks" || n.name == "Reinstall");
         });

@@ -37,7 +37,8 @@ QJsonObject bash(const QString &session, const QString &command)
 void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat,
              ulong at)
 {
-    const QString text = QString(QChar(key)).toLower();
+    // Keys such as Return have no character of their own; letters and Space do.
+    const QString text = key <= 0xffff ? QString(QChar(key)).toLower() : QString();
     if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(target, at, key, modifiers, text, autoRepeat, 1))
         return;
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
