@@ -38,8 +38,8 @@ QFont valueFont(qreal scale)
 } // namespace
 
 // The headline figure on one line, shrinking to as little as 55 % of its size
-// when the card is narrow and ending in "…" when even that does not fit: its
-// minimum width never grows with the figure, so the card can always shrink.
+// when the card is narrow; the sparkline beside it gives way first, so the
+// figure the card is about stays whole.
 class FittedValue : public QWidget, public PaintedFigure
 {
 public:
@@ -68,7 +68,7 @@ public:
     QSize minimumSizeHint() const override
     {
         const QFontMetricsF metrics(valueFont(kValueMinScale));
-        return QSize(qCeil(metrics.horizontalAdvance(QStringLiteral("…"))) + 1, sizeHint().height());
+        return QSize(qCeil(metrics.horizontalAdvance(m_text)) + 1, sizeHint().height());
     }
 
 protected:

@@ -12,8 +12,8 @@ class FittedValue;
 class ElidedLabel;
 
 // A small area chart of a series: a line over a fill that fades downwards,
-// without axes, grid or labels, filling its size (96 × 52, narrower down to
-// 64 in a narrow window). A flat series lies
+// without axes, grid or labels, filling its size (96 × 52, narrower in a
+// narrow window: it gives way before the figure beside it does). A flat series lies
 // flat; an empty one draws nothing. A screen reader reads it as a chart
 // named by its summary.
 class Sparkline : public QWidget, public PaintedParts
@@ -22,7 +22,7 @@ class Sparkline : public QWidget, public PaintedParts
 public:
     static constexpr int kWidth = 96;
     static constexpr int kHeight = 52;
-    static constexpr int kMinimumWidth = 64;
+    static constexpr int kMinimumWidth = 24;
 
     explicit Sparkline(const QColor &color, QWidget *parent = nullptr);
     void setSeries(const QList<double> &series);
