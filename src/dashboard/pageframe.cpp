@@ -2,7 +2,9 @@
 
 #include "dashboard/pageheader.h"
 #include "dashboard/pagescroll.h"
+#include "dashboard/searchresultstatus.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +31,10 @@ PageFrame::PageFrame(DashPage page, AppStore &store, QWidget *parent, Body body)
         m_fill->addWidget(m_header);
     }
     m_refresh = new VisibleRefresh(this, [this] { refresh(); });
+    m_searchStatus = new SearchResultStatus(store, m_header->searchEdit(), [this] {
+        flush(); // the results of the newest search text
+        return searchResults();
+    }, this);
 }
 
 PageFrame::PageFrame(QWidget *parent)

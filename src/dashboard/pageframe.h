@@ -9,6 +9,7 @@ class AppStore;
 class PageHeader;
 class PageScroll;
 class QVBoxLayout;
+class SearchResultStatus;
 
 // The frame every dashboard page is built in: a zero-margin column holding
 // the page header (title, subtitle and search prompt from DashPages) and the
@@ -27,6 +28,8 @@ public:
     virtual QWidget *firstFocus() const;
     // Runs a waiting refresh now (tests and benchmarks).
     virtual void flush() { m_refresh->flush(); }
+    // What a screen reader is told of the search's results; none for a page with no header.
+    SearchResultStatus *searchStatus() const { return m_searchStatus; }
 
 protected:
     enum class Body {
@@ -53,10 +56,14 @@ protected:
     // Brings the page in line with what it watches. The frame calls it
     // coalesced and only while visible.
     virtual void refresh() {}
+    // What the page lists under the search, in words ("3 sessions found",
+    // SearchResults); empty for a page whose search narrows nothing.
+    virtual QString searchResults() const { return {}; }
 
 private:
     PageScroll *m_scroll = nullptr;
     QVBoxLayout *m_fill = nullptr;
     PageHeader *m_header = nullptr;
+    SearchResultStatus *m_searchStatus = nullptr;
     VisibleRefresh *m_refresh;
 };

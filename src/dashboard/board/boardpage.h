@@ -25,6 +25,7 @@ public:
 
 protected:
     void refresh() override;
+    QString searchResults() const override;
 
 private:
     AppStore &m_store;

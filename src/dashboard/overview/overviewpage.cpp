@@ -13,6 +13,7 @@
 #include "store/appstore.h"
 #include "store/clocksteps.h"
 #include "store/overviewfigures.h"
+#include "store/searchresults.h"
 #include "store/sessionorder.h"
 #include "theme/clockfollow.h"
 #include "theme/focusorder.h"
@@ -141,4 +142,11 @@ void OverviewPage::showLive(Date now)
     }
     steps.cutoff(m_nextDay);
     m_clock->setNext(steps.next());
+}
+
+QString OverviewPage::searchResults() const
+{
+    // The search narrows the top projects.
+    return SearchResults::text(int(m_projects->rowWidgets().size()), SearchResults::Noun::project,
+                               !m_store.search().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "dashboard/servers/servercard.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
+#include "store/searchresults.h"
 #include "store/serversfigures.h"
 #include "theme/adaptivegrid.h"
 #include "theme/emptyhint.h"
@@ -62,4 +63,9 @@ void ServersPage::refresh()
         [](ServerCard &card, const DevServer &server) { card.setServer(server); });
     m_grid->setItems({m_ordered.cbegin(), m_ordered.cend()});
     m_emptyCard->setVisible(shown.isEmpty());
+}
+
+QString ServersPage::searchResults() const
+{
+    return SearchResults::text(int(m_ordered.size()), SearchResults::Noun::server, !m_store.search().isEmpty());
 }

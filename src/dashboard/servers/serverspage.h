@@ -39,6 +39,7 @@ public:
 
 protected:
     void refresh() override;
+    QString searchResults() const override;
 
 private:
     AppStore &m_store;

@@ -5,6 +5,7 @@
 #include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "store/appstore.h"
+#include "store/searchresults.h"
 #include "store/sessionsfigures.h"
 #include "theme/keyedrows.h"
 #include "theme/pressable.h"
@@ -112,4 +113,10 @@ void SessionsPage::refreshPermissions()
 void SessionsPage::flushPermissions()
 {
     m_refresh->flush();
+}
+
+QString SessionsPage::searchResults() const
+{
+    m_table->flush();
+    return SearchResults::text(m_table->model()->rowCount(), SearchResults::Noun::session, !m_store.search().isEmpty());
 }

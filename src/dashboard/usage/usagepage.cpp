@@ -8,6 +8,7 @@
 #include "dashboard/usage/monthlybarscard.h"
 #include "dashboard/usage/sparkcard.h"
 #include "store/appstore.h"
+#include "store/searchresults.h"
 #include "store/usagepagefigures.h"
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
@@ -99,4 +100,11 @@ void UsagePage::refresh()
 
     m_bars->setBars(bars(Analytics::monthly(buckets, monthCount(m_range), now, zone), in.totals, zone));
     m_clock->setNext(Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone));
+}
+
+QString UsagePage::searchResults() const
+{
+    // The search narrows the table of sessions alone.
+    m_table->flush();
+    return SearchResults::text(m_table->model()->rowCount(), SearchResults::Noun::session, !m_store.search().isEmpty());
 }

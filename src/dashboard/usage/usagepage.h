@@ -40,6 +40,7 @@ public:
 
 protected:
     void refresh() override;
+    QString searchResults() const override;
 
 private:
     AppStore &m_store;
