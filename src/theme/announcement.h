@@ -8,9 +8,9 @@ class QWidget;
 // focus is elsewhere: an error line ("Could not save: …", a run that failed)
 // is an alert, a result line (an answer arrived, "3 sessions found") a
 // status. The line is an element named by its text (plain, without bidi
-// isolates). An alert has the notification role: the role whose appearing
-// (its showing state turning on) screen readers speak in any toolkit, where
-// the alert role is spoken only for some. A status is a status bar. Appearing,
+// isolates). An alert has the notification role: a screen reader speaks an
+// element of that role when it shows, whichever toolkit made it (the alert
+// role it speaks only for some toolkits, not Qt's). A status is a status bar. Appearing,
 // a line is announced by the showing event every widget sends; a line
 // already shown calls announce() after its text changed, which sends the
 // alert event, the name change and the showing event again.

@@ -10,6 +10,7 @@
 #include "dashboard/dashboardview.h"
 #include "dashboard/pageheader.h"
 #include "dashboard/searchresultstatus.h"
+#include "dashboard/pageframe.h"
 #include "dashboard/sessions/sessionspage.h"
 #include "store/searchresults.h"
 
@@ -18,6 +19,34 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+
+namespace {
+
+// Sessions of three projects on the dashboard, showing `page`.
+struct Dashboard
+{
+    SessionsFixture f;
+    QWidget window;
+    DashboardView *view = nullptr;
+
+    explicit Dashboard(DashPage page)
+    {
+        f.addClaude("s1", "/w/atlas", 60, "Refactor the parser", 2);
+        f.addClaude("s2", "/w/web", 3600, "Fix the login form", 1);
+        f.addClaude("s3", "/w/api", 7200, "Add rate limits", 1);
+        f.refresh();
+        f.store->setDashPage(page);
+        window.resize(1320, 860);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new DashboardView(*f.store, f.desktop);
+        layout->addWidget(view);
+        window.show();
+    }
+    PageFrame *page() const { return qobject_cast<PageFrame *>(view->currentPage()); }
+};
+
+} // namespace
 
 class SearchResultsTest : public QObject
 {
@@ -44,25 +73,43 @@ private slots:
         QCOMPARE(SearchResults::text(count, noun, searching), text);
     }
 
+    // Each page tells what its search narrows, in its own words.
+    void pagesTellWhatTheSearchFound_data()
+    {
+        QTest::addColumn<DashPage>("page");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("sessions") << DashPage::sessions << "parser" << "1 session found";
+        QTest::newRow("usage's table") << DashPage::usage << "login" << "1 session found";
+        QTest::newRow("board") << DashPage::board << "rate" << "1 session found";
+        QTest::newRow("overview's projects") << DashPage::overview << "atlas" << "1 project found";
+        QTest::newRow("servers, none running") << DashPage::servers << "vite" << "No servers found";
+    }
+    void pagesTellWhatTheSearchFound()
+    {
+        QFETCH(DashPage, page);
+        QFETCH(QString, search);
+        QFETCH(QString, told);
+        Dashboard d(page);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.window));
+        QVERIFY(d.page());
+        SearchResultStatus *status = d.page()->searchStatus();
+        QVERIFY(status);
+        QStringList heard;
+        connect(status, &SearchResultStatus::told, this, [&heard](const QString &results) { heard << results; });
+        QLineEdit *field = d.page()->header()->searchEdit();
+        field->setFocus();
+        QTest::keyClicks(field, search);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{told}, 30000);
+    }
+
     // Typed in one go, a word is told once, when the table has its rows;
     // nothing found is told, and so is the whole count after Escape.
     void sessionsPageTellsItsCountOnceTheSearchSettles()
     {
-        SessionsFixture f;
-        f.addClaude("s1", "/w/atlas", 60, "Refactor the parser", 2);
-        f.addClaude("s2", "/w/web", 3600, "Fix the login form", 1);
-        f.addClaude("s3", "/w/api", 7200, "Add rate limits", 1);
-        f.refresh();
-        f.store->setDashPage(DashPage::sessions);
-        QWidget window;
-        window.resize(1320, 860);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *view = new DashboardView(*f.store, f.desktop);
-        layout->addWidget(view);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *page = qobject_cast<SessionsPage *>(view->currentPage());
+        Dashboard d(DashPage::sessions);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.window));
+        auto *page = qobject_cast<SessionsPage *>(d.page());
         QVERIFY(page);
         SearchResultStatus *status = page->searchStatus();
         QVERIFY(status);
@@ -75,7 +122,7 @@ private slots:
         search->setFocus();
         // Key presses sent in one go: the count waits for the last.
         QTest::keyClicks(search, QStringLiteral("parser"));
-        QCOMPARE(f.store->search(), QStringLiteral("parser"));
+        QCOMPARE(d.f.store->search(), QStringLiteral("parser"));
         QVERIFY(told.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{"1 session found"}, 30000);
         status->flush(); // nothing more waits
