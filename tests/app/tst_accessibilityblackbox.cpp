@@ -9,9 +9,9 @@
 // windows are frames. The focus follows an act into the page it opens, and
 // failures and results reach a screen reader as events it speaks (a failed
 // run or save as a notification that shows; the hooks' outcome and a
-// search's count as a status that shows or whose name changes). One start of the app serves the
-// whole suite; what it reads of each page is kept as a dump beside the
-// screenshots.
+// search's count as a status that shows or whose name changes). One start of
+// the app serves the whole suite; what it reads of each page is kept as a
+// dump beside the screenshots.
 
 #include "core/appsettings.h"
 #include "core/date.h"
