@@ -1,9 +1,12 @@
 #pragma once
 
 #include "store/dashpage.h"
+#include "store/searchresults.h"
 #include "theme/visiblerefresh.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class AppStore;
 class PageHeader;
@@ -56,9 +59,9 @@ protected:
     // Brings the page in line with what it watches. The frame calls it
     // coalesced and only while visible.
     virtual void refresh() {}
-    // What the page lists under the search, in words ("3 sessions found",
-    // SearchResults); empty for a page whose search narrows nothing.
-    virtual QString searchResults() const { return {}; }
+    // How many of what the page lists under the search (told in words, "3
+    // sessions found"); none for a page whose search narrows nothing.
+    virtual std::optional<SearchResults::Count> searchResults() const { return std::nullopt; }
 
 private:
     PageScroll *m_scroll = nullptr;

@@ -9,6 +9,14 @@ namespace SearchResults {
 
 enum class Noun { session, project, server };
 
+// How many of what a page lists under the search.
+struct Count
+{
+    int count = 0;
+    Noun noun = Noun::session;
+};
+
 QString text(int count, Noun noun, bool searching);
+inline QString text(Count found, bool searching) { return text(found.count, found.noun, searching); }
 
 } // namespace SearchResults

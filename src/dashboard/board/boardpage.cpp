@@ -4,7 +4,6 @@
 #include "dashboard/board/boardcolumn.h"
 #include "store/appstore.h"
 #include "store/clocksteps.h"
-#include "store/searchresults.h"
 #include "store/sessionsfigures.h"
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
@@ -65,10 +64,10 @@ QWidget *BoardPage::firstFocus() const
     return PageFrame::firstFocus();
 }
 
-QString BoardPage::searchResults() const
+std::optional<SearchResults::Count> BoardPage::searchResults() const
 {
     const SessionsFigures::BoardColumns columns =
         SessionsFigures::boardColumns(m_store.sessions(), m_store.now(), m_store.search());
     const qsizetype cards = columns.working.size() + columns.needsYou.size() + columns.done.size();
-    return SearchResults::text(int(cards), SearchResults::Noun::session, !m_store.search().isEmpty());
+    return SearchResults::Count{int(cards), SearchResults::Noun::session};
 }

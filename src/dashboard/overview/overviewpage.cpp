@@ -13,7 +13,6 @@
 #include "store/appstore.h"
 #include "store/clocksteps.h"
 #include "store/overviewfigures.h"
-#include "store/searchresults.h"
 #include "store/sessionorder.h"
 #include "theme/clockfollow.h"
 #include "theme/focusorder.h"
@@ -144,9 +143,8 @@ void OverviewPage::showLive(Date now)
     m_clock->setNext(steps.next());
 }
 
-QString OverviewPage::searchResults() const
+std::optional<SearchResults::Count> OverviewPage::searchResults() const
 {
     // The search narrows the top projects.
-    return SearchResults::text(int(m_projects->rowWidgets().size()), SearchResults::Noun::project,
-                               !m_store.search().isEmpty());
+    return SearchResults::Count{int(m_projects->rowWidgets().size()), SearchResults::Noun::project};
 }

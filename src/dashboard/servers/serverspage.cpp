@@ -5,7 +5,6 @@
 #include "dashboard/servers/servercard.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
-#include "store/searchresults.h"
 #include "store/serversfigures.h"
 #include "theme/adaptivegrid.h"
 #include "theme/emptyhint.h"
@@ -65,7 +64,7 @@ void ServersPage::refresh()
     m_emptyCard->setVisible(shown.isEmpty());
 }
 
-QString ServersPage::searchResults() const
+std::optional<SearchResults::Count> ServersPage::searchResults() const
 {
-    return SearchResults::text(int(m_ordered.size()), SearchResults::Noun::server, !m_store.search().isEmpty());
+    return SearchResults::Count{int(m_ordered.size()), SearchResults::Noun::server};
 }

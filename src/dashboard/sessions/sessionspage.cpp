@@ -5,7 +5,6 @@
 #include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "store/appstore.h"
-#include "store/searchresults.h"
 #include "store/sessionsfigures.h"
 #include "theme/keyedrows.h"
 #include "theme/pressable.h"
@@ -115,8 +114,8 @@ void SessionsPage::flushPermissions()
     m_refresh->flush();
 }
 
-QString SessionsPage::searchResults() const
+std::optional<SearchResults::Count> SessionsPage::searchResults() const
 {
     m_table->flush();
-    return SearchResults::text(m_table->model()->rowCount(), SearchResults::Noun::session, !m_store.search().isEmpty());
+    return SearchResults::Count{m_table->model()->rowCount(), SearchResults::Noun::session};
 }

@@ -38,7 +38,7 @@ public:
     void flushPermissions();
 
 protected:
-    QString searchResults() const override;
+    std::optional<SearchResults::Count> searchResults() const override;
 
 private:
     void refreshPermissions();

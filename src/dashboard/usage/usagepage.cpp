@@ -8,7 +8,6 @@
 #include "dashboard/usage/monthlybarscard.h"
 #include "dashboard/usage/sparkcard.h"
 #include "store/appstore.h"
-#include "store/searchresults.h"
 #include "store/usagepagefigures.h"
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
@@ -102,9 +101,9 @@ void UsagePage::refresh()
     m_clock->setNext(Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone));
 }
 
-QString UsagePage::searchResults() const
+std::optional<SearchResults::Count> UsagePage::searchResults() const
 {
     // The search narrows the table of sessions alone.
     m_table->flush();
-    return SearchResults::text(m_table->model()->rowCount(), SearchResults::Noun::session, !m_store.search().isEmpty());
+    return SearchResults::Count{m_table->model()->rowCount(), SearchResults::Noun::session};
 }

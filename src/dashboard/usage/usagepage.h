@@ -40,7 +40,7 @@ public:
 
 protected:
     void refresh() override;
-    QString searchResults() const override;
+    std::optional<SearchResults::Count> searchResults() const override;
 
 private:
     AppStore &m_store;
