@@ -220,6 +220,7 @@ private slots:
         QVERIFY(m_box->display().click(*allow));
         const qint64 clickedWithin = clock.elapsed() - notYetShown;
         m_box->keepScreenshot("click-after-arrival");
+        qInfo("The click came at most %lld ms after the prompt showed", clickedWithin);
         if (clickedWithin > kStillDisarmedMs) {
             QSKIP(qPrintable(QString("the click came up to %1 ms after the prompt showed: too late on this machine to "
                                      "tell whether a just-shown prompt takes a click")

@@ -217,6 +217,7 @@ private slots:
         // Each list's rows, by prompt, once all of them are there.
         const QString notch = QString::fromLatin1(NotchWindow::title);
         QHash<QString, QHash<int, AccessibleNode>> rows;
+        QHash<QString, AccessibleNode> columns;
         for (const QString &window : {QStringLiteral("Tarnwick"), notch}) {
             const auto first = tree.waitFor(window, [](const AccessibleNode &node) {
                 return node.name.startsWith("Permission: ") && burstTarget(node.name).has_value();
@@ -224,6 +225,7 @@ private slots:
             QVERIFY2(first, qPrintable("no prompt in the tree of " + window));
             const auto column = tree.parent(*first);
             QVERIFY(column);
+            columns.insert(window, *column);
             bool pinged = true;
             const bool whole = QTest::qWaitFor([&] {
                 pinged = answersPing() && pinged;
@@ -275,6 +277,10 @@ private slots:
                      qPrintable(what + ": " + QString::fromUtf8(*answer)));
             QVERIFY2(prompts->allHeld(), qPrintable("another prompt was answered with " + what));
             QVERIFY2(answersPing(), qPrintable("no answer to a ping after " + what));
+        }
+        // The answered prompts leave both lists; the others stay.
+        for (const QString &window : {QStringLiteral("Tarnwick"), notch}) {
+            QTRY_COMPARE_WITH_TIMEOUT(tree.childCount(columns.value(window)), int(kPrompts - picked.size()), 60000);
         }
         m_box->keepScreenshot("answered-any-order");
 
