@@ -191,7 +191,8 @@ private slots:
     // every one of them is in the dashboard's and the notch's lists, and
     // prompts picked anywhere in them (the last, the middle, the first and a
     // random few, in a random order) each take their own answer, given
-    // through either list, while all others stay waiting; then the agents go.
+    // through either list or by the keyboard, while all others stay
+    // waiting; then the agents go.
     void theAppAnswersThroughABurst()
     {
         AccessibleTree tree;
@@ -279,10 +280,52 @@ private slots:
             QVERIFY2(answersPing(), qPrintable("no answer to a ping after " + what));
         }
         // The answered prompts leave both lists; the others stay.
-        for (const QString &window : {QStringLiteral("Tarnwick"), notch}) {
-            QTRY_COMPARE_WITH_TIMEOUT(tree.childCount(columns.value(window)), int(kPrompts - picked.size()), 60000);
-        }
+        const auto leftWaiting = [&] {
+            for (const QString &window : {QStringLiteral("Tarnwick"), notch}) {
+                QTRY_COMPARE_WITH_TIMEOUT(tree.childCount(columns.value(window)), int(kPrompts - picked.size()), 60000);
+            }
+        };
+        leftWaiting();
+        if (QTest::currentTestFailed())
+            return;
         m_box->keepScreenshot("answered-any-order");
+
+        // By the keyboard alone: the first two rows left on the dashboard,
+        // each given the focus on its Deny, then Space.
+        const auto dashboard = m_box->display().findWindow("Tarnwick");
+        QVERIFY(dashboard);
+        QVERIFY(m_box->display().focus(dashboard->id));
+        QList<int> byKeyboard;
+        for (const AccessibleNode &row : tree.children(columns.value("Tarnwick"), 0, 2)) {
+            const auto target = burstTarget(row.name);
+            QVERIFY2(target && !picked.contains(*target), qPrintable("not a waiting prompt: " + row.name));
+            byKeyboard << *target;
+            std::optional<AccessibleNode> deny;
+            tree.visitBelow(row, [&](const AccessibleNode &node) {
+                if (node.role == "push button" && node.name == "Deny")
+                    deny = node;
+                return deny.has_value();
+            });
+            QVERIFY2(deny, qPrintable("no Deny in " + row.name));
+            QVERIFY(tree.doAction(*deny, "SetFocus"));
+            QTRY_VERIFY_WITH_TIMEOUT(tree.focused("Tarnwick") && tree.focused("Tarnwick")->path == deny->path, 60000);
+            std::optional<QByteArray> answer;
+            // Space on a row that moved up into its place a moment ago does
+            // nothing: again, until it answers.
+            const bool answered = QTest::qWaitFor([&] {
+                m_box->display().key("space");
+                return QTest::qWaitFor([&] { return (answer = prompts->answer(*target)).has_value(); }, 2000);
+            }, 60000);
+            QVERIFY2(answered, qPrintable(QString("Space on the Deny of make target-%1 did not answer").arg(*target)));
+            QCOMPARE(*answer, AppHooks::denyBody);
+            QVERIFY2(prompts->allHeld(),
+                     qPrintable(QString("Space answered another prompt than make target-%1").arg(*target)));
+        }
+        picked << byKeyboard;
+
+        leftWaiting();
+        if (QTest::currentTestFailed())
+            return;
 
         // The agents go: every other prompt closes.
         prompts.reset();
