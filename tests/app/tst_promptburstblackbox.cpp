@@ -233,7 +233,8 @@ private slots:
                 return tree.childCount(*column) >= kPrompts;
             }, 60000);
             QVERIFY2(pinged, qPrintable("no answer to a ping while " + window + " listed the prompts"));
-            QVERIFY2(whole, qPrintable(QString("%1 rows of %2 in %3").arg(tree.childCount(*column)).arg(kPrompts).arg(window)));
+            QVERIFY2(whole, qPrintable(QString("%1 rows of %2 in %3")
+                                           .arg(tree.childCount(*column)).arg(kPrompts).arg(window)));
             for (const AccessibleNode &row : tree.children(*column)) {
                 if (const auto target = burstTarget(row.name))
                     rows[window].insert(*target, row);

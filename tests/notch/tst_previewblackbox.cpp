@@ -135,7 +135,8 @@ private slots:
         QVERIFY2(m_box->display().waitForWindow(notch, 15000), "no notch panel opened");
         for (const auto &[window, read] : {std::pair{notch, names}, std::pair{QStringLiteral("Tarnwick"), rowNames}}) {
             for (const QString &name : read)
-                QVERIFY2(shows(window, name), qPrintable(window + ": " + name + " (the labels: " + labels(window) + ")"));
+                QVERIFY2(shows(window, name),
+                         qPrintable(window + ": " + name + " (the labels: " + labels(window) + ")"));
         }
         m_box->keepScreenshot("cards-and-rows");
         for (const auto &hook : hooks)
