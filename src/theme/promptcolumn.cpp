@@ -96,26 +96,24 @@ int PromptColumn::heightForWidth(int width) const
     return columnHeight(width);
 }
 
-QSize PromptColumn::sizeHint() const
+int PromptColumn::widest(QSize (RowHeights::*size)(const QWidget *) const) const
 {
-    int hintWidth = 0;
-    const int height = columnHeight(width());
+    int widest = 0;
     for (QWidget *row : m_rows) {
         if (!row->isHidden())
-            hintWidth = qMax(hintWidth, m_heights.hint(row).width());
+            widest = qMax(widest, (m_heights.*size)(row).width());
     }
-    return {hintWidth, height};
+    return widest;
+}
+
+QSize PromptColumn::sizeHint() const
+{
+    return {widest(&RowHeights::hint), columnHeight(width())};
 }
 
 QSize PromptColumn::minimumSizeHint() const
 {
-    int least = 0;
-    const int height = columnHeight(width());
-    for (QWidget *row : m_rows) {
-        if (!row->isHidden())
-            least = qMax(least, m_heights.minimum(row).width());
-    }
-    return {least, height};
+    return {widest(&RowHeights::minimum), columnHeight(width())};
 }
 
 void PromptColumn::setRows(const QList<QWidget *> &rows)

@@ -114,6 +114,8 @@ private:
     void placeRows();
     // The rows' height at width, the spacing between them.
     int columnHeight(int width) const;
+    // The widest of the rows' sizes as last measured (their hint, their least).
+    int widest(QSize (RowHeights::*size)(const QWidget *) const) const;
     // The row holding the focus, else the one answered here, if still listed.
     QWidget *userRow() const;
     QWidget *rowOf(QWidget *widget) const;
