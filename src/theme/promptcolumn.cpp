@@ -36,12 +36,15 @@ void moveInFocusChain(QWidget *after, const QList<QWidget *> &widgets)
 {
     QList<QWidget *> lent;
     for (QWidget *w : QList<QWidget *>{after} + widgets) {
-        if (w->focusPolicy() == Qt::NoFocus) {
+        // A focus proxy would take on the policy as well: left as it is.
+        if (w->focusPolicy() == Qt::NoFocus && !w->focusProxy()) {
             w->setFocusPolicy(Qt::ClickFocus);
             lent.append(w);
         }
     }
     for (QWidget *w : widgets) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
         QWidget::setTabOrder(after, w);
         after = w;
     }
