@@ -30,6 +30,8 @@ public:
     // (none: printed for what it shows, with the reason in place of the budget).
     void report(const QString &phase, double budgetMs, QList<double> timesMs);
     void report(const QString &phase, const char *noBudgetBecause, QList<double> timesMs);
+    // A phase found the views in a wrong state: printed, and the run fails.
+    void fail(const QString &phase, const QString &what);
     // Runs pending events (posted deletions, layouts, paints) until none is left.
     static void settle();
     bool allWithinBudget() const { return m_ok; }

@@ -142,6 +142,12 @@ void BenchContext::report(const QString &phase, const char *noBudgetBecause, QLi
                 times[times.size() / 2], times.last(), noBudgetBecause);
 }
 
+void BenchContext::fail(const QString &phase, const QString &what)
+{
+    m_ok = false;
+    std::printf("%-48s FAILED: %s\n", qPrintable(phase), qPrintable(what));
+}
+
 int main(int argc, char **argv)
 {
     const bool accessible =

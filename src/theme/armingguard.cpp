@@ -1,11 +1,11 @@
 #include "theme/armingguard.h"
 
+#include "theme/dimming.h"
 #include "theme/keygestures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QSet>
 #include <QKeyEvent>
 #include <QTimer>
@@ -15,10 +15,6 @@
 #include <algorithm>
 
 namespace {
-// --- style
-// The answers of a card that is not armed yet.
-constexpr qreal kDimmedOpacity = 0.35;
-
 const char *const kGuardProperty = "armingGuard";
 
 ArmingGuard::Clock &standInClock()
@@ -306,13 +302,7 @@ void ArmingGuard::setDimmed(bool dimmed)
 
 void ArmingGuard::dim(QWidget *button, bool dimmed)
 {
-    if (dimmed) {
-        auto *effect = new QGraphicsOpacityEffect(button);
-        effect->setOpacity(kDimmedOpacity);
-        button->setGraphicsEffect(effect);
-    } else {
-        button->setGraphicsEffect(nullptr);
-    }
+    Dimming::setDimmed(button, dimmed);
 }
 
 bool ArmingGuard::eventFilter(QObject *watched, QEvent *event)

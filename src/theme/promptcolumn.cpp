@@ -4,9 +4,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 namespace {
 bool focusCameByKey(Qt::FocusReason reason)
@@ -16,16 +17,54 @@ bool focusCameByKey(Qt::FocusReason reason)
 }
 
 namespace {
-// The focusable widgets of a row, the row first, in Tab order: they follow
-// the row in the focus chain, as they were made with it.
-QList<QWidget *> focusablesOf(QWidget *row)
+// A row and the widgets in it, in Tab order: they follow the row in the
+// focus chain, as they were made with it.
+QList<QWidget *> chainOf(QWidget *row)
 {
     QList<QWidget *> found{row};
-    for (QWidget *w = row->nextInFocusChain(); w != row && row->isAncestorOf(w); w = w->nextInFocusChain()) {
-        if (w->focusPolicy() != Qt::NoFocus)
-            found.append(w);
-    }
+    for (QWidget *w = row->nextInFocusChain(); w != row && row->isAncestorOf(w); w = w->nextInFocusChain())
+        found.append(w);
     return found;
+}
+
+// Puts widgets, in this order, right after `after` in the focus chain.
+// QWidget::setTabOrder moves only widgets that take the focus; those that
+// take none (labels) go with them here, taking the focus by click for the
+// moment, so that no run of them is left behind where the rows were made:
+// each later move would walk all of it.
+void moveInFocusChain(QWidget *after, const QList<QWidget *> &widgets)
+{
+    QList<QWidget *> lent;
+    for (QWidget *w : QList<QWidget *>{after} + widgets) {
+        // A focus proxy would take on the policy as well: left as it is.
+        if (w->focusPolicy() == Qt::NoFocus && !w->focusProxy()) {
+            w->setFocusPolicy(Qt::ClickFocus);
+            lent.append(w);
+        }
+    }
+    for (QWidget *w : widgets) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        QWidget::setTabOrder(after, w);
+        after = w;
+    }
+    for (QWidget *w : std::as_const(lent))
+        w->setFocusPolicy(Qt::NoFocus);
+}
+
+// Lays out now what would wait for the next turn of the event loop within
+// row and row itself, the innermost first. (Sending the posted layout
+// requests instead would also deliver, in this turn, every event posted
+// since it began: the next slices among them.)
+void settleLayouts(QWidget *row)
+{
+    const QList<QWidget *> inner = row->findChildren<QWidget *>();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it) {
+        if (QLayout *layout = (*it)->layout())
+            layout->activate();
+    }
+    if (QLayout *layout = row->layout())
+        layout->activate();
 }
 
 bool isTabStop(const QWidget *widget)
@@ -34,21 +73,102 @@ bool isTabStop(const QWidget *widget)
 }
 } // namespace
 
-PromptColumn::PromptColumn(int spacing, QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout)
+PromptColumn::PromptColumn(int spacing, QWidget *parent) : QWidget(parent), m_spacing(spacing)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    // Grown before its rows are placed: rows that stay never move up and
-    // back while a burst comes in.
-    outer->setSizeConstraint(QLayout::SetMinimumSize);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(spacing);
-    outer->addLayout(m_layout);
-    // Taller than its rows for a moment (a row just left, the parent has not
-    // shrunk it yet), the column keeps the room below them: rows never
-    // stretch, so they neither move nor change size.
-    outer->addStretch(1);
+    // Given more height than its rows take for a moment (a row just left,
+    // the parent has not shrunk the column yet), the column keeps the room
+    // below them, and what stands above it stays where it is.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+int PromptColumn::columnHeight(int width) const
+{
+    int total = 0;
+    bool first = true;
+    for (QWidget *row : m_rows) {
+        if (row->isHidden())
+            continue;
+        total += (first ? 0 : m_spacing) + m_heights.height(row, width);
+        first = false;
+    }
+    return total;
+}
+
+int PromptColumn::heightForWidth(int width) const
+{
+    return columnHeight(width);
+}
+
+int PromptColumn::widest(QSize (RowHeights::*size)(const QWidget *) const) const
+{
+    int widest = 0;
+    for (QWidget *row : m_rows) {
+        if (!row->isHidden())
+            widest = qMax(widest, (m_heights.*size)(row).width());
+    }
+    return widest;
+}
+
+QSize PromptColumn::sizeHint() const
+{
+    return {widest(&RowHeights::hint), columnHeight(width())};
+}
+
+QSize PromptColumn::minimumSizeHint() const
+{
+    return {widest(&RowHeights::minimum), columnHeight(width())};
+}
+
+void PromptColumn::setRows(const QList<QWidget *> &rows)
+{
+    if (rows == m_rows)
+        return;
+    const QSet<const QWidget *> listed(rows.begin(), rows.end());
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (!listed.contains(row))
+            m_heights.forget(row);
+    }
+    m_rows = rows;
+    placeRows();
+    updateGeometry();
+}
+
+void PromptColumn::placeRows()
+{
+    const int width = this->width();
+    int top = 0;
+    bool first = true;
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (row->isHidden())
+            continue;
+        top += first ? 0 : m_spacing;
+        first = false;
+        const QRect place(0, top, qMin(width, row->maximumWidth()), m_heights.height(row, width));
+        if (row->geometry() != place)
+            row->setGeometry(place);
+        top += place.height();
+    }
+    m_bottom = top;
+    // A row measured anew may have changed the column's height at another
+    // width too: the parent asks again.
+    if (m_heights.takeMeasured())
+        updateGeometry();
+}
+
+bool PromptColumn::event(QEvent *event)
+{
+    // A row asked for another size (its text, its parts shown or hidden):
+    // the rows that changed are measured again, the others only moved.
+    if (event->type() == QEvent::LayoutRequest)
+        placeRows();
+    return QWidget::event(event);
+}
+
+void PromptColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        placeRows();
 }
 
 void PromptColumn::answeredHere(QWidget *row)
@@ -61,8 +181,21 @@ void PromptColumn::adopt(QWidget *row)
     // The row as a whole takes the focus when the one before it is answered.
     if (row->focusPolicy() == Qt::NoFocus)
         row->setFocusPolicy(Qt::ClickFocus);
+    if (row->parentWidget() != this)
+        row->setParent(this);
     row->installEventFilter(this);
+    m_heights.watch(row);
     m_made.append(row);
+    // Shown at the column's width before it is measured: its parts are laid
+    // out once, at that width, and the layouts within it settle now rather
+    // than in a later turn, so that its slice pays for all of it. No frame
+    // shows it before it is placed.
+    const int width = this->width();
+    row->setGeometry(0, m_bottom + m_spacing, width, qMax(row->height(), 1));
+    row->show();
+    settleLayouts(row);
+    row->resize(width, m_heights.height(row, width));
+    ++KeyedRows::counts().inserted;
 }
 
 bool PromptColumn::eventFilter(QObject *watched, QEvent *event)
@@ -155,13 +288,9 @@ void PromptColumn::placeInTabOrder()
         QWidget *row = m_rows[i];
         if (!made.contains(row))
             continue;
-        before = i == 0 ? tabStopBefore() : focusablesOf(m_rows[i - 1]).last();
-        if (!before)
-            continue;
-        for (QWidget *w : focusablesOf(row)) {
-            QWidget::setTabOrder(before, w);
-            before = w;
-        }
+        before = i == 0 ? tabStopBefore() : chainOf(m_rows[i - 1]).last();
+        if (before)
+            moveInFocusChain(before, chainOf(row));
     }
 }
 
@@ -176,7 +305,7 @@ QWidget *PromptColumn::tabStopBefore() const
 
 QWidget *PromptColumn::tabStopAfter(QWidget *row) const
 {
-    const QWidget *start = focusablesOf(row).last();
+    const QWidget *start = chainOf(row).last();
     for (QWidget *w = start->nextInFocusChain(); w && w != start && !w->isWindow(); w = w->nextInFocusChain()) {
         if (!isAncestorOf(w) && isTabStop(w))
             return w;

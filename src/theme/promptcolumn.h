@@ -2,6 +2,7 @@
 
 #include "core/permissionrequest.h"
 #include "theme/keyedrows.h"
+#include "theme/rowheights.h"
 #include "theme/slicebudget.h"
 
 #include <QHash>
@@ -11,14 +12,19 @@
 #include <QUuid>
 #include <QWidget>
 
-class QVBoxLayout;
-
 // The pending permission prompts of a view: one row per prompt, in the
 // store's order, every one of them. Rows are keyed by request (KeyedRows):
 // a prompt that stays keeps its row, a new one costs one row and one
 // insertion. The rows of a burst are built a slice at a time, oldest first
 // (SliceBudget): sync() says when some are still to come, and the view syncs
 // again on the next turn of the event loop.
+//
+// The column places its rows itself, one below the other, each as wide as
+// the column and as tall as it asks for at that width, so that a turn costs
+// what changed rather than what is listed: a row is measured again only when
+// it changed or the width did (RowHeights), and moved only when its place
+// changed. A row that did not move is neither moved nor resized, so it stays
+// armed.
 //
 // The column keeps the keyboard and the view with the user:
 // - the rows stand in the Tab order where they stand on screen, after the
@@ -53,11 +59,9 @@ public:
                 handOver(leaving, staying);
         }
         m_made.clear();
-        // Each row shown would lay out the whole column at once: one pass
-        // for the slice is enough.
-        m_layout->setEnabled(false);
         const QList<Row *> ordered = KeyedRows::sync(
-            m_layout, rows, requests, [](const PermissionRequest &request) { return request.id; },
+            static_cast<QBoxLayout *>(nullptr), rows, requests,
+            [](const PermissionRequest &request) { return request.id; },
             [&](const PermissionRequest &request) -> Row * {
                 if (!slice.allows())
                     return nullptr;
@@ -66,9 +70,7 @@ public:
                 return row;
             },
             same, update);
-        m_layout->setEnabled(true);
-        m_layout->activate();
-        m_rows = QList<QWidget *>(ordered.begin(), ordered.end());
+        setRows(QList<QWidget *>(ordered.begin(), ordered.end()));
         placeInTabOrder();
         return !slice.isSpent();
     }
@@ -89,12 +91,31 @@ public:
     // it leaves, the view keeps its place in sight.
     void answeredHere(QWidget *row);
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Takes a row just made into the column: shown below the others,
+    // laid out and measured at the column's width, all within its slice.
     void adopt(QWidget *row);
+    // The rows from now on: those gone are measured no more.
+    void setRows(const QList<QWidget *> &rows);
+    // Puts each row where it belongs at the column's width, moving only
+    // those whose place changed, and tells the parent when the column's
+    // size may have changed.
+    void placeRows();
+    // The rows' height at width, the spacing between them.
+    int columnHeight(int width) const;
+    // The widest of the rows' sizes as last measured (their hint, their least).
+    int widest(QSize (RowHeights::*size)(const QWidget *) const) const;
     // The row holding the focus, else the one answered here, if still listed.
     QWidget *userRow() const;
     QWidget *rowOf(QWidget *widget) const;
@@ -104,9 +125,13 @@ private:
     QWidget *tabStopBefore() const;
     QWidget *tabStopAfter(QWidget *row) const;
 
-    QVBoxLayout *m_layout;
+    const int m_spacing;
+    // Measuring is not a change of the column: kept apart from its state.
+    mutable RowHeights m_heights;
     QList<QWidget *> m_rows;
     QList<QWidget *> m_made;
+    // Where the rows end (the next row made goes there until placed).
+    int m_bottom = 0;
     QPointer<QWidget> m_answered;
     // Whether the focus came to a row (as a whole) by the keyboard.
     bool m_rowFocusByKey = false;

@@ -1,5 +1,6 @@
 #include "theme/styledbutton.h"
 
+#include "theme/dimming.h"
 #include "theme/ds.h"
 #include "theme/focusring.h"
 #include "theme/shapes.h"
@@ -60,6 +61,7 @@ StyledButton::StyledButton(const ButtonStyle &style, const QString &text, const 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     FocusRing::markDrawsOwn(this);
+    Dimming::paintsItself(this);
     if (m_style.pressSpring) {
         m_pressAnimation = new SpringAnimation(*m_style.pressSpring, this);
         connect(m_pressAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -137,7 +139,8 @@ QSize StyledButton::minimumSizeHint() const { return sizeHint(); }
 
 void StyledButton::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
+    Dimming::Layer layer(this);
+    QPainter painter(layer.device());
     const QRectF r(0, (height() - m_style.height) / 2, width(), m_style.height);
     paint(painter, r, m_style, text(), m_symbol, m_foreground, m_press);
     if (FocusRing::shows(this))

@@ -7,13 +7,13 @@
 #include "notch/sessions/permissionshortcuts.h"
 #include "notch/sessions/sessionstab.h"
 #include "theme/armingguard.h"
+#include "theme/dimming.h"
 #include "theme/elidedlabel.h"
 #include "theme/keyboardaccess.h"
 #include "theme/styledbutton.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QGraphicsEffect>
 #include <QKeyEvent>
 
 #include <memory>
@@ -190,7 +190,7 @@ private slots:
         QTRY_VERIFY(secondAllow->geometry().contains(secondAllow->parentWidget()->mapFrom(p.view.get(), at)));
 
         // Its answers show dimmed while it does not take clicks.
-        QTRY_VERIFY(secondAllow->graphicsEffect());
+        QTRY_VERIFY(Dimming::isDimmed(secondAllow));
         if (doubleClick) {
             QTest::mouseDClick(window, Qt::LeftButton, {}, at);
         } else {
@@ -267,7 +267,7 @@ private slots:
         else if (change == "did not move")
             second = p.allowButtons().at(1);
         frame(view);
-        QCOMPARE(second->graphicsEffect() != nullptr, change != "did not move");
+        QCOMPARE(Dimming::isDimmed(second), change != "did not move");
         replies.clear();
 
         m_now += afterMs;

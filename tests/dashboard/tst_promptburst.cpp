@@ -69,6 +69,31 @@ struct PromptView
     }
 };
 
+// Whether the column's rows stand one below the other, the same spacing
+// between each two, as wide as the column and as tall as they ask to be at
+// that width, all within the column.
+bool stacked(const PromptColumn *column)
+{
+    const QList<QWidget *> &rows = column->rows();
+    int spacing = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QWidget *row = rows[i];
+        const int asked = row->hasHeightForWidth() ? row->heightForWidth(column->width()) : row->sizeHint().height();
+        if (!row->isVisible() || row->x() != 0 || row->width() != column->width() || row->height() != asked)
+            return false;
+        if (i == 0) {
+            if (row->y() != 0)
+                return false;
+            continue;
+        }
+        const int gap = row->y() - rows[i - 1]->geometry().bottom() - 1;
+        if (gap < 0 || (spacing >= 0 && gap != spacing))
+            return false;
+        spacing = gap;
+    }
+    return rows.isEmpty() || rows.last()->geometry().bottom() < column->height();
+}
+
 } // namespace
 
 // Every pending prompt is listed: hundreds arriving one by one cost one row
@@ -322,6 +347,87 @@ private slots:
         }
         QVERIFY(table);
         QVERIFY(stops.indexOf(table) > stops.indexOf(expected.last()));
+    }
+
+    // The rows stand one below the other in the store's order, as wide as the
+    // column, each as tall as it asks to be at that width, the same spacing
+    // between each two, all within the column. A row leaving from the middle
+    // moves the rows below it up by its place and leaves those above as they
+    // were; a prompt arriving later goes below the last.
+    void rowsStandOneBelowTheOther_data() { views(); }
+    void rowsStandOneBelowTheOther()
+    {
+        QFETCH(QString, where);
+        for (int i = 0; i < 6; ++i)
+            ask(i, i == 3 ? QStringLiteral("echo a longer command\necho on\nthree\nlines") : QString());
+        PromptView v = shown(where);
+        QTRY_COMPARE_WITH_TIMEOUT(v.column->rows().size(), 6, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(stacked(v.column), 60000);
+        QCOMPARE(v.shown(), storeOrder());
+
+        const QList<QWidget *> before = v.column->rows();
+        QList<QRect> places;
+        for (QWidget *row : before)
+            places.append(row->geometry());
+        const int spacing = places[1].top() - places[0].bottom() - 1;
+        m_armingNow += 10 * ArmingGuard::kArmingMs;
+        v.allow(before[2]);
+        v.flush();
+        QCoreApplication::processEvents();
+        QCOMPARE(v.shown(), storeOrder());
+        QCOMPARE(v.column->rows().size(), 5);
+        QVERIFY(stacked(v.column));
+        for (int i : {0, 1})
+            QCOMPARE(before[i]->geometry(), places[i]);
+        const int shift = places[2].height() + spacing;
+        for (int i : {3, 4, 5})
+            QCOMPARE(before[i]->geometry(), places[i].translated(0, -shift));
+
+        ask(6);
+        v.flush();
+        QCoreApplication::processEvents();
+        QCOMPARE(v.shown(), storeOrder());
+        QVERIFY(stacked(v.column));
+        QCOMPARE(v.column->rows().last()->y(), before[5]->geometry().bottom() + 1 + spacing);
+        for (int i : {0, 1, 3, 4, 5})
+            QCOMPARE(before[i]->y(), v.column->rows()[i < 2 ? i : i - 1]->y());
+    }
+
+    // A card whose whole text is shown grows in place: the cards below move
+    // down by as much, those above stay, and the list grows with it; shown
+    // short again, everything is back where it was.
+    void aCardShownWholeMovesOnlyThoseBelow()
+    {
+        QString command;
+        for (int line = 0; line < 12; ++line)
+            command += QStringLiteral("echo line %1 of a script\n").arg(line);
+        for (int i = 0; i < 4; ++i)
+            ask(i, i == 1 ? command : QString());
+        PromptView v = shown("notch");
+        auto *tab = static_cast<SessionsTab *>(v.widget.get());
+        QTRY_COMPARE_WITH_TIMEOUT(tab->permissionCards().size(), 4, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(stacked(v.column), 60000);
+        const QList<PermissionCard *> cards = tab->permissionCards();
+        QList<QRect> places;
+        for (PermissionCard *card : cards)
+            places.append(card->geometry());
+        const int columnHeight = v.column->height();
+
+        QVERIFY(cards[1]->showAllButton()->isVisible());
+        cards[1]->showAllButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(cards[1]->height() > places[1].height() && stacked(v.column), 60000);
+        const int growth = cards[1]->height() - places[1].height();
+        QCOMPARE(cards[0]->geometry(), places[0]);
+        QCOMPARE(cards[1]->pos(), places[1].topLeft());
+        for (int i : {2, 3})
+            QCOMPARE(cards[i]->geometry(), places[i].translated(0, growth));
+        QTRY_COMPARE_WITH_TIMEOUT(v.column->height(), columnHeight + growth, 60000);
+
+        cards[1]->showAllButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(cards[1]->height() == places[1].height() && stacked(v.column), 60000);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(cards[i]->geometry(), places[i]);
+        QTRY_COMPARE_WITH_TIMEOUT(v.column->height(), columnHeight, 60000);
     }
 
     // Answering a card that was shown whole, its answers at the bottom of a

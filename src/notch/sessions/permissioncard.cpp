@@ -12,6 +12,7 @@
 #include "theme/accessibletext.h"
 #include "theme/agenticon.h"
 #include "theme/armingguard.h"
+#include "theme/dimming.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/longtextview.h"
@@ -89,6 +90,7 @@ PermissionAnswerButton::PermissionAnswerButton(const QString &title, const QKeyS
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Dimming::paintsItself(this);
 }
 
 QString PermissionAnswerButton::hint() const
@@ -122,7 +124,8 @@ QSize PermissionAnswerButton::minimumSizeHint() const
 
 void PermissionAnswerButton::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
+    Dimming::Layer layer(this);
+    QPainter painter(layer.device());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     const qreal radius = box.height() / 2;
