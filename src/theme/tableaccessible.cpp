@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -123,7 +124,13 @@ public:
     {
         return isValid() && m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index);
     }
-    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    // The table's first children are the header row (after the corner).
+    QList<QAccessibleInterface *> columnHeaderCells() const override
+    {
+        QAccessibleInterface *table = isValid() ? parent() : nullptr;
+        QAccessibleInterface *header = table ? table->child(m_index.column() + 1) : nullptr;
+        return header ? QList<QAccessibleInterface *>{header} : QList<QAccessibleInterface *>{};
+    }
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return isValid() ? m_index.column() : -1; }
     int rowIndex() const override { return isValid() ? m_index.row() : -1; }
@@ -172,6 +179,66 @@ private:
     QPersistentModelIndex m_index;
 };
 
+// A header of the view's own in the place the view counts it: a column's
+// (named by the model's header data), a row's, or the corner before both.
+// The view's headers stay hidden (the table draws its captions), and so do
+// these: a reader hears a column's name with its cells.
+class HeaderAccessible : public QAccessibleInterface
+{
+public:
+    // section -1: the corner.
+    HeaderAccessible(QTableView *view, Qt::Orientation orientation, int section)
+        : m_view(view), m_orientation(orientation), m_section(section)
+    {
+    }
+
+    bool isValid() const override
+    {
+        if (!m_view || !m_view->model())
+            return false;
+        const int count = m_orientation == Qt::Horizontal ? m_view->model()->columnCount(m_view->rootIndex())
+                                                          : m_view->model()->rowCount(m_view->rootIndex());
+        return m_section < count;
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || m_section < 0 || !isValid())
+            return {};
+        return headerText(m_view->model(), m_section, m_orientation);
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override
+    {
+        if (m_section < 0)
+            return QAccessible::Pane;
+        return m_orientation == Qt::Horizontal ? QAccessible::ColumnHeader : QAccessible::RowHeader;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.invisible = true;
+        return state;
+    }
+
+private:
+    QPointer<QTableView> m_view;
+    Qt::Orientation m_orientation;
+    int m_section;
+};
+
 // The table: its cells as children, row after row, made when first asked for
 // and kept (a reader knows them by id) until the rows change under them.
 class TableViewAccessible : public QAccessibleWidget, public QAccessibleTableInterface
@@ -189,20 +256,31 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return rowCount() * columnCount(); }
+    // The view counts a header row and a header column before the cells,
+    // hidden or not, in its focus and selection events: so do its children.
+    static int place(int row, int column, int columns) { return (row + 1) * (columns + 1) + column + 1; }
+    int childCount() const override { return (rowCount() + 1) * (columnCount() + 1); }
     QAccessibleInterface *child(int index) const override
     {
-        const int columns = columnCount();
-        if (index < 0 || columns == 0 || index >= childCount())
+        const int across = columnCount() + 1;
+        if (index < 0 || index >= childCount())
             return nullptr;
-        return cell(index / columns, index % columns);
+        const int row = index / across - 1, column = index % across - 1;
+        if (row >= 0 && column >= 0)
+            return cell(row, column);
+        return header(index, row < 0 ? Qt::Horizontal : Qt::Vertical, row < 0 ? column : row);
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        const auto *cell = child ? dynamic_cast<const CellAccessible *>(child) : nullptr;
-        if (!cell || !cell->isValid() || cell->parent() != this)
+        if (!child || child->parent() != this)
             return -1;
-        return cell->index().row() * columnCount() + cell->index().column();
+        if (const auto *cell = dynamic_cast<const CellAccessible *>(child))
+            return cell->isValid() ? place(cell->index().row(), cell->index().column(), columnCount()) : -1;
+        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -321,16 +399,31 @@ private:
     QAccessibleInterface *cell(int row, int column) const
     {
         const QModelIndex index = view()->model()->index(row, column, view()->rootIndex());
-        const int place = row * columnCount() + column;
+        return kept(place(row, column, columnCount()), [&](QAccessibleInterface *made) {
+            const auto *cell = dynamic_cast<CellAccessible *>(made);
+            return cell && cell->index() == index;
+        }, [&] { return new CellAccessible(view(), index); });
+    }
+
+    QAccessibleInterface *header(int place, Qt::Orientation orientation, int section) const
+    {
+        return kept(place, [](QAccessibleInterface *made) { return dynamic_cast<HeaderAccessible *>(made) != nullptr; },
+                    [&] { return new HeaderAccessible(view(), orientation, section); });
+    }
+
+    // The element kept at a place while it is valid and still fits, else a new one.
+    QAccessibleInterface *kept(int place, const std::function<bool(QAccessibleInterface *)> &fits,
+                               const std::function<QAccessibleInterface *()> &make) const
+    {
         if (const auto known = m_cells.constFind(place); known != m_cells.cend()) {
-            auto *made = dynamic_cast<CellAccessible *>(QAccessible::accessibleInterface(*known));
-            if (made && made->isValid() && made->index() == index)
+            QAccessibleInterface *made = QAccessible::accessibleInterface(*known);
+            if (made && made->isValid() && fits(made))
                 return made;
             if (made)
                 QAccessible::deleteAccessibleInterface(*known);
             m_cells.erase(known);
         }
-        auto *made = new CellAccessible(view(), index);
+        QAccessibleInterface *made = make();
         m_cells.insert(place, QAccessible::registerAccessibleInterface(made));
         return made;
     }

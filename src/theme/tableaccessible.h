@@ -12,7 +12,9 @@ class QTableView;
 // checkable cells say their state and toggle, whose menu column's cells show
 // their row's menu, and whose rows are selected through the view's
 // selection model. Cells are the table's children row by row, as the view
-// counts them in its focus and selection events (its own headers stay hidden).
+// counts them in its focus and selection events: after a header row and
+// before each row a header column (the view's own headers stay hidden: the
+// table draws its captions), so a cell's column header names its column.
 //
 //     TableAccessible::attach(view, {.toggle = [this](int row, int) { toggleRow(row); },
 //                                    .menuColumn = Model::Action,

@@ -53,6 +53,12 @@ struct Table
     }
 
     QAccessibleInterface *table() const { return QAccessible::queryAccessibleInterface(view.get()); }
+    // The child at a cell's place as the view counts it in its events: a
+    // header row first, and a header column before each row.
+    QAccessibleInterface *counted(int row, int column) const
+    {
+        return table()->child((row + 1) * (model.columnCount() + 1) + column + 1);
+    }
     QAccessibleTableInterface *cells() const { return table()->tableInterface(); }
 };
 
@@ -89,14 +95,21 @@ private slots:
         QVERIFY(cells);
         QCOMPARE(cells->rowCount(), 3);
         QCOMPARE(cells->columnCount(), 3);
-        QCOMPARE(table->childCount(), 9);
+        QCOMPARE(table->childCount(), 4 * 4);
         QCOMPARE(cells->columnDescription(Table::Check), "Select");
         QCOMPARE(cells->columnDescription(Table::Menu), "Action");
         QVERIFY2(misplacedCells(t).isEmpty(), qPrintable(misplacedCells(t).join("; ")));
 
-        // Children row by row, as the view counts them; each in its place on screen.
-        QAccessibleInterface *text = table->child(1 * 3 + Table::Text);
+        // Children row by row, as the view counts them; each in its place on
+        // screen, its column's header naming the column.
+        QAccessibleInterface *text = t.counted(1, Table::Text);
         QCOMPARE(text, cells->cellAt(1, Table::Text));
+        const QList<QAccessibleInterface *> header = text->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(header.size(), 1);
+        QCOMPARE(header[0]->role(), QAccessible::ColumnHeader);
+        QCOMPARE(header[0]->text(QAccessible::Name), "Name");
+        QVERIFY(header[0]->state().invisible);
+        QCOMPARE(table->indexOfChild(header[0]), 1 + Table::Text);
         QCOMPARE(text->role(), QAccessible::Cell);
         QCOMPARE(text->parent(), table);
         QCOMPARE(text->tableCellInterface()->table(), table);
@@ -149,7 +162,7 @@ private slots:
         QTest::keyClick(t.view.get(), Qt::Key_Up);
         const QModelIndex current = t.view->currentIndex();
         QCOMPARE(current, t.model.index(0, Table::Menu));
-        QAccessibleInterface *cell = t.table()->child(current.row() * t.model.columnCount() + current.column());
+        QAccessibleInterface *cell = t.counted(current.row(), current.column());
         QCOMPARE(cell->text(QAccessible::Name), "Menu of r0");
         QVERIFY(cell->state().focused);
         QCOMPARE(t.table()->focusChild(), cell);
@@ -200,8 +213,10 @@ private slots:
         // A reader walks the whole table and keeps what it was given.
         QList<std::pair<QAccessible::Id, QString>> handed;
         for (int i = 0; i < t.table()->childCount(); ++i) {
-            QAccessibleInterface *cell = t.table()->child(i);
-            handed.append({QAccessible::uniqueId(cell), cell->text(QAccessible::Name)});
+            QAccessibleInterface *child = t.table()->child(i);
+            QVERIFY(child);
+            if (child->tableCellInterface())
+                handed.append({QAccessible::uniqueId(child), child->text(QAccessible::Name)});
         }
         t.view->setFocus();
         t.view->setCurrentIndex(t.model.index(3, Table::Text));
@@ -221,7 +236,7 @@ private slots:
             QCOMPARE(t.model.item(row, column)->text(), name);
         }
         QVERIFY2(misplacedCells(t).isEmpty(), qPrintable(misplacedCells(t).join("; ")));
-        QCOMPARE(t.table()->childCount(), t.model.rowCount() * t.model.columnCount());
+        QCOMPARE(t.table()->childCount(), (t.model.rowCount() + 1) * (t.model.columnCount() + 1));
 
         // Walked again, then the table goes: so do all its cells.
         for (int i = 0; i < t.table()->childCount(); ++i)
