@@ -3,8 +3,8 @@
 // state and toggle, a menu cell's ShowMenu, rows selected through the
 // selection model; the current cell as the focused child where the view's
 // focus events place it; and cells that never outlive their items or the
-// table (rows removed, inserted, sorted, the model reset, the view deleted),
-// told of the change or not.
+// table (rows removed, inserted, moved, sorted, the model reset, the view
+// deleted), told of the change or not.
 
 #include "theme/tableaccessible.h"
 
@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTableView>
 #include <QtTest>
 
@@ -244,6 +245,38 @@ private slots:
         t.view.reset();
         for (const auto &[id, name] : handed)
             QVERIFY2(!QAccessible::accessibleInterface(id), qPrintable(name));
+    }
+
+    // A row moved (as the sessions table moves a row whose date changed): a
+    // cell handed out before still names its item or is gone, and the
+    // places name what is there now.
+    void cellsFollowAMovedRow()
+    {
+        QStringListModel model({"a", "b", "c", "d"});
+        QTableView view;
+        view.setModel(&model);
+        view.horizontalHeader()->hide();
+        view.verticalHeader()->hide();
+        TableAccessible::attach(&view, {});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&view);
+        QList<std::pair<QAccessible::Id, QString>> handed;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QAccessibleInterface *cell = table->tableInterface()->cellAt(row, 0);
+            handed.append({QAccessible::uniqueId(cell), cell->text(QAccessible::Name)});
+        }
+        QVERIFY(model.moveRow({}, 3, {}, 0));
+        QCOMPARE(model.stringList(), (QStringList{"d", "a", "b", "c"}));
+        for (const auto &[id, name] : handed) {
+            QAccessibleInterface *cell = QAccessible::accessibleInterface(id);
+            if (cell && cell->isValid()) {
+                QCOMPARE(cell->text(QAccessible::Name), name);
+                QCOMPARE(model.stringList().at(cell->tableCellInterface()->rowIndex()), name);
+            }
+        }
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(table->tableInterface()->cellAt(row, 0)->text(QAccessible::Name), model.stringList().at(row));
     }
 };
 
