@@ -1,5 +1,7 @@
 #include "theme/tableaccessible.h"
 
+#include "theme/leafaccessible.h"
+
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QHeaderView>
@@ -25,30 +27,14 @@ QString headerText(const QAbstractItemModel *model, int section, Qt::Orientation
 
 // One cell: it follows its item while rows move and is invalid once the item
 // is gone. The table makes and deletes cells; a reader holds them by id.
-class CellAccessible : public QAccessibleInterface,
-                       public QAccessibleTableCellInterface,
-                       public QAccessibleActionInterface
+class CellAccessible : public LeafAccessible, public QAccessibleTableCellInterface, public QAccessibleActionInterface
 {
 public:
-    CellAccessible(QTableView *view, const QModelIndex &index) : m_view(view), m_index(index) {}
+    CellAccessible(QTableView *view, const QModelIndex &index) : LeafAccessible(view), m_view(view), m_index(index) {}
 
     const QPersistentModelIndex &index() const { return m_index; }
 
     bool isValid() const override { return m_view && m_index.isValid() && m_index.model() == m_view->model(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_view ? m_view->window()->windowHandle() : nullptr;
-    }
-
-    QAccessibleInterface *parent() const override
-    {
-        return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -65,7 +51,6 @@ public:
         default: return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
@@ -183,12 +168,12 @@ private:
 // (named by the model's header data), a row's, or the corner before both.
 // The view's headers stay hidden (the table draws its captions), and so do
 // these: a reader hears a column's name with its cells.
-class HeaderAccessible : public QAccessibleInterface
+class HeaderAccessible : public LeafAccessible
 {
 public:
     // section -1: the corner.
     HeaderAccessible(QTableView *view, Qt::Orientation orientation, int section)
-        : m_view(view), m_orientation(orientation), m_section(section)
+        : LeafAccessible(view), m_view(view), m_orientation(orientation), m_section(section)
     {
     }
 
@@ -200,16 +185,6 @@ public:
                                                           : m_view->model()->rowCount(m_view->rootIndex());
         return m_section < count;
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -217,7 +192,6 @@ public:
             return {};
         return headerText(m_view->model(), m_section, m_orientation);
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override
     {

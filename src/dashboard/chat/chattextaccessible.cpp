@@ -1,6 +1,7 @@
 #include "dashboard/chat/chattextaccessible.h"
 
 #include "dashboard/chat/chattext.h"
+#include "theme/leafaccessible.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -9,23 +10,12 @@ namespace {
 
 // One link of a text. The text's links never change, so a link stays valid
 // as long as its text lives; the text's interface deletes its links with it.
-class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class LinkAccessible : public LeafAccessible, public QAccessibleActionInterface
 {
 public:
-    LinkAccessible(ChatText *text, int index) : m_text(text), m_index(index) {}
+    LinkAccessible(ChatText *text, int index) : LeafAccessible(text), m_text(text), m_index(index) {}
 
     bool isValid() const override { return m_text && m_index < m_text->links().size(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_text ? m_text->window()->windowHandle() : nullptr; }
-
-    QAccessibleInterface *parent() const override
-    {
-        return m_text ? QAccessible::queryAccessibleInterface(m_text) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     int index() const { return m_index; }
 
     QString text(QAccessible::Text t) const override
@@ -40,7 +30,6 @@ public:
         default: return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
