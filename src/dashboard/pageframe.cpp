@@ -2,7 +2,10 @@
 
 #include "dashboard/pageheader.h"
 #include "dashboard/pagescroll.h"
+#include "dashboard/searchresultstatus.h"
+#include "store/appstore.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +32,11 @@ PageFrame::PageFrame(DashPage page, AppStore &store, QWidget *parent, Body body)
         m_fill->addWidget(m_header);
     }
     m_refresh = new VisibleRefresh(this, [this] { refresh(); });
+    m_searchStatus = new SearchResultStatus(store, m_header->searchEdit(), [this, &store] {
+        flush(); // the results of the newest search text
+        const auto found = searchResults();
+        return found ? SearchResults::text(*found, !store.search().isEmpty()) : QString();
+    }, this);
 }
 
 PageFrame::PageFrame(QWidget *parent)

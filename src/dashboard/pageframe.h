@@ -1,14 +1,18 @@
 #pragma once
 
 #include "store/dashpage.h"
+#include "store/searchresults.h"
 #include "theme/visiblerefresh.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class AppStore;
 class PageHeader;
 class PageScroll;
 class QVBoxLayout;
+class SearchResultStatus;
 
 // The frame every dashboard page is built in: a zero-margin column holding
 // the page header (title, subtitle and search prompt from DashPages) and the
@@ -27,6 +31,8 @@ public:
     virtual QWidget *firstFocus() const;
     // Runs a waiting refresh now (tests and benchmarks).
     virtual void flush() { m_refresh->flush(); }
+    // What a screen reader is told of the search's results; none for a page with no header.
+    SearchResultStatus *searchStatus() const { return m_searchStatus; }
 
 protected:
     enum class Body {
@@ -53,10 +59,14 @@ protected:
     // Brings the page in line with what it watches. The frame calls it
     // coalesced and only while visible.
     virtual void refresh() {}
+    // How many of what the page lists under the search (told in words, "3
+    // sessions found"); none for a page whose search narrows nothing.
+    virtual std::optional<SearchResults::Count> searchResults() const { return std::nullopt; }
 
 private:
     PageScroll *m_scroll = nullptr;
     QVBoxLayout *m_fill = nullptr;
     PageHeader *m_header = nullptr;
+    SearchResultStatus *m_searchStatus = nullptr;
     VisibleRefresh *m_refresh;
 };

@@ -3,11 +3,12 @@
 #include "store/analytics.h"
 #include "store/appstore.h"
 #include "store/pagetexts.h"
-#include "theme/clockfollow.h"
 #include "theme/capsulelabel.h"
+#include "theme/clockfollow.h"
 #include "theme/ds.h"
-#include "theme/focusring.h"
 #include "theme/elidedlabel.h"
+#include "theme/focusring.h"
+#include "theme/paintedparts.h"
 #include "theme/plainlabel.h"
 #include "theme/segmented.h"
 #include "theme/shapes.h"
@@ -66,11 +67,13 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal width, const QCol
 // Today's date on a white capsule with a hairline. Where the full date does
 // not fit, the longest shorter form that does is shown; the shortest is never
 // cut (it is the pill's minimum width).
-class DatePill : public QWidget
+// Read as a label that says the day is today.
+class DatePill : public QWidget, public PaintedFigure
 {
 public:
     explicit DatePill(QWidget *parent) : QWidget(parent)
     {
+        PaintedParts::install();
         // In a narrow window the date gives way before the header's controls move.
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
@@ -82,7 +85,6 @@ public:
         if (forms == m_forms)
             return;
         m_forms = forms;
-        setAccessibleName(text());
         updateGeometry();
         update();
     }
@@ -277,6 +279,7 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
     m_title = plainLabel(title, titleFont, this);
     titleRow->addWidget(m_title);
     m_datePill = new DatePill(this);
+    m_datePill->setObjectName(QStringLiteral("headerDate"));
     m_datePill->setFont(ThemeFont::system(kPillTextSize, QFont::Medium));
     titleRow->addWidget(m_datePill);
     titleRow->addStretch(1);
@@ -397,6 +400,7 @@ void PageHeader::showDate()
     QStringList forms{PageTexts::headerDate(m_store.now(), m_store.zone())};
     forms.append(PageTexts::shorterHeaderDates(m_store.now(), m_store.zone()));
     m_datePill->setForms(forms);
+    m_datePill->setAccessibleName(PageTexts::spokenHeaderDate(m_store.now(), m_store.zone()));
     m_clock->setNext(Analytics::startOfDay(Analytics::localDate(m_store.now(), m_store.zone()).addDays(1), m_store.zone()));
 }
 

@@ -13,6 +13,11 @@ QString PageTexts::headerDate(Date date, const QTimeZone &zone, const QLocale &l
     return Format::date(date, kHeaderDateSkeleton, zone, locale);
 }
 
+QString PageTexts::spokenHeaderDate(Date date, const QTimeZone &zone, const QLocale &locale)
+{
+    return QStringLiteral("Today, ") + headerDate(date, zone, locale);
+}
+
 QStringList PageTexts::shorterHeaderDates(Date date, const QTimeZone &zone, const QLocale &locale)
 {
     QStringList forms;

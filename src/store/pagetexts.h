@@ -12,6 +12,9 @@ namespace PageTexts {
 
 // Weekday, month and day in the locale: "Monday, June 2", "Montag, 2. Juni".
 QString headerDate(Date date, const QTimeZone &zone, const QLocale &locale = QLocale());
+// The header's date as a screen reader says it, saying it is today:
+// "Today, Monday, June 2".
+QString spokenHeaderDate(Date date, const QTimeZone &zone, const QLocale &locale = QLocale());
 // Shorter forms of headerDate, longest first, for a pill that cannot hold the full one.
 QStringList shorterHeaderDates(Date date, const QTimeZone &zone, const QLocale &locale = QLocale());
 // Which terminals the Views page can tile.

@@ -2,6 +2,7 @@
 
 #include "core/textutil.h"
 #include "store/appstore.h"
+#include "store/spokenfigures.h"
 
 
 #include <algorithm>
@@ -45,7 +46,7 @@ QString rowName(DashPage page, const BadgeCounts &counts)
     switch (page) {
     case DashPage::sessions: return name + QStringLiteral(", %1 waiting").arg(counts.prompts);
     case DashPage::servers: return name + QStringLiteral(", %1 running").arg(counts.servers);
-    case DashPage::board: return name + QStringLiteral(", %1 of %2 working").arg(counts.working).arg(counts.active);
+    case DashPage::board: return name + QStringLiteral(", ") + SpokenFigures::workingOf(counts.working, counts.active);
     default: return name;
     }
 }

@@ -121,6 +121,11 @@ std::array<QString, 4> tileBars(const OverviewFigures::Tiles &tiles)
             tiles.claudeFiveHour.value + QStringLiteral(" of the five-hour limit used, ") + tiles.claudeFiveHour.sub};
 }
 
+QString workingOf(int working, int active)
+{
+    return QStringLiteral("%1 of %2 working").arg(working).arg(active);
+}
+
 QString notchGlance(std::optional<AgentKind> headlineAgent, bool headlineWorking, GlanceMark mark, int workingCount)
 {
     QStringList parts;

@@ -69,6 +69,10 @@ QString terminalButton(const AgentSession &session);
 // sessions, the Claude five-hour limit): "42% of the monthly budget".
 std::array<QString, 4> tileBars(const OverviewFigures::Tiles &tiles);
 
+// A count of sessions at work among the active ones, which a badge shows as
+// "1/3": "1 of 3 working".
+QString workingOf(int working, int active);
+
 // The collapsed notch: "Claude working, 2 sessions working", "Claude, needs
 // you", "Codex, idle"; "No agents active" when it is closed.
 enum class GlanceMark { none, attention, workingCount, idleDot };

@@ -56,7 +56,7 @@ namespace Announcement {
 
 QAccessible::Role role(Kind kind)
 {
-    return kind == Kind::alert ? QAccessible::AlertMessage : QAccessible::StatusBar;
+    return kind == Kind::alert ? QAccessible::Notification : QAccessible::StatusBar;
 }
 
 void mark(QWidget *widget, Kind kind)

@@ -7,11 +7,13 @@ class QWidget;
 // Lines a screen reader tells as soon as they appear or change, though the
 // focus is elsewhere: an error line ("Could not save: …", a run that failed)
 // is an alert, a result line (an answer arrived, "3 sessions found") a
-// status. The line is an element of that role named by its text (plain,
-// without bidi isolates). Appearing, it is announced by the showing event
-// every widget sends; a line already shown calls announce() after its text
-// changed, which sends the alert event, the name change and the showing
-// event again (a screen reader speaks an alert when it shows).
+// status. The line is an element named by its text (plain, without bidi
+// isolates). An alert has the notification role: a screen reader speaks an
+// element of that role when it shows, whichever toolkit made it (the alert
+// role it speaks only for some toolkits, not Qt's). A status is a status bar. Appearing,
+// a line is announced by the showing event every widget sends; a line
+// already shown calls announce() after its text changed, which sends the
+// alert event, the name change and the showing event again.
 //
 //     Announcement::mark(errorLine, Announcement::Kind::alert);
 //     …

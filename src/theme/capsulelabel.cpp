@@ -25,10 +25,18 @@ QString CapsuleLabel::shownText() const
 
 bool CapsuleLabel::isElided() const { return shownText() != m_text; }
 
+void CapsuleLabel::setSpokenText(const QString &spoken)
+{
+    if (spoken == m_spoken)
+        return;
+    m_spoken = spoken;
+    publishText();
+}
+
 void CapsuleLabel::publishText()
 {
     // The name is the whole text; a cut text says what is shown instead.
-    setAccessibleName(TextUtil::withoutIsolates(m_text));
+    setAccessibleName(TextUtil::withoutIsolates(m_spoken.isEmpty() ? m_text : m_spoken));
     setAccessibleDescription(isElided() ? TextUtil::withoutIsolates(shownText()) : QString());
 }
 

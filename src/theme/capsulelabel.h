@@ -9,7 +9,8 @@
 
 // One line of plain text on a capsule. When given less width than it asks
 // for, the text is cut at the tail with "…". Its accessible name is the
-// whole text; while cut, its accessible description is the text as shown.
+// whole text, or the words given for it (a count "1/3" said "1 of 3
+// working"); while cut, its accessible description is the text as shown.
 class CapsuleLabel : public QWidget, public PaintedFigure
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // What a screen reader says for the text; empty: the text itself.
+    void setSpokenText(const QString &spoken);
     void setColors(const QColor &textColor, const QColor &fill);
     QColor textColor() const { return m_textColor; }
     QColor fillColor() const { return m_fill; }
@@ -41,6 +44,7 @@ private:
     void publishText();
 
     QString m_text;
+    QString m_spoken;
     QFont m_font;
     QMarginsF m_padding;
     QColor m_textColor;

@@ -1,5 +1,7 @@
 #include "theme/ds.h"
 
+#include <algorithm>
+
 namespace {
 QColor black(qreal opacity) { return QColor::fromRgbF(0, 0, 0, float(opacity)); }
 QColor white(qreal opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
@@ -10,8 +12,9 @@ QColor fromRgb(quint32 rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >>
 
 QColor withOpacity(const QColor &color, qreal opacity)
 {
+    // A spring that overshoots its end may hand in a little more than 1 or less than 0.
     QColor c = color;
-    c.setAlphaF(float(color.alphaF() * opacity));
+    c.setAlphaF(float(color.alphaF() * std::clamp(opacity, 0.0, 1.0)));
     return c;
 }
 

@@ -1,6 +1,7 @@
 #include "theme/elidedlabel.h"
 
 #include "core/textutil.h"
+#include "theme/commandlinepainter.h"
 #include "theme/outsidetext.h"
 
 #include <QEvent>
@@ -315,32 +316,7 @@ void ElidedLabel::drawCommandLine(QPainter &painter, const QRectF &box, int inde
         m_markColor.isValid() && index < layout.starts.size()
         ? HiddenCharacters::spansWithin(m_marks, layout.starts.at(index), fromText, 0)
         : HiddenCharacters::Spans();
-    QList<qsizetype> moved;
-    QTextLayout text(TextUtil::rightToLeftIsolated(line, &moved), font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    text.setTextOption(option);
-    QList<QTextLayout::FormatRange> formats;
-    for (const HiddenCharacters::Span &mark : marks) {
-        QTextLayout::FormatRange range;
-        range.start = int(moved.at(mark.start));
-        range.length = int(moved.at(mark.start + mark.length) - range.start);
-        range.format.setForeground(m_markColor);
-        formats.append(range);
-    }
-    text.setFormats(formats);
-    text.beginLayout();
-    QTextLine shaped = text.createLine();
-    shaped.setLineWidth(box.width());
-    text.endLayout();
-    qreal x = box.left();
-    if (m_alignment & Qt::AlignRight)
-        x = box.right() - shaped.naturalTextWidth();
-    else if (m_alignment & Qt::AlignHCenter)
-        x = box.left() + (box.width() - shaped.naturalTextWidth()) / 2;
-    // Placed as QPainter::drawText places a line (by its unrounded height).
-    text.draw(&painter, QPointF(x, box.top() + (box.height() - shaped.ascent() - shaped.descent()) / 2));
+    CommandLinePainter::draw(painter, line, marks, {font(), m_markColor, 0, m_alignment}, box);
 }
 
 void ElidedLabel::changeEvent(QEvent *event)

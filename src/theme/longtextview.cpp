@@ -1,5 +1,7 @@
 #include "theme/longtextview.h"
 
+#include "theme/commandlinepainter.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,9 +27,10 @@ LongTextView::LongTextView(QWidget *parent) : QAbstractScrollArea(parent)
     m_color = palette().color(QPalette::Text);
 }
 
-void LongTextView::setText(const QString &text)
+void LongTextView::setText(const QString &text, const HiddenCharacters::Spans &marks)
 {
     m_text = text;
+    m_marks = marks;
     m_wrappedColumns = -1;
     scheduleRewrap();
     viewport()->update();
@@ -43,6 +46,12 @@ const std::vector<qsizetype> &LongTextView::rowStarts()
 void LongTextView::setTextColor(const QColor &color)
 {
     m_color = color;
+    viewport()->update();
+}
+
+void LongTextView::setMarkColor(const QColor &color)
+{
+    m_markColor = color;
     viewport()->update();
 }
 
@@ -135,9 +144,9 @@ void LongTextView::paintEvent(QPaintEvent *)
     p.setPen(m_color);
     const qreal row = rowHeight();
     const QFontMetricsF metrics(font());
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(kTabColumns * metrics.horizontalAdvance(QLatin1Char('M')));
+    const CommandLinePainter::Look look{font(), m_markColor, kTabColumns * metrics.horizontalAdvance(QLatin1Char('M'))};
+    // Marks lie in text order: the search for a row's starts where the last row's ended.
+    auto mark = m_marks.cbegin();
     const qsizetype first = verticalScrollBar()->value();
     const qsizetype count = qsizetype(std::ceil(viewport()->height() / row)) + 1;
     for (qsizetype r = first; r < std::min<qsizetype>(first + count, qsizetype(m_rowStarts.size())); ++r) {
@@ -146,7 +155,14 @@ void LongTextView::paintEvent(QPaintEvent *)
         if (end > start && m_text.at(end - 1) == u'\n')
             --end;
         const QRectF line(kPadding, (r - first) * row, viewport()->width() - 2 * kPadding, row);
-        p.drawText(line, m_text.sliced(start, end - start), option);
+        mark = std::lower_bound(mark, m_marks.cend(), start, [](const HiddenCharacters::Span &span, qsizetype at) {
+            return span.start + span.length <= at;
+        });
+        HiddenCharacters::Spans rowMarks;
+        for (auto m = mark; m != m_marks.cend() && m->start < end; ++m)
+            rowMarks.append(*m);
+        CommandLinePainter::draw(p, m_text.sliced(start, end - start), HiddenCharacters::spansWithin(rowMarks, start, end - start, 0),
+                                 look, line);
     }
 }
 

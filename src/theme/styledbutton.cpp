@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,7 +100,8 @@ void StyledButton::paint(QPainter &painter, const QRectF &rect, const ButtonStyl
     painter.translate(-centre);
 
     const QPainterPath shape = Shapes::capsule(rect);
-    painter.fillPath(shape, DS::withOpacity(style.fill, 1 - (1 - style.pressedFillOpacity) * press));
+    // The press springs back past rest: the scale may bounce, the fill stays at most whole.
+    painter.fillPath(shape, DS::withOpacity(style.fill, 1 - (1 - style.pressedFillOpacity) * std::max(press, 0.0)));
     if (style.outlined)
         painter.strokePath(Shapes::capsule(rect.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(DS::border(), 1));
 

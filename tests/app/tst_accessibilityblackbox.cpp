@@ -7,12 +7,15 @@
 // Overview, Usage, Sessions and Board pages are read by name (changes in
 // words, charts by their summaries and bars, a card's details) and both
 // windows are frames. The focus follows an act into the page it opens, and
-// failures and results reach a screen reader as events it speaks (an alert
-// that shows, a status whose name changes). One start of the app serves the
-// whole suite; what it reads of each page is kept as a dump beside the
-// screenshots.
+// failures and results reach a screen reader as events it speaks (a failed
+// run or save as a notification that shows; the hooks' outcome and a
+// search's count as a status that shows or whose name changes). One start of
+// the app serves the whole suite; what it reads of each page is kept as a
+// dump beside the screenshots.
 
+#include "core/appsettings.h"
 #include "core/date.h"
+#include "services/storage.h"
 #include "support/blackbox/accessibletree.h"
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/notchwindow.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTextStream>
 #include <QtTest>
 
@@ -179,6 +183,21 @@ void logTree(const QList<AccessibleNode> &nodes)
     }
 }
 
+// Qt names the roles on the bus in its own words: an alert line has the
+// notification role, which a screen reader speaks when it shows.
+bool alertShown(const AccessibleEvent &e)
+{
+    return e.role == "notification" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1;
+}
+
+// A status line named `name` that appeared, or whose name changed to it.
+bool statusTold(const AccessibleEvent &e, const QString &name)
+{
+    return e.role == "status bar" && e.name == name
+        && ((e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1)
+            || (e.member == "PropertyChange" && e.detail == "accessible-name"));
+}
+
 QStringList names(const QList<AccessibleNode> &nodes)
 {
     QStringList result;
@@ -275,6 +294,14 @@ private slots:
         m_tree = std::make_unique<AccessibleTree>();
         ACCESSIBLETREE_START(*m_tree, *m_box);
         writeHome(m_box->fixture());
+        // A hook port of its own: apps of other suites running beside this
+        // one hold the usual port, and Connect hooks would fail for that.
+        AppSettings settings;
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        settings.hookPort = probe.serverPort();
+        probe.close();
+        QVERIFY(Storage::save(settings, "settings.json"));
         QVERIFY(m_tree->listen());
         QProcessEnvironment environment = m_tree->environment();
         environment.insert("TERMINAL", m_box->fixture().home() + "/bin/broken-terminal");
@@ -679,20 +706,27 @@ private slots:
     void connectHooksKeepsTheFocusAndTellsTheOutcome()
     {
         QVERIFY(openPage("Settings"));
-        // An earlier round may have connected the hooks (the notch's keyboard
-        // round ends on Return): start from disconnected, so the outcome is news.
-        if (const auto disconnect = find(
-                dashboard, [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Disconnect"; },
-                2000)) {
-            QVERIFY(m_tree->doAction(*disconnect, "Press"));
-            QVERIFY2(find(dashboard,
-                          [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Connect hooks"; }),
-                     "the hooks did not disconnect");
-        }
-        const auto button = find(dashboard, [](const AccessibleNode &n) {
+        auto button = find(dashboard, [](const AccessibleNode &n) {
             return n.role == "push button" && (n.name == "Connect hooks" || n.name == "Reinstall");
         });
         QVERIFY2(button, "no Connect hooks button");
+        // An earlier round may have connected the hooks (the notch's keyboard
+        // round ends on Return): start from disconnected, so the outcome is
+        // news, once that change has been told and is over.
+        if (button->name == "Reinstall") {
+            const auto disconnect = find(dashboard, [](const AccessibleNode &n) {
+                return n.role == "push button" && n.name == "Disconnect";
+            });
+            QVERIFY2(disconnect, "no Disconnect button");
+            m_tree->clearEvents();
+            QVERIFY(m_tree->doAction(*disconnect, "Press"));
+            QVERIFY2(m_tree->waitForEvent([](const AccessibleEvent &e) { return statusTold(e, "Not connected"); }),
+                     "the hooks did not disconnect");
+            button = find(dashboard, [](const AccessibleNode &n) {
+                return n.role == "push button" && n.name == "Connect hooks";
+            });
+            QVERIFY2(button, "no Connect hooks button after disconnecting");
+        }
         const auto window = m_box->display().findWindow(dashboard);
         QVERIFY(window);
         QVERIFY(m_box->display().focus(window->id));
@@ -701,10 +735,10 @@ private slots:
         m_tree->clearEvents();
         QVERIFY(m_box->display().key("Return"));
         const auto told = m_tree->waitForEvent([](const AccessibleEvent &e) {
-            return (e.role == "status bar" && e.name == "Connected" && e.member == "StateChanged" && e.detail == "showing")
-                || (e.role == "alert" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1);
+            return statusTold(e, "Connected") || (alertShown(e) && !e.name.isEmpty());
         });
         QVERIFY2(told, "the outcome was not told");
+        QVERIFY2(told->role == "status bar", qPrintable("the hooks did not connect: " + told->name));
         keepTree("tree-settings-connected", settled(dashboard));
         m_box->keepScreenshot("hooks-connected");
         // The focus never left the button.
@@ -735,11 +769,9 @@ private slots:
         m_tree->clearEvents();
         QVERIFY(m_tree->doAction(*remove, "Press"));
         const auto failedSave = m_tree->waitForEvent([](const AccessibleEvent &e) {
-            return e.role == "alert" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1
-                && e.name.startsWith("Could not save");
+            return alertShown(e) && e.name.startsWith("Could not save");
         });
         QVERIFY(QDir(file).removeRecursively());
-        QEXPECT_FAIL("", "no showing event of an alert reaches the bus yet for the failed save's line", Abort);
         QVERIFY2(failedSave, "the failed save was not told");
         QVERIFY(!hasIsolate(failedSave->name));
         keepTree("tree-actions-failed", settled(dashboard));
@@ -757,12 +789,37 @@ private slots:
         m_tree->clearEvents();
         QVERIFY(m_tree->doAction(*run, "Press"));
         const auto failedRun = m_tree->waitForEvent([](const AccessibleEvent &e) {
-            return e.role == "alert" && e.member == "StateChanged" && e.detail == "showing" && e.detail1 == 1
-                && e.name.startsWith("Could not open a terminal window: ");
+            return alertShown(e) && e.name.startsWith("Could not open a terminal window: ");
         });
         m_box->keepScreenshot("run-failed");
-        QEXPECT_FAIL("", "no showing event of an alert reaches the bus yet for the failed run's line", Abort);
         QVERIFY2(failedRun, "the failed run was not told");
+    }
+
+    // A search typed on the Sessions page tells its count once the table
+    // has its rows, as a status; Escape clears the search and the whole count is told.
+    void searchTellsItsCount()
+    {
+        QVERIFY(openPage("Sessions"));
+        const auto field = find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Search"; });
+        QVERIFY2(field, "no Search field");
+        const auto window = m_box->display().findWindow(dashboard);
+        QVERIFY(window);
+        QVERIFY(m_box->display().focus(window->id));
+        QVERIFY(m_tree->doAction(*field, "SetFocus"));
+        QVERIFY(find(dashboard, [](const AccessibleNode &n) { return n.focused && n.name == "Search"; }));
+        const auto told = [&](const QString &count) {
+            return m_tree->waitForEvent([&](const AccessibleEvent &e) { return statusTold(e, count); });
+        };
+        m_tree->clearEvents();
+        QVERIFY(m_box->display().type("release"));
+        QVERIFY2(told("1 session found"), "the count of the search was not told");
+        m_box->keepScreenshot("search-told");
+        m_tree->clearEvents();
+        QVERIFY(m_box->display().key("Escape"));
+        QVERIFY2(told("6 sessions"), "the count after Escape was not told");
+        const auto cleared = find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Search"; });
+        QVERIFY(cleared);
+        QCOMPARE(cleared->text, QString());
     }
 
     // In the sessions table the arrow keys move the current cell, which the
@@ -820,7 +877,8 @@ private slots:
     }
 
     // An answer's links are link children of its message, named by their
-    // texts, their targets as descriptions, each with a press action.
+    // texts, their targets as descriptions, each with a press action. (It
+    // adds a session to the home: it comes after the rounds that count them.)
     void chatLinksAreLinks()
     {
         const QDateTime at = QDateTime::currentDateTimeUtc().addDays(-200);

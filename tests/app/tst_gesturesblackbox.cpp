@@ -1,9 +1,10 @@
 // One gesture gives one answer, in the real application under its own X
 // server: a double click on a prompt's Allow, or a held Ctrl+Y with the
 // server's auto-repeat running, answers the first prompt only (a deliberate
-// click a moment later, pointer unmoved, answers the next); and a session
-// card's menu on the Board stays open, and the app alive, while a hook event
-// moves the session to another column.
+// click a moment later, pointer unmoved, answers the next); a prompt that
+// arrives under a resting pointer, on the notch or on the Sessions page,
+// takes no click at once; and a session card's menu on the Board stays open,
+// and the app alive, while a hook event moves the session to another column.
 
 #include "support/storefixture.h"
 #include "support/blackbox/blackbox.h"
@@ -22,6 +23,17 @@ constexpr int kTolerance = 26;
 constexpr int kQuietMs = 2000;
 // When a click that rests after a double click comes.
 constexpr int kRestingClickMs = 1500;
+// A click that came within this time of a prompt showing must find it
+// disarmed (the app's arming time is longer, with room for the time the
+// app's frame takes to reach the screen).
+constexpr int kStillDisarmedMs = 400;
+// The strip of the dashboard where the rows' Allow buttons stand, and how
+// long a run of their fill is.
+constexpr int kRightEdge = 160;
+constexpr int kButtonRun = 30;
+
+// Where a prompt is answered: a card in the notch, a row on the Sessions page.
+enum class Place { NotchCard, SessionsRow };
 
 QJsonObject hookEvent(const QString &session, const QString &event)
 {
@@ -30,6 +42,8 @@ QJsonObject hookEvent(const QString &session, const QString &event)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Place)
 
 class GesturesBlackBoxTest : public QObject
 {
@@ -49,8 +63,10 @@ class GesturesBlackBoxTest : public QObject
     }
 
     // The first Allow button on the screen's upper half: the oldest card's.
-    std::optional<QPoint> firstAllow()
+    std::optional<QPoint> firstAllow(Place place = Place::NotchCard)
     {
+        if (place == Place::SessionsRow)
+            return firstRowAllow();
         if (!m_box->display().waitForWindow("Tarnwick notch", 60000))
             return std::nullopt;
         const QRect upper(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
@@ -58,6 +74,30 @@ class GesturesBlackBoxTest : public QObject
         if (!found)
             return std::nullopt;
         return *found + QPoint(24, 4);
+    }
+
+    // The first prompt row's Allow on the Sessions page, once it takes
+    // clicks: the second filled dark button down the page's right edge
+    // (the first is the header's Export).
+    std::optional<QPoint> firstRowAllow()
+    {
+        const auto dashboard = m_box->display().waitForWindow("Tarnwick", 60000);
+        if (!dashboard)
+            return std::nullopt;
+        const QRect geometry = dashboard->geometry;
+        const QRect rightEdge(geometry.right() - kRightEdge, geometry.top(), kRightEdge, geometry.height());
+        QList<QPoint> buttons;
+        if (!QTest::qWaitFor([&] {
+                buttons = findSolidRuns(m_box->display().grab(), rightEdge, DS::ink(), kButtonRun);
+                return buttons.size() >= 2;
+            }, 60000))
+            return std::nullopt;
+        return buttons[1] + QPoint(kButtonRun / 2, 4);
+    }
+
+    static QColor allowColour(Place place)
+    {
+        return place == Place::SessionsRow ? DS::ink() : answerColour(DS::green());
     }
 
     // Two prompts, the first asked first; both cards on screen.
@@ -128,21 +168,32 @@ private slots:
 
     // The agent withdraws its prompt under the resting pointer and asks
     // another at once: the click the user meant for the first, 100 ms after
-    // the new card shows, answers nothing; a click a second later answers it.
+    // the new card (or row) shows, answers nothing; a click a second later
+    // answers it. The test measures how long after the prompt showed its
+    // click can have come: when the machine was too slow for it to come
+    // within the arming time, the first click tells nothing and the case is
+    // skipped rather than passed.
+    void aPromptArrivingUnderThePointerTakesNoClickAtOnce_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("notch card") << Place::NotchCard;
+        QTest::newRow("Sessions page row") << Place::SessionsRow;
+    }
     void aPromptArrivingUnderThePointerTakesNoClickAtOnce()
     {
-        launch();
+        QFETCH(Place, place);
+        launch(place == Place::SessionsRow ? QStringList{"-page", "Sessions"} : QStringList{});
         auto withdrawn = m_hooks->ask(bashPrompt("ls", "withdrawn"));
-        const auto allow = firstAllow();
+        const auto allow = firstAllow(place);
         QVERIFY(allow);
         QVERIFY(m_box->display().move(*allow));
         const QRect spot(*allow - QPoint(2, 2), QSize(5, 5));
         const auto showsAnswer = [&] {
             const QImage image = m_box->display().grab(spot);
-            return findColour(image, image.rect(), answerColour(DS::green()), kTolerance).has_value();
+            return findColour(image, image.rect(), allowColour(place), kTolerance).has_value();
         };
         withdrawn.reset(); // its hook's connection closes: the card goes
-        QVERIFY2(QTest::qWaitFor([&] { return !showsAnswer(); }, 60000), "the withdrawn prompt's card stayed");
+        QVERIFY2(QTest::qWaitFor([&] { return !showsAnswer(); }, 60000), "the withdrawn prompt stayed");
         QTest::qWait(1000); // what shows there now settles
         const QColor before = m_box->display().grab(spot).pixelColor(2, 2);
         const auto changed = [&] {
@@ -152,13 +203,31 @@ private slots:
                 > kTolerance;
         };
 
+        QElapsedTimer clock;
+        clock.start();
         auto arriving = m_hooks->ask(bashPrompt("rm -rf ~/arrival", "arriving"));
-        QVERIFY2(QTest::qWaitFor(changed, 60000), "the new prompt did not show under the pointer");
+        // The prompt showed after the last look that did not see it began.
+        qint64 notYetShown = 0;
+        bool shown = false;
+        while (!shown && clock.elapsed() < 60000) {
+            const qint64 looking = clock.elapsed();
+            shown = changed();
+            if (!shown)
+                notYetShown = looking;
+        }
+        QVERIFY2(shown, "the new prompt did not show under the pointer");
         QTest::qWait(100);
         QVERIFY(m_box->display().click(*allow));
+        const qint64 clickedWithin = clock.elapsed() - notYetShown;
         m_box->keepScreenshot("click-after-arrival");
-        QTest::qWait(900);
-        QVERIFY2(!arriving->answered(), "a click 100 ms after the prompt showed answered it");
+        qInfo("The click came at most %lld ms after the prompt showed", clickedWithin);
+        if (clickedWithin > kStillDisarmedMs) {
+            QSKIP(qPrintable(QString("the click came up to %1 ms after the prompt showed: too late on this machine to "
+                                     "tell whether a just-shown prompt takes a click")
+                                 .arg(clickedWithin)));
+        }
+        QVERIFY2(staysWaiting(*arriving),
+                 qPrintable(QString("a click at most %1 ms after the prompt showed answered it").arg(clickedWithin)));
 
         QVERIFY(m_box->display().click(*allow));
         QTRY_VERIFY_WITH_TIMEOUT(arriving->answered(), 60000);

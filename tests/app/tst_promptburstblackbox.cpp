@@ -7,13 +7,16 @@
 
 #include "app/singleinstance.h"
 #include "support/blackbox/accessibletree.h"
+#include "support/blackbox/apphooks.h"
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/notchwindow.h"
 #include "support/blackbox/waitinghook.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -57,20 +60,56 @@ public:
         }
     }
     size_t size() const { return m_sockets.size(); }
-    // Every prompt is held by the app: no connection answered or closed.
+    // Every prompt is held by the app, but those answered: no other
+    // connection answered or closed.
     bool allHeld() const
     {
-        for (const auto &socket : m_sockets) {
-            socket->waitForReadyRead(0);
-            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)
+        for (size_t i = 0; i < m_sockets.size(); ++i) {
+            if (!m_answers.contains(int(i)) && !held(int(i)))
                 return false;
         }
         return true;
     }
+    // The answer of the hook asking for `make target-<i>`, once it came whole.
+    std::optional<QByteArray> answer(int i)
+    {
+        QTcpSocket &socket = *m_sockets[size_t(i)];
+        socket.waitForReadyRead(10);
+        QByteArray &reply = m_answers[i];
+        reply += socket.readAll();
+        if (!reply.contains("\r\n\r\n") || !reply.endsWith("}"))
+            return std::nullopt;
+        return reply.mid(reply.indexOf("\r\n\r\n") + 4);
+    }
 
 private:
+    bool held(int i) const
+    {
+        QTcpSocket &socket = *m_sockets[size_t(i)];
+        socket.waitForReadyRead(0);
+        return socket.state() == QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0;
+    }
+
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+    QHash<int, QByteArray> m_answers;
 };
+
+// Which burst prompt (make target-<n>) an element is named for, if any.
+std::optional<int> burstTarget(const QString &name)
+{
+    static const QRegularExpression target(QStringLiteral("make target-(\\d+)$"));
+    const QRegularExpressionMatch match = target.match(name);
+    return match.hasMatch() ? std::optional<int>(match.captured(1).toInt()) : std::nullopt;
+}
+
+// The seed of the order the prompts are answered in: TARNWICK_TEST_SEED
+// repeats a run, else a new one each run (the log says which).
+quint32 answerSeed()
+{
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("TARNWICK_TEST_SEED").toUInt(&given);
+    return given ? seed : QRandomGenerator::global()->generate();
+}
 
 } // namespace
 
@@ -148,11 +187,19 @@ private slots:
         QVERIFY(app.isRunning());
     }
 
+    // 1,000 prompts at once: the app keeps answering pings while they come,
+    // every one of them is in the dashboard's and the notch's lists, and
+    // prompts picked anywhere in them (the last, the middle, the first and a
+    // random few, in a random order) each take their own answer, given
+    // through either list or by the keyboard, while all others stay
+    // waiting; then the agents go.
     void theAppAnswersThroughABurst()
     {
+        AccessibleTree tree;
+        ACCESSIBLETREE_START(tree, *m_box);
         const quint16 port = freeHookPort();
         writeHookSettings(*m_box, port);
-        AppProcess &app = m_box->launch(kWithNotch);
+        AppProcess &app = m_box->launch(kWithNotch, tree.environment());
         QVERIFY(app.waitForStarted());
         const QString token = waitForHookListener(*m_box, port);
         QVERIFY2(!token.isEmpty(), "the hook listener did not come up");
@@ -168,7 +215,120 @@ private slots:
         QVERIFY2(prompts->allHeld(), "the app did not hold every prompt");
         m_box->keepScreenshot("burst");
 
-        // The agents go: every prompt closes.
+        // Each list's rows, by prompt, once all of them are there.
+        const QString notch = QString::fromLatin1(NotchWindow::title);
+        QHash<QString, QHash<int, AccessibleNode>> rows;
+        QHash<QString, AccessibleNode> columns;
+        for (const QString &window : {QStringLiteral("Tarnwick"), notch}) {
+            const auto first = tree.waitFor(window, [](const AccessibleNode &node) {
+                return node.name.startsWith("Permission: ") && burstTarget(node.name).has_value();
+            });
+            QVERIFY2(first, qPrintable("no prompt in the tree of " + window));
+            const auto column = tree.parent(*first);
+            QVERIFY(column);
+            columns.insert(window, *column);
+            bool pinged = true;
+            const bool whole = QTest::qWaitFor([&] {
+                pinged = answersPing() && pinged;
+                return tree.childCount(*column) >= kPrompts;
+            }, 60000);
+            QVERIFY2(pinged, qPrintable("no answer to a ping while " + window + " listed the prompts"));
+            QVERIFY2(whole, qPrintable(QString("%1 rows of %2 in %3")
+                                           .arg(tree.childCount(*column)).arg(kPrompts).arg(window)));
+            for (const AccessibleNode &row : tree.children(*column)) {
+                if (const auto target = burstTarget(row.name))
+                    rows[window].insert(*target, row);
+            }
+            QCOMPARE(rows[window].size(), qsizetype(kPrompts));
+        }
+
+        // The last, the middle, the first two and twenty more, in a random order.
+        const quint32 seed = answerSeed();
+        qInfo("Answering in the order of seed %u (TARNWICK_TEST_SEED=%u repeats it)", seed, seed);
+        QRandomGenerator random(seed);
+        QList<int> picked{kPrompts - 1, kPrompts / 2, 1, 0};
+        while (picked.size() < 24) {
+            const int next = random.bounded(kPrompts);
+            if (!picked.contains(next))
+                picked.append(next);
+        }
+        std::shuffle(picked.begin(), picked.end(), random);
+        qInfo() << "Answering" << picked;
+
+        for (qsizetype k = 0; k < picked.size(); ++k) {
+            const int target = picked[k];
+            const bool deny = k % 2 == 1;
+            const QString window = k % 3 == 2 ? notch : QStringLiteral("Tarnwick");
+            const QString what = QString("make target-%1 (%2 of %3, %4 in %5)")
+                                     .arg(target).arg(k + 1).arg(picked.size()).arg(deny ? "Deny" : "Allow", window);
+            std::optional<AccessibleNode> button;
+            tree.visitBelow(rows[window].value(target), [&](const AccessibleNode &node) {
+                if (node.role == "push button" && node.name == (deny ? "Deny" : "Allow"))
+                    button = node;
+                return button.has_value();
+            });
+            QVERIFY2(button, qPrintable("no answer button for " + what));
+            std::optional<QByteArray> answer;
+            // A row that just came may not take an answer yet: press until it does.
+            const bool answered = QTest::qWaitFor([&] {
+                tree.doAction(*button, "Press");
+                return QTest::qWaitFor([&] { return (answer = prompts->answer(target)).has_value(); }, 2000);
+            }, 60000);
+            QVERIFY2(answered, qPrintable("no answer to " + what));
+            QVERIFY2(*answer == (deny ? AppHooks::denyBody : AppHooks::allowBody),
+                     qPrintable(what + ": " + QString::fromUtf8(*answer)));
+            QVERIFY2(prompts->allHeld(), qPrintable("another prompt was answered with " + what));
+            QVERIFY2(answersPing(), qPrintable("no answer to a ping after " + what));
+        }
+        // The answered prompts leave both lists; the others stay.
+        const auto leftWaiting = [&] {
+            for (const QString &window : {QStringLiteral("Tarnwick"), notch}) {
+                QTRY_COMPARE_WITH_TIMEOUT(tree.childCount(columns.value(window)), int(kPrompts - picked.size()), 60000);
+            }
+        };
+        leftWaiting();
+        if (QTest::currentTestFailed())
+            return;
+        m_box->keepScreenshot("answered-any-order");
+
+        // By the keyboard alone: the first two rows left on the dashboard,
+        // each given the focus on its Deny, then Space.
+        const auto dashboard = m_box->display().findWindow("Tarnwick");
+        QVERIFY(dashboard);
+        QVERIFY(m_box->display().focus(dashboard->id));
+        QList<int> byKeyboard;
+        for (const AccessibleNode &row : tree.children(columns.value("Tarnwick"), 0, 2)) {
+            const auto target = burstTarget(row.name);
+            QVERIFY2(target && !picked.contains(*target), qPrintable("not a waiting prompt: " + row.name));
+            byKeyboard << *target;
+            std::optional<AccessibleNode> deny;
+            tree.visitBelow(row, [&](const AccessibleNode &node) {
+                if (node.role == "push button" && node.name == "Deny")
+                    deny = node;
+                return deny.has_value();
+            });
+            QVERIFY2(deny, qPrintable("no Deny in " + row.name));
+            QVERIFY(tree.doAction(*deny, "SetFocus"));
+            QTRY_VERIFY_WITH_TIMEOUT(tree.focused("Tarnwick") && tree.focused("Tarnwick")->path == deny->path, 60000);
+            std::optional<QByteArray> answer;
+            // Space on a row that moved up into its place a moment ago does
+            // nothing: again, until it answers.
+            const bool answered = QTest::qWaitFor([&] {
+                m_box->display().key("space");
+                return QTest::qWaitFor([&] { return (answer = prompts->answer(*target)).has_value(); }, 2000);
+            }, 60000);
+            QVERIFY2(answered, qPrintable(QString("Space on the Deny of make target-%1 did not answer").arg(*target)));
+            QCOMPARE(*answer, AppHooks::denyBody);
+            QVERIFY2(prompts->allHeld(),
+                     qPrintable(QString("Space answered another prompt than make target-%1").arg(*target)));
+        }
+        picked << byKeyboard;
+
+        leftWaiting();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The agents go: every other prompt closes.
         prompts.reset();
         for (int i = 0; i < kPingsAfter; ++i) {
             QVERIFY2(answersPing(), qPrintable(QString("no answer while the prompts closed (%1)").arg(i)));

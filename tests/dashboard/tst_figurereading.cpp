@@ -9,6 +9,7 @@
 #include "dashboard/board/boardcard.h"
 #include "dashboard/dashboardview.h"
 #include "dashboard/overview/kpivalue.h"
+#include "dashboard/pageheader.h"
 #include "dashboard/sidebar.h"
 #include "dashboard/sidebaritem.h"
 #include "dashboard/usage/sparkcard.h"
@@ -143,9 +144,22 @@ private slots:
         }
         for (FigureLabel *figure : shown<FigureLabel>(current))
             labelled(figure, figure->text(), "figure");
+        // A count badge ("1/3") is said in words.
+        const QRegularExpression countBadge(QStringLiteral("^(\\d+)/(\\d+)$"));
         for (CapsuleLabel *pill : shown<CapsuleLabel>(current)) {
-            if (!pill->text().isEmpty())
+            if (pill->text().isEmpty())
+                continue;
+            if (const auto count = countBadge.match(pill->text()); count.hasMatch())
+                labelled(pill, count.captured(1) + " of " + count.captured(2) + " working", "badge");
+            else
                 labelled(pill, pill->text(), "pill");
+        }
+        // The header's date says it is today.
+        for (PageHeader *header : shown<PageHeader>(current)) {
+            if (auto *date = header->findChild<QWidget *>(QStringLiteral("headerDate")))
+                labelled(date, "Today, " + header->dateText(), "date");
+            else
+                faults << "a page header without its date";
         }
         // Changes in words, with what they compare against where the page says it.
         const QRegularExpression inWords(QStringLiteral("^(up|down|unchanged at) \\d+(\\.\\d)?( pts|%)"));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSemaphore>
 
 #include <atomic>
@@ -310,7 +311,8 @@ private slots:
     // at once.
     void aHugeCommandShowsItsHeadAndLength()
     {
-        const QString command = "cat <<'EOF' > big.txt\n" + QString(5'000'000, u'x') + "\nEOF\nrm -rf /tmp/last";
+        const QString command =
+            "cat <<'EOF' > big.txt\n" + QString(5'000'000, u'x') + "\nEOF\nrm -rf /tmp/last" + QChar(0x200B);
         ask(bash("p1", command), "p1");
         auto tab = shownTab();
         PermissionCard *card = tab->permissionCards().first();
@@ -331,8 +333,15 @@ private slots:
         QVERIFY(card->longView());
         QTRY_VERIFY(card->longView()->isVisible());
         QVERIFY(!card->textLabel()->isVisible());
-        QVERIFY(card->longView()->text().endsWith("\nEOF\nrm -rf /tmp/last"));
+        QVERIFY(card->longView()->text().endsWith("\nEOF\nrm -rf /tmp/last<U+200B>"));
+        // All of it shown, the hidden character is still a mark of its own colour.
+        QCOMPARE(card->longView()->marks().size(), 1);
+        QCOMPARE(card->longView()->text().sliced(card->longView()->marks().first().start,
+                                                 card->longView()->marks().first().length),
+                 QString("<U+200B>"));
         QVERIFY(card->longView()->rowStarts().size() > 1000);
+        QVERIFY(card->longView()->verticalScrollBar()->maximum() > 0);
+        card->longView()->verticalScrollBar()->setValue(card->longView()->verticalScrollBar()->maximum());
         QCOMPARE(card->lengthNote()->text(),
                  QLocale(QLocale::English).toString(qint64(command.size() + 2)) + " characters in all");
         card->showAllButton()->click();

@@ -34,6 +34,8 @@ private slots:
         QVERIFY(shorter.at(0).size() < expected.size() && shorter.at(1).size() < shorter.at(0).size());
         for (const QString &form : shorter)
             QVERIFY2(form.contains(u'2'), qPrintable(form));
+        // Read aloud, the date says it is today.
+        QCOMPARE(PageTexts::spokenHeaderDate(date, berlin, QLocale(locale)), "Today, " + expected);
     }
 
     void pinTitleSaysWhetherAKindIsPinned_data()

@@ -207,6 +207,12 @@ private slots:
         QFETCH(QString, spoken);
         QCOMPARE(SpokenFigures::notchGlance(agent, working, mark, count), spoken);
     }
+
+    void countBadgeIsSaidInWords()
+    {
+        QCOMPARE(SpokenFigures::workingOf(0, 1), QStringLiteral("0 of 1 working"));
+        QCOMPARE(SpokenFigures::workingOf(12, 30), QStringLiteral("12 of 30 working"));
+    }
 };
 
 QTEST_MAIN(SpokenFiguresTest)

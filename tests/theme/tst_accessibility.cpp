@@ -193,7 +193,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         line->setError(QStringLiteral("Could not open a terminal: \u2068xterm\u2069 is missing"));
         QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(line);
-        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->role(), QAccessible::Notification); // spoken when it shows
         QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Could not open a terminal: xterm is missing"));
         QVERIFY(!alert->state().invisible);
         line->setError(QStringLiteral("Could not open a terminal: no display"));

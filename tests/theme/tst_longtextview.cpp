@@ -1,5 +1,8 @@
 #include "theme/longtextview.h"
 
+#include "store/sessiontexts.h"
+#include "theme/themefont.h"
+
 #include <QApplication>
 #include <QtTest>
 
@@ -52,6 +55,43 @@ private slots:
         view.resize(600, 200);
         QTRY_VERIFY(view.rowStarts().size() < narrowRows * 2 / 3);
         QCOMPARE(view.rowStarts().back(), text.size() - 7);
+    }
+
+    // The whole command shows its marks in the mark colour, and right-to-left
+    // letters move nothing around them, as the short preview does.
+    void marksAndRightToLeftRunsAsInThePreview()
+    {
+        const QColor markColor(255, 0, 0);
+        const auto rendered = [&](const QString &text, const HiddenCharacters::Spans &marks) {
+            LongTextView view;
+            view.setFont(ThemeFont::mono(13));
+            view.setTextColor(Qt::black);
+            view.setMarkColor(markColor);
+            view.resize(420, 80);
+            view.setText(text, marks);
+            view.show();
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            view.render(&image);
+            return image;
+        };
+        const auto hasColour = [](const QImage &image, const QColor &colour) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == colour)
+                        return true;
+            return false;
+        };
+        HiddenCharacters::Spans marks;
+        const QString shown = SessionTexts::visibleMarks("r\u200Bm -rf ~\n\tls" + QString(40, QChar(0x034F)), &marks);
+        QCOMPARE(marks.size(), 41); // shown whole: every hidden character its own mark
+        QVERIFY(hasColour(rendered(shown, marks), markColor));
+        QVERIFY(!hasColour(rendered(shown, {}), markColor));
+
+        const QString command = QString::fromUtf8("echo א 10 20 ב; kill -9 1 2");
+        const QImage isolated = rendered(command, {});
+        // LEFT-TO-RIGHT OVERRIDE: every character in the order typed.
+        QCOMPARE(isolated, rendered(QChar(0x202D) + command + QChar(0x202C), {}));
     }
 };
 

@@ -78,6 +78,23 @@ private slots:
         QCOMPARE(DS::fromRgb(0xFFD97757).rgba(), QColor(0xD9, 0x77, 0x57).rgba());
     }
 
+    // A spring past its end hands in a little more than 1 or less than 0:
+    // the colour stays whole or clear, with no warning.
+    void withOpacityKeepsOvershootInRange_data()
+    {
+        QTest::addColumn<qreal>("opacity");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("past whole") << 1.018 << 255;
+        QTest::newRow("past clear") << -0.0008 << 0;
+    }
+    void withOpacityKeepsOvershootInRange()
+    {
+        QFETCH(qreal, opacity);
+        QFETCH(int, alpha);
+        QTest::failOnWarning(QRegularExpression("setAlphaF"));
+        QCOMPARE(DS::withOpacity(DS::green(), opacity).alpha(), alpha);
+    }
+
     // The fonts are named, installed families, so text renders alike everywhere.
     void fontsAreInstalledFamilies()
     {

@@ -63,3 +63,11 @@ QWidget *BoardPage::firstFocus() const
     }
     return PageFrame::firstFocus();
 }
+
+std::optional<SearchResults::Count> BoardPage::searchResults() const
+{
+    const SessionsFigures::BoardColumns columns =
+        SessionsFigures::boardColumns(m_store.sessions(), m_store.now(), m_store.search());
+    const qsizetype cards = columns.working.size() + columns.needsYou.size() + columns.done.size();
+    return SearchResults::Count{int(cards), SearchResults::Noun::session};
+}

@@ -9,6 +9,7 @@
 #include "theme/capsulelabel.h"
 #include "store/clocksteps.h"
 #include "store/sessionsfigures.h"
+#include "store/spokenfigures.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -251,7 +252,7 @@ LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_
 void LiveNowCard::setFigures(const OverviewFigures::Live &live, Date now)
 {
     m_badge->setText(live.badge);
-    m_badge->setAccessibleName(live.badge);
+    m_badge->setSpokenText(SpokenFigures::workingOf(live.working, live.total));
     m_tallies[0]->setText(QString::number(live.working));
     m_tallies[1]->setText(QString::number(live.needsYou));
     m_tallies[2]->setText(QString::number(live.idle));

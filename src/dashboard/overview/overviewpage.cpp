@@ -142,3 +142,9 @@ void OverviewPage::showLive(Date now)
     steps.cutoff(m_nextDay);
     m_clock->setNext(steps.next());
 }
+
+std::optional<SearchResults::Count> OverviewPage::searchResults() const
+{
+    // The search narrows the top projects.
+    return SearchResults::Count{int(m_projects->rowWidgets().size()), SearchResults::Noun::project};
+}

@@ -44,6 +44,7 @@ public:
 
 protected:
     void refresh() override;
+    std::optional<SearchResults::Count> searchResults() const override;
 
 private:
     // Live now and the recent ages brought to the clock, without the rest.

@@ -63,3 +63,8 @@ void ServersPage::refresh()
     m_grid->setItems({m_ordered.cbegin(), m_ordered.cend()});
     m_emptyCard->setVisible(shown.isEmpty());
 }
+
+std::optional<SearchResults::Count> ServersPage::searchResults() const
+{
+    return SearchResults::Count{int(m_ordered.size()), SearchResults::Noun::server};
+}

@@ -113,3 +113,9 @@ void SessionsPage::flushPermissions()
 {
     m_refresh->flush();
 }
+
+std::optional<SearchResults::Count> SessionsPage::searchResults() const
+{
+    m_table->flush();
+    return SearchResults::Count{m_table->model()->rowCount(), SearchResults::Noun::session};
+}

@@ -37,6 +37,9 @@ public:
     // loop); the rows of a burst take one slice per call.
     void flushPermissions();
 
+protected:
+    std::optional<SearchResults::Count> searchResults() const override;
+
 private:
     void refreshPermissions();
     void openAgentMenu();

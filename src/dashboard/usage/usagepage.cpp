@@ -100,3 +100,10 @@ void UsagePage::refresh()
     m_bars->setBars(bars(Analytics::monthly(buckets, monthCount(m_range), now, zone), in.totals, zone));
     m_clock->setNext(Analytics::startOfDay(Analytics::localDate(now, zone).addDays(1), zone));
 }
+
+std::optional<SearchResults::Count> UsagePage::searchResults() const
+{
+    // The search narrows the table of sessions alone.
+    m_table->flush();
+    return SearchResults::Count{m_table->model()->rowCount(), SearchResults::Noun::session};
+}

@@ -40,6 +40,7 @@ public:
 
 protected:
     void refresh() override;
+    std::optional<SearchResults::Count> searchResults() const override;
 
 private:
     AppStore &m_store;

@@ -348,7 +348,10 @@ void PermissionCard::toggleLongView()
         m_longView->setTextColor(DS::notchText());
         m_longView->setFixedHeight(kLongViewHeight);
         makeSlim(m_longView->verticalScrollBar(), true);
-        m_longView->setText(SessionTexts::visibleMarks(m_full));
+        m_longView->setMarkColor(m_text->markColor());
+        HiddenCharacters::Spans marks;
+        const QString shown = SessionTexts::visibleMarks(m_full, &marks);
+        m_longView->setText(shown, marks);
         static_cast<QBoxLayout *>(m_text->parentWidget()->layout())->insertWidget(1, m_longView);
         m_longView->hide();
     }

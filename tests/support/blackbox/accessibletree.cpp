@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -50,7 +51,7 @@ QVariant firstArgument(const QDBusMessage &reply)
     return reply.arguments().first();
 }
 
-QList<Ref> children(const QDBusConnection &bus, const Ref &at)
+QList<Ref> childRefs(const QDBusConnection &bus, const Ref &at)
 {
     QList<Ref> found;
     const QVariant value = firstArgument(call(bus, at, accessibleInterface, QStringLiteral("GetChildren")));
@@ -70,11 +71,32 @@ QList<Ref> children(const QDBusConnection &bus, const Ref &at)
     return found;
 }
 
-QString property(const QDBusConnection &bus, const Ref &at, const QString &name)
+QVariant propertyValue(const QDBusConnection &bus, const Ref &at, const QString &name)
 {
     const QVariant value = firstArgument(call(bus, at, QStringLiteral("org.freedesktop.DBus.Properties"),
                                               QStringLiteral("Get"), {accessibleInterface, name}));
-    return value.value<QDBusVariant>().variant().toString();
+    return value.value<QDBusVariant>().variant();
+}
+
+QString property(const QDBusConnection &bus, const Ref &at, const QString &name)
+{
+    return propertyValue(bus, at, name).toString();
+}
+
+// A reference (service, object path) as the bus returns it in a reply or a property.
+std::optional<Ref> reference(const QVariant &value)
+{
+    if (!value.canConvert<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    QString service;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> service >> path;
+    argument.endStructure();
+    if (service.isEmpty() || path.path() == QLatin1String("/org/a11y/atspi/null"))
+        return std::nullopt;
+    return Ref{service, path.path()};
 }
 
 QString name(const QDBusConnection &bus, const Ref &at)
@@ -118,21 +140,64 @@ AccessibleNode describe(const QDBusConnection &bus, const Ref &at, int depth)
 
 // Depth first below `at`, each element on screen handed to visit until it
 // returns true (then true); a subtree that does not show is left out.
-bool visitBelow(const QDBusConnection &bus, const Ref &at, int depth, int &count,
+bool walkBelow(const QDBusConnection &bus, const Ref &at, int depth, int &count,
                 const std::function<bool(const AccessibleNode &)> &visit)
 {
-    const QList<Ref> all = children(bus, at);
+    const QList<Ref> all = childRefs(bus, at);
     for (const Ref &child : all.mid(0, maxChildren)) {
         if (++count > maxNodes)
             return false;
         const AccessibleNode node = describe(bus, child, depth);
         if (!node.showing)
             continue;
-        if (visit(node) || visitBelow(bus, child, depth + 1, count, visit))
+        if (visit(node) || walkBelow(bus, child, depth + 1, count, visit))
             return true;
     }
     return false;
 }
+
+} // namespace
+
+int AccessibleTree::childCount(const AccessibleNode &node) const
+{
+    return m_bus ? propertyValue(*m_bus, {node.service, node.path}, QStringLiteral("ChildCount")).toInt() : 0;
+}
+
+QList<AccessibleNode> AccessibleTree::children(const AccessibleNode &node, int from, int count) const
+{
+    QList<AccessibleNode> found;
+    if (!m_bus)
+        return found;
+    const int total = childCount(node);
+    const int end = count < 0 ? total : std::min(total, from + count);
+    // One child at a time: a range of a list of thousands costs only the range.
+    for (int index = std::max(0, from); index < end; ++index) {
+        const auto child = reference(firstArgument(call(*m_bus, {node.service, node.path}, accessibleInterface,
+                                                        QStringLiteral("GetChildAtIndex"), {qint32(index)})));
+        if (child)
+            found.append(describe(*m_bus, *child, node.depth + 1));
+    }
+    return found;
+}
+
+std::optional<AccessibleNode> AccessibleTree::parent(const AccessibleNode &node) const
+{
+    if (!m_bus)
+        return std::nullopt;
+    const auto holder = reference(propertyValue(*m_bus, {node.service, node.path}, QStringLiteral("Parent")));
+    if (!holder)
+        return std::nullopt;
+    return describe(*m_bus, *holder, std::max(0, node.depth - 1));
+}
+
+bool AccessibleTree::visitBelow(const AccessibleNode &node,
+                                const std::function<bool(const AccessibleNode &)> &visit) const
+{
+    int count = 0;
+    return m_bus && walkBelow(*m_bus, {node.service, node.path}, node.depth + 1, count, visit);
+}
+
+namespace {
 
 QString connectionName()
 {
@@ -235,9 +300,9 @@ bool AccessibleTree::visit(const QString &window, const std::function<bool(const
         return false;
     const Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
     int count = 0;
-    for (const Ref &program : children(*m_bus, registry)) {
-        for (const Ref &top : children(*m_bus, program)) {
-            if (name(*m_bus, top) == window && visitBelow(*m_bus, top, 0, count, visit))
+    for (const Ref &program : childRefs(*m_bus, registry)) {
+        for (const Ref &top : childRefs(*m_bus, program)) {
+            if (name(*m_bus, top) == window && walkBelow(*m_bus, top, 0, count, visit))
                 return true;
         }
     }
@@ -301,8 +366,8 @@ std::optional<AccessibleNode> AccessibleTree::window(const QString &window) cons
     if (!m_bus)
         return std::nullopt;
     const Ref registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
-    for (const Ref &program : children(*m_bus, registry)) {
-        for (const Ref &top : children(*m_bus, program)) {
+    for (const Ref &program : childRefs(*m_bus, registry)) {
+        for (const Ref &top : childRefs(*m_bus, program)) {
             if (name(*m_bus, top) == window)
                 return describe(*m_bus, top, 0);
         }

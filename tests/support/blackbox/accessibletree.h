@@ -70,7 +70,8 @@ public:
 
     // Every element on screen below the top-level window titled `window` of
     // every program on the bus, parents before children (siblings in order;
-    // of a node with hundreds of children, such as a long table, only the first).
+    // of a node with hundreds of children, such as a long table, only the first:
+    // children() reads the rest).
     QList<AccessibleNode> nodes(const QString &window) const;
     // Hands the elements nodes() lists to visit, in order, until it returns
     // true (then true).
@@ -86,6 +87,15 @@ public:
     std::optional<AccessibleNode> focused(const QString &window) const;
     // The top-level window titled `window` itself (its role: "frame").
     std::optional<AccessibleNode> window(const QString &window) const;
+
+    // Below one element, for lists too long for nodes(): how many children
+    // node has, count of them from `from` on (all to the end when count is
+    // negative) whether on screen or not, the element that holds node, and
+    // node's subtree walked as visit() walks a window's.
+    int childCount(const AccessibleNode &node) const;
+    QList<AccessibleNode> children(const AccessibleNode &node, int from = 0, int count = -1) const;
+    std::optional<AccessibleNode> parent(const AccessibleNode &node) const;
+    bool visitBelow(const AccessibleNode &node, const std::function<bool(const AccessibleNode &)> &visit) const;
 
     // The names of the actions node offers ("Press", "Toggle", "ShowMenu", "SetFocus", …).
     QStringList actions(const AccessibleNode &node) const;
