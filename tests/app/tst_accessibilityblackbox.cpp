@@ -821,6 +821,107 @@ private slots:
         QVERIFY(cleared);
         QCOMPARE(cleared->text, QString());
     }
+
+    // In the sessions table the arrow keys move the current cell, which the
+    // focus event names; a row's menu cell offers ShowMenu: the row's menu
+    // pops up with the keyboard in it, on its first item, and Return there
+    // acts on that row (its chat opens).
+    void sessionsRowMenuShowsByItsAction()
+    {
+        QVERIFY(openPage("Sessions"));
+        const auto cell = find(dashboard, [](const AccessibleNode &n) { return n.name == "Menu of Fix the login form"; });
+        QVERIFY2(cell, "no menu cell of the row");
+        const QStringList actions = m_tree->actions(*cell);
+        QVERIFY2(actions.contains("ShowMenu"), qPrintable(actions.join(",")));
+        const auto window = m_box->display().findWindow(dashboard);
+        QVERIFY(window);
+        QVERIFY(m_box->display().focus(window->id));
+        // The arrow keys move the current cell, and the focus event names it.
+        const auto table = find(dashboard, [](const AccessibleNode &n) { return n.role == "table" && n.name == "All sessions"; });
+        QVERIFY(table && m_tree->doAction(*table, "SetFocus"));
+        m_tree->clearEvents();
+        QVERIFY(m_box->display().key("Down"));
+        const auto current = m_tree->waitForEvent([&](const AccessibleEvent &e) {
+            return e.member == "StateChanged" && e.detail == "focused" && e.detail1 == 1 && e.role == cell->role
+                && !e.name.isEmpty();
+        });
+        QVERIFY2(current, "moving the current cell was not told");
+        QVERIFY2(find(dashboard, [&](const AccessibleNode &n) { return n.focused && n.path == current->path; }),
+                 qPrintable("the cell told is not the focused one: " + current->name));
+        m_tree->clearEvents();
+        QVERIFY(m_tree->doAction(*cell, "ShowMenu"));
+        const auto menu = m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return (e.role == "popup menu" || e.role == "menu") && e.member == "StateChanged" && e.detail == "showing"
+                && e.detail1 == 1;
+        });
+        const auto item = m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return e.role == "menu item" && e.name == "Open Chat" && e.member == "StateChanged" && e.detail == "focused"
+                && e.detail1 == 1;
+        });
+        m_box->keepScreenshot("row-menu");
+        QStringList heard;
+        for (const AccessibleEvent &e : m_tree->events())
+            heard << e.member + " " + e.detail + " " + QString::number(e.detail1) + " " + e.role + " " + e.name;
+        QVERIFY2(menu, qPrintable("no menu showed: " + heard.join(" | ")));
+        QVERIFY2(item, qPrintable("the menu's first item has not the focus: " + heard.join(" | ")));
+        // The menu's items, read through the first one's element.
+        const AccessibleNode first{item->name, item->role, {}, {}, {}, true, false, true, 0, cell->service, item->path};
+        QVERIFY2(m_tree->actions(first).contains("Press"), qPrintable(m_tree->actions(first).join(",")));
+
+        QVERIFY(m_box->display().key("Return"));
+        QVERIFY2(find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Reply"; }),
+                 "Return in the menu did not open the row's chat");
+        QVERIFY(find(dashboard, [](const AccessibleNode &n) {
+            return n.name == "Fix the login form" && n.extents.top() < 200;
+        }));
+    }
+
+    // An answer's links are link children of its message, named by their
+    // texts, their targets as descriptions, each with a press action. (It
+    // adds a session to the home: it comes after the rounds that count them.)
+    void chatLinksAreLinks()
+    {
+        const QDateTime at = QDateTime::currentDateTimeUtc().addDays(-200);
+        const QByteArray lines =
+            QStringLiteral("{\"type\":\"user\",\"sessionId\":\"s-links\",\"cwd\":\"/src/docs\",\"timestamp\":\"%1\","
+                           "\"message\":{\"role\":\"user\",\"content\":\"Where is the guide\"}}\n"
+                           "{\"type\":\"assistant\",\"sessionId\":\"s-links\",\"cwd\":\"/src/docs\",\"timestamp\":\"%2\","
+                           "\"message\":{\"id\":\"m-links\",\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":10,"
+                           "\"output_tokens\":10},\"content\":[{\"type\":\"text\",\"text\":"
+                           "\"See [the guide](https://docs.example/guide) and <https://example.org/faq> or `[code](https://no.example)`\"}]}}\n")
+                .arg(at.toString(Qt::ISODateWithMs), at.addSecs(20).toString(Qt::ISODateWithMs))
+                .toUtf8();
+        m_box->fixture().writeHomeFile(".claude/projects/-src-docs/s-links.jsonl", lines);
+        QVERIFY(openPage("Chat"));
+        const auto session = find(
+            dashboard, [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Where is the guide"; }, 60000);
+        QVERIFY2(session, "the session with links is not listed");
+        QVERIFY(m_tree->doAction(*session, "Press"));
+        const auto message = find(dashboard, [](const AccessibleNode &n) { return n.name.startsWith("Claude: See the guide"); });
+        QVERIFY2(message, "no message with links");
+        const QList<AccessibleNode> nodes = settled(dashboard);
+        keepTree("tree-chat-links", nodes);
+        m_box->keepScreenshot("chat-links");
+        QList<AccessibleNode> links;
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].path != message->path)
+                continue;
+            for (qsizetype j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
+                links << nodes[j];
+        }
+        const auto described = [](const QList<AccessibleNode> &found) {
+            QStringList lines;
+            for (const AccessibleNode &n : found)
+                lines << n.role + " \"" + n.name + "\" (" + n.description + ")";
+            return lines;
+        };
+        QCOMPARE(described(links), (QStringList{"link \"the guide\" (https://docs.example/guide)",
+                                                "link \"https://example.org/faq\" (https://example.org/faq)"}));
+        for (const AccessibleNode &link : std::as_const(links)) {
+            QVERIFY(message->extents.contains(link.extents));
+            QVERIFY2(m_tree->actions(link).contains("Press"), qPrintable(m_tree->actions(link).join(",")));
+        }
+    }
 };
 
 QTEST_MAIN(AccessibilityBlackBoxTest)

@@ -82,6 +82,9 @@ QList<QWidget *> bubbleWidgets(const ChatPage &page)
     return out;
 }
 
+// Links by their names and targets.
+using LinkList = QList<std::pair<QString, QString>>;
+
 std::unique_ptr<QWidget> bubble(ChatEntry::Role role, const QString &text, DesktopActions &desktop)
 {
     return std::unique_ptr<QWidget>(ChatBubbles::make({QUuid::createUuid(), role, text, {}}, desktop));
@@ -103,6 +106,8 @@ private slots:
     void linksShowWhereTheyGo();
     void linkTextsMoveNothing_data();
     void linkTextsMoveNothing();
+    void linksAreLinkChildren_data();
+    void linksAreLinkChildren();
     void longConversationComesNewestFirst();
     void scrolledViewHoldsThroughGrowthAndOlderMessages();
     void sessionRowRedrawsWithItsSession();
@@ -391,6 +396,74 @@ void TestChatPage::linkTextsMoveNothing()
 // bottom; older ones fill in above over the next turns, in order. Scrolling up
 // reads further back, up to the last 200, with the view held where it was; a
 // reread transcript keeps the bubbles.
+// To a screen reader each link of an answer is a link child of the message,
+// named by its text as shown (hidden characters as marks, no isolates), with
+// where it goes as its description; its press opens it as a click does.
+void TestChatPage::linksAreLinkChildren_data()
+{
+    QTest::addColumn<QString>("text");
+    // Each link's name and target, in order.
+    QTest::addColumn<LinkList>("links");
+    QTest::newRow("two links") << "See [the docs](https://docs.example/a) and <https://b.example/x?y=1> too"
+                               << LinkList{{"the docs", "https://docs.example/a"},
+                                                                     {"https://b.example/x?y=1", "https://b.example/x?y=1"}};
+    QTest::newRow("text in two styles") << "[**bold** rest](https://c.example) after"
+                                        << LinkList{{"bold rest", "https://c.example"}};
+    QTest::newRow("bidi override in the text")
+        << QString::fromUtf8("Get [invoice\u202Efdp.exe](https://evil.example/x) now")
+        << LinkList{{"invoice<U+202E>fdp.exe", "https://evil.example/x"}};
+    QTest::newRow("text that names another address")
+        << "[https://github.com/acme/parser/pull/42](https://evil.example/y)"
+        << LinkList{{"https://github.com/acme/parser/pull/42", "https://evil.example/y"}};
+    QTest::newRow("no web address") << "[f](file:///etc/passwd) and `[g](https://code.example)`"
+                                    << LinkList{};
+}
+
+void TestChatPage::linksAreLinkChildren()
+{
+    QFETCH(QString, text);
+    QFETCH(LinkList, links);
+    RecordingDesktopActions desktop;
+    std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, text, desktop);
+    auto *chatText = qobject_cast<ChatText *>(answer.get());
+    QVERIFY(chatText);
+    chatText->resize(600, chatText->heightForWidth(600));
+    chatText->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chatText));
+    QAccessibleInterface *message = QAccessible::queryAccessibleInterface(chatText);
+    QVERIFY(message->text(QAccessible::Name).startsWith("Claude: "));
+    QCOMPARE(message->childCount(), links.size());
+    for (int i = 0; i < links.size(); ++i) {
+        QAccessibleInterface *link = message->child(i);
+        QVERIFY(link && link->isValid());
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), links[i].first);
+        QCOMPARE(link->text(QAccessible::Description), links[i].second);
+        QCOMPARE(link->parent(), message);
+        QCOMPARE(message->indexOfChild(link), i);
+        QCOMPARE(message->child(i), link); // the same element every time
+        // Where it shows: inside the message, and the link is what is there.
+        const QRect place = link->rect();
+        QVERIFY2(!place.isEmpty() && message->rect().contains(place), qPrintable(links[i].first));
+        QCOMPARE(chatText->linkAt(chatText->mapFromGlobal(place.center())), links[i].second);
+        QCOMPARE(message->childAt(place.center().x(), place.center().y()), link);
+
+        QVERIFY(link->actionInterface());
+        QCOMPARE(link->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(desktop.calls.last(), (DesktopCall{"openUrl", {links[i].second}}));
+    }
+    QCOMPARE(desktop.calls.size(), links.size());
+    // No bidi control reaches a reader raw.
+    for (int i = 0; i < message->childCount(); ++i) {
+        const QString name = message->child(i)->text(QAccessible::Name);
+        QVERIFY2(std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+                     return (c.unicode() >= 0x2066 && c.unicode() <= 0x2069) || (c.unicode() >= 0x202A && c.unicode() <= 0x202E);
+                 }),
+                 qPrintable(name));
+    }
+}
+
 void TestChatPage::longConversationComesNewestFirst()
 {
     SessionsFixture f;

@@ -21,6 +21,7 @@
 #include "dashboard/sessions/sessionstable.h"
 #include "dashboard/sidebar.h"
 #include "dashboard/sidebaritem.h"
+#include "theme/contextmenu.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -259,6 +260,59 @@ private slots:
         list->setFocus(Qt::TabFocusReason);
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), list->messages().last());
+    }
+
+    // A row's menu cell shows that row's menu by its ShowMenu action, at the
+    // cell, its first item current for the keyboard; Space on the cell does
+    // the same. No other cell offers it.
+    void sessionsMenuCellShowsTheRowsMenu()
+    {
+        SessionsFixture f;
+        writeSessions(f);
+        SessionsTable table(*f.store, f.desktop, QStringLiteral("All sessions"));
+        table.resize(760, 400);
+        table.move(0, 0);
+        table.show();
+        table.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&table));
+        table.flush();
+        QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(table.view())->tableInterface();
+        const QString second = table.rowIds().at(1);
+        QAccessibleInterface *menuCell = cells->cellAt(1, SessionsTableModel::Action);
+        QCOMPARE(menuCell->text(QAccessible::Name), "Menu of " + table.model()->sessionAt(1).title);
+        for (int column = 0; column < SessionsTableModel::ColumnCount; ++column) {
+            QCOMPARE(cells->cellAt(1, column)->actionInterface()->actionNames().contains(
+                         QAccessibleActionInterface::showMenuAction()),
+                     column == SessionsTableModel::Action);
+        }
+
+        const auto openMenu = [] { return qobject_cast<ContextMenu *>(QApplication::activePopupWidget()); };
+        menuCell->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY_WITH_TIMEOUT(openMenu() && openMenu()->isVisible(), 30000);
+        ContextMenu *menu = openMenu();
+        // At the cell (where the screen leaves room), the keyboard in it from its first item.
+        QVERIFY2(menu->geometry().adjusted(-2, -2, 2, 2).contains(menuCell->rect().center()),
+                 qPrintable(QStringLiteral("menu at %1,%2, cell at %3,%4")
+                                .arg(menu->x()).arg(menu->y())
+                                .arg(menuCell->rect().center().x()).arg(menuCell->rect().center().y())));
+        QCOMPARE(menu->activeAction(), menu->actions().first());
+        // It is the row's menu: its Copy Session ID copies that row's id.
+        const QList<QAction *> items = menu->actions();
+        const auto copy = std::find_if(items.cbegin(), items.cend(), [](QAction *a) { return a->text() == "Copy Session ID"; });
+        QVERIFY(copy != items.cend());
+        menu->setActiveAction(*copy);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!openMenu(), 30000);
+        QCOMPARE(f.desktop.calls.last(), (DesktopCall{"copyText", {second}}));
+
+        // Space on a menu cell opens its row's menu the same way.
+        table.view()->setFocus(Qt::TabFocusReason);
+        table.view()->setCurrentIndex(table.model()->index(2, SessionsTableModel::Action));
+        QTest::keyClick(table.view(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(openMenu() && openMenu()->isVisible(), 30000);
+        QCOMPARE(openMenu()->activeAction(), openMenu()->actions().first());
+        openMenu()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!openMenu(), 30000);
     }
 };
 

@@ -1,21 +1,23 @@
 #include "dashboard/chat/chattext.h"
 
 #include "core/textutil.h"
+#include "dashboard/chat/chattextaccessible.h"
 #include "theme/contextmenu.h"
 #include "theme/outsidetext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocumentFragment>
 #include <QTextOption>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,24 +25,11 @@ namespace {
 // --- style
 constexpr int kReadingChars = 80;
 constexpr int kNarrowestChars = 8;
-
-// Screen readers read the text as a label's.
-QAccessibleInterface *accessibleChatText(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("ChatText") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StaticText);
-    return nullptr;
-}
-
 } // namespace
 
 ChatText::ChatText(const QString &text, Format format, QWidget *parent) : QWidget(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleChatText);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    ChatTextAccessible::install();
 
     m_document.setUndoRedoEnabled(false);
     m_document.setDocumentMargin(0);
@@ -53,6 +42,7 @@ ChatText::ChatText(const QString &text, Format format, QWidget *parent) : QWidge
     else
         m_document.setPlainText(text);
     m_selection = QTextCursor(&m_document);
+    findLinks();
 
     setAccessibleName(this->text());
     setFocusPolicy(Qt::ClickFocus);
@@ -218,6 +208,58 @@ QString ChatText::linkAt(const QPoint &point) const
 {
     layOut(width() - chromeWidth());
     return m_document.documentLayout()->anchorAt(point - textOrigin());
+}
+
+void ChatText::findLinks()
+{
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || format.anchorHref().isEmpty())
+                continue;
+            const int start = fragment.position(), end = fragment.position() + fragment.length();
+            // A link's text in several formats (bold in it) comes in several fragments.
+            if (!m_links.isEmpty() && m_links.last().end == start && m_links.last().target == format.anchorHref()) {
+                m_links.last().end = end;
+                m_links.last().text += TextUtil::withoutIsolates(fragment.text());
+            } else {
+                m_links.append({TextUtil::withoutIsolates(fragment.text()), format.anchorHref(), start, end});
+            }
+        }
+    }
+}
+
+QRect ChatText::linkRect(int index) const
+{
+    if (index < 0 || index >= m_links.size())
+        return {};
+    const Link &link = m_links.at(index);
+    layOut(width() - chromeWidth());
+    QRectF area;
+    for (QTextBlock block = m_document.findBlock(link.start); block.isValid() && block.position() < link.end;
+         block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        const QPointF blockAt = m_document.documentLayout()->blockBoundingRect(block).topLeft();
+        const int from = std::max(link.start - block.position(), 0);
+        const int to = std::min(link.end - block.position(), block.length());
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int lineFrom = std::max(from, line.textStart());
+            const int lineTo = std::min(to, line.textStart() + line.textLength());
+            if (lineFrom >= lineTo)
+                continue;
+            const qreal x1 = line.cursorToX(lineFrom), x2 = line.cursorToX(lineTo);
+            area |= QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height()).translated(blockAt);
+        }
+    }
+    return area.toAlignedRect().translated(textOrigin());
+}
+
+void ChatText::activateLink(int index)
+{
+    if (index >= 0 && index < m_links.size())
+        emit linkActivated(m_links.at(index).target);
 }
 
 void ChatText::mousePressEvent(QMouseEvent *event)

@@ -12,7 +12,9 @@
 // is the inline-Markdown HTML of an answer. The text can be selected with the
 // mouse (double click: a word) or Ctrl+A and copied with Ctrl+C or the
 // context menu; a click on a link only reports it (linkActivated). Resting
-// the pointer on a link shows where it goes, whatever its text says.
+// the pointer on a link shows where it goes, whatever its text says. Screen
+// readers read the text as a label whose children are its links (see
+// chattextaccessible.h).
 class ChatText : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,22 @@ public:
     void selectAll();
     // The link address under a point of the widget, empty when none.
     QString linkAt(const QPoint &point) const;
+
+    // The links the text shows, in reading order: each one's text as shown
+    // (its hidden characters as marks, without isolates), where it goes and
+    // the characters it covers in the document.
+    struct Link
+    {
+        QString text;
+        QString target;
+        int start = 0;
+        int end = 0;
+    };
+    const QList<Link> &links() const { return m_links; }
+    // Where a link shows, in this widget's coordinates (the box of its lines).
+    QRect linkRect(int index) const;
+    // Follows a link as a click on it does (screen readers' press).
+    void activateLink(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -74,11 +92,13 @@ private:
     int cursorPosition(const QPoint &point) const;
     void copySelection();
     void fontChanged();
+    void findLinks();
 
     Bubble m_bubble;
     QColor m_color;
     int m_maxTextWidth = QWIDGETSIZE_MAX;
     mutable QTextDocument m_document;
+    QList<Link> m_links;
     mutable qreal m_laidOutWidth = -1;
     qreal m_naturalWidth = 0;
     mutable QHash<int, int> m_heights; // heightForWidth by width

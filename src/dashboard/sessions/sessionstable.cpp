@@ -14,6 +14,7 @@
 #include "theme/shapes.h"
 #include "theme/slimscrollbar.h"
 #include "theme/symbols.h"
+#include "theme/tableaccessible.h"
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
 
@@ -106,6 +107,9 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(SessionsRowDelegate::kRowHeight);
     m_view->horizontalHeader()->setMinimumSectionSize(0);
+    TableAccessible::attach(m_view, {.toggle = [this](int row, int) { toggleRow(row); },
+                                     .menuColumn = SessionsTableModel::Action,
+                                     .showMenu = [this](int row) { showMenu(row, MenuFocus::firstItem); }});
     // Widths follow the view's width (see columnWidths), set on each resize.
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->viewport()->installEventFilter(this);
@@ -127,7 +131,7 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
         if (index.column() == SessionsTableModel::Check)
             toggleRow(index.row());
         else if (index.column() == SessionsTableModel::Action)
-            showMenu(index.row());
+            showMenu(index.row(), MenuFocus::none);
     });
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.column() != SessionsTableModel::Check && index.column() != SessionsTableModel::Action)
@@ -210,7 +214,7 @@ bool SessionsTable::eventFilter(QObject *watched, QEvent *event)
             if (current.column() == SessionsTableModel::Check)
                 toggleRow(current.row());
             else if (current.column() == SessionsTableModel::Action)
-                showMenu(current.row());
+                showMenu(current.row(), MenuFocus::firstItem);
             else
                 openRow(current.row());
             return true;
@@ -300,7 +304,7 @@ void SessionsTable::openRow(int row)
         SessionCommands::openChat(session, m_store);
 }
 
-void SessionsTable::showMenu(int row)
+void SessionsTable::showMenu(int row, MenuFocus focus)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
@@ -309,6 +313,14 @@ void SessionsTable::showMenu(int row)
     ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
     SessionMenu::populate(menu, session, m_store, m_desktop);
     menu->open(m_view->viewport()->mapToGlobal(cell.center()));
+    if (focus == MenuFocus::firstItem && menu->isVisible()) {
+        const QList<QAction *> items = menu->actions();
+        const auto first = std::find_if(items.cbegin(), items.cend(), [](const QAction *item) {
+            return item->isEnabled() && item->isVisible() && !item->isSeparator();
+        });
+        if (first != items.cend())
+            menu->setActiveAction(*first);
+    }
 }
 
 void SessionsTable::flush()

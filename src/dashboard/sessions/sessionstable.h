@@ -27,7 +27,8 @@ class VisibleRefresh;
 // its rows; the page around it scrolls. Double-clicking a Claude Code or
 // Codex row opens its chat. To screen readers the columns carry their
 // captions, a row's check box cell is checkable (its toggle action, like
-// selecting the row, checks it), and the checked rows are the selected ones.
+// selecting the row, checks it), the checked rows are the selected ones, and
+// a row's menu cell shows the row's menu (its ShowMenu action).
 class SessionsTable : public TitledCard
 {
     Q_OBJECT
@@ -66,7 +67,9 @@ protected:
 private:
     void fitColumns();
     void recompute();
-    void showMenu(int row);
+    // Opened by the keyboard or a screen reader, the menu's first item is the current one.
+    enum class MenuFocus { none, firstItem };
+    void showMenu(int row, MenuFocus focus);
     // The view's selection made the checked rows (for screen readers).
     void syncViewSelection();
     // Tells screen readers that row's check box changed.
