@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 const QString frameKey = QStringLiteral("TarnwickDashboard");
 }
@@ -128,7 +130,20 @@ void DashboardWindow::showEvent(QShowEvent *event)
     // included, ends up on the screen.
     m_framesToCheck = kFramesToCheck;
     QTimer::singleShot(0, this, [this] { checkFrame(); });
-    QTimer::singleShot(kFrameSettleMs, this, [this] { checkFrame(); });
+    QTimer::singleShot(kFrameSettleMs, this, [this] { checkSettledFrame(kSettleTries); });
+}
+
+void DashboardWindow::checkSettledFrame(int triesLeft)
+{
+    if (!isVisible())
+        return;
+    if (frameMargins().isNull() && triesLeft > 1) {
+        QTimer::singleShot(kFrameSettleMs, this, [this, triesLeft] { checkSettledFrame(triesLeft - 1); });
+        return;
+    }
+    // However many moves came before: the settled frame is looked at.
+    m_framesToCheck = std::max(m_framesToCheck, 1);
+    checkFrame();
 }
 
 void DashboardWindow::checkFrame()

@@ -40,8 +40,11 @@ protected:
 private:
     // How many moves and resizes after a show may still bring the frame.
     static constexpr int kFramesToCheck = 8;
-    // A window manager slow to frame the window is looked at once more then.
+    // A window manager slow to frame the window is looked at once more then,
+    // and again while it has stated no frame yet (a busy machine), up to
+    // kSettleTries times.
     static constexpr int kFrameSettleMs = 500;
+    static constexpr int kSettleTries = 10;
 
     static QList<QRect> availableAreas();
     QRect shownFrame() const;
@@ -49,6 +52,7 @@ private:
     void placeFirst();
     void keepOnScreen();
     void checkFrame();
+    void checkSettledFrame(int triesLeft);
     void saveFrame();
 
     UserDefaults &m_defaults;

@@ -115,7 +115,10 @@ class PermissionGesturesTest : public QObject
     {
         frame(view);
         m_now += 5000;
-        const auto armed = [view] {
+        // A slow machine may show a prompt anew while the view settles: its
+        // time passes too, and its guard arms when its timer runs.
+        const auto armed = [this, view] {
+            m_now += 5000;
             for (ArmingGuard *guard : view->findChildren<ArmingGuard *>()) {
                 if (!guard->isArmed() && guard->shownSince())
                     return false;

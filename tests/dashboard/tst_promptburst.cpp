@@ -292,7 +292,9 @@ private slots:
         QVERIFY(!isAnswerButton(QApplication::focusWidget()));
 
         // By a click: the row takes the focus, and hands it on. The row moved
-        // up; a frame shows it at its new place before its arming time runs.
+        // up (the column places its rows when it handles its layout request);
+        // a frame shows it at its new place before its arming time runs.
+        QApplication::sendPostedEvents();
         rows[2]->repaint();
         m_armingNow += 10 * ArmingGuard::kArmingMs;
         QTest::mouseClick(rows[2]->allowButton(), Qt::LeftButton);
