@@ -38,7 +38,9 @@ function(tarnwick_add_tests)
         if(drives_app)
             target_link_libraries(${target} PRIVATE tarnwick_blackbox)
             # ctest -L blackbox runs these alone, ctest -LE blackbox all others.
-            set_tests_properties(${group}.${short} PROPERTIES LABELS blackbox)
+            # They run the app through many screens: the sanitizer build on a
+            # busy machine takes several times as long as the release build.
+            set_tests_properties(${group}.${short} PROPERTIES LABELS blackbox TIMEOUT 1200)
         endif()
     endforeach()
 endfunction()

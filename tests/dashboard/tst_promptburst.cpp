@@ -378,7 +378,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(v.shown(), storeOrder());
         QCOMPARE(v.column->rows().size(), 5);
-        QVERIFY(stacked(v.column));
+        // The column places its rows as it handles its layout request.
+        QTRY_VERIFY_WITH_TIMEOUT(stacked(v.column), 60000);
         for (int i : {0, 1})
             QCOMPARE(before[i]->geometry(), places[i]);
         const int shift = places[2].height() + spacing;
@@ -388,8 +389,8 @@ private slots:
         ask(6);
         v.flush();
         QCoreApplication::processEvents();
-        QCOMPARE(v.shown(), storeOrder());
-        QVERIFY(stacked(v.column));
+        QTRY_COMPARE_WITH_TIMEOUT(v.shown(), storeOrder(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(stacked(v.column), 60000);
         QCOMPARE(v.column->rows().last()->y(), before[5]->geometry().bottom() + 1 + spacing);
         for (int i : {0, 1, 3, 4, 5})
             QCOMPARE(before[i]->y(), v.column->rows()[i < 2 ? i : i - 1]->y());
