@@ -54,6 +54,8 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     header()->setTrailing(trailing);
 
     m_pending = new QWidget;
+    // Grows with a burst of prompts: repaints only what it uncovers.
+    m_pending->setAttribute(Qt::WA_StaticContents);
     auto *pendingLayout = new QVBoxLayout(m_pending);
     pendingLayout->setContentsMargins(0, 0, 0, 0);
     pendingLayout->setSpacing(kPendingSpacing);
