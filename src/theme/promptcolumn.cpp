@@ -210,8 +210,6 @@ void PromptColumn::retire(QWidget *row, const QRect &inSight)
     row->removeEventFilter(this);
     if (row->geometry().intersects(inSight))
         row->hide();
-    else
-        row->move(-row->width() - 1, 0);
     const int level = QThread::currentThread()->loopLevel();
     m_retiredAtLevel = m_retired.isEmpty() ? level : qMin(m_retiredAtLevel, level);
     m_retired.append(row);
@@ -236,7 +234,28 @@ void PromptColumn::deleteRetired()
     if (!m_retired.isEmpty()) {
         m_deletionPosted = true;
         QMetaObject::invokeMethod(this, &PromptColumn::deleteRetired, Qt::QueuedConnection);
+        return;
     }
+    emit retired();
+}
+
+void PromptColumn::parkRetired()
+{
+    for (const QPointer<QWidget> &row : std::as_const(m_retired)) {
+        if (row && !row->isHidden() && row->x() >= 0 && row->y() < m_bottom)
+            row->move(-row->width() - 1, 0);
+    }
+}
+
+QRect PromptColumn::partInSight() const
+{
+    QRect inSight = rect();
+    QPoint offset;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        inSight &= w->parentWidget()->rect().translated(-offset);
+    }
+    return inSight;
 }
 
 void PromptColumn::adopt(QWidget *row)

@@ -73,6 +73,7 @@ public:
             },
             same, update);
         setRows(QList<QWidget *>(ordered.begin(), ordered.end()));
+        parkRetired();
         placeInTabOrder();
         return !slice.isSpent();
     }
@@ -92,6 +93,16 @@ public:
     // The row was answered here without the focus in it (a shortcut): when
     // it leaves, the view keeps its place in sight.
     void answeredHere(QWidget *row);
+
+    // Whether rows that went are still waiting to be deleted: hiding the
+    // column (or a parent) now would hide each of them first.
+    bool isRetiring() const { return !m_retired.isEmpty(); }
+
+signals:
+    // The last row waiting to be deleted is gone.
+    void retired();
+
+public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -119,7 +130,7 @@ private:
         listed.reserve(requests.size());
         for (const PermissionRequest &request : requests)
             listed.insert(request.id);
-        const QRect inSight = visibleRegion().boundingRect();
+        const QRect inSight = partInSight();
         for (auto it = rows.begin(); it != rows.end();) {
             if (listed.contains(it.key())) {
                 ++it;
@@ -129,9 +140,16 @@ private:
             it = rows.erase(it);
         }
     }
-    // A row in sight is hidden at once; one out of sight is put outside the
-    // column, where nothing of it shows, until its slice deletes it.
+    // A row in sight is hidden at once; one out of sight stays as it is
+    // until its slice deletes it (parkRetired).
     void retire(QWidget *row, const QRect &inSight);
+    // Puts the retired rows that lie where the listed rows now stand outside
+    // the column, where nothing of them shows; those below the listed rows
+    // are cut off with the column's height.
+    void parkRetired();
+    // The part of the column its parents leave in sight (what they clip
+    // away, not what covers it), found without a walk of every row.
+    QRect partInSight() const;
     // Deletes the retired rows while the slice lasts; the rest on the next turn.
     // (Hiding a row costs about what deleting it does: a thousand rows that
     // go at once are hidden and deleted over several turns.)
