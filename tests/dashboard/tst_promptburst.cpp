@@ -250,6 +250,45 @@ private slots:
         QCOMPARE(v.shown(), storeOrder());
     }
 
+    // Half a burst goes at once: the rest is listed at once, in order, while
+    // the rows that went are deleted over several turns, a slice each, and
+    // none of them shows or stands among the listed rows meanwhile.
+    void aBurstLeavesInSlices_data() { views(); }
+    void aBurstLeavesInSlices()
+    {
+        QFETCH(QString, where);
+        PromptView v = shown(where);
+        for (int i = 0; i < kPrompts; ++i)
+            ask(i);
+        QTRY_COMPARE_WITH_TIMEOUT(v.column->rows().size(), kPrompts, 60000);
+        const auto rowsLeft = [&] { return int(v.column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size()); };
+        QCOMPARE(rowsLeft(), kPrompts);
+
+        SliceBudget::setClock([this] { return m_ticks += kTickNs; });
+        const QList<PermissionRequest> first = f->store->permissions().first(kPrompts / 2);
+        for (const PermissionRequest &request : first)
+            f->store->decide(request, PermissionDecision::deny);
+        v.flush();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(v.shown(), storeOrder());
+        QVERIFY(stacked(v.column));
+        const QSet<QWidget *> listed(v.column->rows().begin(), v.column->rows().end());
+        for (QWidget *row : v.column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!listed.contains(row))
+                QVERIFY2(row->isHidden() || !row->geometry().intersects(v.column->rect()),
+                         qPrintable(QStringLiteral("a row that went shows at %1,%2").arg(row->x()).arg(row->y())));
+        }
+
+        int turns = 0;
+        while (rowsLeft() > kPrompts / 2 && turns < kPrompts) {
+            QCoreApplication::sendPostedEvents(v.column, QEvent::MetaCall);
+            ++turns;
+        }
+        QCOMPARE(rowsLeft(), kPrompts / 2);
+        QVERIFY2(turns > 1, "every row that went was deleted in one turn");
+        QCOMPARE(v.shown(), storeOrder());
+    }
+
     // A slice takes one row at least, however slow the clock says it is.
     void aSliceAlwaysTakesOneStep()
     {
