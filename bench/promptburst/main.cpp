@@ -12,8 +12,11 @@
 // longest gap between two answers from the first request (or the first
 // close) until the app's GUI thread has gone quiet is the longest stall,
 // measured from outside, with every cost of the X connection and the bridge
-// in it. Its budget is 50 ms. Also shown: the gap of the idle app (the floor
-// of the probe), and when the GUI thread went quiet (all listed, or all gone).
+// in it. Its budget is 50 ms. Beside it, the most CPU time the app's GUI
+// thread spent within one gap (the scheduler's count): on a busy machine the
+// wall-clock gap also holds the time the thread waited for a CPU, this does
+// not. Also shown: the gap of the idle app (the floor of the probe), and when
+// the GUI thread went quiet (all listed, or all gone).
 // Every prompt must still be held by the app when the burst is over.
 //
 //   tarnwick-bench-promptburst [--prompts 300,1000] [--runs 3] [--load N]
