@@ -148,12 +148,6 @@ void ArmingGuard::guard(QWidget *button)
         dim(button, true);
 }
 
-void ArmingGuard::disarm()
-{
-    unseen();
-    m_watched->update();
-}
-
 bool ArmingGuard::isArmed() const
 {
     return !m_disarmed;

@@ -40,8 +40,6 @@ public:
 
     // Presses and activating keys on button go through the guard.
     void guard(QWidget *button);
-    // Forgets where the card was shown: the next frame starts its arming time anew.
-    void disarm();
     bool isArmed() const;
     // When a frame first showed the card where it is (none: not shown there yet).
     std::optional<qint64> shownSince() const { return m_shownAt; }
