@@ -1,6 +1,7 @@
 // A prompt row that another program's window lay over is seen anew when
 // that window goes, in the real application under its own X server, bare and
-// under a compositor: a click 150 ms after the window went (the second click
+// under a compositor (and under a window manager, which frames the window):
+// a click 150 ms after the window went (the second click
 // of a double click that closed a dialog lying over Allow) leaves the prompt
 // waiting; a click 1.5 s after it went allows it.
 
@@ -75,13 +76,22 @@ private slots:
     void aRowUncoveredTakesNoClickAtOnce_data()
     {
         QTest::addColumn<bool>("compositor");
-        QTest::newRow("bare X") << false;
-        QTest::newRow("picom") << true;
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("bare X") << false << false;
+        QTest::newRow("picom") << true << false;
+        QTest::newRow("openbox") << false << true;
     }
     void aRowUncoveredTakesNoClickAtOnce()
     {
         QFETCH(bool, compositor);
-        const QString label = compositor ? "picom" : "bare";
+        QFETCH(bool, windowManager);
+        const QString label = compositor ? "picom" : windowManager ? "openbox" : "bare";
+        if (windowManager) {
+            if (QStandardPaths::findExecutable("openbox").isEmpty())
+                QSKIP("openbox is not installed");
+            QString why;
+            QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        }
         if (compositor) {
             if (QStandardPaths::findExecutable("picom").isEmpty())
                 QSKIP("picom is not installed");
