@@ -647,6 +647,32 @@ private slots:
         QTRY_VERIFY(tab->shows(tab->firstPending()));
     }
 
+    // The list begins 2 px below its top, with prompts or without: no band
+    // of empty room above the first card, also after the prompts are gone.
+    void theListBeginsAtItsTop()
+    {
+        store->handleHookEvent(promptEvent("s1", "/src/s1"));
+        store->handleHookEvent(QJsonObject{{"session_id", "s1"}, {"hook_event_name", "Stop"},
+                                           {"last_assistant_message", QString("A long answer. ").repeated(20)}});
+        auto tab = shownTab();
+        QTRY_COMPARE(tab->sessionCards().size(), 1);
+        const auto firstTop = [&] {
+            QWidget *first = tab->permissionCards().isEmpty() ? static_cast<QWidget *>(tab->sessionCards().first())
+                                                              : tab->permissionCards().first();
+            return first->mapTo(tab->widget(), QPoint(0, 0)).y();
+        };
+        QTRY_COMPARE(firstTop(), 2);
+        ask(bash("p1", "make a"), "p1");
+        QTRY_COMPARE(tab->permissionCards().size(), 1);
+        QTRY_COMPARE(firstTop(), 2);
+        store->decide(tab->permissionCards().first()->request(), PermissionDecision::deny);
+        QTRY_VERIFY(tab->permissionCards().isEmpty());
+        QTRY_COMPARE(tab->sessionCards().first()->mapTo(tab->widget(), QPoint(0, 0)).y(), 2);
+        // The list is as tall as what it holds.
+        QTRY_COMPARE(tab->height(), NotchScroll::heightFor(tab->measuredHeight()));
+        QCOMPARE(tab->widget()->height(), std::max(tab->measuredHeight(), tab->viewport()->height()));
+    }
+
     void ctrlTBringsTheTerminalForward()
     {
         ask(bash("p1", "make"), "p1");

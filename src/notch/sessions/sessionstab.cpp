@@ -191,6 +191,12 @@ void SessionsTab::syncEmpty()
 void SessionsTab::syncPermissions()
 {
     const QList<AgentSession> &sessions = m_store.sessions();
+    // Without prompts the column is hidden, so that no spacing stands above
+    // the session cards; shown again, it builds its rows at the list's width.
+    if (!m_store.permissions().isEmpty() && m_prompts->isHidden()) {
+        m_prompts->resize(widget()->width(), m_prompts->height());
+        m_prompts->show();
+    }
     const bool complete = m_prompts->sync(
         m_permissionByRequest, m_store.permissions(),
         [this](const PermissionRequest &request) {
@@ -211,6 +217,8 @@ void SessionsTab::syncPermissions()
         [&sessions](PermissionCard &card, const PermissionRequest &) { card.updateLabel(sessions); });
     const QList<PermissionCard *> before = m_permissionCards;
     m_permissionCards = m_prompts->rowsAs<PermissionCard>();
+    if (m_permissionCards.isEmpty())
+        m_prompts->hide();
     if (!complete)
         m_promptRefresh->schedule();
     followKeys();
