@@ -2,6 +2,7 @@
 #include "notch/sessions/permissioncard.h"
 #include "theme/armingguard.h"
 #include "notch/sessions/permissionshortcuts.h"
+#include "notch/sessions/plainbutton.h"
 #include "notch/sessions/sessioncard.h"
 #include "notch/sessions/sessionstab.h"
 #include "services/hookinstaller.h"
@@ -389,6 +390,12 @@ private slots:
         auto tab = shownTab();
         QCOMPARE(tab->permissionCards().at(0)->label(), QString(39, u't') + "…");
         QCOMPARE(tab->permissionCards().at(1)->label(), QString("web"));
+        // Each card's "Open Terminal" says whose prompt it stands by; its text stays.
+        QCOMPARE(tab->permissionCards().at(0)->terminalButton()->accessibleName(),
+                 "Open Terminal for " + QString(39, u't') + "…");
+        QCOMPARE(tab->permissionCards().at(1)->terminalButton()->accessibleName(), QString("Open Terminal for web"));
+        QCOMPARE(static_cast<PlainButton *>(tab->permissionCards().at(1)->terminalButton())->label(),
+                 QString("Open Terminal"));
     }
 
     // Qt fires none of several equal shortcuts: one card owns them, the oldest.

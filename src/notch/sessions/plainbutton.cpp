@@ -13,7 +13,7 @@
 namespace {
 // --- style
 // Room around the label for the focus ring, which is drawn inside the button.
-constexpr int kRingRoom = int(FocusRing::kWidth + 0.5);
+constexpr int kRingRoom = int(FocusRing::kWidth + 0.5) + 1;
 constexpr int kExtraWidth = 2 * kRingRoom;
 constexpr int kExtraHeight = 2 * kRingRoom;
 constexpr qreal kSymbolScale = 1.1; // the symbol's side, in units of the font size
