@@ -178,9 +178,11 @@ void PromptColumn::answeredHere(QWidget *row)
 
 void PromptColumn::adopt(QWidget *row)
 {
-    // The row as a whole takes the focus when the one before it is answered.
-    if (row->focusPolicy() == Qt::NoFocus)
-        row->setFocusPolicy(Qt::ClickFocus);
+    // The row as a whole takes the focus when the one before it is answered:
+    // the column gives it (a widget takes the focus it is given whatever its
+    // policy). A row given no policy of its own takes none by a click, so a
+    // click on its answer leaves the focus where it was rather than lend it
+    // for a moment to a row that then goes.
     if (row->parentWidget() != this)
         row->setParent(this);
     row->installEventFilter(this);

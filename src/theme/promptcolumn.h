@@ -35,7 +35,10 @@
 //   the focus goes to the row that takes its place, as a whole (else the
 //   row before it, else the next Tab stop after the column), and when that
 //   row's top was above the view, the view goes up to where it began, where
-//   the next row now stands.
+//   the next row now stands;
+// - a click on an answer moves the focus to no row (unless the row asks for
+//   click focus itself): the focus stays where it was, or, when it was in
+//   the answered row, goes straight on as above.
 class PromptColumn : public QWidget
 {
     Q_OBJECT
