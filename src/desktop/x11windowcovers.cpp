@@ -57,6 +57,22 @@ void X11WindowCovers::load()
     }
 }
 
+bool X11WindowCovers::isListed(quint32 window) const
+{
+    xcb_connection_t *c = Xcb::connection();
+    Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_root), nullptr));
+    if (!tree)
+        return false;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    // Most likely among the last: a window is created on top.
+    for (int i = count - 1; i >= 0; --i) {
+        if (children[i] == window)
+            return true;
+    }
+    return false;
+}
+
 qsizetype X11WindowCovers::indexOf(quint32 id) const
 {
     for (qsizetype i = m_stack.size() - 1; i >= 0; --i) {
@@ -97,7 +113,7 @@ bool X11WindowCovers::apply(const xcb_generic_event_t *event)
     switch (event->response_type & 0x7f) {
     case XCB_CREATE_NOTIFY: {
         const auto *e = reinterpret_cast<const xcb_create_notify_event_t *>(event);
-        if (e->parent != m_root)
+        if (e->parent != m_root || !isListed(e->window))
             return false;
         addOnTop(e->window, outerRect(e->x, e->y, e->width, e->height, e->border_width), false);
         return true;

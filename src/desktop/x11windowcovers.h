@@ -43,7 +43,13 @@ private:
         qint64 at = 0;
     };
 
+    // The root's tree as the server lists it, bottom first (load()).
     void load();
+    // Whether the server lists window among the root's children. It keeps
+    // out the compositor's overlay window: created and mapped over the whole
+    // screen when a compositor starts, it shows what lies below and covers
+    // none of it, but its notices look like any other window's.
+    bool isListed(quint32 window) const;
     void see(const xcb_generic_event_t *event);
     // Applies a notice to the stack; false when it changed nothing.
     bool apply(const xcb_generic_event_t *event);

@@ -3,7 +3,10 @@
 // under a compositor (and under a window manager, which frames the window):
 // a click 150 ms after the window went (the second click
 // of a double click that closed a dialog lying over Allow) leaves the prompt
-// waiting; a click 1.5 s after it went allows it.
+// waiting; a click 1.5 s after it went allows it. The desktop's own windows
+// are no covers: a notch card shown before a compositor or window manager
+// starts (or before the compositor stops) arms again, as does a card that
+// arrives after, and a click allows it.
 
 #include "support/storefixture.h"
 #include "support/blackbox/blackbox.h"
@@ -34,7 +37,12 @@ constexpr int kDeliberateClickMs = 1500;
 // the case.
 constexpr int kStillDisarmedMs = 450;
 
+// What changes on the desktop while a notch card shows.
+enum class DesktopChange { None, CompositorStarts, CompositorStops, WindowManagerStarts };
+
 } // namespace
+
+Q_DECLARE_METATYPE(DesktopChange)
 
 class CoveredRowBlackBoxTest : public QObject
 {
@@ -56,6 +64,54 @@ class CoveredRowBlackBoxTest : public QObject
             }, 60000))
             return std::nullopt;
         return buttons[1] + QPoint(kButtonRun / 2, 4);
+    }
+
+    // The oldest notch card's Allow once it shows armed (dimmed, it has
+    // another colour): the first of its colour on the screen's upper half.
+    std::optional<QPoint> armedNotchAllow()
+    {
+        const QRect upper(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
+        const auto found =
+            m_box->display().waitForColour(upper, answerColour(DS::green()), kAnswerTolerance, 60000);
+        if (!found)
+            return std::nullopt;
+        return *found + QPoint(24, 4);
+    }
+
+    // Whether an armed Allow shows anywhere on the screen's upper half.
+    bool showsArmedAllow() const
+    {
+        const QImage image = m_box->display().grab(
+            QRect(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2));
+        return findColour(image, image.rect(), answerColour(DS::green()), kAnswerTolerance).has_value();
+    }
+
+    // A click on the card's Allow once it shows armed allows the prompt. The
+    // card may be seen anew (its window reshaped or moved) just after the
+    // test saw it armed: with clickAgain the test clicks again each time the
+    // Allow shows armed, for a minute (a card dimmed for good still fails).
+    void allowByClick(WaitingHook &prompt, const QString &what, bool clickAgain)
+    {
+        std::optional<QPoint> allow;
+        int clicks = 0;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                allow = armedNotchAllow();
+                if (!allow || (clicks > 0 && !clickAgain))
+                    return false;
+                if (clicks == 0)
+                    m_box->keepScreenshot(what + "-armed");
+                ++clicks;
+                return m_box->display().click(*allow) && QTest::qWaitFor([&] { return prompt.answered(); }, 1000);
+            },
+            60000);
+        qInfo("%s: %d click(s) on Allow", qPrintable(what), clicks);
+        QVERIFY2(clicks > 0, qPrintable(what + ": the card's answers did not arm"));
+        QVERIFY2(answered, qPrintable(what + ": a click on the armed Allow answered nothing"));
+        QCOMPARE(prompt.body(), AppHooks::allowBody);
+        // Gone altogether (it does not slide away armed while the next one is looked for).
+        QVERIFY2(QTest::qWaitFor([&] { return !showsArmedAllow(); }, 60000),
+                 qPrintable(what + ": the answered card stayed"));
     }
 
 private slots:
@@ -161,6 +217,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(covered->answered(), 60000);
         QCOMPARE(covered->body(), AppHooks::allowBody);
         m_box->keepScreenshot(label + "-answered");
+    }
+
+    void aCardArmsWhateverTheDesktopDoes_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::addColumn<bool>("compositor");
+        QTest::addColumn<DesktopChange>("change");
+        QTest::newRow("picom started after the app") << true << false << DesktopChange::CompositorStarts;
+        QTest::newRow("picom started after the app, bare X") << false << false << DesktopChange::CompositorStarts;
+        QTest::newRow("picom started before the app") << true << true << DesktopChange::None;
+        QTest::newRow("picom stopped while the app runs") << true << true << DesktopChange::CompositorStops;
+        QTest::newRow("openbox started after the app") << false << false << DesktopChange::WindowManagerStarts;
+    }
+    void aCardArmsWhateverTheDesktopDoes()
+    {
+        QFETCH(bool, windowManager);
+        QFETCH(bool, compositor);
+        QFETCH(DesktopChange, change);
+        if (QStandardPaths::findExecutable("openbox").isEmpty())
+            QSKIP("openbox is not installed");
+        if (QStandardPaths::findExecutable("picom").isEmpty())
+            QSKIP("picom is not installed");
+        QString why;
+        if (windowManager)
+            QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        if (compositor)
+            QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
+        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
+        AppProcess &app = m_box->launch();
+        QVERIFY(app.waitForStarted());
+        QVERIFY(m_hooks->waitForListener());
+        QVERIFY(m_box->display().waitForWindow("Tarnwick notch", 60000));
+
+        // A card shows and arms; then the desktop changes under it.
+        auto before = m_hooks->ask(bashPrompt("rm -rf build/before", "before"));
+        QVERIFY2(armedNotchAllow(), "the card shown before the change did not arm");
+        switch (change) {
+        case DesktopChange::None:
+            break;
+        case DesktopChange::CompositorStarts:
+            QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
+            break;
+        case DesktopChange::CompositorStops:
+            QVERIFY2(m_box->stopCompositor(&why), qPrintable(why));
+            break;
+        case DesktopChange::WindowManagerStarts:
+            QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+            break;
+        }
+        allowByClick(*before, "shown-before", true);
+        if (QTest::currentTestFailed())
+            return;
+
+        // A prompt that arrives after the change arms too.
+        auto after = m_hooks->ask(bashPrompt("rm -rf build/after", "after"));
+        allowByClick(*after, "arrived-after", true);
+        QVERIFY(app.isRunning());
     }
 };
 
