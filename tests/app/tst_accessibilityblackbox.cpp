@@ -813,6 +813,13 @@ private slots:
         m_tree->clearEvents();
         QVERIFY(m_box->display().type("release"));
         QVERIFY2(told("1 session found"), "the count of the search was not told");
+        // Whatever else comes with it says the count, too: no change of the
+        // field's description that a reader hears as an empty notice.
+        for (const AccessibleEvent &e : m_tree->events()) {
+            if (e.member == "PropertyChange" && e.detail == "accessible-description")
+                QVERIFY2(e.text == "1 session found",
+                         qPrintable(QString("a description change of %1 says \"%2\"").arg(e.name, e.text)));
+        }
         m_box->keepScreenshot("search-told");
         m_tree->clearEvents();
         QVERIFY(m_box->display().key("Escape"));
@@ -820,6 +827,22 @@ private slots:
         const auto cleared = find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Search"; });
         QVERIFY(cleared);
         QCOMPARE(cleared->text, QString());
+    }
+
+    // Sorting the sessions table by a caption is told, as the eye sees the
+    // rows change order.
+    void sortIsTold()
+    {
+        QVERIFY(openPage("Sessions"));
+        const auto spend = find(dashboard, [](const AccessibleNode &n) {
+            return n.role == "push button" && n.name.startsWith("Sort by Spend");
+        });
+        QVERIFY2(spend, "no Sort by Spend caption");
+        m_tree->clearEvents();
+        QVERIFY(m_tree->doAction(*spend, "Press"));
+        QVERIFY2(m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return statusTold(e, "Sorted by spend, highest first");
+        }), "the sort was not told");
     }
 
     // In the sessions table the arrow keys move the current cell, which the
