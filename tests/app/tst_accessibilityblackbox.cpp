@@ -139,8 +139,8 @@ bool hasIsolate(const QString &text)
         || text.contains(QChar(0x2069));
 }
 
-// What is wrong with the names of nodes: acting elements without a name, and
-// names that carry bidi isolates.
+// What is wrong with the names of nodes: acting elements without a name,
+// names that carry bidi isolates, and descriptions that say the name again.
 QStringList nameFaults(const QList<AccessibleNode> &nodes)
 {
     QStringList faults;
@@ -150,6 +150,8 @@ QStringList nameFaults(const QList<AccessibleNode> &nodes)
             faults << "unnamed " + where;
         if (hasIsolate(node.name) || hasIsolate(node.description))
             faults << "isolates in " + where + ": " + node.name;
+        if (!node.name.isEmpty() && node.description.compare(node.name, Qt::CaseInsensitive) == 0)
+            faults << "a description that only repeats the name, " + where + ": " + node.name;
     }
     return faults;
 }
