@@ -34,6 +34,9 @@ NotchScroll::NotchScroll(QWidget *parent)
     // paints none (it is translucent) hides the panel behind it from repaints,
     // leaving a clear hole with a compositor and stale pixels without one.
     m_body->setAutoFillBackground(false);
+    // Growing (a burst of prompts) repaints only what it uncovers, not every
+    // card in sight.
+    m_body->setAttribute(Qt::WA_StaticContents);
     m_body->installEventFilter(this);
     setFixedHeight(kInitialHeight);
 }

@@ -127,9 +127,22 @@ void SessionsTab::syncEmpty()
 void SessionsTab::syncPermissions()
 {
     const QList<AgentSession> &sessions = m_store.sessions();
+    // The title of each prompt's session, found once per sync rather than
+    // by a walk of every session for every card.
+    QHash<QString, const AgentSession *> sessionById;
+    if (!m_store.permissions().isEmpty()) {
+        sessionById.reserve(sessions.size());
+        for (const AgentSession &session : sessions)
+            if (!sessionById.contains(session.id))
+                sessionById.insert(session.id, &session);
+    }
+    const auto titleOf = [&sessionById](const PermissionRequest &request) -> std::optional<QString> {
+        const AgentSession *session = sessionById.value(request.sessionId);
+        return session ? std::optional<QString>(session->title) : std::nullopt;
+    };
     const bool complete = m_prompts->sync(
         m_permissionByRequest, m_store.permissions(),
-        [this](const PermissionRequest &request) {
+        [this, &titleOf](const PermissionRequest &request) {
             auto *card = new PermissionCard(request, m_store, m_desktop, this);
             // Answered here: the keys leave it at once, before the store's
             // change reaches the tab.
@@ -138,14 +151,20 @@ void SessionsTab::syncPermissions()
                 if (m_shortcuts->owner() == card)
                     m_shortcuts->setOwner(nullptr);
             });
+            m_labelTitles.insert(request.id, titleOf(request));
             return card;
         },
         // The session's title may have come since.
-        [&sessions](const PermissionCard &card, const PermissionRequest &) {
-            return card.label() == SessionTexts::permissionLabel(card.request(), sessions);
+        [&](const PermissionCard &, const PermissionRequest &request) {
+            return m_labelTitles.value(request.id) == titleOf(request);
         },
-        [&sessions](PermissionCard &card, const PermissionRequest &) { card.updateLabel(sessions); });
+        [&](PermissionCard &card, const PermissionRequest &request) {
+            card.updateLabel(sessions);
+            m_labelTitles.insert(request.id, titleOf(request));
+        });
     m_permissionCards = m_prompts->rowsAs<PermissionCard>();
+    if (m_labelTitles.size() > m_permissionByRequest.size())
+        m_labelTitles.removeIf([this](const auto &entry) { return !m_permissionByRequest.contains(entry.key()); });
     if (!complete)
         m_promptRefresh->schedule();
     PermissionCard *oldest = nullptr;

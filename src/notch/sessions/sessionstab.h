@@ -5,6 +5,8 @@
 #include <QUuid>
 #include "notch/notchscroll.h"
 
+#include <optional>
+
 class AppStore;
 class DesktopActions;
 class EmptyHint;
@@ -60,6 +62,9 @@ private:
     PromptColumn *m_prompts;
     QVBoxLayout *m_sessionColumn;
     QHash<QUuid, PermissionCard *> m_permissionByRequest;
+    // The session title each card's label was made from (none: from its
+    // folder): a card is looked at again only when its title changed.
+    QHash<QUuid, std::optional<QString>> m_labelTitles;
     QList<PermissionCard *> m_permissionCards;
     QHash<QString, SessionCard *> m_sessionById;
     QList<SessionCard *> m_sessionCards;
