@@ -262,6 +262,18 @@ void takeFocus(QWindow *window)
         c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME)));
 }
 
+QList<quint32> stackingOrder()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return {};
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow(c)), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    return QList<quint32>(children, children + xcb_query_tree_children_length(tree.get()));
+}
+
 quint32 windowId(const QWindow *window)
 {
     return connection() && window && window->handle() ? quint32(window->winId()) : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRegion>
 #include <QtGlobal>
@@ -70,6 +71,10 @@ void restoreFocus(quint32 window);
 // manage (override-redirect): at the server's current time, so that a focus
 // change the window manager made since our last event does not win.
 void takeFocus(QWindow *window);
+// The top-level windows of the screen, bottom to top as the X server stacks
+// them (empty when not on X).
+QList<quint32> stackingOrder();
+
 // The X window id of our window (0 when not on X).
 quint32 windowId(const QWindow *window);
 

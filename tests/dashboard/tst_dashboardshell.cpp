@@ -322,19 +322,24 @@ private slots:
                                                                 .arg(row.top()).arg(row.bottom()).arg(viewport->height())));
     }
 
-    // The dashboard opens with the sidebar at its top: the first heading
-    // and the chosen row whole, however short the window.
+    // The dashboard opens with the sidebar at its top, the first heading and
+    // the chosen row whole, however short the window; a chosen row below the
+    // list's end is scrolled just into sight.
     void sidebarOpensAtItsTop_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1080x700") << QSize(1080, 700);
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::addColumn<DashPage>("page");
+        QTest::newRow("1080x700") << QSize(1080, 700) << DashPage::overview;
+        QTest::newRow("1366x768") << QSize(1366, 768) << DashPage::overview;
+        QTest::newRow("1280x720") << QSize(1280, 720) << DashPage::overview;
+        QTest::newRow("1080x700, Settings chosen") << QSize(1080, 700) << DashPage::settings;
     }
     void sidebarOpensAtItsTop()
     {
         QFETCH(QSize, size);
+        QFETCH(DashPage, page);
         DashboardFixture f;
+        f.store->setDashPage(page);
         f.window = std::make_unique<QWidget>();
         f.window->resize(size);
         auto *layout = new QVBoxLayout(f.window.get());
@@ -347,11 +352,12 @@ private slots:
         Sidebar &sidebar = *f.view->sidebar();
         auto *scroll = sidebar.findChild<QScrollArea *>();
         QVERIFY(scroll);
-        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
-        SidebarItem *overview = sidebar.item(DashPage::overview);
-        QVERIFY(overview->isSelected());
-        const QRect row(overview->mapTo(scroll->viewport(), QPoint()), overview->size());
-        QVERIFY(scroll->viewport()->rect().contains(row));
+        SidebarItem *chosen = sidebar.item(page);
+        QVERIFY(chosen->isSelected());
+        // The chosen row whole; the list at its top unless that row lies below it.
+        QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(chosen->mapTo(scroll->viewport(), QPoint()), chosen->size())));
+        if (page == DashPage::overview)
+            QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     }
 
     // Tab goes from the bell to the range switch and Export beside it, and

@@ -229,6 +229,8 @@ void ChatPage::refresh()
         m_status->setText(look.word);
         m_status->setColor(look.color);
         m_resume->setVisible(session.agent == AgentKind::claude);
+        // Where the button goes, which its name does not say.
+        m_folder->setToolTip(OutsideText::toolTip(TextUtil::tildePath(session.cwd, m_store.home())));
     } else {
         m_stack->setCurrentIndex(0);
     }

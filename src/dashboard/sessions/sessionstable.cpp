@@ -48,9 +48,9 @@ constexpr int kCompactWidths[SessionsTableModel::ColumnCount] = {
     36 + SessionsRowDelegate::kSideMargin, 112, 0, 82, 108, 66, 84, 96, 44 + SessionsRowDelegate::kSideMargin};
 // Below this the other columns hand their spare room to the title.
 constexpr int kRoomyTitle = 300;
-// Still shorter than this (a window at its smallest), the id column gives the
-// title all of its room: a row without its title says nothing.
-constexpr int kShortestTitle = 120;
+// Still shorter than this (a window at its smallest), the id column and then
+// the model column give the title all of their room.
+constexpr int kShortestTitle = 200;
 constexpr qreal kHeaderRadius = 8;
 constexpr qreal kRingInset = FocusRing::kInset;
 constexpr qreal kHeaderFont = 13.5;
@@ -190,11 +190,16 @@ std::array<int, SessionsTableModel::ColumnCount> SessionsTable::columnWidths(int
     }
     // Rounding leaves a few pixels: the date column gives them too.
     widths[SessionsTableModel::Date] -= wanted - given;
-    widths[SessionsTableModel::Session] = std::max(0, width - (fixed - wanted));
-    if (widths[SessionsTableModel::Session] < kShortestTitle) {
-        widths[SessionsTableModel::Session] = std::max(0, width - (fixed - wanted) + widths[SessionsTableModel::Id]);
-        widths[SessionsTableModel::Id] = 0;
+    int title = width - (fixed - wanted);
+    // Still short, the id and then the model column give the title all of
+    // their room: a row without its title says nothing.
+    for (const int giving : {int(SessionsTableModel::Id), int(SessionsTableModel::Model)}) {
+        if (title >= kShortestTitle)
+            break;
+        title += widths[giving];
+        widths[giving] = 0;
     }
+    widths[SessionsTableModel::Session] = std::max(0, title);
     return widths;
 }
 

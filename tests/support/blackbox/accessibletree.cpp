@@ -223,6 +223,9 @@ public slots:
         const QVariantList arguments = message.arguments();
         event.detail = arguments.value(0).toString();
         event.detail1 = arguments.value(1).toInt();
+        const QVariant value = arguments.value(3).value<QDBusVariant>().variant();
+        if (value.metaType() == QMetaType::fromType<QString>())
+            event.text = value.toString();
         event.path = message.path();
         const Ref source{message.service(), message.path()};
         event.name = name(m_bus, source);

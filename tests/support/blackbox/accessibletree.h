@@ -22,6 +22,9 @@ struct AccessibleEvent
     QString member;
     QString detail;
     int detail1 = 0;
+    // The event's value (the new name of a "PropertyChange" of
+    // "accessible-name", …) when it is text; empty otherwise.
+    QString text;
     QString role;
     QString name;
     QString path;
