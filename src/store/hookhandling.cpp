@@ -170,6 +170,8 @@ bool hasAlwaysAllowRule(const QStringList &rules, const PermissionRequest &reque
 void AppStore::startHookServer()
 {
     m_hookServer.reset();
+    if (m_quit)
+        return;
     HookServer::Callbacks callbacks;
     callbacks.onEvent = [this](const QJsonObject &payload) { handleHookEvent(payload); };
     // The prompt's texts are read on the listener's thread; only its time is the store's.

@@ -1,5 +1,6 @@
 #include "dashboard/settings/ruleslist.h"
 
+#include "core/textutil.h"
 #include "store/appstore.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -55,7 +56,9 @@ public:
             QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("xmark"), 2 * kRuleIcon, DS::muted()))));
         m_remove->setIconSize(QSize(kRuleIcon, kRuleIcon));
         m_remove->setAutoRaise(true);
-        m_remove->setAccessibleName(QStringLiteral("Remove rule"));
+        // Every row has one: each names the rule it removes.
+        m_remove->setAccessibleName(QStringLiteral("Remove rule ")
+                                    + TextUtil::withoutIsolates(OutsideText::oneLine(OutsideText::excerpt(display))));
         layout->addWidget(text, 1);
         layout->addWidget(m_remove);
     }
