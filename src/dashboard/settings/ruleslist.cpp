@@ -2,8 +2,10 @@
 
 #include "core/textutil.h"
 #include "store/appstore.h"
+#include "store/commandpreview.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/previewlabel.h"
 #include "theme/slimscrollbar.h"
@@ -56,9 +58,10 @@ public:
             QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("xmark"), 2 * kRuleIcon, DS::muted()))));
         m_remove->setIconSize(QSize(kRuleIcon, kRuleIcon));
         m_remove->setAutoRaise(true);
-        // Every row has one: each names the rule it removes.
+        // Every row has one: each names the rule it removes, marked and
+        // folded as the row shows it.
         m_remove->setAccessibleName(QStringLiteral("Remove rule ")
-                                    + TextUtil::withoutIsolates(OutsideText::oneLine(OutsideText::excerpt(display))));
+                                    + TextUtil::withoutIsolates(OutsideText::oneLine(CommandPreview::excerpt(display))));
         layout->addWidget(text, 1);
         layout->addWidget(m_remove);
     }
