@@ -18,6 +18,7 @@ class DesktopActions;
 class EmptyHint;
 class QTableView;
 class SessionsRowDelegate;
+class ErrorLine;
 class SessionsTableHeader;
 class VisibleRefresh;
 
@@ -89,6 +90,7 @@ private:
 
     SessionsTableHeader *m_header;
     EmptyHint *m_empty;
+    ErrorLine *m_failure;
     QTableView *m_view;
     SessionsTableModel *m_model;
     SessionsRowDelegate *m_delegate;
