@@ -179,19 +179,17 @@ private slots:
             dashboard, [](const AccessibleNode &n) { return n.name.startsWith("Claude: Read this first."); });
         QVERIFY(message);
         QVERIFY(m_box->display().click(QPoint(message->extents.left() + 6, message->extents.top() + 8)));
+        // A focused link lies inside its focused message: the element sought holds the focus, whatever its parent does.
         const auto focusedNamed = [&](const std::function<bool(const QString &)> &match) {
-            return QTest::qWaitFor(
-                [&] {
-                    const auto focus = m_tree->focused(dashboard);
-                    return focus && match(focus->name);
-                },
-                30000);
+            return m_tree->waitFor(dashboard, [&](const AccessibleNode &n) { return n.focused && match(n.name); }, 30000)
+                .has_value();
         };
         QVERIFY2(focusedNamed([](const QString &name) { return name.startsWith("Claude: Read this first."); }),
                  "a click did not put the focus on the message");
         QVERIFY(m_box->display().key("Tab"));
         QVERIFY2(focusedNamed([](const QString &name) { return name == "the notes"; }), "Tab did not reach the first link");
-        const auto link = m_tree->focused(dashboard);
+        const auto link = m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.focused && n.name == "the notes"; });
+        QVERIFY(link);
         QCOMPARE(link->role, QString("link"));
         QCOMPARE(link->description, QString("https://notes.example/a"));
         m_box->keepScreenshot("link-focused");
@@ -206,7 +204,11 @@ private slots:
         QVERIFY(m_box->display().key("Tab"));
         QVERIFY2(focusedNamed([](const QString &name) { return name == "Reply"; }), "Tab from the message's last link did not reach Reply");
 
-        QVERIFY(m_box->display().click(QPoint(message->extents.left() + 6, message->extents.top() + 8)));
+        // The red line above it changed: where the message is now.
+        const auto moved = m_tree->waitFor(
+            dashboard, [](const AccessibleNode &n) { return n.name.startsWith("Claude: Read this first."); });
+        QVERIFY(moved);
+        QVERIFY(m_box->display().click(QPoint(moved->extents.left() + 6, moved->extents.top() + 8)));
         QVERIFY2(focusedNamed([](const QString &name) { return name.startsWith("Claude: Read this first."); }),
                  "a click did not put the focus on the message");
         QVERIFY(m_box->display().key("shift+Tab"));

@@ -27,7 +27,7 @@ namespace {
 // --- style
 constexpr int kReadingChars = 80;
 constexpr int kNarrowestChars = 8;
-constexpr qreal kLinkRingOutset = 3;
+constexpr qreal kLinkRingOutset = 5;
 constexpr qreal kLinkRingRadius = 4;
 } // namespace
 
@@ -204,7 +204,8 @@ void ChatText::paintEvent(QPaintEvent *event)
         painter.translate(-origin);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath ring;
-        ring.addRoundedRect(QRectF(linkRect(m_focusedLink)).adjusted(-kLinkRingOutset, -1, kLinkRingOutset, 1),
+        ring.addRoundedRect(QRectF(linkRect(m_focusedLink))
+                                .adjusted(-kLinkRingOutset, -kLinkRingOutset / 2, kLinkRingOutset, kLinkRingOutset / 2),
                             kLinkRingRadius, kLinkRingRadius);
         FocusRing::paint(painter, ring);
     }
