@@ -12,8 +12,12 @@ class PulsingDot : public QWidget
 {
     Q_OBJECT
 public:
-    // One step of the ring, and a whole cycle.
-    static constexpr int kFrameMs = 40;
+    // One step of the ring, and a whole cycle. Every step wakes the program
+    // and sends a frame to the display, which costs far more than painting
+    // the dot: 12.5 steps a second keep the slow, soft ring smooth (its
+    // radius moves at most about half a pixel a step) at a fifth of a
+    // display's rate.
+    static constexpr int kFrameMs = 80;
     static constexpr int kPeriodMs = 1400;
 
     explicit PulsingDot(const QColor &color, QWidget *parent = nullptr);
