@@ -4,8 +4,9 @@
 // every window. The CPU is the app process's user and system time from
 // /proc over the window.
 //
-//   tarnwick-bench-overviewcpu [seconds] [pages]   (defaults: 30, Overview,Board)
+//   tarnwick-bench-overviewcpu [seconds] [pages] [--app PATH]   (defaults: 30, Overview,Board, this build's app)
 //
+// --app measures another build of the application (an earlier one, to compare).
 // For each page it prints the share of one core with two sessions working,
 // and for the Overview also with none working. Exits 1 when the Overview with
 // sessions working costs 0.5 % of a core or more.
@@ -66,7 +67,7 @@ void runFor(int ms)
 
 // The share of one core the app spends over `seconds` on `page`, with
 // `working` sessions working; negative when the run could not be made.
-double measure(const QString &page, int working, int seconds)
+double measure(const QString &app, const QString &page, int working, int seconds)
 {
     BlackBox box(XvfbDisplay::Screen{1600, 1000});
     QString why;
@@ -75,8 +76,8 @@ double measure(const QString &page, int working, int seconds)
         return -1;
     }
     AppHooks hooks(box.fixture(), freePort());
-    AppProcess &app = box.launch({"-page", page});
-    if (!app.waitForStarted() || !hooks.waitForListener() || !box.display().waitForWindow("Tarnwick")) {
+    AppProcess &running = box.launchProgram(app, {"-page", page});
+    if (!running.waitForStarted() || !hooks.waitForListener() || !box.display().waitForWindow("Tarnwick")) {
         std::fprintf(stderr, "the app did not start\n");
         return -1;
     }
@@ -89,11 +90,11 @@ double measure(const QString &page, int working, int seconds)
     // The pointer away from every window, and time for the start-up's index and scans to settle.
     box.display().warp(QPoint(1590, 990));
     runFor(8000);
-    const qint64 pid = app.process().processId();
+    const qint64 pid = running.process().processId();
     const double before = processCpuSeconds(pid);
     runFor(seconds * 1000);
     const double after = processCpuSeconds(pid);
-    if (before < 0 || after < 0 || !app.isRunning()) {
+    if (before < 0 || after < 0 || !running.isRunning()) {
         std::fprintf(stderr, "the app ended during the measurement\n");
         return -1;
     }
@@ -104,21 +105,26 @@ double measure(const QString &page, int working, int seconds)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication::setAttribute(Qt::AA_Use96Dpi);
     qputenv("QT_QPA_PLATFORM", "offscreen"); // the bench itself shows nothing
     QGuiApplication application(argc, argv);
-    const QStringList args = application.arguments();
+    QStringList args = application.arguments();
+    QString app = BlackBox::appPath();
+    if (const qsizetype at = args.indexOf("--app"); at > 0 && at + 1 < args.size()) {
+        app = args.at(at + 1);
+        args.remove(at, 2);
+    }
     const int seconds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 30;
     const QStringList pages = args.size() > 2 ? args.at(2).split(',') : QStringList{"Overview", "Board"};
+    std::printf("%s\n", qPrintable(app));
 
     bool overBudget = false;
     for (const QString &page : pages) {
-        const double busy = measure(page, 2, seconds);
+        const double busy = measure(app, page, 2, seconds);
         if (busy < 0)
             return 2;
         std::printf("%-9s two sessions working: %.2f%% of one core over %d s\n", qPrintable(page), busy, seconds);
         if (page == QLatin1String("Overview")) {
-            const double quiet = measure(page, 0, seconds);
+            const double quiet = measure(app, page, 0, seconds);
             if (quiet < 0)
                 return 2;
             std::printf("%-9s none working:         %.2f%% of one core over %d s\n", qPrintable(page), quiet, seconds);
