@@ -3,6 +3,7 @@
 #include "core/textutil.h"
 #include "dashboard/chat/chattextaccessible.h"
 #include "theme/contextmenu.h"
+#include "theme/ds.h"
 #include "theme/focusring.h"
 #include "theme/outsidetext.h"
 
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -27,8 +27,9 @@ namespace {
 // --- style
 constexpr int kReadingChars = 80;
 constexpr int kNarrowestChars = 8;
-constexpr qreal kLinkRingOutset = 5;
-constexpr qreal kLinkRingRadius = 4;
+constexpr qreal kLinkFocusOutset = 3;
+constexpr qreal kLinkFocusRadius = 4;
+constexpr qreal kLinkFocusOpacity = 0.16;
 } // namespace
 
 ChatText::ChatText(const QString &text, Format format, QWidget *parent) : QWidget(parent)
@@ -185,6 +186,7 @@ void ChatText::paintEvent(QPaintEvent *event)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_bubble.radius, m_bubble.radius);
     }
     layOut(width() - chromeWidth());
+    paintFocusedLink(painter);
     const QPoint origin = textOrigin();
     painter.translate(origin);
     QAbstractTextDocumentLayout::PaintContext context;
@@ -200,15 +202,20 @@ void ChatText::paintEvent(QPaintEvent *event)
         context.selections.append(selection);
     }
     m_document.documentLayout()->draw(&painter, context);
-    if (m_focusedLink >= 0 && hasFocus() && FocusRing::keyboardMode()) {
-        painter.translate(-origin);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath ring;
-        ring.addRoundedRect(QRectF(linkRect(m_focusedLink))
-                                .adjusted(-kLinkRingOutset, -kLinkRingOutset / 2, kLinkRingOutset, kLinkRingOutset / 2),
-                            kLinkRingRadius, kLinkRingRadius);
-        FocusRing::paint(painter, ring);
-    }
+}
+
+void ChatText::paintFocusedLink(QPainter &painter) const
+{
+    // A tinted pill behind the link: a ring would not fit around a line of text.
+    if (m_focusedLink < 0 || !hasFocus() || !FocusRing::keyboardMode())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DS::withOpacity(DS::blue(), kLinkFocusOpacity));
+    painter.drawRoundedRect(QRectF(linkRect(m_focusedLink)).adjusted(-kLinkFocusOutset, 0, kLinkFocusOutset, 0),
+                            kLinkFocusRadius, kLinkFocusRadius);
+    painter.restore();
 }
 
 int ChatText::cursorPosition(const QPoint &point) const

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+class QPainter;
+
 // One text of a conversation, painted from a document that is laid out once
 // per width: a wrapped label re-lays its text out on every height query, and
 // a long conversation asks many. Plain text shows exactly as typed; rich text
@@ -118,4 +120,5 @@ private:
     int m_focusedLink = -1;
 
     void setFocusedLink(int index);
+    void paintFocusedLink(QPainter &painter) const;
 };
