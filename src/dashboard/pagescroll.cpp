@@ -30,6 +30,9 @@ PageScroll::PageScroll(QWidget *parent)
     m_column->addStretch(1);
     setWidget(content);
     content->setAutoFillBackground(false); // setWidget() turns it on
+    // It paints nothing itself: growing (a burst of prompts) repaints only
+    // what it uncovers, not every row in sight.
+    content->setAttribute(Qt::WA_StaticContents);
 }
 
 void PageScroll::addWidget(QWidget *child, Qt::Alignment alignment)

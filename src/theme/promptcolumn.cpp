@@ -1,5 +1,6 @@
 #include "theme/promptcolumn.h"
 
+#include "theme/contextmenu.h"
 #include "theme/focusring.h"
 
 #include <QApplication>
@@ -8,8 +9,13 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
+#include <QTimer>
 
 namespace {
+// How soon rows left inside a nested event loop are looked at again.
+constexpr int kRetryMs = 100;
+
 bool focusCameByKey(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
@@ -67,6 +73,21 @@ void settleLayouts(QWidget *row)
         layout->activate();
 }
 
+// Shows, while row is still hidden, the widgets within it that would show
+// with it. Shown together with a shown row, each of them would look up where
+// the pointer is (a round trip to the X server) and which widget of the whole
+// window lies under it; marked as shown before, they come along with the row,
+// which looks once.
+void showPartsAhead(QWidget *row)
+{
+    if (row->isVisible())
+        return;
+    for (QWidget *part : row->findChildren<QWidget *>()) {
+        if (!part->isWindow() && !part->isHidden() && !part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            part->setVisible(true);
+    }
+}
+
 bool isTabStop(const QWidget *widget)
 {
     return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
@@ -79,6 +100,9 @@ PromptColumn::PromptColumn(int spacing, QWidget *parent) : QWidget(parent), m_sp
     // the parent has not shrunk the column yet), the column keeps the room
     // below them, and what stands above it stays where it is.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // The rows hang from the top and paint themselves: the column growing by
+    // the rows of a burst repaints only what it uncovers, not every row in sight.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 int PromptColumn::columnHeight(int width) const
@@ -176,11 +200,71 @@ void PromptColumn::answeredHere(QWidget *row)
     m_answered = row;
 }
 
+void PromptColumn::retire(QWidget *row, const QRect &inSight)
+{
+    // A row under an open menu of its own stays until the menu closes.
+    if (ContextMenu::isOpenOn(row)) {
+        ContextMenu::retire(row);
+        return;
+    }
+    row->removeEventFilter(this);
+    if (row->geometry().intersects(inSight))
+        row->hide();
+    const int level = QThread::currentThread()->loopLevel();
+    m_retiredAtLevel = m_retired.isEmpty() ? level : qMin(m_retiredAtLevel, level);
+    m_retired.append(row);
+    if (!m_deletionPosted) {
+        m_deletionPosted = true;
+        QMetaObject::invokeMethod(this, &PromptColumn::deleteRetired, Qt::QueuedConnection);
+    }
+}
+
+void PromptColumn::deleteRetired()
+{
+    m_deletionPosted = false;
+    if (QThread::currentThread()->loopLevel() > m_retiredAtLevel) {
+        // Inside a loop of its own (a dialog's): later, once it is done.
+        m_deletionPosted = true;
+        QTimer::singleShot(kRetryMs, this, &PromptColumn::deleteRetired);
+        return;
+    }
+    SliceBudget slice;
+    while (!m_retired.isEmpty() && slice.allows())
+        delete m_retired.takeFirst().data();
+    if (!m_retired.isEmpty()) {
+        m_deletionPosted = true;
+        QMetaObject::invokeMethod(this, &PromptColumn::deleteRetired, Qt::QueuedConnection);
+        return;
+    }
+    emit retired();
+}
+
+void PromptColumn::parkRetired()
+{
+    for (const QPointer<QWidget> &row : std::as_const(m_retired)) {
+        if (row && !row->isHidden() && row->x() >= 0 && row->y() < m_bottom)
+            row->move(-row->width() - 1, 0);
+    }
+}
+
+QRect PromptColumn::partInSight() const
+{
+    QRect inSight = rect();
+    QPoint offset;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        inSight &= w->parentWidget()->rect().translated(-offset);
+    }
+    return inSight;
+}
+
 void PromptColumn::adopt(QWidget *row)
 {
-    // The row as a whole takes the focus when the one before it is answered.
-    if (row->focusPolicy() == Qt::NoFocus)
-        row->setFocusPolicy(Qt::ClickFocus);
+    // The row as a whole takes the focus when the one before it is answered:
+    // the column gives it (a widget takes the focus it is given whatever its
+    // policy). A row given no policy of its own takes none by a click, so a
+    // click on its answer leaves the focus where it was rather than lend it
+    // for a moment to a row that then goes.
     if (row->parentWidget() != this)
         row->setParent(this);
     row->installEventFilter(this);
@@ -192,6 +276,7 @@ void PromptColumn::adopt(QWidget *row)
     // shows it before it is placed.
     const int width = this->width();
     row->setGeometry(0, m_bottom + m_spacing, width, qMax(row->height(), 1));
+    showPartsAhead(row);
     row->show();
     settleLayouts(row);
     row->resize(width, m_heights.height(row, width));

@@ -17,7 +17,8 @@
 // a prompt that stays keeps its row, a new one costs one row and one
 // insertion. The rows of a burst are built a slice at a time, oldest first
 // (SliceBudget): sync() says when some are still to come, and the view syncs
-// again on the next turn of the event loop.
+// again on the next turn of the event loop. Rows whose prompts went are
+// hidden at once and deleted a slice at a time on the turns that follow.
 //
 // The column places its rows itself, one below the other, each as wide as
 // the column and as tall as it asks for at that width, so that a turn costs
@@ -35,7 +36,10 @@
 //   the focus goes to the row that takes its place, as a whole (else the
 //   row before it, else the next Tab stop after the column), and when that
 //   row's top was above the view, the view goes up to where it began, where
-//   the next row now stands.
+//   the next row now stands;
+// - a click on an answer moves the focus to no row (unless the row asks for
+//   click focus itself): the focus stays where it was, or, when it was in
+//   the answered row, goes straight on as above.
 class PromptColumn : public QWidget
 {
     Q_OBJECT
@@ -61,6 +65,7 @@ public:
             }
         }
         m_made.clear();
+        retireGone(rows, requests);
         const QList<Row *> ordered = KeyedRows::sync(
             static_cast<QBoxLayout *>(nullptr), rows, requests,
             [](const PermissionRequest &request) { return request.id; },
@@ -73,6 +78,7 @@ public:
             },
             same, update);
         setRows(QList<QWidget *>(ordered.begin(), ordered.end()));
+        parkRetired();
         placeInTabOrder();
         return !slice.isSpent();
     }
@@ -93,6 +99,16 @@ public:
     // it leaves, the view keeps its place in sight.
     void answeredHere(QWidget *row);
 
+    // Whether rows that went are still waiting to be deleted: hiding the
+    // column (or a parent) now would hide each of them first.
+    bool isRetiring() const { return !m_retired.isEmpty(); }
+
+signals:
+    // The last row waiting to be deleted is gone.
+    void retired();
+
+public:
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -105,6 +121,45 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Takes the rows of prompts no longer listed out of rows: hidden now,
+    // deleted in later slices.
+    template <typename Row>
+    void retireGone(QHash<QUuid, Row *> &rows, const QList<PermissionRequest> &requests)
+    {
+        qsizetype staying = 0;
+        for (const PermissionRequest &request : requests)
+            staying += rows.contains(request.id) ? 1 : 0;
+        if (staying == rows.size())
+            return;
+        QSet<QUuid> listed;
+        listed.reserve(requests.size());
+        for (const PermissionRequest &request : requests)
+            listed.insert(request.id);
+        const QRect inSight = partInSight();
+        for (auto it = rows.begin(); it != rows.end();) {
+            if (listed.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            retire(it.value(), inSight);
+            it = rows.erase(it);
+        }
+    }
+    // A row in sight is hidden at once; one out of sight stays as it is
+    // until its slice deletes it (parkRetired).
+    void retire(QWidget *row, const QRect &inSight);
+    // Puts the retired rows that lie where the listed rows now stand outside
+    // the column, where nothing of them shows; those below the listed rows
+    // are cut off with the column's height.
+    void parkRetired();
+    // The part of the column its parents leave in sight (what they clip
+    // away, not what covers it), found without a walk of every row.
+    QRect partInSight() const;
+    // Deletes the retired rows while the slice lasts; the rest on the next turn.
+    // (Hiding a row costs about what deleting it does: a thousand rows that
+    // go at once are hidden and deleted over several turns.)
+    void deleteRetired();
+
     // Takes a row just made into the column: shown below the others,
     // laid out and measured at the column's width, all within its slice.
     void adopt(QWidget *row);
@@ -135,6 +190,12 @@ private:
     mutable RowHeights m_heights;
     QList<QWidget *> m_rows;
     QList<QWidget *> m_made;
+    // Rows hidden for good, waiting to be deleted, and the event loop level
+    // they left at: they are deleted only once control is back there or
+    // below (a click of theirs may still be on the stack above it).
+    QList<QPointer<QWidget>> m_retired;
+    int m_retiredAtLevel = 0;
+    bool m_deletionPosted = false;
     // Where the rows end (the next row made goes there until placed).
     int m_bottom = 0;
     QPointer<QWidget> m_answered;

@@ -9,10 +9,15 @@
 // of the event loop, so the window keeps painting and answering between
 // slices. The budget is time on a clock, not a count: a slow row takes its
 // share. A slice always allows one step, so every slice gets somewhere.
+//
+// Several views slice in the same turn (the notch's cards, the Sessions
+// page's rows), and the turn also paints; what comes in meanwhile (a key, a
+// socket) may wait two turns before it is answered. The budget is kept small
+// enough that all of it stays well within 50 ms.
 class SliceBudget
 {
 public:
-    static constexpr qint64 kBudgetNs = 8'000'000;
+    static constexpr qint64 kBudgetNs = 5'000'000;
 
     // Nanoseconds on a steady clock.
     using Clock = std::function<qint64()>;

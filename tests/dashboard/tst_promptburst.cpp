@@ -250,6 +250,45 @@ private slots:
         QCOMPARE(v.shown(), storeOrder());
     }
 
+    // Half a burst goes at once: the rest is listed at once, in order, while
+    // the rows that went are deleted over several turns, a slice each, and
+    // none of them shows or stands among the listed rows meanwhile.
+    void aBurstLeavesInSlices_data() { views(); }
+    void aBurstLeavesInSlices()
+    {
+        QFETCH(QString, where);
+        PromptView v = shown(where);
+        for (int i = 0; i < kPrompts; ++i)
+            ask(i);
+        QTRY_COMPARE_WITH_TIMEOUT(v.column->rows().size(), kPrompts, 60000);
+        const auto rowsLeft = [&] { return int(v.column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size()); };
+        QCOMPARE(rowsLeft(), kPrompts);
+
+        SliceBudget::setClock([this] { return m_ticks += kTickNs; });
+        const QList<PermissionRequest> first = f->store->permissions().first(kPrompts / 2);
+        for (const PermissionRequest &request : first)
+            f->store->decide(request, PermissionDecision::deny);
+        v.flush();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(v.shown(), storeOrder());
+        QVERIFY(stacked(v.column));
+        const QSet<QWidget *> listed(v.column->rows().begin(), v.column->rows().end());
+        for (QWidget *row : v.column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!listed.contains(row))
+                QVERIFY2(row->isHidden() || !row->geometry().intersects(v.column->rect()),
+                         qPrintable(QStringLiteral("a row that went shows at %1,%2").arg(row->x()).arg(row->y())));
+        }
+
+        int turns = 0;
+        while (rowsLeft() > kPrompts / 2 && turns < kPrompts) {
+            QCoreApplication::sendPostedEvents(v.column, QEvent::MetaCall);
+            ++turns;
+        }
+        QCOMPARE(rowsLeft(), kPrompts / 2);
+        QVERIFY2(turns > 1, "every row that went was deleted in one turn");
+        QCOMPARE(v.shown(), storeOrder());
+    }
+
     // A slice takes one row at least, however slow the clock says it is.
     void aSliceAlwaysTakesOneStep()
     {
@@ -264,7 +303,8 @@ private slots:
 
     // After an answer the focus goes to the row that takes its place, as a
     // whole, never to the next prompt's answer; after the last, to the row
-    // before it; with none left, on past the list.
+    // before it; with none left, on past the list. A click on a row the
+    // focus is not in leaves the focus where it is.
     void theFocusGoesToTheNextRow()
     {
         for (int i = 0; i < 3; ++i)
@@ -291,15 +331,16 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), rows[1]);
         QVERIFY(!isAnswerButton(QApplication::focusWidget()));
 
-        // By a click: the row takes the focus, and hands it on. The row moved
-        // up (the column places its rows when it handles its layout request);
-        // a frame shows it at its new place before its arming time runs.
+        // By a click on another row: the focus stays where it was, never
+        // lent to the row that goes. The row moved up (the column places its
+        // rows when it handles its layout request); a frame shows it at its
+        // new place before its arming time runs.
         QApplication::sendPostedEvents();
         rows[2]->repaint();
         m_armingNow += 10 * ArmingGuard::kArmingMs;
         QTest::mouseClick(rows[2]->allowButton(), Qt::LeftButton);
         QCOMPARE(f->store->permissions().size(), 1);
-        QCOMPARE(QApplication::focusWidget(), rows[2]);
+        QCOMPARE(QApplication::focusWidget(), rows[1]);
         page->flushPermissions();
         QCOMPARE(QApplication::focusWidget(), rows[1]);
 

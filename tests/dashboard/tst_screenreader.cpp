@@ -159,10 +159,27 @@ private slots:
     }
 
     // "Review permissions" puts the focus on the first pending prompt's
-    // row; answering that row by the keyboard hands the focus to the next
-    // row, and to nothing on the way (no row about to go, no answer).
+    // row. Answering that row, by the keyboard or a click, tells a screen
+    // reader of nothing on the way (no row about to go, no answer): the focus
+    // in the row goes straight to the next row, and a click with the focus
+    // elsewhere leaves it there.
+    void reviewPermissionsFocusesThePrompts_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<QString>("startAt");
+        QTest::addColumn<bool>("staysThere");
+        QTest::newRow("Space on the focused Allow") << false << "allow" << false;
+        QTest::newRow("click, the row focused") << true << "row" << false;
+        QTest::newRow("click, its Deny focused") << true << "deny" << false;
+        QTest::newRow("click, the next row's Deny focused") << true << "next deny" << true;
+        QTest::newRow("click, the page's title focused") << true << "title" << true;
+    }
+
     void reviewPermissionsFocusesThePrompts()
     {
+        QFETCH(bool, byClick);
+        QFETCH(QString, startAt);
+        QFETCH(bool, staysThere);
         KeyboardAccess::install();
         qint64 now = 1000;
         ArmingGuard::setClock([&now] { return now; });
@@ -195,19 +212,38 @@ private slots:
         QCOMPARE(rows.size(), 3);
         QCOMPARE(QApplication::focusWidget(), rows[0]);
 
-        // Space on the first row's Allow, once it has been in sight.
+        // The first row's Allow, once it has been in sight.
         QTRY_VERIFY_WITH_TIMEOUT(rows[0]->armingGuard()->shownSince(), 20000);
         now += 10 * ArmingGuard::kArmingMs;
-        rows[0]->allowButton()->setFocus(Qt::TabFocusReason);
+        const QHash<QString, QWidget *> starts{{"row", rows[0]},
+                                               {"allow", rows[0]->allowButton()},
+                                               {"deny", rows[0]->denyButton()},
+                                               {"next deny", rows[1]->denyButton()},
+                                               {"title", sessions->header()->title()}};
+        QWidget *start = starts.value(startAt);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), start);
         FocusTrail trail;
-        QTest::keyClick(rows[0]->allowButton(), Qt::Key_Space);
+        if (byClick)
+            QTest::mouseClick(rows[0]->allowButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(rows[0]->allowButton(), Qt::Key_Space);
         QCOMPARE(f.store->permissions().size(), 2);
         sessions->flushPermissions();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(sessions->permissionRows().size(), 2);
-        QCOMPARE(QApplication::focusWidget(), rows[1]);
-        QCOMPARE(trail.widgets.size(), 1);
-        QVERIFY2(trail.widgets.first() == rows[1], "the focus went by another widget first");
+        QWidget *expected = staysThere ? start : rows[1];
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QList<QWidget *> went;
+        QStringList told;
+        for (const QPointer<QWidget> &widget : std::as_const(trail.widgets)) {
+            went << widget.data();
+            told << (widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                            : QStringLiteral("a widget that is gone"));
+        }
+        QVERIFY2(went == (staysThere ? QList<QWidget *>{} : QList<QWidget *>{rows[1]}),
+                 qPrintable("the focus went by: " + told.join(" | ")));
     }
 
     // The table's columns are named by their captions; a row's check box cell

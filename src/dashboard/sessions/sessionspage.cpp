@@ -58,12 +58,16 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     keepScrollBarRoom();
 
     m_pending = new QWidget;
+    // Grows with a burst of prompts: repaints only what it uncovers.
+    m_pending->setAttribute(Qt::WA_StaticContents);
     auto *pendingLayout = new QVBoxLayout(m_pending);
     pendingLayout->setContentsMargins(0, 0, 0, 0);
     pendingLayout->setSpacing(kPendingSpacing);
-    pendingLayout->addWidget(new SectionLabel(QStringLiteral("Pending permissions")));
+    m_pendingTitle = new SectionLabel(QStringLiteral("Pending permissions"));
+    pendingLayout->addWidget(m_pendingTitle);
     m_rows = new PromptColumn(kPendingSpacing);
     pendingLayout->addWidget(m_rows);
+    connect(m_rows, &PromptColumn::retired, this, &SessionsPage::showPending);
     addSection(m_pending);
 
     m_table = new SessionsTable(store, desktop, QStringLiteral("All sessions"));
@@ -108,9 +112,17 @@ void SessionsPage::refreshPermissions()
         // A prompt never changes: its row stays as it is.
         [](const PermissionRow &, const PermissionRequest &) { return true; });
     m_rowOrder = m_rows->rowsAs<PermissionRow>();
-    m_pending->setVisible(!m_rowOrder.isEmpty());
+    showPending();
     if (!complete)
         m_refresh->schedule();
+}
+
+void SessionsPage::showPending()
+{
+    m_pendingTitle->setVisible(!m_rowOrder.isEmpty());
+    // Hidden while rows that went still wait to be deleted, the section
+    // would hide each of them first, a thousand in one turn after a burst.
+    m_pending->setVisible(!m_rowOrder.isEmpty() || m_rows->isRetiring());
 }
 
 void SessionsPage::flushPermissions()

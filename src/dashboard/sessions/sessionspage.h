@@ -44,6 +44,7 @@ protected:
 
 private:
     void refreshPermissions();
+    void showPending();
     void openAgentMenu();
     void fillAgentMenu();
 
@@ -53,6 +54,7 @@ private:
     StyledButton *m_agentButton;
     QMenu *m_agentMenu;
     QWidget *m_pending;
+    QWidget *m_pendingTitle;
     PromptColumn *m_rows;
     VisibleRefresh *m_refresh;
     QHash<QUuid, PermissionRow *> m_rowByRequest;
