@@ -5,6 +5,8 @@
 #include "theme/paintedpartsaccessible.h"
 
 #include <QAccessibleWidget>
+
+#include <utility>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -43,6 +45,16 @@ public:
     QString text(QAccessible::Text t) const override
     {
         return TextUtil::withoutIsolates(QAccessibleWidget::text(t));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (m_pressable && m_pressable->selected()) {
+            s.selectable = true;
+            s.selected = *m_pressable->selected();
+        }
+        return s;
     }
 
     QStringList actionNames() const override
@@ -116,6 +128,17 @@ Pressable *Pressable::attach(QWidget *widget, QAccessible::Role role, std::funct
 Pressable *Pressable::of(const QObject *object)
 {
     return object ? object->findChild<Pressable *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void Pressable::setSelected(bool selected)
+{
+    const std::optional<bool> before = std::exchange(m_selected, selected);
+    if (!before || *before == selected || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(m_widget, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void Pressable::press()

@@ -47,6 +47,8 @@ public:
             return state;
         }
         state.linked = true;
+        state.focusable = true;
+        state.focused = m_text->hasFocus() && m_text->focusedLink() == m_index;
         state.invisible = !m_text->isVisible();
         const QRect area = m_text->linkRect(m_index);
         state.offscreen = m_text->visibleRegion().intersected(area).isEmpty();
