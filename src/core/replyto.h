@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,15 @@ private:
     QObject *m_carrier;
 };
 
+// How many threads of runDetached are still at their work. The exit looks at
+// it: while one runs, nothing it may touch may be destroyed, so the process
+// then ends without destroying its statics. Never destroyed itself.
+inline std::atomic<int> &detachedWorkRunning()
+{
+    static std::atomic<int> running{0};
+    return running;
+}
+
 // Runs work on a thread of its own that nobody waits for, so a call that hangs
 // (a dead network mount, a bus that never answers) holds neither a shared pool
 // nor the application's exit, and hands its result to done on the context's
@@ -63,5 +73,10 @@ void runDetached(QObject *context, Work work, Done done)
 {
     using Result = std::invoke_result_t<Work &>;
     auto reply = std::make_shared<ReplyTo<Result>>(context, std::function<void(Result)>(std::move(done)));
-    std::thread([reply = std::move(reply), work = std::move(work)]() mutable { reply->deliver(work()); }).detach();
+    ++detachedWorkRunning();
+    std::thread([reply = std::move(reply), work = std::move(work)]() mutable {
+        reply->deliver(work());
+        reply.reset();
+        --detachedWorkRunning();
+    }).detach();
 }

@@ -24,15 +24,26 @@ TranscriptIndexActor::TranscriptIndexActor(const QString &home, const QString &d
 
 TranscriptIndexActor::~TranscriptIndexActor()
 {
+    stop();
+    delete m_worker;
+}
+
+void TranscriptIndexActor::stop()
+{
+    if (m_thread.isFinished())
+        return;
     m_thread.quit();
     m_thread.wait();
     // The worker has stopped: what is still unsaved is written here.
     m_index->saveCacheIfNeeded();
-    delete m_worker;
 }
 
 void TranscriptIndexActor::saveNow()
 {
+    if (m_thread.isFinished()) {
+        m_index->saveCacheIfNeeded();
+        return;
+    }
     QMetaObject::invokeMethod(
         m_worker, [this] { m_index->saveCacheIfNeeded(); }, Qt::BlockingQueuedConnection);
 }

@@ -43,6 +43,10 @@ public:
     // made; blocks until then. For quitting; never call it from a result handler
     // that runs on the worker.
     void saveNow();
+    // Quitting: lets the request that runs finish, drops those still waiting,
+    // ends the worker thread and writes what is unsaved. Requests made
+    // afterwards are never answered.
+    void stop();
 
 private:
     void saveWhenDue();

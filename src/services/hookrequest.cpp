@@ -8,6 +8,7 @@
 namespace {
 
 constexpr QByteArrayView headEnd("\r\n\r\n");
+const QString contentLengthHeader = QStringLiteral("content-length");
 
 QStringView trimmedOfSpacesAndTabs(QStringView text)
 {
@@ -82,19 +83,28 @@ HookRequest::Parsed HookRequest::parse(QByteArrayView buffer)
     if (words.size() < 2)
         return refused();
 
+    int lengthLines = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines[i];
         const qsizetype colon = line.indexOf(u':');
         if (colon < 0)
             continue;
         const QString name = trimmedOfSpacesAndTabs(QStringView(line).first(colon)).toString().toLower();
+        if (name == contentLengthHeader)
+            ++lengthLines;
         result.request.headers.insert(name, trimmedOfSpacesAndTabs(QStringView(line).sliced(colon + 1)).toString());
+    }
+    // Which length frames the body cannot be told: the request is refused
+    // with an answer at once rather than left waiting for bytes that may never come.
+    if (lengthLines > 1) {
+        result.status = Status::badRequest;
+        return result;
     }
     const QString &target = words[1];
     const qsizetype query = target.indexOf(u'?');
     result.request.path = query < 0 ? target : target.first(query);
 
-    const ContentLength declared = contentLength(result.request.headers.value(QStringLiteral("content-length")));
+    const ContentLength declared = contentLength(result.request.headers.value(contentLengthHeader));
     const qint64 bodyStart = end + headEnd.size();
     if (declared.kind != LengthKind::value || declared.value > maxBodyBytes)
         return refused();
@@ -118,8 +128,9 @@ void HookRequestReader::takeHead(HookRequest::Parsed parsed)
     m_length = parsed.length;
     m_headLength = parsed.headLength;
     m_request = std::move(parsed.request);
-    m_status = parsed.status == HookRequest::Status::refused ? parsed.status : HookRequest::Status::incomplete;
-    if (m_status == HookRequest::Status::refused)
+    const bool refused = parsed.status == HookRequest::Status::refused || parsed.status == HookRequest::Status::badRequest;
+    m_status = refused ? parsed.status : HookRequest::Status::incomplete;
+    if (refused)
         m_buffer = QByteArray();
 }
 

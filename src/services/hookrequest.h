@@ -26,6 +26,7 @@ struct HookRequest
         incomplete, // wait for more bytes
         complete,
         refused,    // close without an answer: a head too long or unreadable, a negative or too large length
+        badRequest, // answer 400: the head gives the body's length more than once
     };
     struct Parsed;
 

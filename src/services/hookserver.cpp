@@ -130,10 +130,11 @@ public:
     std::optional<QByteArray> refusal(const HookRequest &head) const;
     void admitted(HookConnection *connection) { m_waiting.removeOne(connection); }
     void handle(HookConnection *connection, HookRequest request);
-    // Closes a refused connection, off this thread when the closer keeps up.
-    void closeRefused(int descriptor)
+    // Closes a refused connection, off this thread when the closer keeps up;
+    // one that was answered lingers there until its client has the answer.
+    void closeRefused(int descriptor, bool answered)
     {
-        if (!m_closer.take(descriptor))
+        if (!(answered ? m_closer.linger(descriptor) : m_closer.take(descriptor)))
             ::close(descriptor);
     }
     void answer(quint64 requestId, const QByteArray &bytes);
@@ -230,7 +231,7 @@ public:
         m_notifier.setEnabled(false);
         const int descriptor = std::exchange(m_fd, -1);
         end();
-        m_listener->closeRefused(descriptor);
+        m_listener->closeRefused(descriptor, answer.has_value());
     }
 
     // Reads what has arrived without waiting for the notifier: a new client's
@@ -281,6 +282,10 @@ private:
         const HookRequest::Status status = m_reader.append(bytes);
         if (status == HookRequest::Status::refused) {
             refuse(std::nullopt);
+            return;
+        }
+        if (status == HookRequest::Status::badRequest) {
+            refuse(HookServer::response("400 Bad Request", "{}"));
             return;
         }
         // Who is asking is settled by the head, before any body is waited for.
@@ -438,14 +443,15 @@ void HookListener::acceptWaiting()
     for (const HookRefused &stranger : refused) {
         if (stranger.answer)
             sendAll(stranger.descriptor, *stranger.answer);
-        closeRefused(stranger.descriptor);
+        closeRefused(stranger.descriptor, stranger.answer.has_value());
     }
 }
 
 // A new client's head is usually in by the time its connection is taken: it
 // is looked at where it lies, without taking it off the socket. A refused
-// request never costs a connection object, and nothing of its body is read
-// or copied; the unread bytes make its close a reset. An admitted one starts
+// request never costs a connection object, and nothing of its body is kept:
+// the closer drops what the client still sends while its answer reaches it
+// (a bounded amount), or closes at once one that is owed none. An admitted one starts
 // from the head already read; one whose head is not all there goes the
 // ordinary way.
 void HookListener::take(int descriptor, QVarLengthArray<HookRefused, acceptsPerWakeUp> &refused)
@@ -475,6 +481,10 @@ void HookListener::take(int descriptor, QVarLengthArray<HookRefused, acceptsPerW
     HookRequest::Parsed parsed = HookRequest::parse(QByteArrayView(head, end + 4));
     if (parsed.status == HookRequest::Status::refused) {
         refused.append({descriptor, std::nullopt});
+        return;
+    }
+    if (parsed.status == HookRequest::Status::badRequest) {
+        refused.append({descriptor, HookServer::response("400 Bad Request", "{}")});
         return;
     }
     if (std::optional<QByteArray> answer = refusal(parsed.request)) {

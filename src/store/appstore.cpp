@@ -15,10 +15,12 @@
 #include "store/hookinstallwatch.h"
 #include "store/placecheck.h"
 #include "store/savedfilewriter.h"
+#include "store/scanline.h"
 #include "store/sessionorder.h"
 #include "store/usagecsv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
@@ -31,6 +33,9 @@ const QString widgetsFile = QStringLiteral("widgets.json");
 const QString settingsFile = QStringLiteral("settings.json");
 // How long quitting waits for a change of Claude Code's settings file to end.
 constexpr int kHookChangeAtQuitMs = 10000;
+// How long quitting waits for the scans that run; one stuck longer (a hung
+// mount, a process stuck in /proc) is left to the exit.
+constexpr int kScansAtQuitMs = 10000;
 
 QList<SavedAction> defaultActions()
 {
@@ -67,14 +72,12 @@ AppStore::AppStore(AppStoreEnvironment environment, QObject *parent)
         noteSaved(fileName, saved, reason);
     }, this);
     m_index = std::make_unique<TranscriptIndexActor>(m_env.home, m_env.dataDir, m_env.clock, m_env.transcriptFiles);
-    // The index writes its cache some seconds after a change; quitting writes
-    // it at once, and the saved files still waiting for their write.
+    m_processScans = std::make_unique<ScanLine>(QStringLiteral("tarnwick.scan.processes"));
+    m_routeScans = std::make_unique<ScanLine>(QStringLiteral("tarnwick.scan.routes"));
+    // The index writes its cache some seconds after a change, the saved files
+    // a moment after theirs: quitting writes both at once.
     if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            m_index->saveNow();
-            flushSaves();
-            HookInstaller::holdForQuit(kHookChangeAtQuitMs);
-        });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { quit(); });
 }
 
 AppStore::~AppStore()
@@ -85,9 +88,37 @@ AppStore::~AppStore()
         delete reply;
     }
     // Scans post their results to this object: none may outlive it.
-    m_scanPool.clear();
-    m_scanPool.waitForDone();
+    if (!m_quit)
+        stopWork(-1);
+}
+
+const AppStore::QuitOutcome &AppStore::quit()
+{
+    if (!m_quit) {
+        m_quit = stopWork(kScansAtQuitMs);
+        HookInstaller::holdForQuit(kHookChangeAtQuitMs);
+    }
+    return *m_quit;
+}
+
+AppStore::QuitOutcome AppStore::stopWork(int scanWaitMs)
+{
+    for (QTimer *timer : std::as_const(m_timers))
+        timer->stop();
+    // Its thread ends, and the thread reading big bodies; held prompts lose their connection.
     m_hookServer.reset();
+    QuitOutcome outcome;
+    const QDeadlineTimer scansEnd(scanWaitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(scanWaitMs));
+    const auto remaining = [&scansEnd] { return scansEnd.isForever() ? -1 : int(std::max<qint64>(0, scansEnd.remainingTime())); };
+    outcome.workersEnded = m_processScans->stop(remaining());
+    outcome.workersEnded = m_routeScans->stop(remaining()) && outcome.workersEnded;
+    // After the refresh that runs, with the cache written.
+    m_index->stop();
+    bool writerEnded = true;
+    for (const SavedFileWriter::Unwritten &file : m_saveWriter->close(&writerEnded))
+        outcome.unsaved.append({Storage::filePath(file.fileName), file.reason});
+    outcome.workersEnded = outcome.workersEnded && writerEnded;
+    return outcome;
 }
 
 AppStore &AppStore::shared()
@@ -269,22 +300,10 @@ void AppStore::refreshRoutes()
 {
     if (!m_env.scanRoutes)
         return;
-    if (m_routeScanRunning) {
-        m_routeScanAgain = true;
-        return;
-    }
-    m_routeScanRunning = true;
     // The configuration files can be large: read and parsed on a worker, the
     // result applied here.
-    m_scanPool.start([this, scan = m_env.scanRoutes] {
-        QList<AgentRoutes> routes = scan();
-        // Delivered on the GUI thread; the destructor waits for this task first.
-        QMetaObject::invokeMethod(this, [this, routes = std::move(routes)] {
-            m_routeScanRunning = false;
-            setRoutes(routes);
-            if (std::exchange(m_routeScanAgain, false))
-                refreshRoutes();
-        }, Qt::QueuedConnection);
+    m_routeScans->request([this, scan = m_env.scanRoutes]() -> ScanLine::Apply {
+        return [this, routes = scan()] { setRoutes(routes); };
     });
 }
 
@@ -468,12 +487,8 @@ void AppStore::refreshProcesses()
 {
     if (!m_env.scanProcesses)
         return;
-    m_scanPool.start([this, scan = m_env.scanProcesses] {
-        ProcessScan result = scan();
-        // Delivered on the GUI thread; the destructor waits for this task first.
-        QMetaObject::invokeMethod(
-            this, [this, result = std::move(result)]() mutable { applyProcessScan(std::move(result)); },
-            Qt::QueuedConnection);
+    m_processScans->request([this, scan = m_env.scanProcesses]() -> ScanLine::Apply {
+        return [this, result = scan()] { applyProcessScan(result); };
     });
 }
 

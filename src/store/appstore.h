@@ -31,7 +31,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -42,6 +41,7 @@
 class HookInstallWatch;
 class PlaceCheck;
 class HookServer;
+class ScanLine;
 class QTimer;
 class TranscriptIndexActor;
 struct IndexSnapshot;
@@ -143,9 +143,27 @@ public:
     // actions.json could not be kept aside" from the start.
     enum class SavedFile { settings, actions, views, widgets };
     QString saveProblem(SavedFile file) const;
-    // Waits until every change saved so far is written (quitting, tests); the
-    // outcomes reach saveProblem() through the event loop.
+    // Waits until every change saved so far is written (tests); the outcomes
+    // reach saveProblem() through the event loop.
     void flushSaves();
+
+    // What quitting left behind.
+    struct QuitOutcome
+    {
+        // Whether every worker of the store has ended; when not, one is stuck
+        // (a scan in a hung file system) and must not see the exit's cleanup.
+        bool workersEnded = true;
+        // The saved files whose last change could not be written, with the
+        // path and the reason in the system's words.
+        QList<std::pair<QString, QString>> unsaved;
+    };
+    // The quit path, run when the application is about to quit (and by the
+    // destructor): stops the timers and the hook listener, drops the scans
+    // asked for, waits for the running ones (a bounded time), ends the index
+    // thread after writing its cache, and writes what waits to be saved,
+    // trying a failed write once more. Nothing of the store starts work
+    // afterwards. Runs once; later calls return the same outcome.
+    const QuitOutcome &quit();
 
     const QList<SavedAction> &actions() const { return m_actions; }
     void setActions(const QList<SavedAction> &actions);
@@ -205,9 +223,12 @@ public:
     // Takes a finished index snapshot as a refresh would apply it, without
     // reading any transcript: for tests and benchmarks that feed the store.
     void applyIndexSnapshot(IndexSnapshot snapshot);
+    // Scans the processes (agents, dev servers, live sessions) off the GUI
+    // thread; a scan asked for while one runs follows it once.
     void refreshProcesses();
-    // Scans the agents' configuration places (at start and every 30 s) off
-    // the GUI thread; a scan asked for while one runs follows it once.
+    // Scans the agents' configuration places (at start and every 30 s) the
+    // same way, on a thread of their own: a stuck process scan does not hold
+    // them up.
     void refreshRoutes();
     void tick();
     // Derives every session again.
@@ -290,6 +311,9 @@ private:
     // Keeps (or clears) why the last save of fileName failed, announcing a change.
     void noteSaved(const QString &fileName, bool saved, const QString &reason);
     void loadSavedFiles();
+    // The quit path without the hold on Claude Code's settings file; waits for
+    // running scans at most scanWaitMs (-1: until they end).
+    QuitOutcome stopWork(int scanWaitMs);
     void applySnapshot(IndexSnapshot snapshot);
     void applyProcessScan(ProcessScan scan);
     void setRoutes(const QList<AgentRoutes> &routes);
@@ -361,7 +385,8 @@ private:
     std::unique_ptr<HookServer> m_hookServer;
     bool m_firstBuild = true;
     qint64 m_tickCount = 0;
-    bool m_routeScanRunning = false;
-    bool m_routeScanAgain = false;
-    QThreadPool m_scanPool;
+    // One scan of a kind at a time, each kind on a thread of its own.
+    std::unique_ptr<ScanLine> m_processScans;
+    std::unique_ptr<ScanLine> m_routeScans;
+    std::optional<QuitOutcome> m_quit;
 };

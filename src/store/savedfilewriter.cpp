@@ -37,7 +37,18 @@ SavedFileWriter::~SavedFileWriter()
 
 void SavedFileWriter::save(const QString &fileName, Encode encode)
 {
-    const QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_mutex);
+    if (m_closed) {
+        lock.unlock();
+        const QByteArray bytes = encode();
+        if (bytes.isNull())
+            return;
+        QString reason;
+        const bool saved = m_write(bytes, fileName, &reason);
+        if (m_written)
+            m_written(fileName, saved, reason);
+        return;
+    }
     // The newest content replaces a failed write of the file; the failed
     // writes of the other files are tried again with it.
     if (const auto failed = findFile(m_failed, fileName); failed != m_failed.end())
@@ -80,6 +91,28 @@ void SavedFileWriter::flush()
     m_pool.waitForDone(int(std::max<qint64>(limit.remainingTime(), 0)));
 }
 
+QList<SavedFileWriter::Unwritten> SavedFileWriter::close(bool *ended)
+{
+    flush();
+    m_retry.stop();
+    QList<Unwritten> unwritten;
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_closed = true;
+        for (const auto &failed : std::as_const(m_failed))
+            unwritten.append({failed.first, m_failedReasons.value(failed.first)});
+        // A write that has not ended, and those waiting behind it.
+        if (!m_writing.isEmpty())
+            unwritten.append({m_writing, QStringLiteral("the write did not end in time")});
+        for (const auto &pending : std::as_const(m_pending))
+            unwritten.append({pending.first, QStringLiteral("the write did not end in time")});
+    }
+    const bool done = m_pool.waitForDone(0);
+    if (ended)
+        *ended = done;
+    return unwritten;
+}
+
 bool SavedFileWriter::hasFailed()
 {
     const QMutexLocker lock(&m_mutex);
@@ -97,20 +130,23 @@ void SavedFileWriter::drain()
                 return;
             }
             next = m_pending.takeFirst();
+            m_writing = next.first;
         }
         const QByteArray bytes = next.second();
+        QString reason;
+        const bool saved = !bytes.isNull() && m_write(bytes, next.first, &reason);
+        const QMutexLocker lock(&m_mutex);
+        m_writing.clear();
         if (bytes.isNull())
             continue;
-        QString reason;
-        const bool saved = m_write(bytes, next.first, &reason);
         if (!saved) {
-            const QMutexLocker lock(&m_mutex);
             // Kept for another try, unless a newer save of the file came meanwhile.
             if (findFile(m_pending, next.first) == m_pending.end()) {
                 if (const auto failed = findFile(m_failed, next.first); failed != m_failed.end())
                     failed->second = bytes;
                 else
                     m_failed.append({next.first, bytes});
+                m_failedReasons.insert(next.first, reason);
             }
         }
         // Dropped unheard when the writer is gone by then.
@@ -124,7 +160,9 @@ void SavedFileWriter::drain()
 
 void SavedFileWriter::followFailures()
 {
-    if (!hasFailed())
+    if (m_closed) // set and read on this object's thread
+        m_retry.stop();
+    else if (!hasFailed())
         m_retry.stop();
     else if (!m_retry.isActive())
         m_retry.start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -18,7 +19,8 @@
 // thread through `written`. A write that fails (a full disk) is kept and tried
 // again with the next save, every few seconds while it fails, and when the
 // writer is flushed; a newer save of the file takes its place. Pending content
-// is written before the writer goes, so nothing saved is lost.
+// is written before the writer goes, so nothing saved is lost. Quitting closes
+// the writer, which then names what it could not write.
 class SavedFileWriter : public QObject
 {
 public:
@@ -43,6 +45,20 @@ public:
     void flush();
     // Whether a failed write waits for its next try.
     bool hasFailed();
+
+    // A file whose newest content is not in it, and why.
+    struct Unwritten
+    {
+        QString fileName;
+        QString reason;
+        bool operator==(const Unwritten &) const = default;
+    };
+    // Quitting: flushes, stops trying again and ends the writing thread;
+    // returns the files whose newest content could not be written (a write
+    // that still fails, or one that did not end within kFlushLimitMs). A save
+    // made afterwards is written at once on the caller's thread. *ended tells
+    // whether the writing thread has ended.
+    QList<Unwritten> close(bool *ended = nullptr);
     void setRetryInterval(int ms) { m_retry.setInterval(ms); }
 
 private:
@@ -58,9 +74,12 @@ private:
     // Files waiting for their write, in the order of their first save since
     // the last write; guarded by m_mutex.
     QList<std::pair<QString, Encode>> m_pending;
-    // Written bytes that did not reach their file, per file; guarded by m_mutex.
+    // Written bytes that did not reach their file, per file, and why; guarded by m_mutex.
     QList<std::pair<QString, QByteArray>> m_failed;
+    QHash<QString, QString> m_failedReasons;
     bool m_busy = false; // guarded by m_mutex: a drain runs or is queued
+    bool m_closed = false;
+    QString m_writing; // guarded by m_mutex: the file being written
     QTimer m_retry;      // runs while a write has failed
     QThreadPool m_pool;
 };

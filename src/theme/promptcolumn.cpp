@@ -214,11 +214,14 @@ QWidget *PromptColumn::rowOf(QWidget *widget) const
     return nullptr;
 }
 
-QWidget *PromptColumn::userRow() const
+QList<QWidget *> PromptColumn::userRows() const
 {
-    if (QWidget *focused = rowOf(QApplication::focusWidget()))
-        return focused;
-    return m_answered && m_rows.contains(m_answered.data()) ? m_answered.data() : nullptr;
+    QList<QWidget *> rows;
+    if (m_answered && m_rows.contains(m_answered.data()))
+        rows.append(m_answered.data());
+    if (QWidget *focused = rowOf(QApplication::focusWidget()); focused && focused != m_answered)
+        rows.append(focused);
+    return rows;
 }
 
 bool PromptColumn::focusNextPrevChild(bool next)
@@ -228,7 +231,13 @@ bool PromptColumn::focusNextPrevChild(bool next)
     QWidget *focused = QApplication::focusWidget();
     if (focused && !focused->isEnabled()) {
         if (QWidget *row = rowOf(focused)) {
-            row->setFocus(Qt::TabFocusReason);
+            // The row is answered and goes: the focus goes now where it
+            // would then, not first to the row (a screen reader would be
+            // told of it as it goes). Its place is kept in view when it leaves.
+            QSet<const QWidget *> staying(m_rows.cbegin(), m_rows.cend());
+            staying.remove(row);
+            passFocus(row, staying);
+            m_answered = row;
             return true;
         }
     }
@@ -239,6 +248,11 @@ void PromptColumn::handOver(QWidget *leaving, const QSet<const QWidget *> &stayi
 {
     keepInView(leaving);
     m_answered = nullptr;
+    passFocus(leaving, staying);
+}
+
+void PromptColumn::passFocus(QWidget *leaving, const QSet<const QWidget *> &staying)
+{
     QWidget *focused = QApplication::focusWidget();
     if (rowOf(focused) != leaving)
         return;

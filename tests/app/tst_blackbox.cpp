@@ -11,6 +11,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr auto dashboardTitle = "Tarnwick";
@@ -25,6 +29,66 @@ const QByteArray transcriptLine =
     R"("message":{"id":"m-1","model":"claude-sonnet-4-5","usage":{"input_tokens":1000,"output_tokens":200},)"
     R"("content":[{"type":"text","text":"Done"}]}})"
     "\n";
+
+// What a sanitizer, Qt or the C++ runtime writes when the exit goes wrong.
+QStringList faultsIn(const QByteArray &errors)
+{
+    QStringList found;
+    for (const QByteArray &line : errors.split('\n')) {
+        for (const char *mark : {"AddressSanitizer", "runtime error:", "destroying locked mutex", "terminate called",
+                                 "caught an exception"}) {
+            if (line.contains(mark))
+                found.append(QString::fromUtf8(line));
+        }
+    }
+    return found;
+}
+
+bool listens(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(5000);
+}
+
+// A named pipe in the fixture home that a scan of the app opens and then
+// reads: the scan waits for a writer, and then for the writer to close it, as
+// a read on a hung file system waits.
+class StuckFile
+{
+public:
+    explicit StuckFile(const QString &path) : m_path(path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        m_made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    }
+    ~StuckFile() { release(); }
+    bool made() const { return m_made; }
+
+    // Waits until the app has the pipe open, then holds it at the read.
+    bool waitForReader(int timeoutMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                // Opening for writing without waiting works only while a reader has it open.
+                m_writer = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return m_writer >= 0;
+            },
+            timeoutMs);
+    }
+    // The read ends: the scan goes on.
+    void release()
+    {
+        if (m_writer >= 0)
+            ::close(m_writer);
+        m_writer = -1;
+    }
+
+private:
+    QString m_path;
+    bool m_made = false;
+    int m_writer = -1;
+};
 
 } // namespace
 
@@ -120,6 +184,56 @@ private slots:
         AppProcess &again = m_box->launch();
         QVERIFY(again.waitForStarted());
         QVERIFY(waitUntilAnswering(again));
+    }
+
+    // A signal that comes while a process scan and a route scan are stuck in
+    // their reads takes the same clean path: the listener closes, the quit
+    // waits for the scans (which end here once the reads do, or are left
+    // behind when they stay stuck past the wait), nothing of the app runs
+    // while the exit cleans up, and the status is 0 without any report.
+    void signalQuitsWhileScansAreStuck_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("scansEnd");
+        for (const auto &[name, signal] : {std::pair("SIGTERM", SIGTERM), {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}}) {
+            QTest::addRow("%s, scans end during the quit", name) << signal << true;
+            QTest::addRow("%s, scans stay stuck", name) << signal << false;
+        }
+    }
+    void signalQuitsWhileScansAreStuck()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, scansEnd);
+        const quint16 port = freeHookPort();
+        AppHooks hooks(m_box->fixture(), port);
+        const QString home = m_box->fixture().home();
+        // The route scan reads Claude Code's ~/.claude.json; the process scan
+        // the live-session files.
+        StuckFile routes(home + "/.claude.json");
+        StuckFile liveSession(home + "/.claude/sessions/4242.json");
+        QVERIFY(routes.made() && liveSession.made());
+        const QString errors = m_box->fixture().root() + "/stderr.txt";
+        AppProcess &app = m_box->launchProgram("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", BlackBox::appPath(), errors});
+        QVERIFY(app.waitForStarted());
+        QVERIFY(hooks.waitForListener());
+        QVERIFY2(routes.waitForReader(kStartMs), "no route scan began");
+        QVERIFY2(liveSession.waitForReader(kStartMs), "no process scan began");
+
+        QCOMPARE(::kill(pid_t(app.process().processId()), signal), 0);
+        if (scansEnd) {
+            // The listener closes first on the quit path: by then the quit
+            // is under way, with both scans still in their reads.
+            QVERIFY(QTest::qWaitFor([&] { return !listens(port); }, kExitMs));
+            routes.release();
+            liveSession.release();
+        }
+        QVERIFY(app.waitForExit(kExitMs));
+        QFile log(errors);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray written = log.readAll();
+        QVERIFY2(faultsIn(written).isEmpty(), written.constData());
+        QVERIFY(!app.crashed());
+        QCOMPARE(app.exitCode(), 0);
     }
 
     // A setting changed a moment before SIGTERM is on disk afterwards: the

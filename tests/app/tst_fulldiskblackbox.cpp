@@ -1,7 +1,9 @@
 // The real application with its data folder on a full file system (a small
 // tmpfs mounted there): an action added in the notch cannot be saved and the
 // tab says so; once space is freed, quitting writes it, and actions.json holds
-// it. Mounting needs root: the test is skipped where mount is not permitted.
+// it. Quitting while the disk is still full loses it, but says so on standard
+// error and exits with a failure status. Mounting needs root: the test is
+// skipped where mount is not permitted.
 #include "core/savedaction.h"
 #include "services/storage.h"
 #include "support/blackbox/accessibletree.h"
@@ -65,6 +67,13 @@ bool fill(const QString &path)
     return QFileInfo(path).size() > 0;
 }
 
+// The environment with the path standard error goes to (see the launch).
+QProcessEnvironment withErrorsIn(QProcessEnvironment environment, const QString &path)
+{
+    environment.insert("ERRORS", path);
+    return environment;
+}
+
 } // namespace
 
 class FullDiskBlackBoxTest : public QObject
@@ -95,8 +104,15 @@ private slots:
     }
     void cleanup() { m_box.reset(); }
 
-    void actionAddedOnAFullDiskIsWrittenAtQuit()
+    void actionAddedOnAFullDiskAtQuit_data()
     {
+        QTest::addColumn<bool>("spaceFreed");
+        QTest::newRow("space freed before the quit") << true;
+        QTest::newRow("still full at the quit") << false;
+    }
+    void actionAddedOnAFullDiskAtQuit()
+    {
+        QFETCH(bool, spaceFreed);
         const QString data = Storage::dir();
         SmallMount mount(data);
         if (!mount.mounted())
@@ -106,7 +122,11 @@ private slots:
         QVERIFY(fill(filler));
 
         XvfbDisplay &display = m_box->display();
-        AppProcess &app = m_box->launch({"-expandNotch", "YES", "-notchTab", "Actions"}, m_tree.environment());
+        const QString errors = m_box->fixture().root() + "/stderr.txt";
+        AppProcess &app = m_box->launchProgram("/bin/sh",
+                                               {"-c", "exec \"$0\" \"$@\" 2>\"$ERRORS\"", BlackBox::appPath(),
+                                                "-expandNotch", "YES", "-notchTab", "Actions"},
+                                               withErrorsIn(m_tree.environment(), errors));
         QVERIFY(app.waitForStarted());
         QVERIFY(display.waitForWindow(NotchWindow::title, 60000));
         const auto name = node([](const AccessibleNode &n) { return n.name == "Action name"; });
@@ -124,16 +144,30 @@ private slots:
         m_box->keepScreenshot("could-not-save");
         QVERIFY(!Storage::readBytes("actions.json").value_or(QByteArray()).contains("Ship it"));
 
-        // Space comes back; the app quits (as at logout) before anything else happens.
-        QVERIFY(QFile::remove(filler));
+        // Space comes back, or not; the app quits (as at logout) before anything else happens.
+        if (spaceFreed)
+            QVERIFY(QFile::remove(filler));
         QCOMPARE(::kill(pid_t(app.process().processId()), SIGTERM), 0);
         QVERIFY(app.waitForExit(kExitMs));
-        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(!app.crashed());
+        QFile log(errors);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray said = log.readAll();
         const auto actions = Storage::load<QList<SavedAction>>("actions.json");
-        QVERIFY(actions);
-        QVERIFY(std::any_of(actions->cbegin(), actions->cend(), [](const SavedAction &action) {
+        const bool saved = actions && std::any_of(actions->cbegin(), actions->cend(), [](const SavedAction &action) {
             return action.name == "Ship it" && action.command == "make ship";
-        }));
+        });
+        const QByteArray loss =
+            "Tarnwick: could not save " + QFile::encodeName(Storage::filePath("actions.json")) + " at quit: ";
+        if (spaceFreed) {
+            QCOMPARE(app.exitCode(), 0);
+            QVERIFY(saved);
+            QVERIFY2(!said.contains(loss), said.constData());
+        } else {
+            QVERIFY(app.exitCode() != 0);
+            QVERIFY(!saved);
+            QVERIFY2(said.contains(loss + "no space left on device. Its last change is lost.\n"), said.constData());
+        }
     }
 };
 

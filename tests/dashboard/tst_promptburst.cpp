@@ -286,7 +286,7 @@ private slots:
         rows[0]->denyButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(rows[0]->denyButton(), Qt::Key_Space);
         QCOMPARE(f->store->permissions().size(), 2);
-        QCOMPARE(QApplication::focusWidget(), rows[0]);
+        QCOMPARE(QApplication::focusWidget(), rows[1]);
         page->flushPermissions();
         QCOMPARE(QApplication::focusWidget(), rows[1]);
         QVERIFY(!isAnswerButton(QApplication::focusWidget()));

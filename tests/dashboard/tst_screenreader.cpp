@@ -17,11 +17,15 @@
 #include "dashboard/chat/chatpage.h"
 #include "dashboard/dashboardview.h"
 #include "dashboard/pageheader.h"
+#include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionspage.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "dashboard/sidebar.h"
 #include "dashboard/sidebaritem.h"
+#include "theme/armingguard.h"
 #include "theme/contextmenu.h"
+#include "theme/keyboardaccess.h"
+#include "theme/styledbutton.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -152,6 +156,58 @@ private slots:
         auto *sessions = qobject_cast<SessionsPage *>(w.view->currentPage());
         QVERIFY(sessions);
         QCOMPARE(QApplication::focusWidget(), sessions->header()->title());
+    }
+
+    // "Review permissions" puts the focus on the first pending prompt's
+    // row; answering that row by the keyboard hands the focus to the next
+    // row, and to nothing on the way (no row about to go, no answer).
+    void reviewPermissionsFocusesThePrompts()
+    {
+        KeyboardAccess::install();
+        qint64 now = 1000;
+        ArmingGuard::setClock([&now] { return now; });
+        const auto realClock = qScopeGuard([] { ArmingGuard::setClock({}); });
+        SessionsFixture f;
+        writeSessions(f);
+        for (const char *session : {"s1", "s2", "s3"}) {
+            QJsonObject payload{{"session_id", session}, {"cwd", "/w/atlas"}, {"tool_name", "Bash"},
+                                {"hook_event_name", "PermissionRequest"}};
+            payload.insert("tool_input", QJsonObject{{"command", QString("make ") + session}});
+            f.store->handlePermission(payload, [](std::optional<PermissionDecision>) {});
+        }
+        f.store->setDashPage(DashPage::usage);
+        Window w(f);
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QAbstractButton *review = nullptr;
+        QTRY_VERIFY([&] {
+            for (QAbstractButton *button : w.view->currentPage()->findChildren<QAbstractButton *>())
+                if (button->text() == "Review permissions" && button->isVisible())
+                    review = button;
+            return review != nullptr;
+        }());
+        review->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(review, Qt::Key_Space);
+        QCOMPARE(f.store->dashPage(), DashPage::sessions);
+        auto *sessions = qobject_cast<SessionsPage *>(w.view->currentPage());
+        QVERIFY(sessions);
+        const QList<PermissionRow *> rows = sessions->permissionRows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(QApplication::focusWidget(), rows[0]);
+
+        // Space on the first row's Allow, once it has been in sight.
+        QTRY_VERIFY_WITH_TIMEOUT(rows[0]->armingGuard()->shownSince(), 20000);
+        now += 10 * ArmingGuard::kArmingMs;
+        rows[0]->allowButton()->setFocus(Qt::TabFocusReason);
+        FocusTrail trail;
+        QTest::keyClick(rows[0]->allowButton(), Qt::Key_Space);
+        QCOMPARE(f.store->permissions().size(), 2);
+        sessions->flushPermissions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(sessions->permissionRows().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), rows[1]);
+        QCOMPARE(trail.widgets.size(), 1);
+        QVERIFY2(trail.widgets.first() == rows[1], "the focus went by another widget first");
     }
 
     // The table's columns are named by their captions; a row's check box cell

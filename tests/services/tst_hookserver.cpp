@@ -294,6 +294,12 @@ private slots:
                                       << refused << "/a" << QByteArray();
         QTest::newRow("beyond 64 bits") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n")
                                         << refused << "/a" << QByteArray();
+        const int badRequest = int(S::badRequest);
+        QTest::newRow("two lengths") << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 5\r\n\r\nabc")
+                                     << badRequest << "" << QByteArray();
+        QTest::newRow("the same length twice")
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc") << badRequest << ""
+            << QByteArray();
     }
     void parsesHeads()
     {
@@ -579,6 +585,82 @@ private slots:
         QVERIFY(stillServes(port));
         deliver();
         QVERIFY(m_events.isEmpty());
+    }
+
+    // A refused client that writes its whole request, head and body at once,
+    // and only then reads gets its answer and an orderly close, never a
+    // reset: what it sent is read and dropped while the answer reaches it.
+    // A head that gives the body's length twice is answered 400 at once.
+    void refusedClientsGetTheirAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray badRequest = "HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\n"
+                                      "Content-Length: 2\r\nConnection: close\r\n\r\n{}";
+        for (const int size : {300, 1 << 20}) {
+            const QByteArray of = ", body of " + QByteArray::number(size);
+            QTest::newRow("no token" + of) << QByteArray() << QByteArray("/hook/event") << size << unauthorized;
+            QTest::newRow("wrong token" + of) << tokenLine(QByteArray(48, 'f')) << QByteArray("/hook/event") << size
+                                              << unauthorized;
+            QTest::newRow("prompt without token" + of) << QByteArray() << QByteArray("/hook/permission") << size
+                                                       << unauthorized;
+            QTest::newRow("from a page" + of) << tokenLine() + "Origin: http://example.com\r\n"
+                                              << QByteArray("/hook/event") << size << forbidden;
+            QTest::newRow("health from a page" + of) << QByteArray("Origin: null\r\n") << QByteArray("/health") << size
+                                                     << forbidden;
+            QTest::newRow("two lengths" + of) << tokenLine() + "Content-Length: 2\r\n" << QByteArray("/hook/event")
+                                              << size << badRequest;
+            QTest::newRow("two lengths, no token" + of) << "Content-Length: " + QByteArray::number(size) + "\r\n"
+                                                        << QByteArray("/hook/event") << size << badRequest;
+        }
+    }
+    void refusedClientsGetTheirAnswer()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, path);
+        QFETCH(int, bodySize);
+        QFETCH(QByteArray, answer);
+        quint16 port = 0;
+        auto server = startedServer(&port);
+        QVERIFY(server);
+        // Far beyond the wait below: an answer that comes only at the deadline is no answer.
+        server->setRequestTimeout(600'000);
+
+        RawClient client(port);
+        QVERIFY(client.send("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "Content-Length: "
+                            + QByteArray::number(bodySize) + "\r\n\r\n" + QByteArray(bodySize, 'x')));
+        bool closed = false;
+        QCOMPARE(client.readAll(60000, &closed), answer);
+        QVERIFY(closed);
+        QVERIFY(stillServes(port));
+        deliver();
+        QVERIFY(m_events.isEmpty());
+        QVERIFY(m_held.isEmpty());
+    }
+
+    // A lingering connection whose client neither closes nor stops is closed
+    // after the linger time; what it sends meanwhile is dropped.
+    void closerEndsALingeringConnection()
+    {
+        int pair[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        HookCloser closer(std::chrono::milliseconds(300));
+        QVERIFY(closer.linger(pair[1]));
+        char byte;
+        QCOMPARE(::recv(pair[0], &byte, 1, 0), ssize_t(0)); // the write side is shut at once
+        const QByteArray chunk(4096, 'x');
+        bool gone = false;
+        const QDeadlineTimer limit(60000);
+        while (!gone && !limit.hasExpired()) {
+            const ssize_t sent = ::send(pair[0], chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            gone = sent < 0 && errno == EPIPE;
+            if (!gone)
+                QTest::qWait(20);
+        }
+        QVERIFY(gone);
+        ::close(pair[0]);
     }
 
     // Every descriptor handed over is closed, including those still waiting

@@ -1,6 +1,7 @@
 // The store's scan of the agents' configuration places reads and parses
 // files that can be tens of megabytes: it runs on a worker, one scan at a
-// time, and its result is applied on the GUI thread.
+// time, and its result is applied on the GUI thread. The process scan runs
+// the same way on a worker of its own, and quitting waits for both.
 #include "support/storefixture.h"
 
 #include <QSemaphore>
@@ -65,6 +66,127 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(store.routes().value(0).mcpCount, qint64(2), 60000);
         QCOMPARE(scans.load(), 2);
         QCOMPARE(mostAtOnce.load(), 1);
+    }
+
+    // Process scans asked for while one runs (the 4 s timer, a refresh
+    // button) fold into one follow-up; they never run side by side.
+    void processScansAskedMeanwhileFoldIntoOne()
+    {
+        StoreFixture f;
+        AppStoreEnvironment environment = f.environment();
+        QSemaphore started;
+        QSemaphore release;
+        std::atomic<int> scans = 0;
+        std::atomic<int> running = 0;
+        std::atomic<int> mostAtOnce = 0;
+        environment.scanProcesses = [&] {
+            mostAtOnce = std::max(mostAtOnce.load(), ++running);
+            const int n = ++scans;
+            started.release();
+            release.acquire();
+            --running;
+            ProcessScan scan;
+            scan.servers.append(DevServer{1000 + n, 3000 + n, "node", "Node", "/src/web", "1m"});
+            return scan;
+        };
+        AppStore store(environment);
+        store.refreshProcesses();
+        QVERIFY(started.tryAcquire(1, 60000));
+        for (int i = 0; i < 5; ++i)
+            store.refreshProcesses();
+        release.release(2);
+        QTRY_COMPARE_WITH_TIMEOUT(store.servers().value(0).port, qint64(3002), 60000);
+        QCOMPARE(scans.load(), 2);
+        QCOMPARE(mostAtOnce.load(), 1);
+    }
+
+    // A process scan stuck in /proc holds up neither the route scans nor the
+    // next process scan's request (it waits, folded, for the stuck one).
+    void stuckProcessScanDoesNotHoldUpRouteScans()
+    {
+        StoreFixture f;
+        AppStoreEnvironment environment = f.environment();
+        QSemaphore stuck;
+        QSemaphore release;
+        environment.scanProcesses = [&] {
+            stuck.release();
+            release.acquire();
+            return ProcessScan();
+        };
+        const QList<AgentRoutes> found{{AgentKind::codex, 1, {}}};
+        environment.scanRoutes = [&] { return found; };
+        AppStore store(environment);
+        store.refreshProcesses();
+        QVERIFY(stuck.tryAcquire(1, 60000));
+        store.refreshProcesses();
+        store.refreshRoutes();
+        QTRY_COMPARE_WITH_TIMEOUT(store.routes(), found, 60000);
+        release.release(2);
+    }
+
+    // Quitting drops the scans asked for and waits for those that run, so no
+    // scan is at work once it returns; a scan stuck past the wait is named
+    // as such, and nothing of the store starts a scan afterwards.
+    void quitWaitsForRunningScans()
+    {
+        StoreFixture f;
+        AppStoreEnvironment environment = f.environment();
+        QSemaphore started;
+        QSemaphore release;
+        std::atomic<int> processScans = 0;
+        std::atomic<int> routeScans = 0;
+        std::atomic<int> running = 0;
+        const auto slowly = [&](std::atomic<int> &count) {
+            ++running;
+            ++count;
+            started.release();
+            release.acquire();
+            QThread::msleep(200); // the rest of a slow scan
+            --running;
+        };
+        environment.scanProcesses = [&] {
+            slowly(processScans);
+            return ProcessScan();
+        };
+        environment.scanRoutes = [&] {
+            slowly(routeScans);
+            return QList<AgentRoutes>();
+        };
+        AppStore store(environment);
+        store.refreshProcesses();
+        store.refreshRoutes();
+        QVERIFY(started.tryAcquire(2, 60000));
+        store.refreshProcesses(); // follow-ups, dropped by the quit
+        store.refreshRoutes();
+        release.release(2);
+        const AppStore::QuitOutcome &outcome = store.quit();
+        QVERIFY(outcome.workersEnded);
+        QCOMPARE(running.load(), 0);
+        QCoreApplication::sendPostedEvents();
+        store.refreshProcesses();
+        store.refreshRoutes();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(processScans.load(), 1);
+        QCOMPARE(routeScans.load(), 1);
+        QVERIFY(outcome.unsaved.isEmpty());
+    }
+
+    void quitNamesAScanStuckPastTheWait()
+    {
+        StoreFixture f;
+        AppStoreEnvironment environment = f.environment();
+        QSemaphore stuck;
+        QSemaphore release;
+        environment.scanProcesses = [&] {
+            stuck.release();
+            release.acquire();
+            return ProcessScan();
+        };
+        AppStore store(environment);
+        store.refreshProcesses();
+        QVERIFY(stuck.tryAcquire(1, 60000));
+        QVERIFY(!store.quit().workersEnded);
+        release.release(); // the store waits for it when it goes
     }
 };
 

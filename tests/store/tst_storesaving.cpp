@@ -319,6 +319,34 @@ private slots:
         const QByteArray written = onDisk(saved.fileName); // before anything else can give the writer time
         QCOMPARE(written, saved.encoded(store));
     }
+
+    // Quitting while the write still fails loses the change, but not without
+    // a word: the quit names the file and the reason, and the old file stays whole.
+    void quitNamesWhatCouldNotBeSaved_data() { savedLists_data(); }
+    void quitNamesWhatCouldNotBeSaved()
+    {
+        QFETCH(int, list);
+        const SavedList &saved = storeLists().at(list);
+        StoreFixture f;
+        AppStore store(f.environment());
+        saved.change(store, 1);
+        store.flushSaves();
+        const QByteArray old = onDisk(saved.fileName);
+        QVERIFY(!old.isEmpty());
+        QList<std::pair<QString, QString>> unsaved;
+        {
+            FileSizeLimit limit;
+            QVERIFY(limit.isSet());
+            saved.change(store, 2);
+            unsaved = store.quit().unsaved;
+        }
+        QCOMPARE(unsaved.size(), 1);
+        QCOMPARE(unsaved.first().first, Storage::filePath(saved.fileName));
+        QVERIFY2(unsaved.first().second.startsWith("file too large"), qPrintable(unsaved.first().second));
+        QCOMPARE(onDisk(saved.fileName), old);
+        // Later calls give the same outcome, without trying again.
+        QCOMPARE(store.quit().unsaved, unsaved);
+    }
 };
 
 QTEST_MAIN(StoreSavingTest)
