@@ -4,6 +4,7 @@
 #include "store/appstore.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/previewlabel.h"
 #include "theme/slimscrollbar.h"
