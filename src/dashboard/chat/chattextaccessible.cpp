@@ -1,6 +1,7 @@
 #include "dashboard/chat/chattextaccessible.h"
 
 #include "dashboard/chat/chattext.h"
+#include "theme/accessiblefactory.h"
 #include "theme/leafaccessible.h"
 
 #include <QAccessibleWidget>
@@ -118,11 +119,14 @@ private:
     mutable QList<QAccessible::Id> m_links;
 };
 
-QAccessibleInterface *chatTextFactory(const QString &className, QObject *object)
+bool chatText(const QObject *object)
 {
-    if (className == QLatin1String("ChatText") && object && object->isWidgetType())
-        return new ChatTextInterface(static_cast<ChatText *>(object));
-    return nullptr;
+    return qobject_cast<const ChatText *>(object) != nullptr;
+}
+
+QAccessibleInterface *chatTextInterface(QObject *object)
+{
+    return new ChatTextInterface(static_cast<ChatText *>(object));
 }
 
 } // namespace
@@ -131,11 +135,7 @@ namespace ChatTextAccessible {
 
 void install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(chatTextFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<ChatTextInterface>(AccessibleFactory::Claimant::ownClass, chatText, chatTextInterface);
 }
 
 } // namespace ChatTextAccessible
