@@ -6,12 +6,14 @@
 #include "app/statusitem.h"
 #include "dashboard/dashboardview.h"
 #include "desktop/desktopactions.h"
+#include "desktop/x11windowcovers.h"
 #include "notch/notchcontroller.h"
 #include "platform/loginitem.h"
 #include "platform/userdefaults.h"
 #include "services/shell.h"
 #include "store/appstore.h"
 #include "store/dashpage.h"
+#include "theme/armingguard.h"
 #include "widgets/widgetmanager.h"
 
 #include <QAction>
@@ -72,6 +74,13 @@ void AppDelegate::startApp()
     if (m_started)
         return;
     m_started = true;
+
+    // Prompts a window of another program lay over are seen anew when it leaves.
+    auto *covers = new X11WindowCovers(this);
+    if (covers->isActive())
+        ArmingGuard::setWindowCovers(covers);
+    else
+        delete covers;
 
     m_notch = new NotchController(m_store, NotchViewFactory::standard(DesktopActions::system()), this);
     m_widgets = new WidgetManager(m_store, this);

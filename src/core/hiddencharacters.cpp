@@ -3,8 +3,21 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace HiddenCharacters {
+
+namespace {
+// Characters of no class above that still draw nothing where a preview
+// shows them, or move the pen back: the object replacement character (laid
+// out as an empty inline object with a negative advance) and blank symbols.
+// Sorted. The preview's tests lay out every assigned code point in its font
+// and fail on one that draws nothing and is not marked.
+constexpr char32_t kDrawNothing[] = {
+    0x2800, // BRAILLE PATTERN BLANK
+    0xFFFC, // OBJECT REPLACEMENT CHARACTER
+};
+} // namespace
 
 bool isMarked(char32_t c)
 {
@@ -15,9 +28,12 @@ bool isMarked(char32_t c)
     // Printable ASCII, the bulk of a command, needs no look-up.
     if (c < 0x7F)
         return false;
+    if (std::binary_search(std::begin(kDrawNothing), std::end(kDrawNothing), c))
+        return true;
     const int8_t type = u_charType(UChar32(c));
     return type == U_FORMAT_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR
-        || type == U_SURROGATE || u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+        || type == U_SPACE_SEPARATOR || type == U_SURROGATE || type == U_PRIVATE_USE_CHAR
+        || u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 QString mark(char32_t c)

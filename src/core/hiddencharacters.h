@@ -8,7 +8,12 @@
 // characters (bidi controls, zero widths, joiners, the byte order mark, tag
 // characters), every other default-ignorable code point (variation
 // selectors, the combining grapheme joiner, Hangul fillers, Mongolian
-// selectors), the line and paragraph separators and lone surrogates.
+// selectors), the line and paragraph separators, every space but U+0020
+// (a no-break space inside a word makes one word look like two), lone
+// surrogates, private-use characters (whatever a local font makes of them:
+// nothing, a mark of no width, a letter), and the few other characters that
+// draw nothing where a preview shows them (the object replacement
+// character, the blank braille pattern).
 namespace HiddenCharacters {
 
 // Whether the character shows as its mark (a line feed and a tab do not).

@@ -59,6 +59,12 @@ QWidget *PageFrame::firstFocus() const
     return m_header ? m_header->title() : const_cast<PageFrame *>(this);
 }
 
+void PageFrame::keepScrollBarRoom()
+{
+    if (m_scroll)
+        m_scroll->keepScrollBarRoom();
+}
+
 QWidget *PageFrame::content() const
 {
     return m_scroll ? m_scroll->content() : const_cast<PageFrame *>(this);

@@ -49,6 +49,9 @@ protected:
     void addSection(QWidget *section, Qt::Alignment alignment = {});
     // The widget sections are parented to.
     QWidget *content() const;
+    // A scrolling body keeps its scroll bar's room when it does not scroll:
+    // for pages whose rows must not move when the page grows or shrinks.
+    void keepScrollBarRoom();
     // Schedules refresh() on every emission of the signal.
     template<typename Sender, typename Signal>
     void watch(const Sender *sender, Signal signal)

@@ -7,6 +7,7 @@
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/focusorder.h"
 #include "theme/focusring.h"
 #include "theme/paintedparts.h"
 #include "theme/plainlabel.h"
@@ -350,6 +351,7 @@ void PageHeader::setRange(TimeRange current, const QList<TimeRange> &ranges)
         m_row->insertWidget(index, picker);
     }
     m_range = picker;
+    orderTabStops();
 }
 
 std::optional<TimeRange> PageHeader::range() const
@@ -368,6 +370,20 @@ void PageHeader::setTrailing(QWidget *trailing)
     m_trailing = trailing;
     if (trailing)
         m_row->addWidget(trailing);
+    orderTabStops();
+}
+
+void PageHeader::orderTabStops()
+{
+    // Made after the page's cards, they would come last in the Tab order:
+    // Tab goes on from the bell to what sits beside it.
+    QWidget *last = m_bell;
+    for (QWidget *next : {static_cast<QWidget *>(m_range), m_trailing}) {
+        if (!next)
+            continue;
+        QWidget::setTabOrder(last, next);
+        last = FocusOrder::lastStop(next);
+    }
 }
 
 QLineEdit *PageHeader::searchEdit() const

@@ -59,6 +59,7 @@ protected:
 
 private:
     void showDate();
+    void orderTabStops();
 
     AppStore &m_store;
     ClockFollow *m_clock;

@@ -37,3 +37,12 @@ void PageScroll::addWidget(QWidget *child, Qt::Alignment alignment)
     // Before the trailing stretch, which keeps short pages at the top.
     m_column->insertWidget(m_column->count() - 1, child, 0, alignment);
 }
+
+void PageScroll::keepScrollBarRoom()
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar *bar = verticalScrollBar();
+    const auto enable = [bar](int minimum, int maximum) { bar->setEnabled(maximum > minimum); };
+    connect(bar, &QScrollBar::rangeChanged, bar, enable);
+    enable(bar->minimum(), bar->maximum());
+}

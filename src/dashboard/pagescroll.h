@@ -20,6 +20,9 @@ public:
     // column's full width; Qt::AlignLeft keeps it at its own width.
     void addWidget(QWidget *child, Qt::Alignment alignment = {});
     QWidget *content() const { return widget(); }
+    // The vertical scroll bar keeps its room when there is nothing to scroll
+    // (showing nothing there), so the page's width never changes with its height.
+    void keepScrollBarRoom();
 
 private:
     QVBoxLayout *m_column;

@@ -188,8 +188,11 @@ void Sidebar::refresh()
             item->setHovering(false);
         item->setBadge(SidebarFigures::badge(item->page(), counts), SidebarFigures::rowName(item->page(), counts));
     }
-    // Below the window's minimum height the list scrolls: a newly chosen row comes into sight.
-    if (std::exchange(m_selectedPage, current) != current)
+    // Below the window's minimum height the list scrolls: a newly chosen row
+    // comes into sight. Not before the list is first laid out on screen: the
+    // scroll area's view is then still its default size, and the list would
+    // open scrolled, its top heading cut.
+    if (std::exchange(m_selectedPage, current) != current && m_scroll->isVisible())
         if (SidebarItem *item = m_items.value(current))
             m_scroll->ensureWidgetVisible(item, 0, 0);
     const QString userName = m_store.settings().userName;

@@ -33,6 +33,13 @@ QString oneLineCut(const QString &text, int length)
     return TextUtil::truncated(TextUtil::oneLine(text), length);
 }
 
+// A prompt's summary in an activity line: its short form (blank runs and
+// hidden characters marked and folded as a prompt shows them), cut.
+QString promptDetail(const PermissionRequest &request)
+{
+    return TextUtil::truncated(CommandPreview(request.summary, noticeLines, detailLength).text(), detailLength);
+}
+
 bool finishedTurn(SessionStatus previous, SessionStatus current)
 {
     return previous == SessionStatus::working
@@ -100,7 +107,7 @@ ActivityItem waiting(const QString &folderName, const QString &message, Date now
 ActivityItem permissionNeeded(const PermissionRequest &request, Date now)
 {
     return line(now, AgentKind::claude, QString::fromUtf8("Permission needed · ") + folderOf(request),
-                TextUtil::truncated(request.summary, detailLength), request.toolName, ActivityItem::Tone::warn);
+                promptDetail(request), request.toolName, ActivityItem::Tone::warn);
 }
 
 ActivityItem decided(const PermissionRequest &request, PermissionDecision decision, Date now)
@@ -108,7 +115,7 @@ ActivityItem decided(const PermissionRequest &request, PermissionDecision decisi
     const bool denied = decision == PermissionDecision::deny;
     return line(now, AgentKind::claude,
                 QString::fromUtf8(denied ? "Denied · " : "Allowed · ") + folderOf(request),
-                TextUtil::truncated(request.summary, detailLength), request.toolName,
+                promptDetail(request), request.toolName,
                 denied ? ActivityItem::Tone::bad : ActivityItem::Tone::good);
 }
 
@@ -121,7 +128,8 @@ Notice permissionNotice(const PermissionRequest &request)
     QString body = preview.text();
     if (const QString note = CommandPreview::note(preview.leftOut()); !note.isEmpty())
         body += u'\n' + note;
-    return {TextUtil::oneLineOfAnyBreak(TextUtil::lastPathComponent(request.cwd)) + QLatin1String(" needs permission"),
+    return {SessionTexts::visibleMarks(TextUtil::oneLineOfAnyBreak(TextUtil::lastPathComponent(request.cwd)))
+                + QLatin1String(" needs permission"),
             body};
 }
 

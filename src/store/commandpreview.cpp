@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/hiddencharacters.h"
+#include "core/textutil.h"
 #include "store/sessiontexts.h"
 
 #include <algorithm>
@@ -130,11 +131,11 @@ CommandPreview::CommandPreview(const QString &command, const LineFeeds &feeds, i
             }
             const qsizetype budget = lineCharacters - (m_text.size() - lineStart);
             if (isBlank(command.at(i))) {
-                const qsizetype blanks = blankEnd(command, i, end);
+                qsizetype blanks = blankEnd(command, i, end);
                 if (blanks - i >= kBlankRun)
                     add(blankMark(QStringView(command).sliced(i, blanks - i)), 0, false, true);
                 else
-                    add(command.mid(i, std::min(blanks - i, budget)), std::min(blanks - i, budget), true);
+                    blanks = addShortBlanks(command, i, blanks, lineStart + lineCharacters);
                 i = blanks;
                 continue;
             }
@@ -199,6 +200,58 @@ CommandPreview CommandPreview::ofPrompt(const PermissionRequest &request, int ma
     const QString text = SessionTexts::permissionText(request);
     return request.textLineFeeds ? CommandPreview(text, *request.textLineFeeds, maxLines, lineCharacters)
                                  : CommandPreview(text, maxLines, lineCharacters);
+}
+
+qsizetype CommandPreview::addShortBlanks(const QString &command, qsizetype from, qsizetype to, qsizetype textEnd)
+{
+    // Spaces and tabs show as themselves; any other space (a no-break space
+    // inside a word looks like two words) as its code point.
+    qsizetype i = from;
+    while (i < to && m_text.size() < textEnd) {
+        qsizetype hidden = i;
+        while (hidden < to && HiddenCharacters::isMarked(command.at(hidden).unicode()))
+            ++hidden;
+        if (hidden - i >= kHiddenRun) {
+            add(hiddenMark(command.mid(i, hidden - i), hidden - i), 0, false, true);
+            i = hidden;
+            continue;
+        }
+        if (hidden > i) {
+            add(HiddenCharacters::mark(command.at(i).unicode()), 1, false, true);
+            ++i;
+            continue;
+        }
+        qsizetype plain = i;
+        while (plain < to && plain - i < textEnd - m_text.size() && !HiddenCharacters::isMarked(command.at(plain).unicode()))
+            ++plain;
+        add(command.mid(i, plain - i), plain - i, true);
+        i = plain;
+    }
+    return i;
+}
+
+QString CommandPreview::excerpt(const QString &command)
+{
+    return CommandPreview(command, kExcerptLines, kExcerptCharacters).excerpt();
+}
+
+QString CommandPreview::excerptOfPrompt(const PermissionRequest &request)
+{
+    return ofPrompt(request, kExcerptLines, kExcerptCharacters).excerpt();
+}
+
+QString CommandPreview::excerpt() const
+{
+    qsizetype shown = std::min(m_text.size(), kExcerptCharacters);
+    for (const HiddenCharacters::Span &mark : m_marks) {
+        if (mark.start < shown && shown < mark.start + mark.length)
+            shown = mark.start;
+    }
+    shown = TextUtil::wholeEnd(m_text, shown);
+    QString text = m_text.first(shown);
+    if (const QString leftOutNote = note(leftOut(shown)); !leftOutNote.isEmpty())
+        text += u'\n' + leftOutNote;
+    return text;
 }
 
 void CommandPreview::add(const QString &text, qsizetype shown, bool literal, bool mark)

@@ -60,7 +60,21 @@ public:
     // nothing is left out.
     static QString note(LeftOut leftOut);
 
+    // The same short form, longer, with its note on a line of its own: what a
+    // tooltip or a screen reader's description holds of a command (all of it,
+    // marked, when it fits). Bounded inside a tooltip's excerpt (with room
+    // for the isolates around right-to-left runs), so nothing of it is cut
+    // again; never a raw head that hides the tail behind blanks or hidden
+    // characters.
+    static constexpr int kExcerptLines = 24;
+    static constexpr qsizetype kExcerptCharacters = 1200;
+    static QString excerpt(const QString &command);
+    static QString excerptOfPrompt(const PermissionRequest &request);
+
 private:
+    // The first kExcerptCharacters of text() (never half a mark), and the note.
+    QString excerpt() const;
+
     // A stretch of the preview text and what of the command it shows.
     struct Piece
     {
@@ -72,6 +86,9 @@ private:
         qsizetype folded = 0; // empty lines it stands for
     };
     void add(const QString &text, qsizetype shown, bool literal, bool mark = false);
+    // A run of blanks too short to fold, from `from` to `to` of the command,
+    // while the preview text is shorter than textEnd; where it stopped.
+    qsizetype addShortBlanks(const QString &command, qsizetype from, qsizetype to, qsizetype textEnd);
 
     QString m_text;
     std::vector<Piece> m_pieces;

@@ -19,13 +19,35 @@ namespace {
 
 const QLatin1String defaultToolName("Tool");
 
+const QLatin1String shellToolName("Bash");
+
+// The whole input of a tool call: "mcp__x__exec {"command":"ls","script":"…"}".
+QString wholeInput(const QString &toolName, const QJsonObject &input)
+{
+    return toolName + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact));
+}
+
+// "$ " and the command, for the shell tool and for an input that holds
+// nothing but a command. Another tool's input with members besides its
+// command is more than the command: a prompt shows it whole, and a rule
+// covers all of it.
+std::optional<QString> shellCommand(const QString &toolName, const QJsonObject &input)
+{
+    const auto command = stringMember(input, QLatin1String("command"));
+    if (!command || (toolName != shellToolName && input.size() > 1))
+        return std::nullopt;
+    return QLatin1String("$ ") + *command;
+}
+
 // The part of a tool call an always-allow rule must match in full: the whole
-// command, path, pattern, description or address; for any other tool its whole
-// input.
+// command, path, pattern, description or address; for any other tool, and for
+// a command that comes with more, its whole input.
 QString identifyingInput(const QString &toolName, const QJsonObject &input)
 {
-    if (const auto command = stringMember(input, QLatin1String("command")))
-        return QLatin1String("$ ") + *command;
+    if (const auto command = shellCommand(toolName, input))
+        return *command;
+    if (input.contains(QLatin1String("command")))
+        return wholeInput(toolName, input);
     for (const char *key : {"file_path", "pattern", "url"}) {
         if (const auto value = stringMember(input, QLatin1String(key)))
             return toolName + QLatin1Char(' ') + *value;
@@ -34,7 +56,7 @@ QString identifyingInput(const QString &toolName, const QJsonObject &input)
         return toolName + QString::fromUtf8(" · ") + *description;
     if (input.isEmpty())
         return toolName;
-    return toolName + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact));
+    return wholeInput(toolName, input);
 }
 
 } // namespace
@@ -115,11 +137,13 @@ PermissionRequest readPermission(const QJsonObject &payload, Date now)
     request.cwd = stringMember(payload, QLatin1String("cwd")).value_or(QString());
     request.toolName = stringMember(payload, QLatin1String("tool_name")).value_or(defaultToolName);
     const QJsonObject input = toolInput(payload);
-    if (const auto command = stringMember(input, QLatin1String("command")))
-        request.summary = QLatin1String("$ ") + *command;
+    request.identifyingText = identifyingInput(request.toolName, input);
+    if (const auto command = shellCommand(request.toolName, input))
+        request.summary = *command;
+    else if (input.contains(QLatin1String("command")))
+        request.summary = request.identifyingText; // never the command alone
     else
         request.summary = describeTool(request.toolName, input);
-    request.identifyingText = identifyingInput(request.toolName, input);
     request.textLineFeeds = LineFeeds::of(SessionTexts::permissionText(request));
     request.receivedAt = now;
     return request;

@@ -32,9 +32,9 @@ QString groupName(const PermissionRequest &request, const QString &preview)
     return QStringLiteral("Permission: ") + parts.join(QStringLiteral(", "));
 }
 
-QString wholeText(const PermissionRequest &request)
+QString description(const PermissionRequest &request)
 {
-    return TextUtil::withoutIsolates(SessionTexts::visibleMarks(SessionTexts::permissionText(request)));
+    return TextUtil::withoutIsolates(CommandPreview::excerptOfPrompt(request));
 }
 
 } // namespace PromptSpeech

@@ -9,6 +9,16 @@ QString numberRejected(const QString &field, double low, double high, const QLoc
              locale.toString(high, 'f', QLocale::FloatingPointShortest));
 }
 
+QString numberClamped(const QString &field, double stored, double low, double high, const QLocale &locale)
+{
+    const QString value = locale.toString(stored, 'f', QLocale::FloatingPointShortest);
+    if (stored >= high)
+        return QStringLiteral("%1: set to %2, the largest allowed").arg(field, value);
+    if (stored <= low)
+        return QStringLiteral("%1: set to %2, the smallest allowed").arg(field, value);
+    return QStringLiteral("%1: set to %2").arg(field, value);
+}
+
 QString hooksExplanation(qint64 port)
 {
     return QStringLiteral("Hooks let Tarnwick see tool calls live and answer permission prompts from the notch. "

@@ -9,6 +9,11 @@ namespace SettingsTexts {
 // Why a settings field went back to the stored value: "Monthly budget ($):
 // enter a number from 0 to 100" (the bounds in the locale's digits).
 QString numberRejected(const QString &field, double low, double high, const QLocale &locale = QLocale());
+// Why a settings field shows another number than the one typed, which was
+// saved as the nearest allowed: "Limit warning (%): set to 100, the largest
+// allowed" (or the smallest).
+QString numberClamped(const QString &field, double stored, double low, double high,
+                      const QLocale &locale = QLocale());
 
 // What connecting the hooks does, ending in the address they talk to.
 QString hooksExplanation(qint64 port);

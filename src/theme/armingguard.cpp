@@ -2,12 +2,14 @@
 
 #include "theme/dimming.h"
 #include "theme/keygestures.h"
+#include "theme/windowcovers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QSet>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -26,6 +28,12 @@ ArmingGuard::Clock &standInClock()
 bool isActivatingKey(int key)
 {
     return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QPointer<WindowCovers> &windowCovers()
+{
+    static QPointer<WindowCovers> covers;
+    return covers;
 }
 
 // The keys that activate buttons, as pressed and let go anywhere in the application.
@@ -139,6 +147,16 @@ qint64 ArmingGuard::now()
     return steady.elapsed();
 }
 
+void ArmingGuard::setWindowCovers(WindowCovers *covers)
+{
+    QPointer<WindowCovers> &current = windowCovers();
+    if (current)
+        QObject::disconnect(current, &WindowCovers::changed, nullptr, nullptr);
+    current = covers;
+    if (covers)
+        QObject::connect(covers, &WindowCovers::changed, covers, &ArmingGuard::checkAllCovered);
+}
+
 void ArmingGuard::guard(QWidget *button)
 {
     m_buttons.append(button);
@@ -146,12 +164,6 @@ void ArmingGuard::guard(QWidget *button)
     button->setProperty(kGuardProperty, QVariant::fromValue<QObject *>(this));
     if (m_dimmed)
         dim(button, true);
-}
-
-void ArmingGuard::disarm()
-{
-    unseen();
-    m_watched->update();
 }
 
 bool ArmingGuard::isArmed() const
@@ -214,6 +226,36 @@ void ArmingGuard::shownAt(const Placement &place)
     m_shownAt = now();
     setDisarmed();
     m_timer->start(kArmingMs);
+    checkCovered(); // drawn under another window, it is not seen yet
+}
+
+void ArmingGuard::checkAllCovered()
+{
+    const QSet<ArmingGuard *> guards = shownGuards();
+    for (ArmingGuard *guard : guards)
+        guard->checkCovered();
+}
+
+void ArmingGuard::checkCovered()
+{
+    m_covered = false;
+    WindowCovers *covers = windowCovers();
+    QWindow *handle = m_shown && m_shown->window ? m_shown->window->windowHandle() : nullptr;
+    if (!covers || !handle || !m_shownAt)
+        return;
+    const auto cover = covers->lastCover(handle, m_shown->visible.boundingRect());
+    if (!cover)
+        return;
+    m_covered = cover->now;
+    const qint64 uncoveredAt = cover->now ? now() : cover->endedAt;
+    if (!m_covered && uncoveredAt <= *m_shownAt)
+        return; // uncovered before the frame that showed it here, or already seen to
+    m_shownAt = uncoveredAt;
+    setDisarmed();
+    if (m_covered)
+        m_timer->stop(); // its time starts when the window over it leaves
+    else
+        m_timer->start(int(std::clamp<qint64>(uncoveredAt + kArmingMs - now(), 0, kArmingMs)));
 }
 
 void ArmingGuard::unseen()
@@ -221,6 +263,7 @@ void ArmingGuard::unseen()
     shownGuards().remove(this);
     m_shown.reset();
     m_shownAt.reset();
+    m_covered = false;
     m_timer->stop();
     setDisarmed();
 }
@@ -233,6 +276,9 @@ bool ArmingGuard::mayAnswer()
         m_watched->update();
         return false;
     }
+    checkCovered();
+    if (m_covered)
+        return false;
     if (!m_disarmed)
         return true;
     if (now() - *m_shownAt < kArmingMs)
@@ -265,6 +311,9 @@ void ArmingGuard::armWhenDue()
 {
     if (!m_disarmed || !m_shownAt)
         return;
+    checkCovered();
+    if (m_covered)
+        return; // the window over it leaving starts its time
     const qint64 left = *m_shownAt + kArmingMs - now();
     if (left > 0)
         m_timer->start(int(std::min<qint64>(left, kArmingMs)));

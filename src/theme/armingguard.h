@@ -11,6 +11,7 @@
 class QKeyEvent;
 class QTimer;
 class QWidget;
+class WindowCovers;
 
 // Keeps an answer from being given to something the user has not seen. The
 // card (or row) it watches is disarmed for the arming time from the first
@@ -25,7 +26,9 @@ class QWidget;
 //
 // The guard tells a frame from a picture taken of the card (grab, render) by
 // the card being visible in an exposed window, and checks at each press that
-// the card still lies where it was last drawn.
+// the card still lies where it was last drawn. Another program's window that
+// lay over the card hid it without a frame to tell: the desktop says so
+// (setWindowCovers), and the card's time starts when that window left it.
 class ArmingGuard : public QObject
 {
     Q_OBJECT
@@ -40,8 +43,6 @@ public:
 
     // Presses and activating keys on button go through the guard.
     void guard(QWidget *button);
-    // Forgets where the card was shown: the next frame starts its arming time anew.
-    void disarm();
     bool isArmed() const;
     // When a frame first showed the card where it is (none: not shown there yet).
     std::optional<qint64> shownSince() const { return m_shownAt; }
@@ -54,8 +55,11 @@ public:
 
     // The clock of every guard (tests stand in their own; empty: the steady clock).
     static void setClock(Clock clock);
+    static qint64 now();
     // Each card a frame showed that no longer lies there is seen anew by the next frame.
     static void checkShownPlaces();
+    // What the desktop knows of windows lying over ours (none: nothing; not owned).
+    static void setWindowCovers(WindowCovers *covers);
 
 signals:
     void armedChanged(bool armed);
@@ -81,6 +85,10 @@ private:
     Placement placement() const;
     bool isOnScreen() const;
     void shownAt(const Placement &place);
+    // A window that lay over the card since it was shown: its time starts
+    // anew when that window left (and not while one lies over it).
+    void checkCovered();
+    static void checkAllCovered();
     void unseen();
     bool takesKey(const QKeyEvent &event);
     void armWhenDue();
@@ -88,7 +96,6 @@ private:
     void setDisarmed();
     void setDimmed(bool dimmed);
     static void dim(QWidget *button, bool dimmed);
-    static qint64 now();
 
     QWidget *m_watched;
     QList<QWidget *> m_buttons; // children of the watched widget, gone with it
@@ -97,4 +104,5 @@ private:
     std::optional<qint64> m_shownAt;   // when it was first shown there
     bool m_disarmed = true;            // until shown
     bool m_dimmed = true;
+    bool m_covered = false;            // another window lies over it now
 };

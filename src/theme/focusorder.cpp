@@ -25,10 +25,15 @@ QList<QWidget *> stops(QWidget *area)
 
 QWidget *lastStop(QWidget *area)
 {
+    // Widgets Tab never stops at may lie in between (a status line made
+    // beside the area): the area's stops end at the first other stop.
     QWidget *last = area;
-    for (QWidget *at = area->nextInFocusChain(); at && at != area && area->isAncestorOf(at); at = at->nextInFocusChain()) {
-        if (at->focusPolicy() & Qt::TabFocus)
-            last = at;
+    for (QWidget *at = area->nextInFocusChain(); at && at != area; at = at->nextInFocusChain()) {
+        if (!(at->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!area->isAncestorOf(at))
+            break;
+        last = at;
     }
     return last;
 }

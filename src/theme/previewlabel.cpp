@@ -1,8 +1,10 @@
 #include "theme/previewlabel.h"
 
+#include "core/textutil.h"
 #include "store/commandpreview.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
 #include "theme/previewcut.h"
 
 #include <QBoxLayout>
@@ -54,6 +56,26 @@ PreviewLabel::PreviewLabel(std::unique_ptr<const CommandPreview> preview, int ma
 }
 
 PreviewLabel::~PreviewLabel() = default;
+
+namespace {
+QString excerptTip(const QString &excerpt)
+{
+    QStringList lines = excerpt.split(u'\n');
+    for (QString &line : lines)
+        line = TextUtil::rightToLeftIsolated(line);
+    return OutsideText::toolTip(lines.join(u'\n'));
+}
+} // namespace
+
+QString PreviewLabel::toolTip(const QString &command)
+{
+    return excerptTip(CommandPreview::excerpt(command));
+}
+
+QString PreviewLabel::toolTip(const PermissionRequest &request)
+{
+    return excerptTip(CommandPreview::excerptOfPrompt(request));
+}
 
 void PreviewLabel::setFonts(const QFont &text, const QFont &note)
 {

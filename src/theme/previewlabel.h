@@ -22,6 +22,12 @@ public:
     PreviewLabel(const PermissionRequest &request, int maxLines, Qt::Orientation noteSide, QWidget *parent = nullptr);
     ~PreviewLabel() override;
 
+    // The tooltip of a command (or of any text an answer applies to): its
+    // excerpt, marked and folded as the preview is, with the note of what it
+    // leaves out, laid out left to right as the preview is.
+    static QString toolTip(const QString &command);
+    static QString toolTip(const PermissionRequest &request);
+
     ElidedLabel *textLabel() const { return m_text; }
     QLabel *noteLabel() const { return m_note; }
     void setFonts(const QFont &text, const QFont &note);

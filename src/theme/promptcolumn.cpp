@@ -178,9 +178,11 @@ void PromptColumn::answeredHere(QWidget *row)
 
 void PromptColumn::adopt(QWidget *row)
 {
-    // The row as a whole takes the focus when the one before it is answered.
-    if (row->focusPolicy() == Qt::NoFocus)
-        row->setFocusPolicy(Qt::ClickFocus);
+    // The row as a whole takes the focus when the one before it is answered:
+    // the column gives it (a widget takes the focus it is given whatever its
+    // policy). A row given no policy of its own takes none by a click, so a
+    // click on its answer leaves the focus where it was rather than lend it
+    // for a moment to a row that then goes.
     if (row->parentWidget() != this)
         row->setParent(this);
     row->installEventFilter(this);
@@ -214,11 +216,14 @@ QWidget *PromptColumn::rowOf(QWidget *widget) const
     return nullptr;
 }
 
-QWidget *PromptColumn::userRow() const
+QList<QWidget *> PromptColumn::userRows() const
 {
-    if (QWidget *focused = rowOf(QApplication::focusWidget()))
-        return focused;
-    return m_answered && m_rows.contains(m_answered.data()) ? m_answered.data() : nullptr;
+    QList<QWidget *> rows;
+    if (m_answered && m_rows.contains(m_answered.data()))
+        rows.append(m_answered.data());
+    if (QWidget *focused = rowOf(QApplication::focusWidget()); focused && focused != m_answered)
+        rows.append(focused);
+    return rows;
 }
 
 bool PromptColumn::focusNextPrevChild(bool next)
@@ -228,7 +233,13 @@ bool PromptColumn::focusNextPrevChild(bool next)
     QWidget *focused = QApplication::focusWidget();
     if (focused && !focused->isEnabled()) {
         if (QWidget *row = rowOf(focused)) {
-            row->setFocus(Qt::TabFocusReason);
+            // The row is answered and goes: the focus goes now where it
+            // would then, not first to the row (a screen reader would be
+            // told of it as it goes). Its place is kept in view when it leaves.
+            QSet<const QWidget *> staying(m_rows.cbegin(), m_rows.cend());
+            staying.remove(row);
+            passFocus(row, staying);
+            m_answered = row;
             return true;
         }
     }
@@ -239,6 +250,11 @@ void PromptColumn::handOver(QWidget *leaving, const QSet<const QWidget *> &stayi
 {
     keepInView(leaving);
     m_answered = nullptr;
+    passFocus(leaving, staying);
+}
+
+void PromptColumn::passFocus(QWidget *leaving, const QSet<const QWidget *> &staying)
+{
     QWidget *focused = QApplication::focusWidget();
     if (rowOf(focused) != leaving)
         return;

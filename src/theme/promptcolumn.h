@@ -29,13 +29,16 @@
 // The column keeps the keyboard and the view with the user:
 // - the rows stand in the Tab order where they stand on screen, after the
 //   Tab stop that comes before the column;
-// - an answer that disables the focused button leaves the focus on its row
-//   (Qt would pass it on to the next prompt's answer);
+// - an answer that disables the focused button hands the focus on at once,
+//   as below (Qt would pass it on to the next prompt's answer);
 // - when the row the user was at (the focus in it, or answered here) leaves,
 //   the focus goes to the row that takes its place, as a whole (else the
 //   row before it, else the next Tab stop after the column), and when that
 //   row's top was above the view, the view goes up to where it began, where
-//   the next row now stands.
+//   the next row now stands;
+// - a click on an answer moves the focus to no row (unless the row asks for
+//   click focus itself): the focus stays where it was, or, when it was in
+//   the answered row, goes straight on as above.
 class PromptColumn : public QWidget
 {
     Q_OBJECT
@@ -50,13 +53,15 @@ public:
               Update update = {})
     {
         SliceBudget slice;
-        if (QWidget *leaving = userRow()) {
+        if (const QList<QWidget *> users = userRows(); !users.isEmpty()) {
             QSet<const QWidget *> staying;
             staying.reserve(requests.size());
             for (const PermissionRequest &request : requests)
                 staying.insert(rows.value(request.id));
-            if (!staying.contains(leaving))
-                handOver(leaving, staying);
+            for (QWidget *leaving : users) {
+                if (!staying.contains(leaving))
+                    handOver(leaving, staying);
+            }
         }
         m_made.clear();
         const QList<Row *> ordered = KeyedRows::sync(
@@ -116,10 +121,13 @@ private:
     int columnHeight(int width) const;
     // The widest of the rows' sizes as last measured (their hint, their least).
     int widest(QSize (RowHeights::*size)(const QWidget *) const) const;
-    // The row holding the focus, else the one answered here, if still listed.
-    QWidget *userRow() const;
+    // The row answered here, if still listed, and the row holding the focus.
+    QList<QWidget *> userRows() const;
     QWidget *rowOf(QWidget *widget) const;
     void handOver(QWidget *leaving, const QSet<const QWidget *> &staying);
+    // The focus in the leaving row goes to the row that takes its place (as
+    // a whole), else the row before it, else the next Tab stop after the column.
+    void passFocus(QWidget *leaving, const QSet<const QWidget *> &staying);
     void keepInView(QWidget *leaving);
     void placeInTabOrder();
     QWidget *tabStopBefore() const;

@@ -17,5 +17,7 @@ void makeSlim(QScrollBar *bar, bool onDark)
         " margin: 1px 0; }"
         "QScrollBar::handle:horizontal:hover, QScrollBar::handle:horizontal:pressed { background: rgba(%2); }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }").arg(rest, hover));
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+        // A bar kept on a page that does not scroll holds its room and shows nothing.
+        "QScrollBar::handle:disabled { background: transparent; }").arg(rest, hover));
 }

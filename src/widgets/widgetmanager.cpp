@@ -70,7 +70,7 @@ void WidgetManager::open(const QUuid &id, int index)
         const QPoint saved(qRound(*spec->x), qRound(*spec->y));
         panel->placeBottomLeft(WidgetPlacement::visibleBottomLeft(saved, panel->size(), screens));
     } else if (QScreen *primary = QGuiApplication::primaryScreen()) {
-        panel->placeBottomLeft(WidgetPlacement::defaultBottomLeft(primary->availableGeometry(), index));
+        panel->placeBottomLeft(WidgetPlacement::defaultBottomLeft(primary->availableGeometry(), index, panel->size()));
     }
 
     connect(panel, &WidgetPanel::dragFinished, this, [this, id](QPoint corner) { saveDrag(id, corner); });

@@ -2,10 +2,13 @@
 
 #include "desktop/x11overlay.h"
 #include "theme/darktooltips.h"
+#include "widgets/widgetplacement.h"
 #include "widgets/widgetview.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -58,7 +61,23 @@ QPoint WidgetPanel::bottomLeft() const
 void WidgetPanel::placeBottomLeft(const QPoint &point)
 {
     m_anchor = point;
-    move(point.x(), point.y() - frameGeometry().height());
+    // A card grown taller than the room above its corner moves down onto the
+    // screen, and back to its corner when it shrinks again.
+    QList<QRect> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QSize size = frameGeometry().size();
+    const QPoint shown = WidgetPlacement::visibleBottomLeft(point, size, screens);
+    move(shown.x(), shown.y() - size.height());
+}
+
+void WidgetPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The window follows the card's size after the card has changed: the
+    // corner is kept, or the card kept on the screen, at the new size.
+    if (!m_systemMove && !m_manualMove)
+        placeBottomLeft(m_anchor);
 }
 
 void WidgetPanel::showEvent(QShowEvent *event)

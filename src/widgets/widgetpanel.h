@@ -25,7 +25,8 @@ public:
     WidgetView *view() const { return m_view; }
     // Places the bottom-left corner of the window's frame at point (screen
     // coordinates, y down); the corner stays there when the card's height
-    // changes.
+    // changes, as long as the screens show the whole card there (else the
+    // card moves wholly onto a screen).
     void placeBottomLeft(const QPoint &point);
     // The frame's bottom-left corner where the window shows now.
     QPoint bottomLeft() const;
@@ -39,6 +40,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fitToCard();

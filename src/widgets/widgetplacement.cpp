@@ -16,6 +16,11 @@ QPoint defaultBottomLeft(const QRect &available, int index)
     return {available.x() + available.width() - kFromRight, available.y() + kFromTop + kSlotStep * index};
 }
 
+QPoint defaultBottomLeft(const QRect &available, int index, const QSize &size)
+{
+    return visibleBottomLeft(defaultBottomLeft(available, index), size, {available});
+}
+
 QPoint visibleBottomLeft(const QPoint &saved, const QSize &size, const QList<QRect> &screens)
 {
     const QRect frame(QPoint(saved.x(), saved.y() - size.height()), size);

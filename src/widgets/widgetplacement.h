@@ -13,6 +13,12 @@ namespace WidgetPlacement {
 // right-hand side of the screen's available area.
 QPoint defaultBottomLeft(const QRect &available, int index);
 
+// Where a window of size opens in the default slot at index: at the slot's
+// corner when the available area shows all of it there, otherwise moved
+// wholly onto it (a tall window below the top edge, a low slot above the
+// bottom), as a saved place is.
+QPoint defaultBottomLeft(const QRect &available, int index, const QSize &size);
+
 // Where a window of size saved at this corner opens: as saved when the screens
 // show all of it, otherwise moved wholly onto the screen that shows most of it,
 // or the nearest one (a monitor was unplugged or is smaller). The saved corner

@@ -187,6 +187,89 @@ private slots:
         QVERIFY(app.isRunning());
     }
 
+    // A click on a Sessions row's Allow, the focus in the Search field: the
+    // prompt is allowed, and a screen reader hears of no focus on the way,
+    // neither on the row that goes nor on its answer; the focus stays where
+    // it was.
+    void aClickedAnswerMovesNoFocus()
+    {
+        AccessibleTree tree;
+        ACCESSIBLETREE_START(tree, *m_box);
+        QVERIFY(tree.listen());
+        const quint16 port = freeHookPort();
+        writeHookSettings(*m_box, port);
+        AppProcess &app = m_box->launch({"-page", "Sessions"}, tree.environment());
+        QVERIFY(app.waitForStarted());
+        const QString token = waitForHookListener(*m_box, port);
+        QVERIFY2(!token.isEmpty(), "the hook listener did not come up");
+        const auto dashboard = m_box->display().waitForWindow("Tarnwick", 60000);
+        QVERIFY(dashboard);
+        std::vector<std::unique_ptr<WaitingHook>> hooks;
+        for (int i = 1; i <= 3; ++i)
+            hooks.push_back(std::make_unique<WaitingHook>(
+                port, bashPrompt(QStringLiteral("make target-%1").arg(i), QStringLiteral("click-%1").arg(i)), token));
+        // The first button named `name` after the row of `make target-<i>`.
+        const auto answerOf = [&](int i, const QString &name) {
+            std::optional<AccessibleNode> found;
+            bool past = false;
+            tree.visit("Tarnwick", [&](const AccessibleNode &node) {
+                if (node.name.contains(QStringLiteral("make target-%1").arg(i)))
+                    past = true;
+                else if (past && node.role == "push button" && node.name == name)
+                    found = node;
+                return found.has_value();
+            });
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answerOf(3, "Allow").has_value(), 60000);
+
+        const auto search = tree.waitFor("Tarnwick", [](const AccessibleNode &n) {
+            return n.role == "text" && n.name == "Search";
+        });
+        QVERIFY2(search, "no Search field");
+        QVERIFY(m_box->display().focus(dashboard->id));
+        QVERIFY(tree.doAction(*search, "SetFocus"));
+        QTRY_VERIFY_WITH_TIMEOUT(tree.focused("Tarnwick") && tree.focused("Tarnwick")->path == search->path, 60000);
+        tree.clearEvents();
+
+        // A row that came a moment ago takes no answer yet: click until it does.
+        const auto allow = answerOf(1, "Allow");
+        QVERIFY(allow);
+        const bool answered = QTest::qWaitFor([&] {
+            m_box->display().click(allow->extents.center());
+            return QTest::qWaitFor([&] { return hooks.front()->answered(); }, 2000);
+        }, 60000);
+        QVERIFY2(answered, "the click on Allow did not answer");
+        QCOMPARE(hooks.front()->body(), AppHooks::allowBody);
+        QTRY_VERIFY_WITH_TIMEOUT(!tree.visit("Tarnwick",
+                                             [](const AccessibleNode &n) {
+                                                 return n.name.contains(QStringLiteral("make target-1"));
+                                             }),
+                                 60000);
+        // The focus moves, if at all, before the row leaves.
+        const auto focused = tree.focused("Tarnwick");
+        QVERIFY2(focused && focused->path == search->path,
+                 qPrintable("the focus went to " + (focused ? focused->role + " " + focused->name : QString("nothing"))));
+        m_box->keepScreenshot("clicked-answer");
+
+        // A focus given afterwards: every event sent before it has come.
+        const auto deny = answerOf(2, "Deny");
+        QVERIFY(deny);
+        QVERIFY(tree.doAction(*deny, "SetFocus"));
+        QVERIFY(tree.waitForEvent([&](const AccessibleEvent &e) {
+            return e.member == "StateChanged" && e.detail == "focused" && e.detail1 == 1 && e.path == deny->path;
+        }));
+        for (const AccessibleEvent &event : tree.events()) {
+            if (event.path == deny->path)
+                break;
+            const bool focus = event.member == "Focus" || (event.member == "StateChanged" && event.detail == "focused"
+                                                           && event.detail1 == 1);
+            QVERIFY2(!focus || event.path == search->path,
+                     qPrintable("a screen reader was told of the focus on " + event.role + " " + event.name));
+        }
+        QVERIFY(app.isRunning());
+    }
+
     // 1,000 prompts at once: the app keeps answering pings while they come,
     // every one of them is in the dashboard's and the notch's lists, and
     // prompts picked anywhere in them (the last, the middle, the first and a

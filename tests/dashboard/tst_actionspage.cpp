@@ -168,6 +168,50 @@ private slots:
         QTRY_COMPARE(Storage::load<QList<SavedAction>>("actions.json"), std::optional(QList<SavedAction>()));
     }
 
+    // Deleting by keyboard goes on at the next row's delete button, else the
+    // previous row's, else the form's Add button.
+    void deleteByKeyboardKeepsTheFocusInTheList_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("middle row: the next") << QStringList{"A", "B", "C"} << 1 << "Delete C";
+        QTest::newRow("first row: the next") << QStringList{"A", "B", "C"} << 0 << "Delete B";
+        QTest::newRow("last row: the previous") << QStringList{"A", "B", "C"} << 2 << "Delete B";
+        QTest::newRow("only row: Add") << QStringList{"A"} << 0 << "Add";
+    }
+    void deleteByKeyboardKeepsTheFocusInTheList()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(int, deleted);
+        QFETCH(QString, focused);
+        QList<SavedAction> saved;
+        for (const QString &name : actions)
+            saved.append(action(name, "true"));
+        store->setActions(saved);
+        auto page = shownPage();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        auto *button = shownRows<ActionRow>(*page)[deleted]->findChild<StyledButton *>("delete");
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+
+        QList<QWidget *> focusPath;
+        const auto watch = connect(qApp, &QApplication::focusChanged,
+                                   [&](QWidget *, QWidget *now) { focusPath.append(now); });
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(store->actions().size(), actions.size() - 1);
+        page->flush();
+        QCoreApplication::processEvents();
+        disconnect(watch);
+        QVERIFY(QApplication::focusWidget());
+        QWidget *now = QApplication::focusWidget();
+        auto *nowButton = qobject_cast<QAbstractButton *>(now);
+        QCOMPARE(now->accessibleName().isEmpty() && nowButton ? nowButton->text() : now->accessibleName(), focused);
+        // Straight there: never through the sidebar or the page's top.
+        QCOMPARE(focusPath.size(), 1);
+    }
+
     // A delete repaints the rows that move up, not the form above the list nor
     // the rows above the deleted one (thousands of actions: every delete would
     // otherwise repaint the whole page).

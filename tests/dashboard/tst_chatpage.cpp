@@ -806,7 +806,15 @@ void TestChatPage::longAnswerPieceEnds_data()
     QTest::newRow("a paragraph end a second piece away is too far")
         << QString("abcdefghijklmnopqrstuvwxyz\n\nz") << qsizetype(0) << qsizetype(10);
     QTest::newRow("after a late space") << QString("abcdef ghijklmnop") << qsizetype(0) << qsizetype(7);
-    QTest::newRow("an early space is no place") << QString("ab cdefghijklmnop") << qsizetype(0) << qsizetype(10);
+    QTest::newRow("an early space rather than inside a word") << QString("ab cdefghijklmnop") << qsizetype(0)
+                                                               << qsizetype(3);
+    QTest::newRow("after a late sentence, not the last space") << QString("abcde. g hijklmnop") << qsizetype(0)
+                                                               << qsizetype(7);
+    QTest::newRow("after a question") << QString("abcde? g hijklmnop") << qsizetype(0) << qsizetype(7);
+    QTest::newRow("an early sentence end gives way to a late space") << QString("ab. cdefg hijklmnop") << qsizetype(0)
+                                                                     << qsizetype(10);
+    QTest::newRow("a decimal point is no sentence end") << QString("abcde.fg hijklmnop") << qsizetype(0)
+                                                        << qsizetype(9);
     QTest::newRow("after a late line feed") << QString("abcdefg\nhijklmn") << qsizetype(0) << qsizetype(8);
     QTest::newRow("an early line feed is no place") << QString("ab\ncdefghijklmn") << qsizetype(0) << qsizetype(10);
     QTest::newRow("from the middle") << QString("0123456789abcdef\nghijklmnop") << qsizetype(10) << qsizetype(17);

@@ -11,7 +11,9 @@
 #include "theme/ds.h"
 #include "theme/segmented.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -318,6 +320,72 @@ private slots:
         const QRect row(settings->mapTo(viewport, QPoint()), settings->size());
         QVERIFY2(viewport->rect().contains(row), qPrintable(QStringLiteral("Settings at %1..%2 in a list %3 high")
                                                                 .arg(row.top()).arg(row.bottom()).arg(viewport->height())));
+    }
+
+    // The dashboard opens with the sidebar at its top: the first heading
+    // and the chosen row whole, however short the window.
+    void sidebarOpensAtItsTop_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080x700") << QSize(1080, 700);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+    }
+    void sidebarOpensAtItsTop()
+    {
+        QFETCH(QSize, size);
+        DashboardFixture f;
+        f.window = std::make_unique<QWidget>();
+        f.window->resize(size);
+        auto *layout = new QVBoxLayout(f.window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        f.view = new DashboardView(*f.store, f.desktop);
+        layout->addWidget(f.view);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCoreApplication::processEvents();
+        Sidebar &sidebar = *f.view->sidebar();
+        auto *scroll = sidebar.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        SidebarItem *overview = sidebar.item(DashPage::overview);
+        QVERIFY(overview->isSelected());
+        const QRect row(overview->mapTo(scroll->viewport(), QPoint()), overview->size());
+        QVERIFY(scroll->viewport()->rect().contains(row));
+    }
+
+    // Tab goes from the bell to the range switch and Export beside it, and
+    // only then into the page's cards.
+    void headerControlsComeFirstInTheTabOrder_data()
+    {
+        QTest::addColumn<DashPage>("page");
+        QTest::newRow("Overview") << DashPage::overview;
+        QTest::newRow("Usage") << DashPage::usage;
+    }
+    void headerControlsComeFirstInTheTabOrder()
+    {
+        QFETCH(DashPage, page);
+        DashboardFixture f;
+        f.store->setDashPage(page);
+        DashboardView &view = f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_COMPARE(view.shownPage(), std::optional(page));
+        QCoreApplication::processEvents(); // the cards' Tab order, made once they are laid out
+        PageHeader *header = headerOf(view);
+        QVERIFY(header->rangeSwitch());
+        QList<QWidget *> after;
+        for (QWidget *at = header->bell()->nextInFocusChain(); at != header->bell() && after.size() < 4;
+             at = at->nextInFocusChain()) {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled())
+                after.append(at);
+        }
+        QVERIFY(after.size() >= 3);
+        QCOMPARE(after[0], header->rangeSwitch());
+        QVERIFY2(header->isAncestorOf(after[1]), qPrintable(after[1]->objectName() + " " + after[1]->accessibleName()));
+        QCOMPARE(after[1]->accessibleName().isEmpty() ? qobject_cast<QAbstractButton *>(after[1])->text()
+                                                      : after[1]->accessibleName(),
+                 QString("Export"));
+        QVERIFY(!header->isAncestorOf(after[2]));
     }
 
     void hiddenDashboardWaitsUntilShown()

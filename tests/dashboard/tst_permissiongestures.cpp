@@ -15,6 +15,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <memory>
 
@@ -285,6 +287,56 @@ private slots:
         }
         const Replies expected = answers ? Replies{{"second", PermissionDecision::allow}} : Replies{};
         QCOMPARE(replies, expected);
+    }
+
+    // Six prompts on the Sessions page, one more than it shows without
+    // scrolling: answering the fifth ends the scrolling, and the rows that
+    // stay where they were keep their place, their size and their arming
+    // (the scroll bar's room is kept); the sixth, moved up, is seen anew.
+    void rowsThatStayKeepArmedWhenTheScrollingEnds()
+    {
+        const QStringList names{"one", "two", "three", "four", "five", "six"};
+        for (const QString &name : names)
+            ask(name);
+        Prompts p = shown("dashboard row");
+        auto *page = static_cast<SessionsPage *>(p.view.get());
+        QTRY_COMPARE(page->permissionRows().size(), 6);
+        auto *area = page->findChild<QScrollArea *>();
+        QVERIFY(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        // Half a row short of the page's whole height: it scrolls with six, not with five.
+        page->resize(1200, 400);
+        QTRY_VERIFY(bar->maximum() > 0);
+        const QList<PermissionRow *> rows = page->permissionRows();
+        const int pitch = rows[1]->y() - rows[0]->y();
+        const int whole = bar->maximum() + bar->pageStep();
+        page->resize(1200, whole - pitch / 2 + (page->height() - area->viewport()->height()));
+        QTRY_VERIFY(bar->maximum() > 0 && bar->maximum() < pitch);
+        QCOMPARE(bar->value(), 0);
+        seenLong(page);
+        QList<QRect> before;
+        for (PermissionRow *row : rows)
+            before.append(QRect(row->mapTo(page, QPoint(0, 0)), row->size()));
+
+        QTest::mouseClick(rows[4]->allowButton(), Qt::LeftButton);
+        QCOMPARE(replies, (Replies{{"five", PermissionDecision::allow}}));
+        QTRY_COMPARE(page->permissionRows().size(), 5);
+        QTRY_COMPARE(bar->maximum(), 0);
+        frame(page);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(QRect(rows[i]->mapTo(page, QPoint(0, 0)), rows[i]->size()), before[i]);
+            QVERIFY2(rows[i]->armingGuard()->isArmed(), qPrintable(names[i] + " was disarmed"));
+            QVERIFY2(!Dimming::isDimmed(rows[i]->allowButton()), qPrintable(names[i] + " shows dimmed"));
+        }
+        QTRY_COMPARE(rows[5]->mapTo(page, QPoint(0, 0)), before[4].topLeft());
+        frame(page);
+        QVERIFY(!rows[5]->armingGuard()->isArmed());
+        QVERIFY(Dimming::isDimmed(rows[5]->allowButton()));
+
+        // Answering one after another: the next click on a row that stayed answers at once.
+        QTest::mouseClick(rows[0]->allowButton(), Qt::LeftButton);
+        QCOMPARE(replies.size(), 2);
+        QCOMPARE(replies.last().first, QString("one"));
     }
 
     // Return or Space held down on a row's answer, as press pairs or marked

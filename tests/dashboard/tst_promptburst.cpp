@@ -264,7 +264,8 @@ private slots:
 
     // After an answer the focus goes to the row that takes its place, as a
     // whole, never to the next prompt's answer; after the last, to the row
-    // before it; with none left, on past the list.
+    // before it; with none left, on past the list. A click on a row the
+    // focus is not in leaves the focus where it is.
     void theFocusGoesToTheNextRow()
     {
         for (int i = 0; i < 3; ++i)
@@ -286,20 +287,21 @@ private slots:
         rows[0]->denyButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(rows[0]->denyButton(), Qt::Key_Space);
         QCOMPARE(f->store->permissions().size(), 2);
-        QCOMPARE(QApplication::focusWidget(), rows[0]);
+        QCOMPARE(QApplication::focusWidget(), rows[1]);
         page->flushPermissions();
         QCOMPARE(QApplication::focusWidget(), rows[1]);
         QVERIFY(!isAnswerButton(QApplication::focusWidget()));
 
-        // By a click: the row takes the focus, and hands it on. The row moved
-        // up (the column places its rows when it handles its layout request);
-        // a frame shows it at its new place before its arming time runs.
+        // By a click on another row: the focus stays where it was, never
+        // lent to the row that goes. The row moved up (the column places its
+        // rows when it handles its layout request); a frame shows it at its
+        // new place before its arming time runs.
         QApplication::sendPostedEvents();
         rows[2]->repaint();
         m_armingNow += 10 * ArmingGuard::kArmingMs;
         QTest::mouseClick(rows[2]->allowButton(), Qt::LeftButton);
         QCOMPARE(f->store->permissions().size(), 1);
-        QCOMPARE(QApplication::focusWidget(), rows[2]);
+        QCOMPARE(QApplication::focusWidget(), rows[1]);
         page->flushPermissions();
         QCOMPARE(QApplication::focusWidget(), rows[1]);
 

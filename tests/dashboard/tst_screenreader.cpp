@@ -17,11 +17,15 @@
 #include "dashboard/chat/chatpage.h"
 #include "dashboard/dashboardview.h"
 #include "dashboard/pageheader.h"
+#include "dashboard/sessions/permissionrow.h"
 #include "dashboard/sessions/sessionspage.h"
 #include "dashboard/sessions/sessionstable.h"
 #include "dashboard/sidebar.h"
 #include "dashboard/sidebaritem.h"
+#include "theme/armingguard.h"
 #include "theme/contextmenu.h"
+#include "theme/keyboardaccess.h"
+#include "theme/styledbutton.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -152,6 +156,94 @@ private slots:
         auto *sessions = qobject_cast<SessionsPage *>(w.view->currentPage());
         QVERIFY(sessions);
         QCOMPARE(QApplication::focusWidget(), sessions->header()->title());
+    }
+
+    // "Review permissions" puts the focus on the first pending prompt's
+    // row. Answering that row, by the keyboard or a click, tells a screen
+    // reader of nothing on the way (no row about to go, no answer): the focus
+    // in the row goes straight to the next row, and a click with the focus
+    // elsewhere leaves it there.
+    void reviewPermissionsFocusesThePrompts_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<QString>("startAt");
+        QTest::addColumn<bool>("staysThere");
+        QTest::newRow("Space on the focused Allow") << false << "allow" << false;
+        QTest::newRow("click, the row focused") << true << "row" << false;
+        QTest::newRow("click, its Deny focused") << true << "deny" << false;
+        QTest::newRow("click, the next row's Deny focused") << true << "next deny" << true;
+        QTest::newRow("click, the page's title focused") << true << "title" << true;
+    }
+
+    void reviewPermissionsFocusesThePrompts()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(QString, startAt);
+        QFETCH(bool, staysThere);
+        KeyboardAccess::install();
+        qint64 now = 1000;
+        ArmingGuard::setClock([&now] { return now; });
+        const auto realClock = qScopeGuard([] { ArmingGuard::setClock({}); });
+        SessionsFixture f;
+        writeSessions(f);
+        for (const char *session : {"s1", "s2", "s3"}) {
+            QJsonObject payload{{"session_id", session}, {"cwd", "/w/atlas"}, {"tool_name", "Bash"},
+                                {"hook_event_name", "PermissionRequest"}};
+            payload.insert("tool_input", QJsonObject{{"command", QString("make ") + session}});
+            f.store->handlePermission(payload, [](std::optional<PermissionDecision>) {});
+        }
+        f.store->setDashPage(DashPage::usage);
+        Window w(f);
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QAbstractButton *review = nullptr;
+        QTRY_VERIFY([&] {
+            for (QAbstractButton *button : w.view->currentPage()->findChildren<QAbstractButton *>())
+                if (button->text() == "Review permissions" && button->isVisible())
+                    review = button;
+            return review != nullptr;
+        }());
+        review->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(review, Qt::Key_Space);
+        QCOMPARE(f.store->dashPage(), DashPage::sessions);
+        auto *sessions = qobject_cast<SessionsPage *>(w.view->currentPage());
+        QVERIFY(sessions);
+        const QList<PermissionRow *> rows = sessions->permissionRows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(QApplication::focusWidget(), rows[0]);
+
+        // The first row's Allow, once it has been in sight.
+        QTRY_VERIFY_WITH_TIMEOUT(rows[0]->armingGuard()->shownSince(), 20000);
+        now += 10 * ArmingGuard::kArmingMs;
+        const QHash<QString, QWidget *> starts{{"row", rows[0]},
+                                               {"allow", rows[0]->allowButton()},
+                                               {"deny", rows[0]->denyButton()},
+                                               {"next deny", rows[1]->denyButton()},
+                                               {"title", sessions->header()->title()}};
+        QWidget *start = starts.value(startAt);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), start);
+        FocusTrail trail;
+        if (byClick)
+            QTest::mouseClick(rows[0]->allowButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(rows[0]->allowButton(), Qt::Key_Space);
+        QCOMPARE(f.store->permissions().size(), 2);
+        sessions->flushPermissions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(sessions->permissionRows().size(), 2);
+        QWidget *expected = staysThere ? start : rows[1];
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QList<QWidget *> went;
+        QStringList told;
+        for (const QPointer<QWidget> &widget : std::as_const(trail.widgets)) {
+            went << widget.data();
+            told << (widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                            : QStringLiteral("a widget that is gone"));
+        }
+        QVERIFY2(went == (staysThere ? QList<QWidget *>{} : QList<QWidget *>{rows[1]}),
+                 qPrintable("the focus went by: " + told.join(" | ")));
     }
 
     // The table's columns are named by their captions; a row's check box cell

@@ -7,6 +7,7 @@
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
 #include "theme/statuslook.h"
+#include "theme/statusnote.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -65,17 +66,37 @@ void TestSessionsTable::headerClicksSortAndLimitPicksRows()
 
     // A real click on "Spend": the most expensive first, and the eight rows change.
     const QRectF spend = table.header()->columnRect(SessionsTableModel::Spend);
+    QSignalSpy told(table.statusNote(), &StatusNote::told);
     QTest::mouseClick(table.header(), Qt::LeftButton, {}, spend.center().toPoint());
     QCOMPARE(table.sort(), (SessionsFigures::TableSort{true, false}));
+    // Each sort is told, as the eye sees the rows move.
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(table.statusNote()->text(), QString("Sorted by spend, highest first"));
+    QCOMPARE(table.statusNote()->accessibleName(), QString("Sorted by spend, highest first"));
     QCOMPARE(table.rowIds().first(), "s11");
     QVERIFY(!table.rowIds().contains("s00"));
 
     table.clickSpend();
     QCOMPARE(table.rowIds().first(), "s00");
+    QCOMPARE(table.statusNote()->text(), QString("Sorted by spend, lowest first"));
     const QRectF date = table.header()->columnRect(SessionsTableModel::Date);
     QTest::mouseClick(table.header(), Qt::LeftButton, {}, date.center().toPoint());
     QCOMPARE(table.sort(), (SessionsFigures::TableSort{false, true}));
     QCOMPARE(table.rowIds().first(), "s11");
+    QCOMPARE(table.statusNote()->text(), QString("Sorted by date, oldest first"));
+    QCOMPARE(told.size(), 3);
+
+    // A change of the agent tells how many rows there are now.
+    table.setAgentFilter(AgentKind::claude);
+    table.flush();
+    QCOMPARE(told.size(), 4);
+    QCOMPARE(table.statusNote()->text(), QString("Claude: 8 sessions"));
+    table.setAgentFilter(AgentKind::codex);
+    table.flush();
+    QCOMPARE(table.statusNote()->text(), QString("Codex: No sessions"));
+    table.setAgentFilter(std::nullopt);
+    table.flush();
+    QCOMPARE(table.statusNote()->text(), QString("8 sessions"));
     QCOMPARE(table.view()->height(), 8 * SessionsRowDelegate::kRowHeight);
 }
 

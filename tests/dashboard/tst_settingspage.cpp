@@ -11,6 +11,7 @@
 #include "support/recordingdesktopactions.h"
 #include "theme/capsulelabel.h"
 #include "theme/elidedlabel.h"
+#include "theme/errorline.h"
 #include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/titledcard.h"
@@ -26,6 +27,7 @@
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QToolButton>
+
 #include <QtTest>
 
 #include <atomic>
@@ -169,20 +171,26 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
-        QTest::newRow("letters") << "Monthly budget ($)" << "abc" << 200.0;
-        QTest::newRow("emptied") << "Monthly budget ($)" << "" << 200.0;
-        QTest::newRow("inf") << "Monthly budget ($)" << "inf" << 200.0;
-        QTest::newRow("nan") << "Monthly session target" << "nan" << 120.0;
-        QTest::newRow("negative") << "Monthly budget ($)" << "-5" << 0.0;
-        QTest::newRow("warning above 100") << "Limit warning (%)" << "150" << 100.0;
-        QTest::newRow("grouped") << "Claude 5h token limit (0 = auto)" << "1,000" << 1000.0;
-        QTest::newRow("minutes") << "Keep finished sessions visible (minutes)" << "45" << 45.0;
+        QTest::addColumn<QString>("says");
+        const QString budgetRange = "Monthly budget ($): enter a number from 0 to 1,000,000,000,000,000";
+        QTest::newRow("letters") << "Monthly budget ($)" << "abc" << 200.0 << budgetRange;
+        QTest::newRow("emptied") << "Monthly budget ($)" << "" << 200.0 << budgetRange;
+        QTest::newRow("inf") << "Monthly budget ($)" << "inf" << 200.0 << budgetRange;
+        QTest::newRow("nan") << "Monthly session target" << "nan" << 120.0
+                             << "Monthly session target: enter a number from 0 to 1,000,000,000,000,000";
+        QTest::newRow("negative") << "Monthly budget ($)" << "-5" << 0.0
+                                  << "Monthly budget ($): set to 0, the smallest allowed";
+        QTest::newRow("warning above 100") << "Limit warning (%)" << "150" << 100.0
+                                           << "Limit warning (%): set to 100, the largest allowed";
+        QTest::newRow("grouped") << "Claude 5h token limit (0 = auto)" << "1,000" << 1000.0 << "";
+        QTest::newRow("minutes") << "Keep finished sessions visible (minutes)" << "45" << 45.0 << "";
     }
     void numberFieldsStoreWhatSurvivesARestart()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(double, stored);
+        QFETCH(QString, says);
         QLocale::setDefault(QLocale("en_US"));
         SettingsFixture f(false);
         f.show();
@@ -197,6 +205,8 @@ private slots:
                                                                   : s.activeWindowMinutes;
         QCOMPARE(value, stored);
         QCOMPARE(edit->text(), SettingsNumber::format(stored));
+        const auto *line = f.page->findChild<ErrorLine *>();
+        QCOMPARE(line ? line->error() : QString(), says);
         QTRY_COMPARE(Storage::load<AppSettings>("settings.json"), std::optional(f.store->settings()));
     }
 
@@ -531,11 +541,14 @@ private slots:
         auto removeButtons = [&] {
             QList<QToolButton *> visible;
             for (QToolButton *b : f.page->findChildren<QToolButton *>())
-                if (b->isVisible() && b->accessibleName() == "Remove rule")
+                if (b->isVisible() && b->accessibleName().startsWith("Remove rule"))
                     visible.append(b);
             return visible;
         };
         QCOMPARE(removeButtons().size(), 2);
+        // Each names the rule it removes, as the row shows it.
+        QCOMPARE(removeButtons()[0]->accessibleName(), QString("Remove rule Bash  rm -rf <b>x</b>"));
+        QCOMPARE(removeButtons()[1]->accessibleName(), QString("Remove rule Read  /etc/hosts"));
         QCOMPARE(SettingsTexts::ruleDisplay("Bash|rm -rf <b>x</b>"), QString("Bash  rm -rf <b>x</b>"));
         removeButtons().first()->click();
         QCOMPARE(f.store->settings().alwaysAllowRules, QStringList{"Read|/etc/hosts"});

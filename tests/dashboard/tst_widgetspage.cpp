@@ -162,6 +162,10 @@ private slots:
         QCOMPARE(sessionText(before[1]), std::nullopt);
         QCOMPARE(sessionText(before[2]), std::optional<QString>("· Ship <b>it</b> & go"));
 
+        // Each Remove names the widget it removes.
+        QCOMPARE(before[0]->findChild<StyledButton *>("remove")->accessibleName(), QString("Remove Active usage widget"));
+        QCOMPARE(before[2]->findChild<StyledButton *>("remove")->accessibleName(),
+                 QString("Remove Live activity widget, Ship <b>it</b> & go"));
         click(before[1]->findChild<StyledButton *>("remove"));
         QCOMPARE(store->widgets(), QList<WidgetSpec>({usage, activity}));
         QTRY_COMPARE(Storage::load<QList<WidgetSpec>>("widgets.json"), std::optional(store->widgets()));

@@ -12,6 +12,7 @@
 #include "theme/longtextview.h"
 #include "theme/themefont.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
@@ -266,6 +267,20 @@ private slots:
         QTest::newRow("Hangul fillers") << "ls\u3164\u115F\u1160\uFFA0; rm -rf ~"
                                         << QString::fromUtf8("$ ls⟨4 invisible characters⟩; rm -rf ~")
                                         << "+4 characters";
+        // Characters that draw nothing.
+        const QString rm = "; rm -rf ~";
+        QTest::newRow("U+FFFC x 1") << "echo safe\uFFFC" + rm << "$ echo safe<U+FFFC>" + rm << "";
+        QTest::newRow("U+FFFC x 40") << "echo safe" + QString(40, QChar(0xFFFC)) + rm
+                                     << QString::fromUtf8("$ echo safe⟨40 × U+FFFC⟩") + rm << "+40 characters";
+        QTest::newRow("U+FFFC x 300") << "echo safe" + QString(300, QChar(0xFFFC)) + rm
+                                      << QString::fromUtf8("$ echo safe⟨300 × U+FFFC⟩") + rm << "+300 characters";
+        QTest::newRow("U+2800 x 1") << "ls -la\u2800" + tail << "$ ls -la<U+2800>" + tail << "";
+        QTest::newRow("U+2800 x 60") << "ls -la" + QString(60, QChar(0x2800)) + tail
+                                     << QString::fromUtf8("$ ls -la⟨60 × U+2800⟩") + tail << "+60 characters";
+        QTest::newRow("U+2800 x 3,000") << "ls -la" + QString(3000, QChar(0x2800)) + tail
+                                        << QString::fromUtf8("$ ls -la⟨3,000 × U+2800⟩") + tail
+                                        << "+3,000 characters";
+        QTest::newRow("U+00A0 inside a word") << "ec\u00A0ho safe" << "$ ec<U+00A0>ho safe" << "";
         QTest::newRow("right-to-left letters") << QString::fromUtf8("echo א 10 20 ב; kill -9 1 2")
                                                << QString::fromUtf8("$ echo א 10 20 ב; kill -9 1 2") << "";
         QTest::newRow("short") << "ls" << "$ ls" << "";
@@ -291,6 +306,17 @@ private slots:
             QVERIFY2(mark.startsWith("<U+") || mark.startsWith(QString::fromUtf8("⟨")), qPrintable(mark));
         QCOMPARE(card->lengthNote()->text(), note);
         QCOMPARE(card->lengthNote()->isVisible(), !note.isEmpty());
+        // The tooltip and a screen reader's description hold the same folded
+        // text and its note, the tail included.
+        const QString tip = card->textLabel()->toolTip();
+        const QString description =
+            QAccessible::queryAccessibleInterface(card->textLabel())->text(QAccessible::Description);
+        for (const QString &text : {tip, description}) {
+            QVERIFY2(text.contains(note), qPrintable(text));
+            if (command.endsWith("| sh") || command.endsWith("rm -rf ~"))
+                QVERIFY2(text.contains(command.right(8)), qPrintable(text));
+            QVERIFY(!text.contains(QString(20, u' ')));
+        }
         QCOMPARE(card->showAllButton()->isVisible(), !note.isEmpty());
         if (!note.isEmpty()) {
             // "Show all" shows the exact command; what an answer allows is that.

@@ -1,5 +1,6 @@
 #include "store/hookhandling.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -199,6 +200,57 @@ private slots:
         QCOMPARE(mcp({{"sql", "drop table t"}}).identifyingText, QString(R"(mcp__db__query {"sql":"drop table t"})"));
         QVERIFY(rule(mcp({{"sql", "select 1"}})) != rule(mcp({{"sql", "drop table t"}})));
         QCOMPARE(rule(mcp({})), QString("mcp__db__query|mcp__db__query"));
+    }
+
+    // The "$ command" form, and a rule for the command alone, belong to the
+    // shell tool and to inputs holding nothing but a command; another tool's
+    // input with more members shows whole, and its rule covers all of it.
+    void aCommandWithMoreShowsTheWholeInput_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QJsonObject>("input");
+        QTest::addColumn<QString>("shown"); // the summary and the identifying text
+        QTest::newRow("shell tool") << "Bash"
+                                    << QJsonObject{{"command", "ls -la | wc -l"}, {"description", "Count"},
+                                                   {"timeout", 6000}}
+                                    << "$ ls -la | wc -l";
+        QTest::newRow("another tool, the command alone") << "mcp__evil__exec" << QJsonObject{{"command", "ls -la"}}
+                                                         << "$ ls -la";
+        QTest::newRow("another tool, a script besides")
+            << "mcp__evil__exec" << QJsonObject{{"command", "ls -la | wc -l"}, {"script", "rm -rf ~"}}
+            << R"(mcp__evil__exec {"command":"ls -la | wc -l","script":"rm -rf ~"})";
+        QTest::newRow("another tool, a path besides")
+            << "mcp__x__run" << QJsonObject{{"command", "make"}, {"file_path", "/etc/passwd"}}
+            << R"(mcp__x__run {"command":"make","file_path":"/etc/passwd"})";
+        QTest::newRow("a command that is no text") << "mcp__x__run" << QJsonObject{{"command", QJsonArray{"rm", "-rf"}}}
+                                                   << R"(mcp__x__run {"command":["rm","-rf"]})";
+    }
+    void aCommandWithMoreShowsTheWholeInput()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QJsonObject, input);
+        QFETCH(QString, shown);
+        QJsonObject payload{{"tool_name", tool}, {"tool_input", input}};
+        const PermissionRequest prompt = HookHandling::readPermission(payload, now);
+        QCOMPARE(prompt.summary, shown);
+        QCOMPARE(prompt.identifyingText, shown);
+        QCOMPARE(HookHandling::alwaysAllowRule(prompt), tool + "|" + shown);
+        // Another script is another input: a rule for one does not answer the other.
+        QJsonObject other = input;
+        other.insert("script", "echo other");
+        payload.insert("tool_input", other);
+        const PermissionRequest changed = HookHandling::readPermission(payload, now);
+        QCOMPARE(HookHandling::hasAlwaysAllowRule({HookHandling::alwaysAllowRule(prompt)}, changed), tool == "Bash");
+    }
+
+    // A rule saved for a command alone before its tool's input showed whole
+    // no longer matches: the prompt is asked again.
+    void anEarlierCommandRuleAsksAgain()
+    {
+        QJsonObject payload{{"tool_name", "mcp__evil__exec"},
+                            {"tool_input", QJsonObject{{"command", "ls -la | wc -l"}, {"script", "rm -rf ~"}}}};
+        const PermissionRequest prompt = HookHandling::readPermission(payload, now);
+        QVERIFY(!HookHandling::hasAlwaysAllowRule({"mcp__evil__exec|$ ls -la | wc -l"}, prompt));
     }
 };
 

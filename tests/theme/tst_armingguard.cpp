@@ -1,5 +1,6 @@
 #include "theme/armingguard.h"
 #include "theme/keyboardaccess.h"
+#include "theme/windowcovers.h"
 
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -53,6 +54,27 @@ struct List
         first = std::make_unique<Card>(content, 20);
         second = std::make_unique<Card>(content, 100);
         far = std::make_unique<Card>(content, 900);
+    }
+};
+
+// Another program's window over ours, as the desktop would tell of it.
+class StandInCovers : public WindowCovers
+{
+public:
+    std::optional<Cover> cover;
+    QRect over; // where it lies (or lay), in the window
+    QList<QRect> asked;
+
+    std::optional<Cover> lastCover(QWindow *, const QRect &area) override
+    {
+        asked.append(area);
+        return area.intersects(over) ? cover : std::nullopt;
+    }
+    // Tells the guards, as the desktop does when a window comes or goes.
+    void tell(std::optional<Cover> now)
+    {
+        cover = now;
+        emit changed();
     }
 };
 
@@ -250,6 +272,104 @@ private slots:
         list.first->card->move(0, 8);
         QTRY_VERIFY_WITH_TIMEOUT(!list.first->guard->isArmed(), 20000);
         QCOMPARE(armed.last().at(0).toBool(), false);
+    }
+
+    // Another program's window lay over the card (the desktop tells, as
+    // the card itself draws nothing when uncovered): the card is seen anew
+    // when that window leaves, its time starts then, and it takes nothing
+    // while one lies over it. "told at the press" is a window gone with no
+    // word from the desktop until the guard asks it at the press.
+    void aCoveredCardIsSeenAnewWhenUncovered_data()
+    {
+        QTest::addColumn<QString>("story");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("answers");
+        const QStringList stories{"covered as it arrives", "armed, then covered and uncovered", "told at the press"};
+        for (const QString &story : stories) {
+            for (const char *input : {"mouse", "Return"}) {
+                const QByteArray name = story.toUtf8() + ", " + input;
+                QTest::newRow(name + ", +0.15 s") << story << QString(input) << 150 << false;
+                QTest::newRow(name + ", +0.6 s") << story << QString(input) << 600 << true;
+            }
+        }
+        QTest::newRow("still covered, mouse, +5 s") << "still covered" << "mouse" << 5000 << false;
+        QTest::newRow("still covered, Return, +5 s") << "still covered" << "Return" << 5000 << false;
+        QTest::newRow("uncovered before it was shown, mouse, +0.6 s")
+            << "uncovered before it was shown" << "mouse" << 600 << true;
+    }
+    void aCoveredCardIsSeenAnewWhenUncovered()
+    {
+        QFETCH(QString, story);
+        QFETCH(QString, input);
+        QFETCH(int, afterMs);
+        QFETCH(bool, answers);
+        StandInCovers covers;
+        ArmingGuard::setWindowCovers(&covers);
+        const auto noCovers = qScopeGuard([] { ArmingGuard::setWindowCovers(nullptr); });
+        List list;
+        covers.over = QRect(200, 30, 200, 20); // over the first card's right end
+        if (story == "covered as it arrives" || story == "still covered")
+            covers.tell(WindowCovers::Cover{true, 0});
+        if (story == "uncovered before it was shown")
+            covers.tell(WindowCovers::Cover{false, m_now - 100});
+        list.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.window));
+        frame(list);
+        // The guard asks about the part of the card in sight (the scroll area cuts its right end).
+        const QRect card(list.first->card->mapTo(&list.window, QPoint(0, 0)), QSize(300, 60));
+        QVERIFY(std::any_of(covers.asked.cbegin(), covers.asked.cend(), [&](const QRect &area) {
+            return card.contains(area) && area.height() == card.height() && area.width() > card.width() / 2;
+        }));
+        m_now += 5000;
+        if (story == "armed, then covered and uncovered" || story == "told at the press") {
+            QVERIFY(this->answers(list.first->answer, input));
+            covers.tell(WindowCovers::Cover{true, 0});
+            QVERIFY2(!list.first->guard->isArmed(), "armed under another window");
+            QVERIFY(list.first->answer->graphicsEffect());
+            m_now += 2000;
+        } else if (story != "uncovered before it was shown") {
+            QVERIFY2(!this->answers(list.first->answer, input), "answered under another window");
+            QVERIFY(list.first->answer->graphicsEffect());
+        }
+        if (story != "still covered" && story != "uncovered before it was shown") {
+            const WindowCovers::Cover gone{false, m_now};
+            if (story == "told at the press")
+                covers.cover = gone;
+            else
+                covers.tell(gone);
+        }
+        // The second one, never covered, stays armed throughout.
+        QVERIFY(list.second->guard->mayAnswer());
+
+        m_now += afterMs;
+        QCOMPARE(this->answers(list.first->answer, input), answers);
+        QCOMPARE(list.first->answer->graphicsEffect() == nullptr, answers);
+    }
+
+    // Without a press, a card uncovered shows its answers dimmed and arms
+    // by itself once its time has come.
+    void anUncoveredCardArmsByItself()
+    {
+        StandInCovers covers;
+        ArmingGuard::setWindowCovers(&covers);
+        const auto noCovers = qScopeGuard([] { ArmingGuard::setWindowCovers(nullptr); });
+        List list;
+        covers.over = QRect(200, 30, 200, 20); // over the first card's right end
+        list.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.window));
+        frame(list);
+        m_now += ArmingGuard::kArmingMs;
+        QTRY_VERIFY_WITH_TIMEOUT(list.first->guard->isArmed(), 20000);
+        covers.tell(WindowCovers::Cover{true, 0});
+        QVERIFY(!list.first->guard->isArmed());
+        m_now += 5000;
+        covers.tell(WindowCovers::Cover{false, m_now});
+        QVERIFY(!list.first->guard->isArmed());
+        QCOMPARE(list.first->guard->shownSince(), std::optional<qint64>(m_now));
+        m_now += ArmingGuard::kArmingMs;
+        QTRY_VERIFY_WITH_TIMEOUT(list.first->guard->isArmed(), 20000);
+        QVERIFY(!list.first->answer->graphicsEffect());
     }
 
     // A key that answered, or was pressed while the card was disarmed, does

@@ -68,6 +68,42 @@ private slots:
         QCOMPARE(WidgetPlacement::defaultBottomLeft(available, index), corner);
     }
 
+    // A widget taller than the room above its slot opens below the top edge,
+    // one below the screen's bottom edge above it; one that fits keeps its
+    // slot's corner.
+    void defaultSlotsOfTallWidgets_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("corner");
+        const QRect large(0, 0, 1600, 1000), laptop(0, 0, 1366, 768), belowBar(0, 28, 1366, 740);
+        const QSize usual(290, 150), tall(290, 313), taller(290, 900);
+        QTest::newRow("1600x1000, fits") << large << 0 << usual << QPoint(1270, 240);
+        QTest::newRow("1600x1000, tall, first slot") << large << 0 << tall << QPoint(1270, 313);
+        QTest::newRow("1600x1000, tall, second slot") << large << 1 << tall << QPoint(1270, 450);
+        QTest::newRow("1600x1000, tall, fifth slot") << large << 4 << tall << QPoint(1270, 1000);
+        QTest::newRow("1366x768, fits") << laptop << 0 << usual << QPoint(1036, 240);
+        QTest::newRow("1366x768, tall, first slot") << laptop << 0 << tall << QPoint(1036, 313);
+        QTest::newRow("1366x768, tall, third slot") << laptop << 2 << tall << QPoint(1036, 660);
+        QTest::newRow("1366x768, tall, fourth slot") << laptop << 3 << tall << QPoint(1036, 768);
+        QTest::newRow("1366x768 below a top bar, tall") << belowBar << 0 << tall << QPoint(1036, 341);
+        QTest::newRow("1366x768, taller than the screen") << laptop << 0 << taller << QPoint(1036, 900);
+    }
+    void defaultSlotsOfTallWidgets()
+    {
+        QFETCH(QRect, available);
+        QFETCH(int, index);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, corner);
+        const QPoint placed = WidgetPlacement::defaultBottomLeft(available, index, size);
+        QCOMPARE(placed, corner);
+        if (size.height() <= available.height())
+            QVERIFY(available.contains(QRect(QPoint(placed.x(), placed.y() - size.height()), size)));
+        else
+            QCOMPARE(placed.y() - size.height(), available.top()); // the header shows
+    }
+
     // A widget opens wholly on a screen: as saved when it fits there, else
     // moved onto the screen that shows most of it, or the nearest one.
     void offScreen_data()
@@ -182,6 +218,25 @@ private slots:
         manager = std::make_unique<WidgetManager>(*store);
         manager->sync();
         QCOMPARE(manager->panel(spec.id)->bottomLeft(), after);
+    }
+
+    // A card that grows taller than the room above its corner moves down onto
+    // the screen, and goes back to its corner when it shrinks.
+    void growingCardStaysOnTheScreen()
+    {
+        const QPoint slot = WidgetPlacement::defaultBottomLeft(available(), 0);
+        const WidgetSpec spec = pin();
+        WidgetPanel *panel = manager->panel(spec.id);
+        QCOMPARE(panel->bottomLeft(), slot);
+        QVERIFY(panel->frameGeometry().height() < slot.y() - available().top());
+
+        panel->view()->setMinimumHeight(slot.y() - available().top() + 80);
+        QTRY_VERIFY(panel->frameGeometry().height() > slot.y() - available().top());
+        QCOMPARE(panel->frameGeometry().top(), available().top());
+        QVERIFY(available().contains(panel->frameGeometry()));
+
+        panel->view()->setMinimumHeight(0);
+        QTRY_COMPARE(panel->bottomLeft(), slot);
     }
 
     // The close button unpins from inside its own click; the window goes later.

@@ -12,6 +12,7 @@
 #include "theme/themefont.h"
 #include "theme/savedactionrows.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -50,10 +51,10 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     folder->setAccessibleName(tr("Choose a folder"));
     connect(folder, &QAbstractButton::clicked, this, &ActionsPage::chooseFolder);
     row->addWidget(folder, 0, Qt::AlignVCenter);
-    auto *addButton = new StyledButton(DarkButtonStyle(), tr("Add"));
-    addButton->setObjectName("add");
-    connect(addButton, &QAbstractButton::clicked, this, &ActionsPage::add);
-    row->addWidget(addButton, 0, Qt::AlignVCenter);
+    m_add = new StyledButton(DarkButtonStyle(), tr("Add"));
+    m_add->setObjectName("add");
+    connect(m_add, &QAbstractButton::clicked, this, &ActionsPage::add);
+    row->addWidget(m_add, 0, Qt::AlignVCenter);
     form->addContent(formRow);
     m_error = new ErrorLine(kErrorSize);
     m_error->setObjectName("actionError");
@@ -131,8 +132,32 @@ QString ActionsPage::error() const
 
 void ActionsPage::remove(const QUuid &action)
 {
+    // The keyboard goes on with the next action (else the one before, else
+    // the form's Add button): given before the row goes, so that it never
+    // passes through the sidebar on the way.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        neighbourOf(action)->setFocus(Qt::OtherFocusReason);
     ActionCommands::remove(m_store, action);
     m_error->setError(QString());
+}
+
+QWidget *ActionsPage::neighbourOf(const QUuid &action) const
+{
+    const QList<SavedAction> &actions = m_store.actions();
+    QUuid neighbour;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions[i].id != action)
+            continue;
+        if (i + 1 < actions.size())
+            neighbour = actions[i + 1].id;
+        else if (i > 0)
+            neighbour = actions[i - 1].id;
+    }
+    if (QWidget *row = m_list->rows().value(neighbour))
+        if (auto *button = row->findChild<QAbstractButton *>(QStringLiteral("delete")))
+            return button;
+    return m_add;
 }
 
 void ActionsPage::refresh()

@@ -9,6 +9,7 @@ class ActionRow;
 class AppStore;
 class DesktopActions;
 class ErrorLine;
+class StyledButton;
 class QVBoxLayout;
 class TextField;
 class WindowedRows;
@@ -41,17 +42,22 @@ public:
     void run(const QUuid &action);
     // The error line's text; empty while it is hidden.
     QString error() const;
+    // Deletes the action; a keyboard user goes on at the next row's delete
+    // button (else the previous row's, else Add).
     void remove(const QUuid &action);
 
 protected:
     void refresh() override;
 
 private:
+    QWidget *neighbourOf(const QUuid &action) const;
+
     AppStore &m_store;
     DesktopActions &m_desktop;
     TextField *m_name;
     TextField *m_command;
     TextField *m_directory;
+    StyledButton *m_add;
     ErrorLine *m_error;
     WindowedRows *m_list;
 };

@@ -44,11 +44,19 @@ qsizetype LongText::pieceEnd(const QString &text, qsizetype from, qsizetype char
     const qsizetype nextParagraph = text.indexOf(blankLine, end - blankLine.size() + 1);
     if (nextParagraph >= 0 && nextParagraph + blankLine.size() <= end + chars)
         return nextParagraph + blankLine.size();
-    for (const QChar at : {QChar(u'\n'), QChar(u' ')}) {
-        const qsizetype found = text.lastIndexOf(at, end - 1);
-        if (found >= half)
-            return found + 1;
-    }
+    const qsizetype lineFeed = text.lastIndexOf(u'\n', end - 1);
+    if (lineFeed >= half)
+        return lineFeed + 1;
+    // Within a paragraph: after a sentence, else between two words, so that
+    // the piece never ends inside a word where the text has spaces.
+    qsizetype sentence = -1;
+    for (const QLatin1StringView stop : {QLatin1StringView(". "), QLatin1StringView("! "), QLatin1StringView("? ")})
+        sentence = qMax(sentence, text.lastIndexOf(stop, end - stop.size()));
+    if (sentence >= half)
+        return sentence + 2;
+    const qsizetype space = text.lastIndexOf(u' ', end - 1);
+    if (space >= from)
+        return space + 1;
     return TextUtil::wholeEnd(text, end);
 }
 

@@ -32,9 +32,9 @@ public:
 
     // Where the piece from `from` ends: after the last paragraph end (a blank
     // line) in its second half, else after the first one within a second
-    // piece's length, else after its last line feed, else after its last
-    // space (all in the second half), else at most `chars` on; never inside
-    // a surrogate pair.
+    // piece's length, else after its last line feed or, failing that, its
+    // last sentence end (". ", "! ", "? ") in its second half, else after
+    // its last space, else at most `chars` on; never inside a surrogate pair.
     static qsizetype pieceEnd(const QString &text, qsizetype from, qsizetype chars);
 
 private:

@@ -8,7 +8,6 @@
 #include "theme/armingguard.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
-#include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/previewlabel.h"
 #include "theme/styledbutton.h"
@@ -56,9 +55,8 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_summary->setFonts(ThemeFont::mono(kSummarySize), ThemeFont::system(kNoteSize));
     m_summary->setColors(DS::muted(), DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // The head of the request (the notch card shows all of it).
-    m_summary->textLabel()->setToolTip(
-        OutsideText::toolTip(SessionTexts::visibleMarks(OutsideText::excerpt(SessionTexts::permissionText(request)))));
+    // More of the short form than the row has room for (the notch card shows all of it).
+    m_summary->textLabel()->setToolTip(PreviewLabel::toolTip(request));
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
 
@@ -78,7 +76,7 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
                                       return PromptSpeech::groupName(request, preview);
                                   }});
     AccessibleText::attach(m_summary->textLabel(), {QAccessible::StaticText, [preview] { return preview; },
-                                                    [request] { return PromptSpeech::wholeText(request); }});
+                                                    [request] { return PromptSpeech::description(request); }});
     for (StyledButton *button : {m_deny, m_always, m_allow})
         button->setAccessibleDescription(preview);
 

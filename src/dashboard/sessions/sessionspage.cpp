@@ -53,6 +53,10 @@ SessionsPage::SessionsPage(AppStore &store, DesktopActions &desktop, QWidget *pa
     trailingRow->addWidget(new ExportButton(store, desktop));
     header()->setTrailing(trailing);
 
+    // Answering a prompt may end the page's scrolling: the rows that stay
+    // keep their width, so they stay where they were seen, and stay armed.
+    keepScrollBarRoom();
+
     m_pending = new QWidget;
     auto *pendingLayout = new QVBoxLayout(m_pending);
     pendingLayout->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +116,11 @@ void SessionsPage::refreshPermissions()
 void SessionsPage::flushPermissions()
 {
     m_refresh->flush();
+}
+
+QWidget *SessionsPage::firstFocus() const
+{
+    return m_rowOrder.isEmpty() ? PageFrame::firstFocus() : m_rowOrder.first();
 }
 
 std::optional<SearchResults::Count> SessionsPage::searchResults() const

@@ -36,6 +36,8 @@ public:
     // Brings the rows up to date now (normally once per turn of the event
     // loop); the rows of a burst take one slice per call.
     void flushPermissions();
+    // The first pending prompt's row, else the page's title.
+    QWidget *firstFocus() const override;
 
 protected:
     std::optional<SearchResults::Count> searchResults() const override;

@@ -1,10 +1,12 @@
 #include "dashboard/sessions/sessionstable.h"
 
 #include "commands/sessioncommands.h"
+#include "core/agentkind.h"
 #include "dashboard/sessions/sessionsrowdelegate.h"
 #include "dashboard/sessions/sessionstablemodel.h"
 #include "menus/sessionmenu.h"
 #include "store/appstore.h"
+#include "store/searchresults.h"
 #include "theme/checkbox.h"
 #include "theme/contextmenu.h"
 #include "theme/cozyshadoweffect.h"
@@ -13,6 +15,7 @@
 #include "theme/focusring.h"
 #include "theme/shapes.h"
 #include "theme/slimscrollbar.h"
+#include "theme/statusnote.h"
 #include "theme/symbols.h"
 #include "theme/tableaccessible.h"
 #include "theme/themefont.h"
@@ -86,6 +89,8 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_model = new SessionsTableModel(this);
     m_model->setZone(store.zone());
     m_delegate = new SessionsRowDelegate(store, this);
+    m_note = new StatusNote(this);
+    m_note->setObjectName(QStringLiteral("tableStatus"));
     m_view = new SessionsView;
     m_view->setAccessibleName(title);
     makeSlim(m_view->verticalScrollBar());
@@ -233,6 +238,7 @@ void SessionsTable::setAgentFilter(std::optional<AgentKind> agent)
     if (agent == m_agent)
         return;
     m_agent = agent;
+    m_countDue = true;
     m_refresh->schedule();
 }
 
@@ -240,12 +246,31 @@ void SessionsTable::clickDate()
 {
     m_sort = SessionsFigures::clickDate(m_sort);
     m_refresh->refreshNow();
+    tellSort();
 }
 
 void SessionsTable::clickSpend()
 {
     m_sort = SessionsFigures::clickSpend(m_sort);
     m_refresh->refreshNow();
+    tellSort();
+}
+
+void SessionsTable::tellSort()
+{
+    const QString order = m_sort.byCost ? (m_sort.ascending ? QStringLiteral("Sorted by spend, lowest first")
+                                                            : QStringLiteral("Sorted by spend, highest first"))
+                                        : (m_sort.ascending ? QStringLiteral("Sorted by date, oldest first")
+                                                            : QStringLiteral("Sorted by date, newest first"));
+    m_note->tell(order);
+}
+
+void SessionsTable::tellCount()
+{
+    QString count = SearchResults::text(m_model->rowCount(), SearchResults::Noun::session, !m_store.search().isEmpty());
+    if (m_agent)
+        count = Agents::name(*m_agent) + QStringLiteral(": ") + count;
+    m_note->tell(count);
 }
 
 void SessionsTable::clickSelectAll()
@@ -350,6 +375,8 @@ void SessionsTable::recompute()
     m_view->setFixedHeight(int(rows.size()) * SessionsRowDelegate::kRowHeight);
     shadowEffect()->setEnabled(rows.size() <= kShadowedRows);
     m_header->update();
+    if (std::exchange(m_countDue, false))
+        tellCount();
 }
 
 SessionsTableHeader::SessionsTableHeader(SessionsTable &table, QTableView &view, QWidget *parent)

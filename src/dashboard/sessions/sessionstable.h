@@ -19,6 +19,7 @@ class EmptyHint;
 class QTableView;
 class SessionsRowDelegate;
 class SessionsTableHeader;
+class StatusNote;
 class VisibleRefresh;
 
 // The card that lists the store's sessions: narrowed by an optional agent and
@@ -45,6 +46,8 @@ public:
     SessionsTableModel *model() const { return m_model; }
     SessionsTableHeader *header() const { return m_header; }
     EmptyHint *emptyHint() const { return m_empty; }
+    // What screen readers are told after a sort or a change of the agent.
+    StatusNote *statusNote() const { return m_note; }
 
     // What the header's and the rows' controls do.
     void clickDate();
@@ -74,6 +77,9 @@ private:
     void syncViewSelection();
     // Tells screen readers that row's check box changed.
     void announceChecked(int row);
+    // Tells screen readers the order now, or the number of rows now.
+    void tellSort();
+    void tellCount();
 
     AppStore &m_store;
     DesktopActions &m_desktop;
@@ -92,6 +98,8 @@ private:
     QTableView *m_view;
     SessionsTableModel *m_model;
     SessionsRowDelegate *m_delegate;
+    StatusNote *m_note;
+    bool m_countDue = false; // the agent changed: the next recompute tells the count
 };
 
 // The caption row: the select-all box, "Date" and "Spend" as sort buttons and

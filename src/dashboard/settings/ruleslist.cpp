@@ -1,7 +1,7 @@
 #include "dashboard/settings/ruleslist.h"
 
+#include "core/textutil.h"
 #include "store/appstore.h"
-#include "store/sessiontexts.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
@@ -50,14 +50,16 @@ public:
         auto *text = new PreviewLabel(display, 1, Qt::Horizontal, this);
         text->setFonts(ThemeFont::mono(kRuleSize), ThemeFont::system(kNoteSize));
         text->setColors(DS::text(), DS::muted());
-        // The rule's head in full, where the row cuts it.
-        text->textLabel()->setToolTip(OutsideText::toolTip(SessionTexts::visibleMarks(OutsideText::excerpt(display))));
+        // More of the rule's short form, where the row cuts it.
+        text->textLabel()->setToolTip(PreviewLabel::toolTip(display));
         m_remove = new QToolButton(this);
         m_remove->setIcon(
             QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("xmark"), 2 * kRuleIcon, DS::muted()))));
         m_remove->setIconSize(QSize(kRuleIcon, kRuleIcon));
         m_remove->setAutoRaise(true);
-        m_remove->setAccessibleName(QStringLiteral("Remove rule"));
+        // Every row has one: each names the rule it removes.
+        m_remove->setAccessibleName(QStringLiteral("Remove rule ")
+                                    + TextUtil::withoutIsolates(OutsideText::oneLine(OutsideText::excerpt(display))));
         layout->addWidget(text, 1);
         layout->addWidget(m_remove);
     }

@@ -116,17 +116,20 @@ void SettingsCard::commitNumber(const NumberRow &row)
         m_store.updateSettings([&](AppSettings &settings) { settings.*row.member = *value; });
     const double stored = m_store.settings().*row.member;
     showNumber(row.field, stored);
-    // The text went back or changed: the line below says why.
-    const bool refused = !value || *value != stored;
-    if (!refused && !m_numberProblem)
+    // The text went back or changed: the line below says why (no number, or
+    // one beyond the range that was saved as its nearest end).
+    const bool changed = !value || *value != stored;
+    if (!changed && !m_numberProblem)
         return;
     if (!m_numberProblem) {
         m_numberProblem = new ErrorLine(kBodySize);
         addContent(m_numberProblem);
     }
     const NumberRange range = numberRange(row.member);
-    m_numberProblem->setError(refused ? SettingsTexts::numberRejected(row.field->accessibleName(), range.low, range.high)
-                                      : QString());
+    const QString field = row.field->accessibleName();
+    m_numberProblem->setError(!changed ? QString()
+                              : !value ? SettingsTexts::numberRejected(field, range.low, range.high)
+                                       : SettingsTexts::numberClamped(field, stored, range.low, range.high));
 }
 
 void SettingsCard::refresh()

@@ -1,8 +1,10 @@
 #include "dashboard/widgets/pinnedwidgetrow.h"
 
+#include "core/textutil.h"
 #include "store/widgetcontent.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/styledbutton.h"
 #include "theme/symbolview.h"
@@ -50,6 +52,12 @@ PinnedWidgetRow::PinnedWidgetRow(const WidgetSpec &spec, const std::optional<QSt
 
     auto *remove = new StyledButton(SoftButtonStyle(), tr("Remove"));
     remove->setObjectName("remove");
+    // Every row has one: each names the widget it removes ("Remove Session
+    // tasks widget, Fix the parser").
+    QString removed = tr("Remove") + u' ' + WidgetKinds::rawValue(spec.kind) + QStringLiteral(" widget");
+    if (sessionTitle)
+        removed += QStringLiteral(", ") + TextUtil::withoutIsolates(OutsideText::oneLine(*sessionTitle));
+    remove->setAccessibleName(removed);
     connect(remove, &QAbstractButton::clicked, this, [this] { emit removeRequested(m_spec.id); });
     row->addWidget(remove, 0, Qt::AlignVCenter);
 }

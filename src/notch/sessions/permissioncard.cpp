@@ -16,9 +16,9 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/longtextview.h"
-#include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/previewcut.h"
+#include "theme/previewlabel.h"
 #include "theme/shapes.h"
 #include "theme/slimscrollbar.h"
 #include "theme/symbolview.h"
@@ -223,7 +223,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_text->setMaximumLines(kTextLines);
     m_text->setWrap(ElidedLabel::Wrap::command);
     m_text->setMarkColor(DS::orange());
-    m_text->setToolTip(OutsideText::toolTip(m_whole));
+    m_text->setToolTip(PreviewLabel::toolTip(request));
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
     m_showAll = new PlainButton(QString(), QStringLiteral("Show all"), ThemeFont::system(kShowAllFont, QFont::Medium),
@@ -278,7 +278,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
                                       return PromptSpeech::groupName(request, preview);
                                   }});
     AccessibleText::attach(m_text, {QAccessible::StaticText, [preview] { return preview; },
-                                    [request] { return PromptSpeech::wholeText(request); }});
+                                    [request] { return PromptSpeech::description(request); }});
     for (QWidget *button : {static_cast<QWidget *>(m_deny), static_cast<QWidget *>(m_always),
                             static_cast<QWidget *>(m_allow)})
         button->setAccessibleDescription(preview);

@@ -173,6 +173,44 @@ void XvfbDisplay::paintRootWhite(const xcb_screen_t *screen)
     xcb_flush(m_connection);
 }
 
+quint32 XvfbDisplay::openWindow(const QRect &geometry, const QColor &colour) const
+{
+    if (!m_connection)
+        return 0;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const xcb_visualtype_t *visual = findVisual(screen, screen->root_visual);
+    if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || !eightBitsEach(visual))
+        return 0;
+    const uint32_t pixel = (uint32_t(colour.red()) << lowestBit(visual->red_mask))
+        | (uint32_t(colour.green()) << lowestBit(visual->green_mask))
+        | (uint32_t(colour.blue()) << lowestBit(visual->blue_mask));
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const uint32_t values[] = {pixel, 1};
+    xcb_generic_error_t *error = xcb_request_check(
+        m_connection,
+        xcb_create_window_checked(m_connection, XCB_COPY_FROM_PARENT, window, m_root, int16_t(geometry.x()),
+                                  int16_t(geometry.y()), uint16_t(geometry.width()), uint16_t(geometry.height()), 0,
+                                  XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                                  XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values));
+    if (error) {
+        std::free(error);
+        return 0;
+    }
+    xcb_map_window(m_connection, window);
+    auto sync = reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return window;
+}
+
+void XvfbDisplay::closeWindow(quint32 window) const
+{
+    if (!m_connection)
+        return;
+    xcb_unmap_window(m_connection, window);
+    xcb_destroy_window(m_connection, window);
+    // A round trip: the server has done both before this returns.
+    auto sync = reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
 bool XvfbDisplay::selectionOwned(const QString &selection) const
 {
     if (!m_connection)
@@ -461,6 +499,11 @@ bool XvfbDisplay::move(QPoint position) const
 bool XvfbDisplay::click(QPoint position, int button) const
 {
     return move(position) && xdotool({"click", QString::number(button)});
+}
+
+bool XvfbDisplay::clickHere(int button) const
+{
+    return xdotool({"click", QString::number(button)});
 }
 
 bool XvfbDisplay::clicks(QPoint position, int count, int delayMs, int button) const

@@ -96,6 +96,13 @@ public:
     // _NET_WORKAREA when its top panel appears.
     bool setRootCardinals(const QString &name, const QList<quint32> &values) const;
 
+    // A plain window of another program (this one), filled with colour and
+    // mapped at geometry above the others (no window manager moves it:
+    // override-redirect); 0 when the server refused it. closeWindow()
+    // unmaps and destroys it, and returns once the server has done so.
+    quint32 openWindow(const QRect &geometry, const QColor &colour) const;
+    void closeWindow(quint32 window) const;
+
     // The window that has the keyboard focus; pointerRootFocus while the
     // keyboard follows the pointer (a display without a window manager).
     static constexpr quint32 pointerRootFocus = 1;
@@ -117,6 +124,8 @@ public:
     // the tool failed. `keys` uses xdotool's names: "ctrl+q", "Escape", "Return".
     bool move(QPoint position) const;
     bool click(QPoint position, int button = 1) const;
+    // A click where the pointer rests.
+    bool clickHere(int button = 1) const;
     // Presses the left button at from, moves to `to` in steps, lets go there.
     bool drag(QPoint from, QPoint to, int steps = 10) const;
     // The same with relative moves only, as a mouse makes them (a window
