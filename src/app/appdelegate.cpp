@@ -6,6 +6,7 @@
 #include "app/statusitem.h"
 #include "dashboard/dashboardview.h"
 #include "desktop/desktopactions.h"
+#include "desktop/overlaywindow.h"
 #include "desktop/x11windowcovers.h"
 #include "notch/notchcontroller.h"
 #include "platform/loginitem.h"
@@ -152,6 +153,9 @@ void AppDelegate::showDashboard()
     m_dashboard->setWindowState((m_dashboard->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_dashboard->raise();
     m_dashboard->activateWindow();
+    // With no window manager the dashboard now lies over the open notch
+    // panel and the pinned widgets, which belong on top.
+    OverlayWindow::raiseAll();
 }
 
 void AppDelegate::toggleNotch()

@@ -32,7 +32,7 @@ PageFrame::PageFrame(DashPage page, AppStore &store, QWidget *parent, Body body)
         m_fill->addWidget(m_header);
     }
     m_refresh = new VisibleRefresh(this, [this] { refresh(); });
-    m_searchStatus = new SearchResultStatus(store, m_header->searchEdit(), [this, &store] {
+    m_searchStatus = new SearchResultStatus(store, [this, &store] {
         flush(); // the results of the newest search text
         const auto found = searchResults();
         return found ? SearchResults::text(*found, !store.search().isEmpty()) : QString();

@@ -5,9 +5,8 @@
 
 #include <QTimer>
 
-SearchResultStatus::SearchResultStatus(AppStore &store, QWidget *field, std::function<QString()> results,
-                                       QWidget *parent)
-    : QWidget(parent), m_field(field), m_results(std::move(results)), m_settle(new QTimer(this))
+SearchResultStatus::SearchResultStatus(AppStore &store, std::function<QString()> results, QWidget *parent)
+    : QWidget(parent), m_results(std::move(results)), m_settle(new QTimer(this))
 {
     setObjectName(QStringLiteral("searchResults"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -36,7 +35,6 @@ void SearchResultStatus::tell()
         return;
     // The same count after another change is told again: the user asked anew.
     setAccessibleName(results);
-    m_field->setAccessibleDescription(results);
     if (isHidden())
         show(); // appearing tells it
     else

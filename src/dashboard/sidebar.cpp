@@ -157,6 +157,21 @@ Sidebar::Sidebar(AppStore &store, QWidget *parent)
     m_refresh->refreshNow();
 }
 
+void Sidebar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(m_revealPending, false))
+        return;
+    // Once laid out at its size: a row that shows already leaves the list at its top.
+    QMetaObject::invokeMethod(this, &Sidebar::revealSelected, Qt::QueuedConnection);
+}
+
+void Sidebar::revealSelected()
+{
+    if (SidebarItem *item = m_items.value(m_store.dashPage()))
+        m_scroll->ensureWidgetVisible(item, 0, 0);
+}
+
 QString Sidebar::shownFirstName() const
 {
     return m_card->shownFirstName();
@@ -192,9 +207,12 @@ void Sidebar::refresh()
     // comes into sight. Not before the list is first laid out on screen: the
     // scroll area's view is then still its default size, and the list would
     // open scrolled, its top heading cut.
-    if (std::exchange(m_selectedPage, current) != current && m_scroll->isVisible())
-        if (SidebarItem *item = m_items.value(current))
-            m_scroll->ensureWidgetVisible(item, 0, 0);
+    if (std::exchange(m_selectedPage, current) != current) {
+        if (m_scroll->isVisible())
+            revealSelected();
+        else
+            m_revealPending = true;
+    }
     const QString userName = m_store.settings().userName;
     if (userName != m_userName || m_card->shownFirstName().isEmpty()) {
         m_userName = userName;

@@ -43,8 +43,14 @@ signals:
     // the current one).
     void pageChosen(DashPage page);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
+    // Scrolls the list just so far that the chosen row shows whole.
+    void revealSelected();
+    bool m_revealPending = false; // chosen while the list was not laid out on screen
     bool m_selectionChosen = false; // the next selection change came from a click here
     std::optional<DashPage> m_selectedPage;
 

@@ -6,9 +6,20 @@
 #include <QEvent>
 #include <QWindow>
 
+#include <algorithm>
+
+namespace {
+QList<OverlayWindow *> &overlays()
+{
+    static QList<OverlayWindow *> all;
+    return all;
+}
+}
+
 OverlayWindow::OverlayWindow(Qt::WindowFlags flags, QWidget *parent)
     : QWidget(parent, flags)
 {
+    overlays().append(this);
     // ARGB whether or not a compositor runs now, so that one starting or
     // stopping later needs no new window: only the mask changes.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -19,6 +30,27 @@ OverlayWindow::OverlayWindow(Qt::WindowFlags flags, QWidget *parent)
     m_masked = !compositor.isActive();
     m_blurOffered = compositor.isActive() && X11Overlay::blurBehindOffered();
     connect(&compositor, &CompositorWatcher::activeChanged, this, &OverlayWindow::followCompositor);
+}
+
+OverlayWindow::~OverlayWindow()
+{
+    overlays().removeOne(this);
+}
+
+void OverlayWindow::raiseAll()
+{
+    QList<OverlayWindow *> shown;
+    for (OverlayWindow *window : std::as_const(overlays()))
+        if (window->isVisible())
+            shown.append(window);
+    const QList<quint32> order = X11Overlay::stackingOrder();
+    const auto level = [&](const OverlayWindow *window) {
+        return order.indexOf(X11Overlay::windowId(window->windowHandle()));
+    };
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](const OverlayWindow *a, const OverlayWindow *b) { return level(a) < level(b); });
+    for (OverlayWindow *window : std::as_const(shown))
+        window->raise();
 }
 
 bool OverlayWindow::isBlurredBehind(const QWidget *widget)

@@ -17,6 +17,7 @@ class OverlayWindow : public QWidget
     Q_OBJECT
 public:
     explicit OverlayWindow(Qt::WindowFlags flags, QWidget *parent = nullptr);
+    ~OverlayWindow() override;
 
     // On an X display with no compositor: cut the window to its outline.
     bool isMasked() const { return m_masked; }
@@ -28,6 +29,11 @@ public:
     // compositor offers it, and asked for when one does.
     void setBlurRegion(const QRegion &region);
     QRegion blurRegion() const { return m_blurRegion; }
+
+    // Raises every shown overlay window, keeping their order among
+    // themselves: after one of our ordinary windows was raised, so that it
+    // does not cover them where no window manager keeps them on top (bare X).
+    static void raiseAll();
 
 signals:
     void maskedChanged(bool masked);

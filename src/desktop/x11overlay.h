@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRegion>
 #include <QtGlobal>
@@ -24,8 +25,6 @@ bool blurBehindOffered();
 // Asks for the blur behind this part of the window (logical pixels, window
 // coordinates); an empty region withdraws the request.
 void setBlurBehind(QWindow *window, const QRegion &region);
-// The blur region the window asks for, in device pixels (tests).
-QRegion blurBehind(QWindow *window);
 
 // The window's pixels stay where they are on the screen when the window is
 // moved or resized (static bit gravity): a window that grows to the left
@@ -70,6 +69,10 @@ void restoreFocus(quint32 window);
 // manage (override-redirect): at the server's current time, so that a focus
 // change the window manager made since our last event does not win.
 void takeFocus(QWindow *window);
+// The top-level windows of the screen, bottom to top as the X server stacks
+// them (empty when not on X).
+QList<quint32> stackingOrder();
+
 // The X window id of our window (0 when not on X).
 quint32 windowId(const QWindow *window);
 

@@ -4,6 +4,7 @@
 #include "desktop/rawinputmonitor.h"
 #include "desktop/windowmapwatcher.h"
 #include "desktop/x11overlay.h"
+#include "notch/notchexpandedview.h"
 #include "notch/notchgeometry.h"
 #include "notch/notchpanel.h"
 #include "notch/notchrootview.h"
@@ -110,8 +111,12 @@ void NotchController::showForKeyboard()
         collapse();
         return;
     }
-    expand(std::nullopt, true);
+    // A waiting prompt is what the user comes for: its card takes the focus.
+    const bool prompts = !m_store.permissions().isEmpty();
+    expand(prompts ? std::optional(NotchTab::sessions) : std::nullopt, true);
     takeKeyboard();
+    if (m_root && m_root->expandedView())
+        m_root->expandedView()->focusEntry();
 }
 
 bool NotchController::hasKeyboard() const

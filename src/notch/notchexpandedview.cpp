@@ -3,6 +3,11 @@
 #include "notch/notchcontroller.h"
 #include "notch/notchgeometry.h"
 #include "notch/notchmodel.h"
+#include "notch/notchtabbar.h"
+#include "notch/sessions/permissioncard.h"
+#include "notch/sessions/sessionstab.h"
+#include "notch/tabicon.h"
+#include "theme/focusring.h"
 #include "theme/cozyshadoweffect.h"
 
 #include <QPainter>
@@ -115,6 +120,34 @@ int NotchExpandedView::footerTop() const
 {
     const int belowTab = m_tab ? m_tab->geometry().bottom() + 1 : 0;
     return std::min(belowTab, m_barShadow->geometry().top());
+}
+
+void NotchExpandedView::focusEntry()
+{
+    if (isHidden()) {
+        m_focusEntryDue = true; // it shows once its fade-in is over
+        return;
+    }
+    m_focusEntryDue = false;
+    QWidget *target = nullptr;
+    if (auto *sessions = qobject_cast<SessionsTab *>(m_tab))
+        target = sessions->firstPending();
+    if (!target) {
+        if (auto *bar = qobject_cast<NotchTabBar *>(m_bar))
+            target = bar->tabButton(m_controller.model().tab());
+    }
+    if (!target)
+        return;
+    // Reached as by the keyboard: the ring shows where the focus is.
+    FocusRing::setKeyboardMode(true);
+    target->setFocus(Qt::TabFocusReason);
+}
+
+void NotchExpandedView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focusEntryDue)
+        focusEntry();
 }
 
 void NotchExpandedView::resizeEvent(QResizeEvent *event)

@@ -31,9 +31,13 @@ public:
     qreal shownBottom() const;
     // The rows from here down hold only the tab bar and its shadow.
     int footerTop() const;
+    // Puts the keyboard focus, with its ring, on the first card waiting for
+    // an answer, else on the selected tab's button; once shown, when hidden.
+    void focusEntry();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildTab();
@@ -47,4 +51,5 @@ private:
     QWidget *m_bar = nullptr;
     QWidget *m_barShadow = nullptr;
     std::optional<qreal> m_shownBottom;
+    bool m_focusEntryDue = false;
 };

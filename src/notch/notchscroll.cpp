@@ -1,6 +1,10 @@
 #include "notch/notchscroll.h"
 
+#include "notch/notchcard.h"
+
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -39,6 +43,54 @@ NotchScroll::NotchScroll(QWidget *parent)
     m_body->setAttribute(Qt::WA_StaticContents);
     m_body->installEventFilter(this);
     setFixedHeight(kInitialHeight);
+    // Focus events of what the list holds (made later, too): seen app-wide.
+    qApp->installEventFilter(this);
+}
+
+void NotchScroll::followFocus(QWidget *now)
+{
+    if (!now || !m_body->isAncestorOf(now))
+        return;
+    QWidget *item = now;
+    for (QWidget *w = now; w && w != m_body; w = w->parentWidget()) {
+        if (qobject_cast<NotchCard *>(w)) {
+            item = w;
+            break;
+        }
+    }
+    bringIntoView(item, now);
+}
+
+void NotchScroll::bringIntoView(QWidget *item, QWidget *focused)
+{
+    const int room = viewport()->height();
+    if (room <= 0)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    // With the padding the list has at its ends, where it fits.
+    const int top = std::max(item->mapTo(m_body, QPoint(0, 0)).y() - kVerticalPadding, 0);
+    const int bottom = item->mapTo(m_body, QPoint(0, item->height())).y() + kVerticalPadding;
+    int value = bar->value();
+    if (bottom - top <= room) {
+        if (top < value)
+            value = top;
+        else if (bottom > value + room)
+            value = bottom - room;
+    } else {
+        value = top;
+        if (focused && focused != item && item->isAncestorOf(focused)) {
+            const int partBottom = focused->mapTo(m_body, QPoint(0, focused->height())).y();
+            if (partBottom > value + room)
+                value = partBottom - room;
+        }
+    }
+    if (value != bar->value())
+        bar->setValue(value);
+}
+
+bool NotchScroll::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
 }
 
 void NotchScroll::addWidget(QWidget *item)
@@ -65,6 +117,12 @@ bool NotchScroll::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_body && event->type() == QEvent::LayoutRequest)
         measure();
+    // The focus given back with the window, or by a closing popup, moves no view.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            followFocus(static_cast<QWidget *>(watched));
+    }
     return QScrollArea::eventFilter(watched, event);
 }
 

@@ -8,6 +8,8 @@ class QVBoxLayout;
 // with 2 px above and below; it is as tall as they are, at least 40 and at
 // most 380 px (60 until they are first measured), and follows them as they
 // grow and shrink. It scrolls by wheel and touchpad, without scroll bars.
+// The focus coming into a card (any part of it) brings the whole card into
+// view; a card taller than the view shows its top, or the focused part.
 class NotchScroll : public QScrollArea
 {
     Q_OBJECT
@@ -25,14 +27,21 @@ public:
     int measuredHeight() const { return m_measured; }
     // A measured content height held to the allowed range.
     static int heightFor(int contentHeight);
+    // Scrolls so that item (within the content) shows whole, or, taller than
+    // the view, from its top, unless that hides focused (a part of it).
+    void bringIntoView(QWidget *item, QWidget *focused = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Moves the focus without QScrollArea's own scrolling to it: the card
+    // that takes it comes into view as a whole instead.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void measure();
+    void followFocus(QWidget *now);
 
     QWidget *m_body;
     QVBoxLayout *m_content;

@@ -166,6 +166,12 @@ void ArmingGuard::guard(QWidget *button)
         dim(button, true);
 }
 
+void ArmingGuard::setMustShow(std::function<QRect()> part)
+{
+    m_mustShow = std::move(part);
+    m_watched->update();
+}
+
 bool ArmingGuard::isArmed() const
 {
     return !m_disarmed;
@@ -197,6 +203,9 @@ ArmingGuard::Placement ArmingGuard::placement() const
             break;
         MoveWatch::watch(outer);
     }
+    // Short of the part that must show, it shows nothing that counts.
+    if (m_mustShow && !(QRegion(m_mustShow().translated(place.rect.topLeft())) - place.visible).isEmpty())
+        place.visible = QRegion();
     // The window's times out of sight: shown again, it is shown anew.
     if (QWindow *handle = window->windowHandle())
         place.timesHidden = WindowSight::timesHidden(handle);
@@ -371,7 +380,9 @@ bool ArmingGuard::eventFilter(QObject *watched, QEvent *event)
         // somewhere else than the last one did, its arming time starts now.
         if (watched == m_watched && isOnScreen()) {
             const Placement place = placement();
-            if (!m_shown || !(*m_shown == place))
+            if (place.visible.isEmpty())
+                unseen(); // drawn out of view (or short of what must show): not seen
+            else if (!m_shown || !(*m_shown == place))
                 shownAt(place);
         }
         break;

@@ -48,6 +48,10 @@ public:
     std::optional<qint64> shownSince() const { return m_shownAt; }
     // Whether an answer may be given now (arms the card when its time has come).
     bool mayAnswer();
+    // The part of the card (in its own coordinates) that must lie wholly in
+    // view for the card to count as shown; unset, any part of it in view
+    // will do. A card cut short of that part is out of view.
+    void setMustShow(std::function<QRect()> part);
 
     // Whether a key press on button may act on it: always for a button no
     // guard watches, or a key that does not activate buttons.
@@ -98,6 +102,7 @@ private:
     static void dim(QWidget *button, bool dimmed);
 
     QWidget *m_watched;
+    std::function<QRect()> m_mustShow;
     QList<QWidget *> m_buttons; // children of the watched widget, gone with it
     QTimer *m_timer;
     std::optional<Placement> m_shown;  // where the last frame showed it

@@ -3,6 +3,8 @@
 #include "theme/ds.h"
 #include "theme/themefont.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyleOptionMenuItem>
 
@@ -12,7 +14,41 @@ constexpr qreal kDarkFontSize = 11.5;
 constexpr qreal kDarkHighlight = 0.14;
 constexpr qreal kDarkDestructiveLighter = 125;
 
+constexpr qreal kDarkEdgeOpacity = 0.22;
+
 const char *const kDestructiveProperty = "tarnwickDestructive";
+
+// The dark menu's edge: a light hairline round it, drawn over the menu's own
+// frame, which is as dark as the notch's cards and the desktop it opens over.
+class MenuEdge : public QWidget
+{
+public:
+    explicit MenuEdge(QMenu *menu) : QWidget(menu)
+    {
+        setObjectName(QStringLiteral("menuEdge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        menu->installEventFilter(this);
+        setGeometry(menu->rect());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            setGeometry(static_cast<QWidget *>(watched)->rect());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(DS::withOpacity(Qt::white, kDarkEdgeOpacity), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
 } // namespace
 
 ContextMenu::ContextMenu(Look look, QWidget *parent)
@@ -73,6 +109,8 @@ bool ContextMenu::isDestructive(const QAction *action)
 
 void ContextMenu::applyDarkLook(QMenu *menu)
 {
+    if (!menu->findChild<MenuEdge *>(QString(), Qt::FindDirectChildrenOnly))
+        new MenuEdge(menu);
     QPalette p = menu->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Window, DS::ink());

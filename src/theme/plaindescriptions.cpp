@@ -2,8 +2,10 @@
 
 #include "core/textutil.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -20,12 +22,25 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ToolTipChange && watched->isWidgetType())
-            describe(static_cast<QWidget *>(watched));
+        if (event->type() == QEvent::ToolTipChange && watched->isWidgetType()) {
+            // Looked at now, and again once the code that set the tooltip
+            // has run on: it often names the widget just after.
+            QPointer<QWidget> widget = static_cast<QWidget *>(watched);
+            describe(widget);
+            QMetaObject::invokeMethod(this, [widget] {
+                if (widget)
+                    describe(widget);
+            }, Qt::QueuedConnection);
+        }
         return false;
     }
 
 private:
+    static QString spokenName(QWidget *widget)
+    {
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+        return element ? TextUtil::withoutIsolates(element->text(QAccessible::Name)).trimmed() : QString();
+    }
     static void describe(QWidget *widget)
     {
         const QString given = widget->property(kGivenProperty).toString();
@@ -33,7 +48,10 @@ private:
             return; // a description of the widget's own
         const QString tip = widget->toolTip();
         const QString plain = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
-        const QString description = TextUtil::withoutIsolates(plain).trimmed();
+        QString description = TextUtil::withoutIsolates(plain).trimmed();
+        // A tooltip that only says the name again tells a reader nothing new.
+        if (description.compare(spokenName(widget), Qt::CaseInsensitive) == 0)
+            description.clear();
         widget->setProperty(kGivenProperty, description);
         widget->setAccessibleDescription(description);
     }

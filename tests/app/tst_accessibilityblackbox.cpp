@@ -139,8 +139,8 @@ bool hasIsolate(const QString &text)
         || text.contains(QChar(0x2069));
 }
 
-// What is wrong with the names of nodes: acting elements without a name, and
-// names that carry bidi isolates.
+// What is wrong with the names of nodes: acting elements without a name,
+// names that carry bidi isolates, and descriptions that say the name again.
 QStringList nameFaults(const QList<AccessibleNode> &nodes)
 {
     QStringList faults;
@@ -150,6 +150,8 @@ QStringList nameFaults(const QList<AccessibleNode> &nodes)
             faults << "unnamed " + where;
         if (hasIsolate(node.name) || hasIsolate(node.description))
             faults << "isolates in " + where + ": " + node.name;
+        if (!node.name.isEmpty() && node.description.compare(node.name, Qt::CaseInsensitive) == 0)
+            faults << "a description that only repeats the name, " + where + ": " + node.name;
     }
     return faults;
 }
@@ -297,10 +299,7 @@ private slots:
         // A hook port of its own: apps of other suites running beside this
         // one hold the usual port, and Connect hooks would fail for that.
         AppSettings settings;
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        settings.hookPort = probe.serverPort();
-        probe.close();
+        settings.hookPort = m_box->hookPort();
         QVERIFY(Storage::save(settings, "settings.json"));
         QVERIFY(m_tree->listen());
         QProcessEnvironment environment = m_tree->environment();
@@ -813,6 +812,13 @@ private slots:
         m_tree->clearEvents();
         QVERIFY(m_box->display().type("release"));
         QVERIFY2(told("1 session found"), "the count of the search was not told");
+        // Whatever else comes with it says the count, too: no change of the
+        // field's description that a reader hears as an empty notice.
+        for (const AccessibleEvent &e : m_tree->events()) {
+            if (e.member == "PropertyChange" && e.detail == "accessible-description")
+                QVERIFY2(e.text == "1 session found",
+                         qPrintable(QString("a description change of %1 says \"%2\"").arg(e.name, e.text)));
+        }
         m_box->keepScreenshot("search-told");
         m_tree->clearEvents();
         QVERIFY(m_box->display().key("Escape"));
@@ -820,6 +826,22 @@ private slots:
         const auto cleared = find(dashboard, [](const AccessibleNode &n) { return n.role == "text" && n.name == "Search"; });
         QVERIFY(cleared);
         QCOMPARE(cleared->text, QString());
+    }
+
+    // Sorting the sessions table by a caption is told, as the eye sees the
+    // rows change order.
+    void sortIsTold()
+    {
+        QVERIFY(openPage("Sessions"));
+        const auto spend = find(dashboard, [](const AccessibleNode &n) {
+            return n.role == "push button" && n.name.startsWith("Sort by Spend");
+        });
+        QVERIFY2(spend, "no Sort by Spend caption");
+        m_tree->clearEvents();
+        QVERIFY(m_tree->doAction(*spend, "Press"));
+        QVERIFY2(m_tree->waitForEvent([](const AccessibleEvent &e) {
+            return statusTold(e, "Sorted by spend, highest first");
+        }), "the sort was not told");
     }
 
     // In the sessions table the arrow keys move the current cell, which the

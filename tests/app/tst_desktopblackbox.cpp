@@ -162,6 +162,23 @@ class DesktopBlackBoxTest : public QObject
         return check();
     }
 
+    // Without a window manager our windows are the root's children: whether
+    // the window titled upper lies above the one titled lower.
+    bool stackedAbove(const QString &upper, const QString &lower) const
+    {
+        int upperAt = -1, lowerAt = -1;
+        const QList<XWindow> all = m_box->display().windows(); // the root's children first, bottom to top
+        for (int i = 0; i < all.size(); ++i) {
+            if (!all[i].viewable)
+                continue;
+            if (all[i].title == upper && upperAt < 0)
+                upperAt = i;
+            if (all[i].title == lower && lowerAt < 0)
+                lowerAt = i;
+        }
+        return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+    }
+
     bool cornersClear(const XWindow &widget) const
     {
         const QImage screen = m_box->display().grab();
@@ -181,9 +198,7 @@ private slots:
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
         AppSettings settings;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
+        m_port = m_box->hookPort();
         settings.hookPort = m_port;
         QVERIFY(Storage::save(settings, "settings.json"));
         m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
@@ -225,6 +240,68 @@ private slots:
         QVERIFY2(holdsWithin(60000, [&] { return darkShare(m_box->display().grab(), centreArea(*content)) > 0.8; }),
                  "the panel opened by a prompt is under the dashboard");
         m_box->keepScreenshot("prompt");
+    }
+
+    // The dashboard raised by a request (a session card's click, the tray, a
+    // second start) goes below the open panel and the pinned widgets, with
+    // or without a window manager.
+    void raisedDashboardStaysBelowPanelAndWidgets_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("bare X") << false;
+        QTest::newRow("openbox") << true;
+    }
+    void raisedDashboardStaysBelowPanelAndWidgets()
+    {
+        QFETCH(bool, windowManager);
+        QString why;
+        if (windowManager)
+            QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
+        WidgetSpec usage;
+        usage.kind = WidgetKind::usage;
+        usage.x = 100;
+        usage.y = 800;
+        QVERIFY(Storage::save(QList<WidgetSpec>{usage}, "widgets.json"));
+        launch({"-page", "Overview", "-expandNotch", "YES", "-notchTab", "Actions"});
+        const auto dashboard = m_box->display().waitForWindow(kDashboardTitle, kFollowMs);
+        QVERIFY(dashboard);
+        const auto widget = m_box->display().waitForWindow(kWidgetTitle, kFollowMs);
+        QVERIFY(widget);
+        const auto content = waitForOpen(kFollowMs);
+        QVERIFY2(content, "the notch did not open");
+        const QRect panelArea(content->left() + 20, content->bottom() - 30, 80, 20);
+        const QRect widgetArea(widget->geometry.left() + 16, widget->geometry.bottom() - 9,
+                               widget->geometry.width() - 32, 6);
+        QVERIFY(m_box->display().place(dashboard->id, QRect(0, 0, 1600, 1000)));
+
+        if (windowManager) {
+            // The keyboard elsewhere, so that the dashboard taking it shows
+            // the request was carried out.
+            QVERIFY(m_box->display().focus(widget->id));
+            QTRY_VERIFY_WITH_TIMEOUT(m_box->display().inputFocus() != dashboard->id, kFollowMs);
+            AppProcess &again = m_box->launch();
+            QVERIFY(again.waitForExit(kFollowMs));
+            QTRY_VERIFY_WITH_TIMEOUT(m_box->display().inputFocus() == dashboard->id, kFollowMs);
+        } else {
+            // Another program's window over the dashboard, so that the
+            // dashboard coming above it shows the request was carried out.
+            AppProcess &other = m_box->launchProgram("xev", {"-name", "Mapped later", "-geometry", "1600x1000+0+0"});
+            QVERIFY(other.waitForStarted());
+            QVERIFY(m_box->display().waitForWindow("Mapped later", kFollowMs));
+            QVERIFY(stackedAbove("Mapped later", kDashboardTitle));
+            AppProcess &again = m_box->launch();
+            QVERIFY(again.waitForExit(kFollowMs));
+            QVERIFY2(holdsWithin(kFollowMs, [&] { return stackedAbove(kDashboardTitle, "Mapped later"); }),
+                     "the dashboard was not raised");
+            QVERIFY2(stackedAbove(NotchWindow::title, kDashboardTitle), "the panel is stacked under the dashboard");
+            QVERIFY2(stackedAbove(kWidgetTitle, kDashboardTitle), "the widget is stacked under the dashboard");
+        }
+
+        QVERIFY2(holdsWithin(kFollowMs, [&] { return darkShare(m_box->display().grab(), panelArea) > 0.8; }),
+                 "the open panel is under the dashboard");
+        QVERIFY2(holdsWithin(kFollowMs, [&] { return darkShare(m_box->display().grab(), widgetArea) > 0.8; }),
+                 "the widget is under the dashboard");
+        m_box->keepScreenshot(windowManager ? "openbox" : "bare");
     }
 
     // A compositor started after the app: the open panel blends, so what

@@ -276,6 +276,24 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
+    // The dark menu has a light edge, seen against the dark cards and desktop
+    // it opens over; the light menu keeps the style's own frame.
+    void darkMenuHasAVisibleEdge()
+    {
+        ContextMenu menu(ContextMenu::Look::dark);
+        menu.addItem("Open Chat", [] {});
+        menu.addItem("Copy Session ID", [] {});
+        menu.open(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage picture = menu.grab().toImage();
+        const int middle = picture.height() / 2;
+        const QColor edge = picture.pixelColor(0, middle);
+        const QColor inside = picture.pixelColor(3, middle);
+        QVERIFY2(edge.lightness() >= inside.lightness() + 30,
+                 qPrintable(QString("edge %1, inside %2").arg(edge.name(), inside.name())));
+        menu.close();
+    }
+
     void rowChangesWhileTheMenuIsOpen_data()
     {
         QTest::addColumn<QString>("menu");

@@ -120,21 +120,24 @@ private slots:
     }
 
     // In a narrow window the pill shows a shorter date rather than a cut one;
-    // with room, the full date.
+    // with room, the full date. On days of long names too.
     void datePillShortensBeforeItIsCut_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("width");
-        for (const char *locale : {"en_US", "de_DE"})
-            for (int width : {1080, 1600})
-                QTest::addRow("%s %d", locale, width) << QString(locale) << width;
+        QTest::addColumn<QDate>("day");
+        for (const TestClock::NamedDay &day : TestClock::namedDays())
+            for (const char *locale : {"en_US", "de_DE"})
+                for (int width : {1080, 1600})
+                    QTest::addRow("%s %s %d", day.name, locale, width) << QString(locale) << width << day.day;
     }
     void datePillShortensBeforeItIsCut()
     {
         QFETCH(QString, locale);
         QFETCH(int, width);
+        QFETCH(QDate, day);
         QLocale::setDefault(QLocale(locale));
-        DashboardFixture f;
+        DashboardFixture f(TestClock::noonOf(day));
         DashboardView &view = f.show();
         f.window->resize(width, 700);
         QLocale::setDefault(QLocale::c());
@@ -157,14 +160,17 @@ private slots:
     void overviewFitsAtTheMinimumSize_data()
     {
         QTest::addColumn<QString>("locale");
-        for (const char *locale : {"en_US", "de_DE"})
-            QTest::addRow("%s", locale) << QString(locale);
+        QTest::addColumn<QDate>("day");
+        for (const TestClock::NamedDay &day : TestClock::namedDays())
+            for (const char *locale : {"en_US", "de_DE"})
+                QTest::addRow("%s %s", day.name, locale) << QString(locale) << day.day;
     }
     void overviewFitsAtTheMinimumSize()
     {
         QFETCH(QString, locale);
+        QFETCH(QDate, day);
         QLocale::setDefault(QLocale(locale));
-        DashboardFixture f;
+        DashboardFixture f(TestClock::noonOf(day));
         DashboardView &view = f.show();
         f.window->resize(DashboardWindow::minimumWidth, DashboardWindow::minimumHeight);
         QTRY_COMPARE(f.window->width(), DashboardWindow::minimumWidth);
@@ -322,19 +328,24 @@ private slots:
                                                                 .arg(row.top()).arg(row.bottom()).arg(viewport->height())));
     }
 
-    // The dashboard opens with the sidebar at its top: the first heading
-    // and the chosen row whole, however short the window.
+    // The dashboard opens with the sidebar at its top, the first heading and
+    // the chosen row whole, however short the window; a chosen row below the
+    // list's end is scrolled just into sight.
     void sidebarOpensAtItsTop_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1080x700") << QSize(1080, 700);
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::addColumn<DashPage>("page");
+        QTest::newRow("1080x700") << QSize(1080, 700) << DashPage::overview;
+        QTest::newRow("1366x768") << QSize(1366, 768) << DashPage::overview;
+        QTest::newRow("1280x720") << QSize(1280, 720) << DashPage::overview;
+        QTest::newRow("1080x700, Settings chosen") << QSize(1080, 700) << DashPage::settings;
     }
     void sidebarOpensAtItsTop()
     {
         QFETCH(QSize, size);
+        QFETCH(DashPage, page);
         DashboardFixture f;
+        f.store->setDashPage(page);
         f.window = std::make_unique<QWidget>();
         f.window->resize(size);
         auto *layout = new QVBoxLayout(f.window.get());
@@ -347,11 +358,12 @@ private slots:
         Sidebar &sidebar = *f.view->sidebar();
         auto *scroll = sidebar.findChild<QScrollArea *>();
         QVERIFY(scroll);
-        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
-        SidebarItem *overview = sidebar.item(DashPage::overview);
-        QVERIFY(overview->isSelected());
-        const QRect row(overview->mapTo(scroll->viewport(), QPoint()), overview->size());
-        QVERIFY(scroll->viewport()->rect().contains(row));
+        SidebarItem *chosen = sidebar.item(page);
+        QVERIFY(chosen->isSelected());
+        // The chosen row whole; the list at its top unless that row lies below it.
+        QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(chosen->mapTo(scroll->viewport(), QPoint()), chosen->size())));
+        if (page == DashPage::overview)
+            QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     }
 
     // Tab goes from the bell to the range switch and Export beside it, and

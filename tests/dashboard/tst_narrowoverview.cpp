@@ -107,6 +107,10 @@ private slots:
             QVERIFY(kpis.rect().contains(view.card->geometry()));
             QVERIFY2(!view.value->isElided(), qPrintable(what + view.value->shownText()));
             QVERIFY2(!view.right->isElided(), qPrintable(what + view.right->shownText()));
+            // The footer's caption wraps between words rather than being cut.
+            QVERIFY2(!view.left->isElided(), qPrintable(what + view.left->visibleLines().join(" / ")));
+            // The four figures show at one size.
+            QCOMPARE(view.value->shownScale(), views.first().value->shownScale());
             QVERIFY2(!view.card->trailingCapsule()->isElided(),
                      qPrintable(what + view.card->trailingCapsule()->shownText()));
             // The pill lies inside its tile.

@@ -1,8 +1,8 @@
 // What a screen reader is told of a search: the page's count of what it
 // lists, in words, once the typing has settled, one announcement for a word
 // typed however fast; a search that finds nothing says so, and clearing the
-// search tells the whole count again. The search field's description says
-// the same. (Offscreen Qt sends no accessibility events: what reaches the
+// search tells the whole count again. The search field's description stays
+// as it is. (Offscreen Qt sends no accessibility events: what reaches the
 // bus is read in the accessibility black-box.)
 
 #include "sessionsfixture.h"
@@ -131,7 +131,7 @@ private slots:
         QAccessibleInterface *element = QAccessible::queryAccessibleInterface(status);
         QCOMPARE(element->role(), QAccessible::StatusBar);
         QCOMPARE(element->text(QAccessible::Name), QStringLiteral("1 session found"));
-        QCOMPARE(search->accessibleDescription(), QStringLiteral("1 session found"));
+        QCOMPARE(search->accessibleDescription(), QString());
 
         QTest::keyClicks(search, QStringLiteral("zzz"));
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 30000);
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(search->text().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 3, 30000);
         QCOMPARE(told.last(), QStringLiteral("3 sessions"));
-        QCOMPARE(search->accessibleDescription(), QStringLiteral("3 sessions"));
+        QCOMPARE(search->accessibleDescription(), QString());
     }
 };
 

@@ -183,13 +183,16 @@ void TestSessionsTable::columnWidths_data()
     QTest::addColumn<int>("date");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("id");
+    QTest::addColumn<int>("model");
     // The design's widths while the title has room; below that the others give
-    // way, and at the window's smallest the id column gives the title its room.
-    QTest::newRow("wide") << 1400 << 612 << 150 << 110 << 100;
-    QTest::newRow("just roomy") << 1088 << 300 << 150 << 110 << 100;
-    QTest::newRow("dashboard default") << 942 << 294 << 112 << 96 << 82;
-    QTest::newRow("narrow") << 700 << 134 << 112 << 96 << 0;
-    QTest::newRow("narrower than the fixed columns") << 400 << 0 << 112 << 96 << 0;
+    // way, and at the window's smallest the id and then the model column give
+    // the title their room.
+    QTest::newRow("wide") << 1400 << 612 << 150 << 110 << 100 << 130;
+    QTest::newRow("just roomy") << 1088 << 300 << 150 << 110 << 100 << 130;
+    QTest::newRow("dashboard default") << 942 << 294 << 112 << 96 << 82 << 108;
+    QTest::newRow("id gives way") << 800 << 234 << 112 << 96 << 0 << 108;
+    QTest::newRow("at the window's minimum, the model too") << 700 << 242 << 112 << 96 << 0 << 0;
+    QTest::newRow("narrower than the fixed columns") << 400 << 0 << 112 << 96 << 0 << 0;
 }
 
 void TestSessionsTable::columnWidths()
@@ -199,8 +202,10 @@ void TestSessionsTable::columnWidths()
     QFETCH(int, date);
     QFETCH(int, status);
     QFETCH(int, id);
+    QFETCH(int, model);
     const auto widths = SessionsTable::columnWidths(width);
     QCOMPARE(widths[SessionsTableModel::Id], id);
+    QCOMPARE(widths[SessionsTableModel::Model], model);
     QCOMPARE(widths[SessionsTableModel::Session], session);
     QCOMPARE(widths[SessionsTableModel::Date], date);
     QCOMPARE(widths[SessionsTableModel::Status], status);

@@ -5,6 +5,8 @@
 #include "notch/notchtabbar.h"
 #include "notch/sessions/permissioncard.h"
 #include "notch/snapshotfade.h"
+#include "notch/tabicon.h"
+#include "theme/focusring.h"
 #include "theme/armingguard.h"
 #include "notchfixture.h"
 #include "theme/rendering.h"
@@ -158,6 +160,49 @@ private slots:
         now = shownAt + 600;
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, deny->mapTo(window, deny->rect().center()));
         QCOMPARE(answer, std::optional(PermissionDecision::deny));
+    }
+
+    // "Show Notch Panel" puts the focus, with its ring, on the first card
+    // waiting for an answer (the panel opens on Sessions for it), else on
+    // the selected tab's button.
+    void showNotchPanelFocusesTheFirstWaitingCard_data()
+    {
+        QTest::addColumn<int>("prompts");
+        QTest::newRow("two prompts") << 2;
+        QTest::newRow("none") << 0;
+    }
+    void showNotchPanelFocusesTheFirstWaitingCard()
+    {
+        QFETCH(int, prompts);
+        for (int i = 0; i < prompts; ++i) {
+            fixture->store->handlePermission(
+                QJsonObject{{"session_id", QString("s%1").arg(i)}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
+                            {"hook_event_name", "PermissionRequest"},
+                            {"tool_input", QJsonObject{{"command", QString("make step-%1").arg(i)}}}},
+                [](std::optional<PermissionDecision>) {});
+        }
+        notch->model().setTab(NotchTab::usage);
+        FocusRing::setKeyboardMode(false);
+        notch->showForKeyboard();
+        NotchRootView *root = notch->rootView();
+        QTRY_VERIFY_WITH_TIMEOUT(!root->findChild<SnapshotFade *>(), 60000);
+        NotchExpandedView *expanded = root->expandedView();
+        QVERIFY(expanded);
+        QWidget *expected = nullptr;
+        if (prompts) {
+            QCOMPARE(notch->tab(), NotchTab::sessions);
+            QTRY_COMPARE(expanded->findChildren<PermissionCard *>().size(), prompts);
+            expected = expanded->findChildren<PermissionCard *>().first();
+            for (PermissionCard *card : expanded->findChildren<PermissionCard *>()) {
+                if (card->y() < expected->y())
+                    expected = card;
+            }
+        } else {
+            QCOMPARE(notch->tab(), NotchTab::usage);
+            expected = expanded->findChild<NotchTabBar *>()->tabButton(NotchTab::usage);
+        }
+        QTRY_COMPARE(root->window()->focusWidget(), expected);
+        QVERIFY(FocusRing::keyboardMode());
     }
 
     // Each opening of the panel shows the card anew: closed and opened

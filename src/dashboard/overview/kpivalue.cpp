@@ -27,6 +27,7 @@ constexpr qreal kCaptionOpacityOnHero = 0.85;
 constexpr QMarginsF kPillPadding{8, 2, 8, 2};
 constexpr qreal kPillOpacity = 0.8;
 constexpr int kFooterGap = 6;
+constexpr int kFooterLines = 3; // at most, in the narrowest tiles
 const QColor kWhite = Qt::white;
 
 QFont valueFont()
@@ -99,6 +100,8 @@ const FigureLabel::Fit &FigureLabel::fit() const
         while (factor > m_floor && QFontMetricsF(scaled(m_font, factor)).horizontalAdvance(m_text) > w)
             factor = std::max(m_floor, factor - kShrinkStep);
     }
+    m_fit.fitting = factor;
+    factor = std::max(m_floor, std::min(factor, m_cap));
     m_fit.scale = factor;
     m_fit.font = factor < 1 ? scaled(m_font, factor) : m_font;
     const QFontMetricsF metrics(m_fit.font);
@@ -107,6 +110,19 @@ const FigureLabel::Fit &FigureLabel::fit() const
 }
 
 qreal FigureLabel::shownScale() const { return fit().scale; }
+
+qreal FigureLabel::fittingScale() const { return fit().fitting; }
+
+void FigureLabel::setScaleCap(qreal cap)
+{
+    if (qFuzzyCompare(cap, m_cap))
+        return;
+    m_cap = cap;
+    m_fit.width = -1;
+    publishText();
+    update();
+    emit scaleCapChanged();
+}
 
 QFont FigureLabel::shownFont() const { return fit().font; }
 
@@ -170,6 +186,7 @@ KPIValue::KPIValue(bool onHero, QWidget *parent) : KPILine(parent)
     m_value = new FigureLabel(valueFont(), onHero ? kWhite : DS::text(), kValueFloor, this);
     m_sub = captionLabel(ThemeFont::system(kSubSize), onHero ? DS::withOpacity(kWhite, kSubOpacityOnHero) : DS::muted(),
                          this);
+    connect(m_value, &FigureLabel::scaleCapChanged, this, &KPIValue::place);
 }
 
 void KPIValue::setTexts(const QString &value, const QString &sub)
@@ -223,6 +240,7 @@ KPIFooter::KPIFooter(bool onHero, QWidget *parent) : KPILine(parent)
 {
     m_left = captionLabel(ThemeFont::system(kFooterSize),
                           onHero ? DS::withOpacity(kWhite, kCaptionOpacityOnHero) : DS::muted(), this);
+    m_left->setMaximumLines(kFooterLines);
     m_right = new CapsuleLabel({}, ThemeFont::rounded(kFooterSize, QFont::DemiBold), kPillPadding, DS::text(),
                                onHero ? kWhite : DS::withOpacity(DS::track(), kPillOpacity), this);
 }
@@ -237,13 +255,34 @@ void KPIFooter::setTexts(const QString &left, const QString &right)
 QSize KPIFooter::sizeHint() const
 {
     const QSize pill = m_right->sizeHint();
-    return {m_left->sizeHint().width() + kFooterGap + pill.width(), std::max(pill.height(), m_left->sizeHint().height())};
+    return {m_left->sizeHint().width() + kFooterGap + pill.width(),
+            std::max(pill.height(), m_left->sizeHint().height() * m_lines)};
 }
 
 QSize KPIFooter::minimumSizeHint() const
 {
     const QSize pill = m_right->sizeHint();
     return {m_left->minimumSizeHint().width() + kFooterGap + pill.width(), sizeHint().height()};
+}
+
+int KPIFooter::captionWidth(int width) const
+{
+    return std::max(0, width - std::min(width, m_right->sizeHint().width()) - kFooterGap);
+}
+
+int KPIFooter::linesNeeded() const
+{
+    const int oneLine = std::max(1, m_left->sizeHint().height());
+    const int height = m_left->heightForWidth(captionWidth(width()));
+    return std::clamp((height + oneLine / 2) / oneLine, 1, kFooterLines);
+}
+
+void KPIFooter::setLines(int lines)
+{
+    if (lines == m_lines)
+        return;
+    m_lines = lines;
+    relayout();
 }
 
 void KPIFooter::place()
@@ -253,6 +292,6 @@ void KPIFooter::place()
     const QSize pill = m_right->sizeHint();
     const int pillWidth = std::min(w, pill.width());
     m_right->setGeometry(w - pillWidth, (h - pill.height()) / 2, pillWidth, pill.height());
-    const int captionHeight = m_left->sizeHint().height();
-    m_left->setGeometry(0, (h - captionHeight) / 2, std::max(0, w - pillWidth - kFooterGap), captionHeight);
+    const int captionHeight = std::min(h, m_left->heightForWidth(captionWidth(w)));
+    m_left->setGeometry(0, (h - captionHeight) / 2, captionWidth(w), captionHeight);
 }

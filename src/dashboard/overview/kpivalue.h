@@ -29,6 +29,17 @@ public:
     // The scale of the font (1 down to the floor), the font and the text as
     // drawn at the current width.
     qreal shownScale() const;
+    // The scale at which the figure would fit its width by itself.
+    qreal fittingScale() const;
+    // The largest scale the figure shows at, so that figures side by side
+    // can share one size (1: its full size when it fits).
+    void setScaleCap(qreal cap);
+
+signals:
+    // The cap changed: the figure shows at another size.
+    void scaleCapChanged();
+
+public:
     QFont shownFont() const;
     QString shownText() const;
     bool isElided() const { return shownText() != m_text; }
@@ -53,6 +64,7 @@ private:
         QString text;
         int width = -1;
         qreal scale = 1;
+        qreal fitting = 1; // the scale before the cap
         QFont font;
         QString shown;
     };
@@ -63,6 +75,7 @@ private:
     QFont m_font;
     QColor m_color;
     qreal m_floor;
+    qreal m_cap = 1;
     qreal m_fullWidth = 0;
     qreal m_floorWidth = 0;
     int m_baseline;
@@ -111,8 +124,8 @@ private:
 };
 
 // A tile's bottom line: a caption on the left and a status pill at the
-// trailing edge. The pill stays whole; the caption is cut when the width
-// runs short.
+// trailing edge. The pill stays whole; the caption wraps between words when
+// the width runs short (up to three lines), and only then is cut.
 class KPIFooter : public KPILine
 {
     Q_OBJECT
@@ -125,10 +138,16 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The lines the caption needs at the footer's present width (1 to 3),
+    // and the lines the footer is tall for (tiles side by side share it).
+    int linesNeeded() const;
+    void setLines(int lines);
 
 private:
     void place() override;
+    int captionWidth(int width) const;
 
+    int m_lines = 1;
     ElidedLabel *m_left;
     CapsuleLabel *m_right;
 };

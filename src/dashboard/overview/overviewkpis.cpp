@@ -116,6 +116,7 @@ OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString
 
     v.headline = new KPIValue(hero, body);
     v.value = v.headline->figure();
+    v.value->installEventFilter(this);
     v.sub = v.headline->qualifier();
     v.card->addContent(v.headline);
 
@@ -125,6 +126,7 @@ OverviewKpis::TileView OverviewKpis::addTile(const QString &title, const QString
     v.card->bodyLayout()->addSpacing(kBarPad);
 
     v.footer = new KPIFooter(hero, body);
+    v.footer->installEventFilter(this);
     v.left = v.footer->caption();
     v.right = v.footer->pill();
     v.card->addContent(v.footer);
@@ -135,7 +137,33 @@ bool OverviewKpis::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Move || event->type() == QEvent::Show)
         lineUpBodies();
+    if (event->type() == QEvent::Resize && qobject_cast<FigureLabel *>(watched))
+        matchFigureSizes();
+    if (event->type() == QEvent::Resize && qobject_cast<KPIFooter *>(watched))
+        matchFooterLines();
     return QWidget::eventFilter(watched, event);
+}
+
+void OverviewKpis::matchFooterLines()
+{
+    // A caption that does not fit wraps between words: every footer then
+    // takes as many lines, so the tiles stay alike.
+    int lines = 1;
+    for (const TileView &tile : std::as_const(m_tiles))
+        lines = std::max(lines, tile.footer->linesNeeded());
+    for (const TileView &tile : std::as_const(m_tiles))
+        tile.footer->setLines(lines);
+}
+
+void OverviewKpis::matchFigureSizes()
+{
+    // The four figures read as one row: all at the size of the one that
+    // has to shrink most to fit its tile.
+    qreal common = 1;
+    for (const TileView &tile : std::as_const(m_tiles))
+        common = std::min(common, tile.value->fittingScale());
+    for (const TileView &tile : std::as_const(m_tiles))
+        tile.value->setScaleCap(common);
 }
 
 void OverviewKpis::lineUpBodies()
@@ -161,6 +189,8 @@ void OverviewKpis::show(TileView &view, const OverviewFigures::Tile &tile)
     view.bar->setParams(params);
     view.footer->setTexts(tile.left, tile.right);
     updateMinimumWidth();
+    matchFigureSizes();
+    matchFooterLines();
 }
 
 void OverviewKpis::updateMinimumWidth()

@@ -50,6 +50,10 @@ private:
     // Starts every tile's headline, bar and footer at the same height, where
     // one title row wrapped its trailing capsule and another did not.
     void lineUpBodies();
+    // Shows the four figures at one size.
+    void matchFigureSizes();
+    // Gives every footer the lines the longest caption needs.
+    void matchFooterLines();
     TileView addTile(const QString &title, const QString &trailing, const QString &icon, bool hero,
                      const QColor &barColor, std::optional<QList<QColor>> gradient);
     void show(TileView &view, const OverviewFigures::Tile &tile);

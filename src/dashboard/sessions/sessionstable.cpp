@@ -9,6 +9,7 @@
 #include "store/searchresults.h"
 #include "theme/checkbox.h"
 #include "theme/contextmenu.h"
+#include "theme/errorline.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QTableView>
 #include <QTimer>
@@ -36,6 +38,7 @@
 
 namespace {
 // --- style
+constexpr qreal kFailureSize = 12.5;
 constexpr int kPreferredTitleWidth = 200;
 // Column widths (the "Session" column takes what is left); the first and last
 // also hold the row's side margin.
@@ -48,9 +51,9 @@ constexpr int kCompactWidths[SessionsTableModel::ColumnCount] = {
     36 + SessionsRowDelegate::kSideMargin, 112, 0, 82, 108, 66, 84, 96, 44 + SessionsRowDelegate::kSideMargin};
 // Below this the other columns hand their spare room to the title.
 constexpr int kRoomyTitle = 300;
-// Still shorter than this (a window at its smallest), the id column gives the
-// title all of its room: a row without its title says nothing.
-constexpr int kShortestTitle = 120;
+// Still shorter than this (a window at its smallest), the id column and then
+// the model column give the title all of their room.
+constexpr int kShortestTitle = 200;
 constexpr qreal kHeaderRadius = 8;
 constexpr qreal kRingInset = FocusRing::kInset;
 constexpr qreal kHeaderFont = 13.5;
@@ -128,6 +131,10 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_empty = new EmptyHint(QStringLiteral("tray"), {}, QStringLiteral("Claude Code and Codex sessions on this computer appear here."), false);
     m_empty->setContentsMargins(0, kHintMargin, 0, kHintMargin);
 
+    // Why a row menu's folder or terminal did not open, above the rows.
+    m_failure = new ErrorLine(kFailureSize);
+    m_failure->setObjectName(QStringLiteral("tableFailure"));
+    addContent(m_failure);
     addContent(m_header);
     addContent(m_empty);
     addContent(m_view);
@@ -190,11 +197,16 @@ std::array<int, SessionsTableModel::ColumnCount> SessionsTable::columnWidths(int
     }
     // Rounding leaves a few pixels: the date column gives them too.
     widths[SessionsTableModel::Date] -= wanted - given;
-    widths[SessionsTableModel::Session] = std::max(0, width - (fixed - wanted));
-    if (widths[SessionsTableModel::Session] < kShortestTitle) {
-        widths[SessionsTableModel::Session] = std::max(0, width - (fixed - wanted) + widths[SessionsTableModel::Id]);
-        widths[SessionsTableModel::Id] = 0;
+    int title = width - (fixed - wanted);
+    // Still short, the id and then the model column give the title all of
+    // their room: a row without its title says nothing.
+    for (const int giving : {int(SessionsTableModel::Id), int(SessionsTableModel::Model)}) {
+        if (title >= kShortestTitle)
+            break;
+        title += widths[giving];
+        widths[giving] = 0;
     }
+    widths[SessionsTableModel::Session] = std::max(0, title);
     return widths;
 }
 
@@ -336,7 +348,11 @@ void SessionsTable::showMenu(int row, MenuFocus focus)
     const AgentSession session = m_model->sessionAt(row);
     const QRect cell = m_view->visualRect(m_model->index(row, SessionsTableModel::Action));
     ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
-    SessionMenu::populate(menu, session, m_store, m_desktop);
+    QPointer<ErrorLine> failure(m_failure);
+    SessionMenu::populate(menu, session, m_store, m_desktop, [failure](const QString &why) {
+        if (failure)
+            failure->setError(why);
+    });
     menu->open(m_view->viewport()->mapToGlobal(cell.center()));
     if (focus == MenuFocus::firstItem && menu->isVisible()) {
         const QList<QAction *> items = menu->actions();

@@ -36,9 +36,11 @@ ActionsTab::ActionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent
     formRow->setSpacing(kFormSpacing);
     m_name = new NotchField(tr("Action name"));
     m_name->setObjectName("name");
+    m_name->setAccessibleDescription(tr("Shown on the action's row"));
     formRow->addWidget(m_name, 1);
     m_command = new NotchField(tr("Command"), true);
     m_command->setObjectName("command");
+    m_command->setAccessibleDescription(tr("Runs in a terminal window"));
     formRow->addWidget(m_command, 1);
     auto *addButton = new NotchIconButton("plus", true);
     addButton->setObjectName("add");

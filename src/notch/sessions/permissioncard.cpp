@@ -2,6 +2,7 @@
 
 #include "core/textutil.h"
 #include "desktop/desktopactions.h"
+#include "notch/sessions/answerbuttonaccessible.h"
 #include "notch/sessions/cardparts.h"
 #include "notch/sessions/plainbutton.h"
 #include "store/appstore.h"
@@ -24,6 +25,8 @@
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,11 +87,14 @@ PermissionAnswerButton::PermissionAnswerButton(const QString &title, const QKeyS
     , m_key(key)
     , m_color(color)
 {
+    // Before anything makes Qt's own interface for it.
+    AnswerButtonAccessible::install();
     // The title is ours and holds no "&": it may pass through setText.
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", kAnswerHeight / 2);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Dimming::paintsItself(this);
 }
@@ -105,6 +111,9 @@ void PermissionAnswerButton::setHintShown(bool shown)
     m_hintShown = shown;
     updateGeometry();
     update();
+    // A screen reader hears the key with the answer, or no more.
+    QAccessibleEvent changed(this, QAccessible::AcceleratorChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QSize PermissionAnswerButton::sizeHint() const
@@ -207,6 +216,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     column->addLayout(tool);
 
     auto *box = new RoundedFill(kBoxRadius, kBoxWhite, this);
+    m_box = box;
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(kBoxPadding, kBoxPadding, kBoxPadding, kBoxPadding);
     boxColumn->setSpacing(kBoxSpacing);
@@ -223,7 +233,10 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_text->setMaximumLines(kTextLines);
     m_text->setWrap(ElidedLabel::Wrap::command);
     m_text->setMarkColor(DS::orange());
-    m_text->setToolTip(PreviewLabel::toolTip(request));
+    // The tooltip and a reader's description: the same marked, folded text, longer.
+    const QString excerpt = PromptSpeech::description(request);
+    m_text->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
+    m_text->setAccessibleDescription(excerpt);
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
     m_showAll = new PlainButton(QString(), QStringLiteral("Show all"), ThemeFont::system(kShowAllFont, QFont::Medium),
@@ -254,11 +267,14 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_always = new PermissionAnswerButton(QStringLiteral("Always allow"), keyFor(PermissionDecision::alwaysAllow),
                                           DS::amber(), this);
     m_allow = new PermissionAnswerButton(QStringLiteral("Allow"), keyFor(PermissionDecision::allow), DS::green(), this);
+    // Shown means its header and its command in view, not only its answers.
+    m_guard->setMustShow([this] { return mustShow(); });
     for (auto [button, decision] : {std::pair{m_deny, PermissionDecision::deny},
                                     std::pair{m_always, PermissionDecision::alwaysAllow},
                                     std::pair{m_allow, PermissionDecision::allow}}) {
         answers->addWidget(button, 1);
         m_guard->guard(button);
+        button->setMayPress([this] { return !m_answered && mayAnswer(); });
         connect(button, &QAbstractButton::clicked, this, [this, decision = decision] { answer(decision); });
     }
     column->addLayout(answers);
@@ -278,7 +294,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
                                       return PromptSpeech::groupName(request, preview);
                                   }});
     AccessibleText::attach(m_text, {QAccessible::StaticText, [preview] { return preview; },
-                                    [request] { return PromptSpeech::description(request); }});
+                                    [request] { return PromptSpeech::wholeText(request); }});
     for (QWidget *button : {static_cast<QWidget *>(m_deny), static_cast<QWidget *>(m_always),
                             static_cast<QWidget *>(m_allow)})
         button->setAccessibleDescription(preview);
@@ -315,6 +331,33 @@ void PermissionCard::openTerminal()
 void PermissionCard::updateLabel(const QList<AgentSession> &sessions)
 {
     m_label->setText(SessionTexts::permissionLabel(m_request, sessions));
+    // Every card has the button: its name says whose prompt it stands by.
+    const QString whose = m_label->text().isEmpty() ? QStringLiteral("the %1 prompt").arg(m_request.toolName)
+                                                    : m_label->text();
+    m_terminal->setAccessibleName(TextUtil::withoutIsolates(QStringLiteral("Open Terminal for %1").arg(whose)));
+}
+
+int PermissionCard::viewHeight() const
+{
+    for (QWidget *outer = parentWidget(); outer; outer = outer->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(outer))
+            return area->viewport()->height();
+        if (outer->isWindow())
+            break;
+    }
+    return 0;
+}
+
+QRect PermissionCard::mustShow() const
+{
+    QRect part(0, 0, width(), m_box->geometry().bottom() + 1);
+    const int room = viewHeight();
+    if (room > 0 && part.height() > room) {
+        // Taller than the list: its header and the command's first lines.
+        const int firstLines = m_box->y() + kBoxPadding + 2 * QFontMetrics(m_text->font()).lineSpacing();
+        part.setHeight(std::min(room, firstLines));
+    }
+    return part;
 }
 
 QString PermissionCard::label() const

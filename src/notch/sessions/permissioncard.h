@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppStore;
@@ -22,7 +23,8 @@ class LongTextView;
 class QLabel;
 
 // One of the card's three answers: a capsule in the answer's colour with its
-// title and, while the card owns the keyboard shortcuts, the key's hint.
+// title and, while the card owns the keyboard shortcuts, the key's hint. A
+// Tab stop; screen readers get the key as its shortcut while it acts.
 class PermissionAnswerButton : public QAbstractButton
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     // The key as the platform writes it ("Ctrl+Y"), or empty while hidden.
     QString hint() const;
     void setHintShown(bool shown);
+    // What a press through the accessibility bus asks before it clicks.
+    void setMayPress(std::function<bool()> mayPress) { m_mayPress = std::move(mayPress); }
+    bool mayPress() const { return !m_mayPress || m_mayPress(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,6 +50,7 @@ private:
     QKeySequence m_key;
     QColor m_color;
     bool m_hintShown = false;
+    std::function<bool()> m_mayPress;
 };
 
 // The card of one pending permission prompt: who asks, for which tool, the
@@ -52,7 +58,9 @@ private:
 // card answers its request once; a second click, or a click after the prompt
 // was answered elsewhere, sends nothing; until it has been in sight where it
 // is for its arming time (it arrived, came into view or moved), its answers
-// show dimmed and take nothing. The keyboard shortcuts are not the card's
+// show dimmed and take nothing. It counts as in view only while its header
+// and its command's box are (a card taller than the list: its header and
+// the command's first lines). The keyboard shortcuts are not the card's
 // own: the sessions tab hands them to one card at a time.
 class PermissionCard : public NotchCard
 {
@@ -85,6 +93,9 @@ public:
     LongTextView *longView() const { return m_longView; }
     QLabel *lengthNote() const { return m_length; }
     QString label() const;
+    // The part of the card that must lie wholly in view for it to count as
+    // shown, in the card's coordinates.
+    QRect mustShow() const;
 
     static QKeySequence keyFor(PermissionDecision decision);
     static QKeySequence terminalKey();
@@ -97,6 +108,8 @@ protected:
 
 private:
     void updateShowAll();
+    // The height of the list that shows the card (none: 0).
+    int viewHeight() const;
     void toggleLongView();
     bool isExpanded() const;
 
@@ -113,6 +126,7 @@ private:
     LongTextView *m_longView = nullptr;
     ElidedLabel *m_label;
     ElidedLabel *m_text;
+    QWidget *m_box;
     QAbstractButton *m_showAll;
     PermissionAnswerButton *m_deny;
     PermissionAnswerButton *m_always;

@@ -12,13 +12,15 @@ class QWidget;
 
 // The one set of answer keys (Ctrl+Y, Ctrl+Shift+Y, Ctrl+N, Ctrl+T) for all
 // permission cards. Qt fires none of several equal shortcuts, so the keys
-// exist once, here, and act on one card: the oldest. A card that takes them
+// exist once, here, and act on one card, the owner the sessions tab names
+// (the card the focus is in, else the oldest). A card that takes them
 // over is armed only after a short delay, an answer key acts only on a card
 // its arming guard lets answer (in sight where it is for its arming time),
 // and a key acts once per press: it does nothing more until it was let go
 // (whatever X says about auto-repeat), so a key still down from the previous
-// answer never answers a card the user has not seen yet. The keys act only while the host's window is the active
-// window, that is after the user clicked into the panel.
+// answer never answers a card the user has not seen yet. The keys act only
+// while the host's window is the active window: after a click into the
+// panel or "Show Notch Panel".
 class PermissionShortcuts : public QObject
 {
     Q_OBJECT

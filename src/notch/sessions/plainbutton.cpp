@@ -2,6 +2,7 @@
 
 #include "core/textutil.h"
 #include "theme/ds.h"
+#include "theme/focusring.h"
 #include "theme/symbols.h"
 #include "theme/themefont.h"
 
@@ -11,8 +12,10 @@
 
 namespace {
 // --- style
-constexpr int kExtraWidth = 2;
-constexpr int kExtraHeight = 4;
+// Room around the label for the focus ring, which is drawn inside the button.
+constexpr int kRingRoom = int(FocusRing::kWidth + 0.5) + 1;
+constexpr int kExtraWidth = 2 * kRingRoom;
+constexpr int kExtraHeight = 2 * kRingRoom;
 constexpr qreal kSymbolScale = 1.1; // the symbol's side, in units of the font size
 constexpr qreal kGap = 5;
 constexpr qreal kHoverOpacity = 1.0, kRestOpacity = 0.85;
@@ -60,7 +63,7 @@ void PlainButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = DS::withOpacity(m_color, m_hovered || isDown() ? kHoverOpacity : kRestOpacity);
-    qreal x = 1;
+    qreal x = kRingRoom;
     if (!m_symbol.isEmpty()) {
         const qreal side = ThemeFont::pixelSize(font()) * kSymbolScale;
         Symbols::paint(painter, m_symbol, QRectF(x, (height() - side) / 2, side, side), color);
@@ -68,7 +71,7 @@ void PlainButton::paintEvent(QPaintEvent *)
     }
     painter.setFont(font());
     painter.setPen(color);
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    painter.drawText(QRectF(x, 0, width() - x - kRingRoom, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }
 
 void PlainButton::enterEvent(QEnterEvent *event)

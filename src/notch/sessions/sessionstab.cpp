@@ -19,7 +19,11 @@
 #include "theme/themefont.h"
 #include "theme/visiblerefresh.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,7 +71,67 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
     connect(&store, &AppStore::tickCountChanged, this, &SessionsTab::refreshAges);
     // A finished session leaves the list when its active window ends.
     m_clock = new ClockFollow(this, store, [this] { m_refresh->refreshNow(); });
+    // The keys go with the focus from card to card.
+    connect(qApp, &QApplication::focusChanged, this, &SessionsTab::followKeys);
     recompute();
+}
+
+SessionsTab::~SessionsTab()
+{
+    // The focus moves while the widgets go: the keys follow it no more.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+PermissionCard *SessionsTab::firstPending() const
+{
+    for (PermissionCard *card : m_permissionCards) {
+        if (!card->isAnswered())
+            return card;
+    }
+    return nullptr;
+}
+
+PermissionCard *SessionsTab::pendingCardOf(QWidget *widget) const
+{
+    for (QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        if (auto *card = qobject_cast<PermissionCard *>(w))
+            return m_permissionByRequest.value(card->request().id) == card && !card->isAnswered() ? card : nullptr;
+    }
+    return nullptr;
+}
+
+void SessionsTab::followKeys()
+{
+    PermissionCard *focused = pendingCardOf(QApplication::focusWidget());
+    m_shortcuts->setOwner(focused ? focused : firstPending());
+}
+
+bool SessionsTab::shows(const PermissionCard *card) const
+{
+    const QRect part = card->mustShow().translated(card->mapTo(viewport(), QPoint(0, 0)));
+    return card->isVisible() && viewport()->rect().contains(part);
+}
+
+bool SessionsTab::userOnPending() const
+{
+    if (pendingCardOf(QApplication::focusWidget()))
+        return true;
+    // Where the pointer is now (what was under it may have scrolled away).
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    return viewport()->rect().contains(pointer) && pendingCardOf(viewport()->childAt(pointer));
+}
+
+void SessionsTab::revealPending()
+{
+    m_revealQueued = false;
+    PermissionCard *first = firstPending();
+    if (!first || !isVisible() || userOnPending())
+        return;
+    for (PermissionCard *card : std::as_const(m_permissionCards)) {
+        if (!card->isAnswered() && shows(card))
+            return;
+    }
+    bringIntoView(first, first);
 }
 
 QList<PermissionCard *> SessionsTab::permissionCards() const
@@ -140,6 +204,12 @@ void SessionsTab::syncPermissions()
         const AgentSession *session = sessionById.value(request.sessionId);
         return session ? std::optional<QString>(session->title) : std::nullopt;
     };
+    // Without prompts the column is hidden, so that no spacing stands above
+    // the session cards; shown again, it builds its rows at the list's width.
+    if (!m_store.permissions().isEmpty() && m_prompts->isHidden()) {
+        m_prompts->resize(widget()->width(), m_prompts->height());
+        m_prompts->show();
+    }
     const bool complete = m_prompts->sync(
         m_permissionByRequest, m_store.permissions(),
         [this, &titleOf](const PermissionRequest &request) {
@@ -162,19 +232,20 @@ void SessionsTab::syncPermissions()
             card.updateLabel(sessions);
             m_labelTitles.insert(request.id, titleOf(request));
         });
+    const QList<PermissionCard *> before = m_permissionCards;
     m_permissionCards = m_prompts->rowsAs<PermissionCard>();
     if (m_labelTitles.size() > m_permissionByRequest.size())
         m_labelTitles.removeIf([this](const auto &entry) { return !m_permissionByRequest.contains(entry.key()); });
+    if (m_permissionCards.isEmpty())
+        m_prompts->hide();
     if (!complete)
         m_promptRefresh->schedule();
-    PermissionCard *oldest = nullptr;
-    for (PermissionCard *card : std::as_const(m_permissionCards)) {
-        if (!card->isAnswered()) {
-            oldest = card;
-            break;
-        }
+    followKeys();
+    // Cards came or went: once placed, a waiting one is in view.
+    if (m_permissionCards != before && !m_revealQueued) {
+        m_revealQueued = true;
+        QTimer::singleShot(0, this, &SessionsTab::revealPending);
     }
-    m_shortcuts->setOwner(oldest);
 }
 
 void SessionsTab::syncSessions()

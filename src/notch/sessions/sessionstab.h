@@ -27,6 +27,11 @@ class ConnectHooksButton;
 // session id; the tab recomputes once per burst of store changes, and only
 // while it is visible. The cards of a burst come a slice at a time, one per
 // turn of the event loop, oldest first.
+//
+// The answer keys act on the card the focus is in, else on the first card
+// still waiting. Whenever cards come or go and no waiting card shows, the
+// first one is brought into view, unless the user is on a waiting card
+// (the pointer over it, or the focus in it).
 class SessionsTab : public NotchScroll
 {
     Q_OBJECT
@@ -34,6 +39,7 @@ public:
     static constexpr int kMaxSessions = 12;
 
     SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *parent = nullptr);
+    ~SessionsTab() override;
 
     QList<PermissionCard *> permissionCards() const;
     QList<SessionCard *> sessionCards() const;
@@ -48,6 +54,10 @@ public:
     // Brings everything up to date now (normally queued); the cards of a
     // burst take one slice per call.
     void recompute();
+    // The first card still waiting for an answer (none: no prompt).
+    PermissionCard *firstPending() const;
+    // Whether the card's header and command lie wholly in the view.
+    bool shows(const PermissionCard *card) const;
 
 private:
     void syncAll();
@@ -56,6 +66,11 @@ private:
     void syncPermissions();
     void syncSessions();
     void syncEmpty();
+    // Hands the answer keys to the card the focus is in, else the first waiting.
+    void followKeys();
+    PermissionCard *pendingCardOf(QWidget *widget) const;
+    bool userOnPending() const;
+    void revealPending();
 
     AppStore &m_store;
     DesktopActions &m_desktop;
@@ -77,4 +92,5 @@ private:
     VisibleRefresh *m_promptRefresh;
     ClockFollow *m_clock;
     int m_recomputes = 0;
+    bool m_revealQueued = false;
 };

@@ -53,6 +53,7 @@ ViewsTab::ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent, bo
     composerRow->setSpacing(kRowSpacing);
     m_name = new NotchField(tr("View name"));
     m_name->setObjectName("name");
+    m_name->setAccessibleDescription(tr("The name the view is saved under"));
     composerRow->addWidget(m_name, 1);
     m_layoutMenu = new DarkMenuLabel(ViewLayouts::rawValue(m_layout));
     m_layoutMenu->setObjectName("layout");

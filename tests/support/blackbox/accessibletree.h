@@ -22,6 +22,9 @@ struct AccessibleEvent
     QString member;
     QString detail;
     int detail1 = 0;
+    // The event's value (the new name of a "PropertyChange" of
+    // "accessible-name", …) when it is text; empty otherwise.
+    QString text;
     QString role;
     QString name;
     QString path;
@@ -37,6 +40,7 @@ struct AccessibleNode
     QRect extents; // in screen coordinates
     bool showing = false;
     bool checked = false;  // a check box, radio button or toggle that is on
+    bool selected = false; // the chosen one of a list's elements
     bool focused = false;  // holds the keyboard focus
     int depth = 0;
     // Where the element lives on the bus, for actions().

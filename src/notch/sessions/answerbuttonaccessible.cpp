@@ -1,0 +1,86 @@
+#include "notch/sessions/answerbuttonaccessible.h"
+
+#include "core/textutil.h"
+#include "notch/sessions/permissioncard.h"
+
+#include <QAccessibleWidget>
+#include <QKeySequence>
+
+namespace {
+
+class AnswerAccessible : public QAccessibleWidget
+{
+public:
+    explicit AnswerAccessible(PermissionAnswerButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    PermissionAnswerButton *button() const { return static_cast<PermissionAnswerButton *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Accelerator)
+            return shortcut();
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = button()->text();
+        return TextUtil::withoutIsolates(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (button()->isEnabled() && button()->mayPress())
+            button()->click();
+    }
+
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action != pressAction())
+            return QAccessibleWidget::keyBindingsForAction(action);
+        QStringList keys;
+        if (const QString key = shortcut(); !key.isEmpty())
+            keys.append(key);
+        keys << QStringLiteral("Space") << QStringLiteral("Return");
+        return keys;
+    }
+
+private:
+    // The key that answers through this button now (none while another card owns the keys).
+    QString shortcut() const
+    {
+        return button()->hint().isEmpty() ? QString() : button()->key().toString(QKeySequence::PortableText);
+    }
+};
+
+QAccessibleInterface *answerFactory(const QString &, QObject *object)
+{
+    if (auto *button = qobject_cast<PermissionAnswerButton *>(object))
+        return new AnswerAccessible(button);
+    return nullptr;
+}
+
+} // namespace
+
+namespace AnswerButtonAccessible {
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(answerFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace AnswerButtonAccessible
