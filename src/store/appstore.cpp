@@ -508,6 +508,7 @@ void AppStore::applyProcessScan(ProcessScan scan)
 
 SessionSources AppStore::sessionSources() const
 {
+    dropClosedPrompts();
     return {m_summaries, m_liveClaude, m_hookLive, m_permissions, m_otherAgents, m_settings.activeWindowMinutes};
 }
 

@@ -114,7 +114,9 @@ public:
     const std::optional<QStringList> &sessionsTouched() const { return m_sessionsTouched; }
     const QList<UsageBucket> &buckets() const { return m_buckets; }
     const std::optional<RateLimits> &codexLimits() const { return m_codexLimits; }
-    const QList<PermissionRequest> &permissions() const { return m_permissions; }
+    // In the order they arrived. Prompts whose connection closed are gone
+    // from it at once; the change is announced once per event-loop turn.
+    const QList<PermissionRequest> &permissions() const;
     const QList<DevServer> &servers() const { return m_servers; }
     const QList<AgentRoutes> &routes() const { return m_routes; }
     // Which route places exist: one check for every view of the routes.
@@ -334,6 +336,11 @@ private:
     // changed since the last list; the first build after start-up reports none.
     void reportStatusChanges(const QList<AgentSession> &sessions, Date now);
     void removePrompts(const std::function<bool(const PermissionRequest &)> &matches);
+    // A burst of closed connections costs one pass over the prompts and one
+    // change: the closed ones are taken out together, when the prompts are
+    // next read, and announced in the next turn.
+    void dropClosedPrompts() const;
+    void announceClosedPrompts();
     void notify(const QString &title, const QString &body);
     void schedule(int milliseconds, const std::function<void()> &action);
 
@@ -343,7 +350,7 @@ private:
     std::optional<QStringList> m_sessionsTouched;
     QList<UsageBucket> m_buckets;
     std::optional<RateLimits> m_codexLimits;
-    QList<PermissionRequest> m_permissions;
+    mutable QList<PermissionRequest> m_permissions; // mutable: see dropClosedPrompts()
     QList<DevServer> m_servers;
     QList<AgentRoutes> m_routes;
     QList<ActivityItem> m_activity;
@@ -379,6 +386,10 @@ private:
     QHash<QUuid, Reply> m_replies;
     QHash<quint64, QUuid> m_promptsByRequest; // hook connection → prompt
     QSet<quint64> m_closedRequests;           // connections lost before their prompt was held
+    mutable QSet<QUuid> m_closedPrompts;      // still in m_permissions, to be dropped
+    mutable QStringList m_droppedSessions;    // sessions of prompts dropped but not announced yet
+    mutable bool m_closedUnannounced = false;
+    bool m_closedAnnouncementPosted = false;
     QList<AgentProcess> m_otherAgents;
     LiveClaudeMap m_liveClaude;
     QHash<QString, SessionStatus> m_previousStatus;

@@ -257,6 +257,7 @@ void AppStore::handlePermission(PermissionRequest request, Reply reply, quint64 
 // the notch card, finds it gone and changes nothing.
 void AppStore::decide(const PermissionRequest &answered, PermissionDecision decision)
 {
+    dropClosedPrompts();
     const auto pending = std::find_if(m_permissions.cbegin(), m_permissions.cend(),
                                       [&](const PermissionRequest &request) { return request.id == answered.id; });
     if (pending == m_permissions.cend())
@@ -289,17 +290,47 @@ void AppStore::permissionConnectionClosed(quint64 requestId)
     const QUuid promptId = it.value();
     m_promptsByRequest.erase(it);
     m_replies.remove(promptId);
-    const auto pending = std::find_if(m_permissions.cbegin(), m_permissions.cend(),
-                                      [&](const PermissionRequest &request) { return request.id == promptId; });
-    if (pending == m_permissions.cend())
+    m_closedPrompts.insert(promptId);
+    if (!std::exchange(m_closedAnnouncementPosted, true))
+        QMetaObject::invokeMethod(this, &AppStore::announceClosedPrompts, Qt::QueuedConnection);
+}
+
+const QList<PermissionRequest> &AppStore::permissions() const
+{
+    dropClosedPrompts();
+    return m_permissions;
+}
+
+void AppStore::dropClosedPrompts() const
+{
+    if (m_closedPrompts.isEmpty())
         return;
-    const QString sessionId = pending->sessionId;
-    removePrompts([&](const PermissionRequest &request) { return request.id == promptId; });
-    updateSessions({sessionId});
+    const qsizetype before = m_permissions.size();
+    for (const PermissionRequest &request : std::as_const(m_permissions)) {
+        if (m_closedPrompts.contains(request.id))
+            m_droppedSessions.append(request.sessionId);
+    }
+    m_permissions.removeIf([this](const PermissionRequest &request) { return m_closedPrompts.contains(request.id); });
+    m_closedPrompts.clear();
+    if (m_permissions.size() != before)
+        m_closedUnannounced = true;
+}
+
+void AppStore::announceClosedPrompts()
+{
+    m_closedAnnouncementPosted = false;
+    dropClosedPrompts();
+    if (!std::exchange(m_closedUnannounced, false))
+        return;
+    QStringList sessions = std::exchange(m_droppedSessions, {});
+    sessions.removeDuplicates();
+    emit permissionsChanged();
+    updateSessions(sessions);
 }
 
 void AppStore::removePrompts(const std::function<bool(const PermissionRequest &)> &matches)
 {
+    dropClosedPrompts();
     for (const PermissionRequest &request : std::as_const(m_permissions)) {
         if (matches(request))
             m_replies.remove(request.id);

@@ -197,6 +197,35 @@ private slots:
         QCOMPARE(store->activity().size(), linesBefore);
     }
 
+    // Many agents going at once: every closed prompt is gone from the list at
+    // once, the others keep their order, and the views hear of it once.
+    void closesInOneTurnAreOneChange()
+    {
+        store = std::make_unique<AppStore>(f->environment());
+        for (int i = 1; i <= 6; ++i) {
+            const QJsonObject payload =
+                QJsonDocument::fromJson(permissionBody(QString("s%1").arg(i), QString("make %1").arg(i))).object();
+            store->handlePermission(payload, [](std::optional<PermissionDecision>) {}, quint64(i));
+        }
+        store->decide(store->permissions().at(4), PermissionDecision::deny); // "make 5"
+        QSignalSpy changes(store.get(), &AppStore::permissionsChanged);
+        for (const quint64 request : {2, 4, 5, 6})
+            store->permissionConnectionClosed(request);
+
+        QStringList left;
+        for (const PermissionRequest &prompt : store->permissions())
+            left.append(prompt.summary);
+        QCOMPARE(left, QStringList({"$ make 1", "$ make 3"}));
+        QTRY_COMPARE(changes.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.count(), 1);
+
+        // A close whose prompt was already answered changes nothing.
+        store->permissionConnectionClosed(5);
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.count(), 1);
+    }
+
     // A double click, or the dashboard row answered after the notch card: the
     // second decision finds the prompt gone.
     void decidingTwiceAnswersOnce()
