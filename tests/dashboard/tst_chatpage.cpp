@@ -803,39 +803,44 @@ void TestChatPage::longAnswerReadsOnInTheLine()
     std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, text, desktop);
     auto *pieces = qobject_cast<LongText *>(answer.get());
     QVERIFY(pieces);
-    constexpr int kWidth = 640;
-    answer->resize(kWidth, answer->heightForWidth(kWidth));
-    answer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(answer.get()));
     const qsizetype cut = pieces->shownChars();
     QVERIFY(cut < text.size());
     QVERIFY2(text.at(cut - 1) == ' ', "the piece ends after a sentence or a word");
-
     pieces->moreButton()->click();
     QTRY_VERIFY(!pieces->adding());
     QVERIFY(pieces->shownChars() > cut);
     ChatText *shown = pieces->shownText();
     QCOMPARE(pieces->findChildren<ChatText *>().size(), 1);
     QCOMPARE(shown->text(), text.left(pieces->shownChars()));
-    answer->resize(kWidth, answer->heightForWidth(kWidth));
-    QTRY_COMPARE(shown->width(), kWidth);
+    answer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(answer.get()));
 
-    const QRectF before = shown->lineRect(int(cut) - 2);
-    const QRectF after = shown->lineRect(int(cut));
-    const QRectF above = shown->lineRect(int(cut) - 2 - 100);
-    QVERIFY(!before.isNull() && !after.isNull() && !above.isNull());
-    // The line holding the piece's last word goes on past it, unless the cut
-    // fell at a line's end.
-    const qreal fill = before.width() / kWidth;
-    const QString at = QString("cut at %1: its line %2 px of %3, the one above %4 px")
-                           .arg(cut).arg(before.width()).arg(kWidth).arg(above.width());
-    QVERIFY2(fill > 0.8, qPrintable(at));
-    QVERIFY2(before.width() > above.width() - 0.2 * kWidth, qPrintable(at));
-    QVERIFY2(before.top() == after.top() || after.top() == before.bottom(), qPrintable(at));
-
-    const QString dir = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
-    if (!dir.isEmpty())
-        answer->grab(QRect(0, int(before.top()) - 80, kWidth, 200)).save(dir + "/long-answer-after-show-more.png");
+    // At several widths the line holding the piece's last word is as full as
+    // the one above it; at some the cut falls inside that line, which then
+    // goes on with the next piece.
+    int insideALine = 0;
+    for (const int width : {520, 580, 640, 700, 760}) {
+        answer->resize(width, answer->heightForWidth(width));
+        QTRY_COMPARE(shown->width(), width);
+        const QRectF before = shown->lineRect(int(cut) - 2);
+        const QRectF after = shown->lineRect(int(cut));
+        const QRectF above = shown->lineRect(int(cut) - 2 - 100);
+        QVERIFY(!before.isNull() && !after.isNull() && !above.isNull());
+        const QString at = QString("%1 px wide, cut at %2: its line %3 px, the one above %4 px")
+                               .arg(width).arg(cut).arg(before.width()).arg(above.width());
+        QVERIFY2(before.width() > 0.8 * width, qPrintable(at));
+        QVERIFY2(before.width() > above.width() - 0.2 * width, qPrintable(at));
+        if (before.top() == after.top()) {
+            ++insideALine;
+            const QString dir = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+            if (!dir.isEmpty() && insideALine == 1)
+                answer->grab(QRect(0, int(before.top()) - 100, width, 200))
+                    .save(dir + "/long-answer-after-show-more.png");
+        } else {
+            QVERIFY2(after.top() == before.bottom(), qPrintable(at));
+        }
+    }
+    QVERIFY(insideALine > 0);
 }
 
 void TestChatPage::longAnswerPieceEnds_data()
