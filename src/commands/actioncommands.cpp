@@ -1,5 +1,6 @@
 #include "commands/actioncommands.h"
 
+#include "commands/desktopfailures.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
 
@@ -15,25 +16,6 @@ bool ActionCommands::add(AppStore &store, const QString &name, const QString &co
     return true;
 }
 
-namespace {
-
-QString whyNoWindow(const TerminalOpening &opening)
-{
-    const QString lead = QStringLiteral("Could not open a terminal window: ");
-    switch (opening.problem) {
-    case TerminalOpening::Problem::none:
-        return {};
-    case TerminalOpening::Problem::noScript:
-        return lead + QStringLiteral("its start-up script could not be written to the private runtime folder.");
-    case TerminalOpening::Problem::noTerminal:
-        return lead + QStringLiteral("no terminal emulator was found. Install one (such as xterm) or name yours in $TERMINAL.");
-    case TerminalOpening::Problem::notStarted:
-        return lead + QStringLiteral("%1 did not start.").arg(opening.terminal);
-    }
-    return {};
-}
-
-} // namespace
 
 QString ActionCommands::run(const AppStore &store, DesktopActions &desktop, const QUuid &action)
 {
@@ -42,7 +24,7 @@ QString ActionCommands::run(const AppStore &store, DesktopActions &desktop, cons
             const TerminalOpening opening = desktop.openInTerminal(each.command, each.directory, each.name);
             if (!opening)
                 desktop.beep();
-            return whyNoWindow(opening);
+            return DesktopFailures::terminal(opening);
         }
     }
     return {};

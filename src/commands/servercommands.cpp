@@ -1,20 +1,27 @@
 #include "commands/servercommands.h"
 
+#include "commands/desktopfailures.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
 #include "store/serversfigures.h"
 
 namespace ServerCommands {
 
-void open(DesktopActions &desktop, const DevServer &server)
+QString open(DesktopActions &desktop, const DevServer &server)
 {
-    desktop.openUrl(ServersFigures::browserUrl(server));
+    const QUrl address = ServersFigures::browserUrl(server);
+    if (desktop.openUrl(address))
+        return {};
+    desktop.beep();
+    return DesktopFailures::link(address);
 }
 
-void reveal(DesktopActions &desktop, const DevServer &server)
+QString reveal(DesktopActions &desktop, const DevServer &server, const QString &home)
 {
-    if (!desktop.reveal(server.cwd))
-        desktop.beep();
+    if (desktop.reveal(server.cwd))
+        return {};
+    desktop.beep();
+    return DesktopFailures::folder(server.cwd, home);
 }
 
 void stop(AppStore &store, const DevServer &server)

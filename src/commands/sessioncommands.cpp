@@ -1,5 +1,6 @@
 #include "commands/sessioncommands.h"
 
+#include "commands/desktopfailures.h"
 #include "core/textutil.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
@@ -19,22 +20,31 @@ void openChat(const AgentSession &session, AppStore &store)
         store.onOpenDashboard()();
 }
 
-void openFolder(const AgentSession &session, DesktopActions &desktop)
+QString openFolder(const AgentSession &session, DesktopActions &desktop, const QString &home)
 {
-    if (!desktop.reveal(session.cwd))
-        desktop.beep();
+    if (desktop.reveal(session.cwd))
+        return {};
+    desktop.beep();
+    return DesktopFailures::folder(session.cwd, home);
 }
 
-void openTerminal(const AgentSession &session, DesktopActions &desktop)
+namespace {
+QString toldTerminal(const TerminalOpening &opening, DesktopActions &desktop)
 {
-    if (!desktop.openInTerminal(QString(), session.cwd, session.project()))
+    if (!opening)
         desktop.beep();
+    return DesktopFailures::terminal(opening);
+}
+} // namespace
+
+QString openTerminal(const AgentSession &session, DesktopActions &desktop)
+{
+    return toldTerminal(desktop.openInTerminal(QString(), session.cwd, session.project()), desktop);
 }
 
-void resumeInTerminal(const AgentSession &session, DesktopActions &desktop)
+QString resumeInTerminal(const AgentSession &session, DesktopActions &desktop)
 {
-    if (!desktop.openInTerminal(resumeCommand(session.id), session.cwd, session.project()))
-        desktop.beep();
+    return toldTerminal(desktop.openInTerminal(resumeCommand(session.id), session.cwd, session.project()), desktop);
 }
 
 void pinWidget(const AgentSession &session, WidgetKind kind, AppStore &store)

@@ -18,12 +18,14 @@ QString resumeCommand(const QString &sessionId);
 
 // Opens the session's conversation on the dashboard's chat page.
 void openChat(const AgentSession &session, AppStore &store);
-// Shows the session's folder in the file manager; beeps when it cannot.
-void openFolder(const AgentSession &session, DesktopActions &desktop);
-// Opens a terminal in the session's folder; beeps when it cannot.
-void openTerminal(const AgentSession &session, DesktopActions &desktop);
-// Resumes a Claude Code session in a new terminal; beeps when it cannot.
-void resumeInTerminal(const AgentSession &session, DesktopActions &desktop);
+// The three below beep when the desktop cannot do it and return why, in a
+// sentence for the user (DesktopFailures); else the empty text.
+// Shows the session's folder in the file manager.
+QString openFolder(const AgentSession &session, DesktopActions &desktop, const QString &home);
+// Opens a terminal in the session's folder.
+QString openTerminal(const AgentSession &session, DesktopActions &desktop);
+// Resumes a Claude Code session in a new terminal.
+QString resumeInTerminal(const AgentSession &session, DesktopActions &desktop);
 // Pins a desktop widget of the kind that follows the session.
 void pinWidget(const AgentSession &session, WidgetKind kind, AppStore &store);
 // Puts the session's id on the clipboard.

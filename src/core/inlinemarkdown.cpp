@@ -410,6 +410,41 @@ private:
 
 namespace InlineMarkdown {
 
+QString toPlainText(const QString &text)
+{
+    // The fragment escapes every character that could start a tag or an
+    // entity, so each '<' opens one of its own tags and each '&' an entity.
+    const QString html = toHtml(text);
+    QString out;
+    out.reserve(html.size());
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (c == u'<') {
+            const qsizetype end = html.indexOf(u'>', i);
+            i = end < 0 ? html.size() : end;
+            continue;
+        }
+        if (c == u'&') {
+            static const std::pair<QLatin1StringView, QChar> entities[] = {
+                {QLatin1StringView("&lt;"), u'<'}, {QLatin1StringView("&gt;"), u'>'},
+                {QLatin1StringView("&amp;"), u'&'}, {QLatin1StringView("&quot;"), u'"'}};
+            bool known = false;
+            for (const auto &[entity, plain] : entities) {
+                if (QStringView(html).mid(i, entity.size()) == entity) {
+                    out += plain;
+                    i += entity.size() - 1;
+                    known = true;
+                    break;
+                }
+            }
+            if (known)
+                continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 QString escaped(const QString &text)
 {
     QString out;

@@ -24,6 +24,10 @@ QString toHtml(const QString &text, qint64 *steps = nullptr);
 // few times at most).
 bool withinLinearWork(qint64 steps, qsizetype size);
 
+// The text as toHtml's fragment reads, without its marks: "Run `make` **now**"
+// reads "Run make now", a link shows its text. Linear in the text's length.
+QString toPlainText(const QString &text);
+
 // The HTML-escaped text, nothing interpreted.
 QString escaped(const QString &text);
 

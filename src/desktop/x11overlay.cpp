@@ -107,26 +107,6 @@ void setBlurBehind(QWindow *window, const QRegion &region)
     xcb_flush(c);
 }
 
-QRegion blurBehind(QWindow *window)
-{
-    xcb_connection_t *c = connection();
-    if (!c || !window)
-        return {};
-    const xcb_atom_t blur = atom(c, kBlurRegion);
-    if (blur == XCB_ATOM_NONE)
-        return {};
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), blur, XCB_ATOM_CARDINAL, 0, 1 << 16), nullptr));
-    if (!reply || reply->format != 32)
-        return {};
-    const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    QRegion region;
-    for (int i = 0; i + 3 < count; i += 4)
-        region += QRect(int(values[i]), int(values[i + 1]), int(values[i + 2]), int(values[i + 3]));
-    return region;
-}
-
 void keepContentsOnMove(QWindow *window)
 {
     xcb_connection_t *c = connection();

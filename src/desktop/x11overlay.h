@@ -25,8 +25,6 @@ bool blurBehindOffered();
 // Asks for the blur behind this part of the window (logical pixels, window
 // coordinates); an empty region withdraws the request.
 void setBlurBehind(QWindow *window, const QRegion &region);
-// The blur region the window asks for, in device pixels (tests).
-QRegion blurBehind(QWindow *window);
 
 // The window's pixels stay where they are on the screen when the window is
 // moved or resized (static bit gravity): a window that grows to the left

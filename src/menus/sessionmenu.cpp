@@ -7,20 +7,24 @@
 
 namespace SessionMenu {
 
-void populate(QMenu *menu, const AgentSession &session, AppStore &store, DesktopActions &desktop)
+void populate(QMenu *menu, const AgentSession &session, AppStore &store, DesktopActions &desktop, Tell tell)
 {
+    const auto told = [tell](const QString &why) {
+        if (tell)
+            tell(why);
+    };
     using namespace SessionCommands;
     // The store and the desktop outlive every menu; the session is a copy.
     AppStore *storePtr = &store;
     DesktopActions *desktopPtr = &desktop;
     if (Agents::hasTranscripts(session.agent))
         menu->addAction(QStringLiteral("Open Chat"), menu, [storePtr, session] { openChat(session, *storePtr); });
-    menu->addAction(QStringLiteral("Open Folder"), menu, [desktopPtr, session] { openFolder(session, *desktopPtr); });
+    menu->addAction(QStringLiteral("Open Folder"), menu, [storePtr, desktopPtr, session, told] { told(openFolder(session, *desktopPtr, storePtr->home())); });
     menu->addAction(QStringLiteral("Open Terminal Here"), menu,
-                    [desktopPtr, session] { openTerminal(session, *desktopPtr); });
+                    [desktopPtr, session, told] { told(openTerminal(session, *desktopPtr)); });
     if (session.agent == AgentKind::claude) {
         menu->addAction(QStringLiteral("Resume in Terminal"), menu,
-                        [desktopPtr, session] { resumeInTerminal(session, *desktopPtr); });
+                        [desktopPtr, session, told] { told(resumeInTerminal(session, *desktopPtr)); });
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Pin Tasks Widget"), menu,

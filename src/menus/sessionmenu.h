@@ -2,6 +2,10 @@
 
 #include "core/agentsession.h"
 
+#include <QString>
+
+#include <functional>
+
 class AppStore;
 class DesktopActions;
 class QMenu;
@@ -13,7 +17,11 @@ class QMenu;
 // rebuild while the menu is open changes nothing about what it does.
 namespace SessionMenu {
 
+// Hears why an item could not do its work (no folder shown, no terminal
+// window), in a sentence for the user, or the empty text once one worked.
+using Tell = std::function<void(const QString &why)>;
+
 // Appends the items (and their separators) to menu.
-void populate(QMenu *menu, const AgentSession &session, AppStore &store, DesktopActions &desktop);
+void populate(QMenu *menu, const AgentSession &session, AppStore &store, DesktopActions &desktop, Tell tell = {});
 
 } // namespace SessionMenu

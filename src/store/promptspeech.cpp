@@ -32,6 +32,11 @@ QString groupName(const PermissionRequest &request, const QString &preview)
     return QStringLiteral("Permission: ") + parts.join(QStringLiteral(", "));
 }
 
+QString wholeText(const PermissionRequest &request)
+{
+    return TextUtil::withoutIsolates(SessionTexts::visibleMarks(SessionTexts::permissionText(request)));
+}
+
 QString description(const PermissionRequest &request)
 {
     return TextUtil::withoutIsolates(CommandPreview::excerptOfPrompt(request));

@@ -14,6 +14,9 @@ QString preview(const PermissionRequest &request);
 // "Permission: shop, Bash, $ npm run build": the project, the tool and the
 // short form; parts that are empty are left out.
 QString groupName(const PermissionRequest &request, const QString &preview);
+// The whole text the answer applies to, hidden characters marked: what a
+// reader reads character by character.
+QString wholeText(const PermissionRequest &request);
 // The text the answer applies to as the views' tooltips show it: its short
 // form, longer, marked and folded as the preview is, and the note of what
 // it leaves out.

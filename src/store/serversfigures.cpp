@@ -31,6 +31,37 @@ QString stopTip(const DevServer &server)
     return QStringLiteral("Stop server (pid %1)").arg(server.pid);
 }
 
+namespace {
+// ":5173 (Vite)", on one line.
+QString shortName(const DevServer &server)
+{
+    return portText(server.port) + QStringLiteral(" (") + TextUtil::oneLineOfAnyBreak(server.framework)
+        + QStringLiteral(")");
+}
+} // namespace
+
+QString groupName(const DevServer &server, const QString &home)
+{
+    return QStringList{portText(server.port), TextUtil::oneLineOfAnyBreak(server.framework),
+                       TextUtil::oneLineOfAnyBreak(folderText(server, home))}
+        .join(QStringLiteral(", "));
+}
+
+QString openName(const DevServer &server)
+{
+    return QStringLiteral("Open %1 in browser").arg(shortName(server));
+}
+
+QString revealName(const DevServer &server)
+{
+    return QStringLiteral("Open folder of %1").arg(shortName(server));
+}
+
+QString stopName(const DevServer &server)
+{
+    return QStringLiteral("Stop %1").arg(shortName(server));
+}
+
 bool matchesSearch(const DevServer &server, const QString &search)
 {
     return search.isEmpty() || SessionsFigures::containsText(server.cwd, search)

@@ -23,6 +23,15 @@ QUrl browserUrl(const DevServer &server);
 // "Stop server (pid 4242)"
 QString stopTip(const DevServer &server);
 
+// What a screen reader says of a server's row or card and of its buttons,
+// each button naming the server it acts on (plain text, one line):
+// ":5173, Vite, ~/src/site"; "Open :5173 (Vite) in browser", "Open folder of
+// :5173 (Vite)", "Stop :5173 (Vite)".
+QString groupName(const DevServer &server, const QString &home);
+QString openName(const DevServer &server);
+QString revealName(const DevServer &server);
+QString stopName(const DevServer &server);
+
 // Listed for this search: an empty search lists everything; otherwise the
 // working folder contains it (any case) or the port's digits begin with it
 // ("30" finds 3000 and 3001, not 8030). The search is used as typed.

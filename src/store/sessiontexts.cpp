@@ -1,5 +1,6 @@
 #include "store/sessiontexts.h"
 
+#include "core/inlinemarkdown.h"
 #include "core/textutil.h"
 #include "store/sessionsfigures.h"
 
@@ -19,6 +20,13 @@ QString cleaned(const QString &text, int limit)
     QString oneLine = text;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return TextUtil::truncated(oneLine.trimmed(), limit);
+}
+
+QString lastMessage(const QString &text)
+{
+    // Marks never make a text longer: a head of a few lines' worth is all a card can show.
+    constexpr qsizetype kReadChars = 4 * kMessageLength;
+    return cleaned(InlineMarkdown::toPlainText(text.left(kReadChars)), kMessageLength);
 }
 
 QString activity(const AgentSession &session)

@@ -23,6 +23,9 @@ QString title(const QString &title);
 // A prompt or message on at most two lines: line feeds as spaces, trimmed,
 // cut to limit characters.
 QString cleaned(const QString &text, int limit);
+// The agent's last message as a card shows it: its inline Markdown read
+// (no "`" or "**" marks, a link as its text), then cleaned to kMessageLength.
+QString lastMessage(const QString &text);
 // What the agent does now: its tool (a command without its leading "$ "),
 // else "Thinking…" while working, else "—".
 QString activity(const AgentSession &session);

@@ -1,6 +1,7 @@
 #include "theme/accessiblerole.h"
 
 #include "core/textutil.h"
+#include "theme/accessiblefactory.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -71,14 +72,14 @@ public:
     }
 };
 
-QAccessibleInterface *roleFactory(const QString &, QObject *object)
+bool hasRole(const QObject *object)
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    const QVariant role = object->property(kRoleProperty);
-    if (!role.isValid())
-        return nullptr;
-    return new RoleAccessible(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
+    return object->property(kRoleProperty).isValid();
+}
+
+QAccessibleInterface *withRole(QObject *object)
+{
+    return new RoleAccessible(static_cast<QWidget *>(object), QAccessible::Role(object->property(kRoleProperty).toInt()));
 }
 
 } // namespace
@@ -87,16 +88,9 @@ namespace AccessibleRole {
 
 void set(QWidget *widget, QAccessible::Role role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(roleFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<RoleAccessible>(AccessibleFactory::Claimant::role, hasRole, withRole);
     widget->setProperty(kRoleProperty, int(role));
-    // An interface made before (a name set earlier announced the widget) gives way to this one.
-    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
-    if (made && !dynamic_cast<RoleAccessible *>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleFactory::remake(widget);
 }
 
 void setChecked(QWidget *widget, bool checked)

@@ -1,6 +1,7 @@
 #include "theme/accessibletext.h"
 
 #include "core/textutil.h"
+#include "theme/accessiblefactory.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -63,28 +64,22 @@ private:
     QPointer<AccessibleText> m_parts;
 };
 
-QAccessibleInterface *textFactory(const QString &, QObject *object)
+bool textMarked(const QObject *object)
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (AccessibleText *parts = AccessibleText::of(object))
-        return new TextAccessible(static_cast<QWidget *>(object), parts);
-    return nullptr;
+    return AccessibleText::of(object) != nullptr;
+}
+
+QAccessibleInterface *withText(QObject *object)
+{
+    return new TextAccessible(static_cast<QWidget *>(object), AccessibleText::of(object));
 }
 } // namespace
 
 AccessibleText::AccessibleText(QWidget *widget, Parts parts)
     : QObject(widget), m_widget(widget), m_parts(std::move(parts))
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(textFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    // An interface made before (a name set earlier announced the widget) gives way to this one.
-    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
-    if (made && !dynamic_cast<TextAccessible *>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleFactory::add<TextAccessible>(AccessibleFactory::Claimant::text, textMarked, withText);
+    AccessibleFactory::remake(widget);
 }
 
 AccessibleText *AccessibleText::attach(QWidget *widget, Parts parts)

@@ -1,6 +1,7 @@
 #include "theme/announcement.h"
 
 #include "core/textutil.h"
+#include "theme/accessiblefactory.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -41,13 +42,14 @@ std::optional<Announcement::Kind> kindOf(const QObject *object)
     return Announcement::Kind(kind.toInt());
 }
 
-QAccessibleInterface *announcedLineFactory(const QString &, QObject *object)
+bool marked(const QObject *object)
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (const auto kind = kindOf(object))
-        return new AnnouncedLineAccessible(static_cast<QWidget *>(object), *kind);
-    return nullptr;
+    return kindOf(object).has_value();
+}
+
+QAccessibleInterface *announcedLine(QObject *object)
+{
+    return new AnnouncedLineAccessible(static_cast<QWidget *>(object), *kindOf(object));
 }
 
 } // namespace
@@ -61,16 +63,9 @@ QAccessible::Role role(Kind kind)
 
 void mark(QWidget *widget, Kind kind)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(announcedLineFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<AnnouncedLineAccessible>(AccessibleFactory::Claimant::announcement, marked, announcedLine);
     widget->setProperty(kKindProperty, int(kind));
-    // An interface made before (a name set earlier announced the widget) gives way to this one.
-    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
-    if (made && !dynamic_cast<AnnouncedLineAccessible *>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleFactory::remake(widget);
 }
 
 void announce(QWidget *widget)

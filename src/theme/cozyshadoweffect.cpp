@@ -77,6 +77,8 @@ QImage CozyShadowEffect::shadowImage(QSizeF card, qreal radius, qreal devicePixe
 
 QPointF CozyShadowEffect::shadowOffset() { return {-kBlur, -kBlur}; }
 
+QMarginsF CozyShadowEffect::shadowReach() { return {kBlur, kBlur, kBlur, kBlur + kOffsetY}; }
+
 const QImage &CozyShadowEffect::shadowFor(QSizeF card, qreal devicePixelRatio)
 {
     if (!m_shadow.isNull() && m_shadowCard == card && qFuzzyCompare(m_shadow.devicePixelRatio(), devicePixelRatio))

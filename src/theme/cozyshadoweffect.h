@@ -29,6 +29,8 @@ public:
     // goes relative to the card's top-left corner.
     static QImage shadowImage(QSizeF card, qreal radius, qreal devicePixelRatio);
     static QPointF shadowOffset();
+    // How far the shadow reaches beyond the card on each side.
+    static QMarginsF shadowReach();
 
 protected:
     void draw(QPainter *painter) override;

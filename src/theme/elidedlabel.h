@@ -44,7 +44,6 @@ public:
 
     // A wrapping label asks for the text's natural width up to this width
     // (320 by default) and wraps beyond it; the layout may give it less.
-    qreal preferredWrapWidth() const { return m_preferredWrapWidth; }
     void setPreferredWrapWidth(qreal width);
 
     enum class Wrap { words, command };

@@ -76,13 +76,18 @@ ErrorLine::ErrorLine(qreal textSize, QWidget *parent)
 
 void ErrorLine::setError(const QString &error)
 {
-    // A line that shows already is told again; one that appears tells itself.
-    const bool shownBefore = isVisible() && m_text->text() != error;
+    // Every call with a sentence is a new failure, told even when the line
+    // already says the same: one that shows already is told again, one that
+    // appears tells itself.
+    const bool shownBefore = isVisible();
     m_text->setText(error);
     setAccessibleName(error);
     setVisible(!error.isEmpty());
+    if (error.isEmpty())
+        return;
     if (shownBefore)
         Announcement::announce(this);
+    emit told(error);
 }
 
 QString ErrorLine::error() const

@@ -1,7 +1,7 @@
 #include "theme/paintedpartsaccessible.h"
 
 #include "core/textutil.h"
-#include "theme/pressable.h"
+#include "theme/accessiblefactory.h"
 
 #include "theme/sectionlabel.h"
 
@@ -92,21 +92,26 @@ private:
     int m_index;
 };
 
-QAccessibleInterface *paintedPartsFactory(const QString &, QObject *object)
+// A label (a figure, a caption, a heading) offers its text as well; labels
+// of other classes of their own keep theirs.
+bool plainLabel(const QObject *object)
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
+    return object->metaObject() == &QLabel::staticMetaObject || qobject_cast<const SectionLabel *>(object);
+}
+
+// A pressable widget is a control first: its own interface, asked before
+// this one, takes the parts.
+bool painted(const QObject *object)
+{
+    return dynamic_cast<const PaintedParts *>(static_cast<const QWidget *>(object)) || plainLabel(object);
+}
+
+QAccessibleInterface *paintedInterface(QObject *object)
+{
     auto *widget = static_cast<QWidget *>(object);
-    // A pressable widget is a control first: its own interface takes the parts.
-    if (Pressable::of(widget))
-        return nullptr;
     if (auto *parts = dynamic_cast<PaintedParts *>(widget))
         return new PaintedPartsAccessible(widget, parts);
-    // A label (a figure, a caption, a heading) offers its text as well;
-    // labels of other classes of their own keep theirs.
-    if (widget->metaObject() == &QLabel::staticMetaObject || qobject_cast<SectionLabel *>(widget))
-        return new NamedAccessible(widget, QAccessible::StaticText);
-    return nullptr;
+    return new NamedAccessible(widget, QAccessible::StaticText);
 }
 
 } // namespace
@@ -122,11 +127,7 @@ bool PaintedParts::acts(QAccessible::Role role)
 
 void PaintedParts::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(paintedPartsFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<NamedAccessible>(AccessibleFactory::Claimant::paintedParts, painted, paintedInterface);
 }
 
 void PaintedParts::announceChecked(QWidget *widget, int part)

@@ -1,10 +1,13 @@
 #include "theme/pressable.h"
 
 #include "core/textutil.h"
+#include "theme/accessiblefactory.h"
 #include "theme/keyboardaccess.h"
 #include "theme/paintedpartsaccessible.h"
 
 #include <QAccessibleWidget>
+
+#include <utility>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -45,6 +48,16 @@ public:
         return TextUtil::withoutIsolates(QAccessibleWidget::text(t));
     }
 
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (m_pressable && m_pressable->selected()) {
+            s.selectable = true;
+            s.selected = *m_pressable->selected();
+        }
+        return s;
+    }
+
     QStringList actionNames() const override
     {
         QStringList names{pressAction()};
@@ -79,28 +92,22 @@ private:
     std::optional<PaintedPartChildren> m_parts;
 };
 
-QAccessibleInterface *pressableFactory(const QString &, QObject *object)
+bool pressable(const QObject *object)
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (Pressable *pressable = Pressable::of(object))
-        return new PressableAccessible(static_cast<QWidget *>(object), pressable);
-    return nullptr;
+    return Pressable::of(object) != nullptr;
+}
+
+QAccessibleInterface *pressableControl(QObject *object)
+{
+    return new PressableAccessible(static_cast<QWidget *>(object), Pressable::of(object));
 }
 } // namespace
 
 Pressable::Pressable(QWidget *widget, QAccessible::Role role, std::function<void()> press, Options options)
     : QObject(widget), m_widget(widget), m_role(role), m_press(std::move(press)), m_options(options)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(pressableFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    // An interface made before (a name set earlier announced the widget) gives way to this one.
-    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(m_widget);
-    if (made && !dynamic_cast<PressableAccessible *>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleFactory::add<PressableAccessible>(AccessibleFactory::Claimant::pressable, pressable, pressableControl);
+    AccessibleFactory::remake(m_widget);
     if (m_widget->focusPolicy() == Qt::NoFocus)
         m_widget->setFocusPolicy(Qt::TabFocus);
     m_widget->setProperty("focusRingRadius", m_options.ringRadius);
@@ -116,6 +123,17 @@ Pressable *Pressable::attach(QWidget *widget, QAccessible::Role role, std::funct
 Pressable *Pressable::of(const QObject *object)
 {
     return object ? object->findChild<Pressable *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void Pressable::setSelected(bool selected)
+{
+    const std::optional<bool> before = std::exchange(m_selected, selected);
+    if (!before || *before == selected || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(m_widget, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void Pressable::press()

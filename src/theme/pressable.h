@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -31,6 +32,10 @@ public:
 
     QAccessible::Role role() const { return m_role; }
     bool hasMenu() const { return m_options.menu; }
+    // One of a list's choices: selected or not (the open conversation in a
+    // list of them), said with the element and told when it changes.
+    void setSelected(bool selected);
+    std::optional<bool> selected() const { return m_selected; }
     void press();
     // Sends the widget a keyboard context-menu event at its centre.
     void showMenu();
@@ -45,4 +50,5 @@ private:
     QAccessible::Role m_role;
     std::function<void()> m_press;
     Options m_options;
+    std::optional<bool> m_selected; // none: not a choice
 };

@@ -57,24 +57,17 @@ PreviewLabel::PreviewLabel(std::unique_ptr<const CommandPreview> preview, int ma
 
 PreviewLabel::~PreviewLabel() = default;
 
-namespace {
-QString excerptTip(const QString &excerpt)
+QString PreviewLabel::toolTip(const QString &command)
+{
+    return toolTipOfExcerpt(CommandPreview::excerpt(command));
+}
+
+QString PreviewLabel::toolTipOfExcerpt(const QString &excerpt)
 {
     QStringList lines = excerpt.split(u'\n');
     for (QString &line : lines)
         line = TextUtil::rightToLeftIsolated(line);
     return OutsideText::toolTip(lines.join(u'\n'));
-}
-} // namespace
-
-QString PreviewLabel::toolTip(const QString &command)
-{
-    return excerptTip(CommandPreview::excerpt(command));
-}
-
-QString PreviewLabel::toolTip(const PermissionRequest &request)
-{
-    return excerptTip(CommandPreview::excerptOfPrompt(request));
 }
 
 void PreviewLabel::setFonts(const QFont &text, const QFont &note)

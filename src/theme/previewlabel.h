@@ -26,7 +26,8 @@ public:
     // excerpt, marked and folded as the preview is, with the note of what it
     // leaves out, laid out left to right as the preview is.
     static QString toolTip(const QString &command);
-    static QString toolTip(const PermissionRequest &request);
+    // The same of an excerpt already made (CommandPreview::excerpt).
+    static QString toolTipOfExcerpt(const QString &excerpt);
 
     ElidedLabel *textLabel() const { return m_text; }
     QLabel *noteLabel() const { return m_note; }

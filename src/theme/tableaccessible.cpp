@@ -1,5 +1,6 @@
 #include "theme/tableaccessible.h"
 
+#include "theme/accessiblefactory.h"
 #include "theme/leafaccessible.h"
 
 #include <QAccessibleWidget>
@@ -412,28 +413,24 @@ private:
     mutable QHash<int, QAccessible::Id> m_cells;
 };
 
-QAccessibleInterface *tableFactory(const QString &, QObject *object)
+bool spokenTable(const QObject *object)
 {
-    if (auto *view = qobject_cast<QTableView *>(object); view && TableAccessible::of(view))
-        return new TableViewAccessible(view);
-    return nullptr;
+    return qobject_cast<const QTableView *>(object) && TableAccessible::of(object);
+}
+
+QAccessibleInterface *tableWithCells(QObject *object)
+{
+    return new TableViewAccessible(static_cast<QTableView *>(object));
 }
 
 } // namespace
 
 TableAccessible::TableAccessible(QTableView *view, Actions actions) : QObject(view), m_actions(std::move(actions))
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(tableFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<TableViewAccessible>(AccessibleFactory::Claimant::table, spokenTable, tableWithCells);
     // The cells are counted as the view counts them in its events: without its headers.
     Q_ASSERT(view->horizontalHeader()->isHidden() && view->verticalHeader()->isHidden());
-    // An interface made before gives way to this one.
-    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(view);
-    if (made && !dynamic_cast<TableViewAccessible *>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleFactory::remake(view);
 }
 
 TableAccessible *TableAccessible::attach(QTableView *view, Actions actions)

@@ -1,5 +1,7 @@
 #include "theme/windowaccessible.h"
 
+#include "theme/accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -19,29 +21,32 @@ QByteArrayView qtBase(const QObject *object)
     return meta->className();
 }
 
-QAccessibleInterface *windowFactory(const QString &, QObject *object)
+class OwnWindowAccessible : public QAccessibleWidget
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
+public:
+    explicit OwnWindowAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+};
+
+bool ownWindow(const QObject *object)
+{
+    const auto *widget = static_cast<const QWidget *>(object);
     if (!widget->isWindow())
-        return nullptr;
+        return false;
     const Qt::WindowType type = widget->windowType();
     if (type != Qt::Window && type != Qt::Tool)
-        return nullptr;
+        return false;
     // Menus, dialogs and other windows of Qt's own classes keep their roles.
-    if (qtBase(widget) != "QWidget")
-        return nullptr;
-    return new QAccessibleWidget(widget, QAccessible::Window);
+    return qtBase(widget) == "QWidget";
+}
+
+QAccessibleInterface *windowInterface(QObject *object)
+{
+    return new OwnWindowAccessible(static_cast<QWidget *>(object));
 }
 
 } // namespace
 
 void WindowAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(windowFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<OwnWindowAccessible>(AccessibleFactory::Claimant::window, ownWindow, windowInterface);
 }

@@ -299,10 +299,7 @@ private slots:
         // A hook port of its own: apps of other suites running beside this
         // one hold the usual port, and Connect hooks would fail for that.
         AppSettings settings;
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        settings.hookPort = probe.serverPort();
-        probe.close();
+        settings.hookPort = m_box->hookPort();
         QVERIFY(Storage::save(settings, "settings.json"));
         QVERIFY(m_tree->listen());
         QProcessEnvironment environment = m_tree->environment();

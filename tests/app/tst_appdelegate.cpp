@@ -7,6 +7,7 @@
 #include "platform/userdefaults.h"
 #include "services/storage.h"
 #include "store/appstore.h"
+#include "support/freeport.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
@@ -30,12 +31,9 @@ class AppDelegateTest : public QObject
         explicit Fixture(const QStringList &arguments, bool launchedBefore = true, bool showIcon = true)
         {
             // A free port, so the hook listener never meets another test's.
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
             AppSettings settings;
-            settings.hookPort = probe.serverPort();
+            settings.hookPort = freeLoopbackPort();
             settings.showMenuBarIcon = showIcon;
-            probe.close();
             Storage::save(settings, QStringLiteral("settings.json"));
 
             defaults = std::make_unique<UserDefaults>(QStringList{"tarnwick"} + arguments);

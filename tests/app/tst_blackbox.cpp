@@ -241,7 +241,7 @@ private slots:
     // and the signal follows at once.
     void changeJustBeforeSigtermIsSaved()
     {
-        AppHooks hooks(m_box->fixture(), freeHookPort());
+        AppHooks hooks(m_box->fixture(), m_box->hookPort());
         AppProcess &app = m_box->launch();
         QVERIFY(app.waitForStarted());
         QVERIFY(hooks.waitForListener());

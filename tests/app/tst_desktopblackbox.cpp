@@ -198,9 +198,7 @@ private slots:
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
         AppSettings settings;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
+        m_port = m_box->hookPort();
         settings.hookPort = m_port;
         QVERIFY(Storage::save(settings, "settings.json"));
         m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");

@@ -117,6 +117,7 @@ private slots:
         SmallMount mount(data);
         if (!mount.mounted())
             QSKIP("a tmpfs cannot be mounted here (needs root)");
+        m_box->giveTheAppAPortOfItsOwn();
         const QString filler = data + "/filler";
         QVERIFY(fill(filler));
 

@@ -56,7 +56,7 @@ class GesturesBlackBoxTest : public QObject
 
     void launch(const QStringList &arguments = {})
     {
-        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
+        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), m_box->hookPort());
         m_app = &m_box->launch(arguments);
         QVERIFY(m_app->waitForStarted());
         QVERIFY(m_hooks->waitForListener());

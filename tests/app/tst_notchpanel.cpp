@@ -29,9 +29,7 @@ class NotchPanelTest : public QObject
     void writeSettings(bool hoverToExpand)
     {
         AppSettings settings;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        settings.hookPort = probe.serverPort();
+        settings.hookPort = m_box->hookPort();
         settings.hoverToExpand = hoverToExpand;
         QVERIFY(Storage::save(settings, "settings.json"));
         m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");

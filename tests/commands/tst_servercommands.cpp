@@ -1,4 +1,5 @@
 #include "commands/servercommands.h"
+#include "core/textutil.h"
 #include "support/viewfixture.h"
 
 namespace {
@@ -41,8 +42,8 @@ private slots:
         const DesktopCall url{"openUrl", {"http://localhost:5173"}};
         const DesktopCall reveal{"reveal", {"/src/site"}};
         QTest::newRow("open") << "open" << true << QList<DesktopCall>{url};
-        // The browser's answer is its own: nothing to beep about.
-        QTest::newRow("open, no browser") << "open" << false << QList<DesktopCall>{url};
+        // Nothing could open the address: a beep, and the caller is told why.
+        QTest::newRow("open, no browser") << "open" << false << QList<DesktopCall>{url, {"beep", {}}};
         QTest::newRow("reveal") << "reveal" << true << QList<DesktopCall>{reveal};
         QTest::newRow("folder gone") << "reveal" << false << QList<DesktopCall>{reveal, {"beep", {}}};
     }
@@ -52,11 +53,14 @@ private slots:
         QFETCH(bool, succeeds);
         QFETCH(QList<DesktopCall>, calls);
         desktop.succeeds = succeeds;
-        if (command == "open")
-            ServerCommands::open(desktop, server("/src/site"));
-        else
-            ServerCommands::reveal(desktop, server("/src/site"));
+        const QString why = command == "open" ? ServerCommands::open(desktop, server("/src/site"))
+                                              : ServerCommands::reveal(desktop, server("/src/site"), "/home/u");
         QCOMPARE(desktop.calls, calls);
+        QCOMPARE(why.isEmpty(), succeeds);
+        if (!succeeds)
+            QVERIFY2(why.startsWith(command == "open" ? "Could not open " + TextUtil::embedded("http://localhost:5173")
+                                                      : "Could not open the folder " + TextUtil::embedded("/src/site")),
+                     qPrintable(why));
     }
 
     // Each request of a view reaches its command with the server the view handed on.
@@ -64,13 +68,22 @@ private slots:
     {
         ServerView view;
         QList<DevServer> stopped;
-        QCOMPARE(ServerCommands::serve(&view, desktop, [&](const DevServer &server) { stopped.append(server); }),
+        QStringList told;
+        QCOMPARE(ServerCommands::serve(
+                     &view, desktop, "/home/u", [&](const DevServer &server) { stopped.append(server); },
+                     [&](const QString &why) { told.append(why); }),
                  &view);
         emit view.openRequested(server("/a"));
         emit view.revealRequested(server("/b"));
         emit view.stopRequested(server("/c"));
         QCOMPARE(desktop.calls, QList<DesktopCall>({{"openUrl", {"http://localhost:5173"}}, {"reveal", {"/b"}}}));
         QCOMPARE(stopped, QList<DevServer>{server("/c")});
+        // Each open's outcome is told: nothing to say when it worked.
+        QCOMPARE(told, QStringList({QString(), QString()}));
+        desktop.succeeds = false;
+        emit view.revealRequested(server("/b"));
+        QCOMPARE(told.size(), 3);
+        QVERIFY(told.last().startsWith("Could not open the folder"));
     }
 };
 

@@ -1,18 +1,24 @@
 #include "commands/sessioncommands.h"
+#include "core/textutil.h"
 #include "support/viewfixture.h"
 
 #include <functional>
 
 namespace {
 
-using Command = std::function<void(const AgentSession &, DesktopActions &)>;
+// A command's answer: why it failed, for the commands that tell.
+using Command = std::function<QString(const AgentSession &, DesktopActions &)>;
 
 const QMap<QString, Command> &commands()
 {
-    static const QMap<QString, Command> all{{"openFolder", SessionCommands::openFolder},
-                                            {"openTerminal", SessionCommands::openTerminal},
-                                            {"resumeInTerminal", SessionCommands::resumeInTerminal},
-                                            {"copyId", SessionCommands::copyId}};
+    static const QMap<QString, Command> all{
+        {"openFolder", [](const AgentSession &s, DesktopActions &d) { return SessionCommands::openFolder(s, d, "/home/u"); }},
+        {"openTerminal", SessionCommands::openTerminal},
+        {"resumeInTerminal", SessionCommands::resumeInTerminal},
+        {"copyId", [](const AgentSession &s, DesktopActions &d) {
+             SessionCommands::copyId(s, d);
+             return QString();
+         }}};
     return all;
 }
 
@@ -65,8 +71,15 @@ private slots:
         QFETCH(bool, succeeds);
         QFETCH(QList<DesktopCall>, calls);
         desktop.succeeds = succeeds;
-        commands().value(command)(session(id), desktop);
+        const QString why = commands().value(command)(session(id), desktop);
         QCOMPARE(desktop.calls, calls);
+        // A failure says why, in the same words on every surface.
+        if (succeeds)
+            QCOMPARE(why, QString());
+        else if (command == "openFolder")
+            QCOMPARE(why, "Could not open the folder " + TextUtil::embedded("/src/north star") + ": it no longer exists.");
+        else
+            QVERIFY2(why.startsWith("Could not open a terminal window: no terminal emulator was found."), qPrintable(why));
     }
 
     void storeCommands()

@@ -20,8 +20,10 @@ struct DashboardFixture
     std::unique_ptr<QWidget> window;
     DashboardView *view = nullptr;
 
-    DashboardFixture()
+    // The store's clock starts at `now` (by default the tests' fixed day).
+    explicit DashboardFixture(Date now = TestClock::now())
     {
+        base.base = now;
         AppStoreEnvironment environment = base.environment();
         environment.scanProcesses = [this] {
             ProcessScan scan;

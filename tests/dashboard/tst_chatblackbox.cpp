@@ -128,6 +128,100 @@ private slots:
         m_box->keepScreenshot("reloaded");
     }
 
+    // No terminal emulator and no browser on the PATH: "Resume in Terminal"
+    // puts a notification on the bus that says why, and so does a link that
+    // cannot open. By keyboard, Tab goes from a message through its links to
+    // the reply field, and Shift+Tab from a message back to the header.
+    void failuresAreToldAndTheKeyboardGoesRound()
+    {
+        const QString home = m_box->fixture().home();
+        const QString folder = home + "/proj";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(home + "/no-programs"));
+        m_box->fixture().writeHomeFile(".claude/projects/-" + QString(folder).replace('/', '-') + "/links-1.jsonl",
+                                       line("user", "links-1", folder, "Where are the notes?", 1)
+                                           + line("assistant", "links-1", folder,
+                                                  "Read this first. See [the notes](https://notes.example/a) "
+                                                  "and [the log](https://log.example/b).",
+                                                  2));
+        m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+        QProcessEnvironment environment = m_tree->environment();
+        environment.insert("PATH", home + "/no-programs");
+        environment.remove("TERMINAL");
+        QVERIFY(m_tree->listen());
+        m_box->launch({"-page", "Chat"}, environment);
+        QVERIFY2(shows("Read this first."), "the conversation did not load");
+
+        const auto resume = m_tree->waitFor(
+            dashboard, [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Resume in Terminal"; });
+        QVERIFY(resume);
+        QVERIFY(m_tree->doAction(*resume, "Press"));
+        const auto told = m_tree->waitFor(dashboard, [](const AccessibleNode &n) {
+            return n.role == "notification" && n.name.startsWith("Could not open a terminal window: no terminal emulator");
+        });
+        QVERIFY2(told, "no notification said why no terminal opened");
+        QVERIFY2(m_tree->waitForEvent([](const AccessibleEvent &e) {
+                     return e.role == "notification" && e.detail == "showing" && e.detail1 == 1;
+                 }),
+                 "the notification was not told");
+        m_box->keepScreenshot("no-terminal");
+
+        // Pressed again, the same failure is told again.
+        m_tree->clearEvents();
+        QVERIFY(m_tree->doAction(*resume, "Press"));
+        QVERIFY2(m_tree->waitForEvent([](const AccessibleEvent &e) {
+                     return e.role == "notification" && e.name.startsWith("Could not open a terminal window");
+                 }),
+                 "the repeated failure was not told");
+
+        // The keyboard round: a click on the message's first words, then Tab, Tab, Tab.
+        const auto message = m_tree->waitFor(
+            dashboard, [](const AccessibleNode &n) { return n.name.startsWith("Claude: Read this first."); });
+        QVERIFY(message);
+        QVERIFY(m_box->display().click(QPoint(message->extents.left() + 6, message->extents.top() + 8)));
+        // A focused link lies inside its focused message: the element sought holds the focus, whatever its parent does.
+        const auto focusedNamed = [&](const std::function<bool(const QString &)> &match) {
+            return m_tree->waitFor(dashboard, [&](const AccessibleNode &n) { return n.focused && match(n.name); }, 30000)
+                .has_value();
+        };
+        QVERIFY2(focusedNamed([](const QString &name) { return name.startsWith("Claude: Read this first."); }),
+                 "a click did not put the focus on the message");
+        QVERIFY(m_box->display().key("Tab"));
+        QVERIFY2(focusedNamed([](const QString &name) { return name == "the notes"; }), "Tab did not reach the first link");
+        const auto link = m_tree->waitFor(dashboard, [](const AccessibleNode &n) { return n.focused && n.name == "the notes"; });
+        QVERIFY(link);
+        QCOMPARE(link->role, QString("link"));
+        QCOMPARE(link->description, QString("https://notes.example/a"));
+        m_box->keepScreenshot("link-focused");
+        // Return follows it: no browser here, and the line says so.
+        QVERIFY(m_box->display().key("Return"));
+        QVERIFY2(m_tree->waitFor(dashboard, [](const AccessibleNode &n) {
+                     return n.role == "notification" && n.name.startsWith("Could not open") && n.name.contains("notes.example");
+                 }),
+                 "a link that could not open was not told");
+        QVERIFY(m_box->display().key("Tab"));
+        QVERIFY2(focusedNamed([](const QString &name) { return name == "the log"; }), "Tab did not reach the second link");
+        QVERIFY(m_box->display().key("Tab"));
+        QVERIFY2(focusedNamed([](const QString &name) { return name == "Reply"; }), "Tab from the message's last link did not reach Reply");
+
+        // The red line above it changed: where the message is now.
+        const auto moved = m_tree->waitFor(
+            dashboard, [](const AccessibleNode &n) { return n.name.startsWith("Claude: Read this first."); });
+        QVERIFY(moved);
+        QVERIFY(m_box->display().click(QPoint(moved->extents.left() + 6, moved->extents.top() + 8)));
+        QVERIFY2(focusedNamed([](const QString &name) { return name.startsWith("Claude: Read this first."); }),
+                 "a click did not put the focus on the message");
+        QVERIFY(m_box->display().key("shift+Tab"));
+        QVERIFY2(focusedNamed([](const QString &name) { return name == "Resume in Terminal"; }),
+                 "Shift+Tab from the message did not reach Resume in Terminal");
+
+        // The open conversation is the selected row of the list.
+        QVERIFY2(m_tree->waitFor(dashboard, [](const AccessibleNode &n) {
+                     return n.role == "push button" && n.name.startsWith("Where are the notes?") && n.selected;
+                 }),
+                 "the open conversation is not selected in the list");
+    }
+
     // The session's folder is gone: the reply cannot start, and the text stays.
     void aReplyThatCannotStartKeepsTheDraft()
     {

@@ -120,21 +120,24 @@ private slots:
     }
 
     // In a narrow window the pill shows a shorter date rather than a cut one;
-    // with room, the full date.
+    // with room, the full date. On days of long names too.
     void datePillShortensBeforeItIsCut_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("width");
-        for (const char *locale : {"en_US", "de_DE"})
-            for (int width : {1080, 1600})
-                QTest::addRow("%s %d", locale, width) << QString(locale) << width;
+        QTest::addColumn<QDate>("day");
+        for (const TestClock::NamedDay &day : TestClock::namedDays())
+            for (const char *locale : {"en_US", "de_DE"})
+                for (int width : {1080, 1600})
+                    QTest::addRow("%s %s %d", day.name, locale, width) << QString(locale) << width << day.day;
     }
     void datePillShortensBeforeItIsCut()
     {
         QFETCH(QString, locale);
         QFETCH(int, width);
+        QFETCH(QDate, day);
         QLocale::setDefault(QLocale(locale));
-        DashboardFixture f;
+        DashboardFixture f(TestClock::noonOf(day));
         DashboardView &view = f.show();
         f.window->resize(width, 700);
         QLocale::setDefault(QLocale::c());
@@ -157,14 +160,17 @@ private slots:
     void overviewFitsAtTheMinimumSize_data()
     {
         QTest::addColumn<QString>("locale");
-        for (const char *locale : {"en_US", "de_DE"})
-            QTest::addRow("%s", locale) << QString(locale);
+        QTest::addColumn<QDate>("day");
+        for (const TestClock::NamedDay &day : TestClock::namedDays())
+            for (const char *locale : {"en_US", "de_DE"})
+                QTest::addRow("%s %s", day.name, locale) << QString(locale) << day.day;
     }
     void overviewFitsAtTheMinimumSize()
     {
         QFETCH(QString, locale);
+        QFETCH(QDate, day);
         QLocale::setDefault(QLocale(locale));
-        DashboardFixture f;
+        DashboardFixture f(TestClock::noonOf(day));
         DashboardView &view = f.show();
         f.window->resize(DashboardWindow::minimumWidth, DashboardWindow::minimumHeight);
         QTRY_COMPARE(f.window->width(), DashboardWindow::minimumWidth);

@@ -61,7 +61,7 @@ private slots:
     void fileTileOpensItsFolder()
     {
         AppSettings settings;
-        settings.hookPort = StoreFixture::freePort();
+        settings.hookPort = m_box->hookPort();
         QVERIFY(Storage::save(settings, QStringLiteral("settings.json")));
         TestEnvironment &home = m_box->fixture();
         for (const char *folder : {".claude/skills", ".claude/agents", ".claude/commands", ".claude/plugins",

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QAccessible>
 #include <QtTest>
 
 #include <memory>
@@ -135,6 +136,17 @@ private slots:
                                                     {"reveal", {web.cwd}},
                                                     {"reveal", {web.cwd}},
                                                     {"beep", {}}}));
+        QVERIFY(page->failure().startsWith("Could not open the folder"));
+
+        // The card is a group named for its server; its buttons name it too.
+        const auto name = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Grouping);
+        QCOMPARE(name(card), QString(":5173, Vite, ~/web"));
+        QCOMPARE(name(card->findChild<StyledButton *>("open")), QString("Open :5173 (Vite) in browser"));
+        QCOMPARE(name(card->findChild<StyledButton *>("reveal")), QString("Open folder of :5173 (Vite)"));
+        QCOMPARE(name(card->findChild<StyledButton *>("stop")), QString("Stop :5173 (Vite)"));
 
         *f->running = {web, server(7, 8000, "/srv/x")};
         ViewFixture::click(page->refreshButton());

@@ -13,13 +13,6 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 QJsonObject readJson(const QString &path)
 {
     QFile file(path);
@@ -44,7 +37,7 @@ private slots:
     void connectHooksThenHideTheTrayIcon()
     {
         AppSettings settings;
-        settings.hookPort = freePort();
+        settings.hookPort = m_box->hookPort();
         QVERIFY(Storage::save(settings, QStringLiteral("settings.json")));
         m_box->fixture().writeHomeFile(".claude/settings.json", "{\"model\": \"opus\"}");
 

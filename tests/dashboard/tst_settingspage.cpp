@@ -530,6 +530,32 @@ private slots:
         QCOMPARE(shown, QStringList{display});
     }
 
+    // A rule's row, its tooltip and its remove button's name mark and fold
+    // what draws nothing, as a prompt shows it.
+    void aRuleThatDrawsNothingIsMarked()
+    {
+        QLocale::setDefault(QLocale("en_US"));
+        SettingsFixture f(false);
+        f.store->updateSettings([](AppSettings &s) {
+            s.alwaysAllowRules = {"Bash|$ echo safe" + QString(300, QChar(0xFFFC)) + "; rm -rf ~"};
+        });
+        f.show();
+        const QString folded = QString::fromUtf8("Bash  $ echo safe⟨300 × U+FFFC⟩; rm -rf ~");
+        ElidedLabel *row = nullptr;
+        for (ElidedLabel *label : f.page->findChildren<ElidedLabel *>())
+            if (label->isVisible() && label->text().startsWith("Bash"))
+                row = label;
+        QVERIFY(row);
+        QVERIFY2(folded.startsWith(row->text().chopped(1)), qPrintable(row->text()));
+        QVERIFY(row->toolTip().contains(QString::fromUtf8("⟨300 × U+FFFC⟩; rm -rf ~")));
+        QToolButton *remove = nullptr;
+        for (QToolButton *b : f.page->findChildren<QToolButton *>())
+            if (b->isVisible() && b->accessibleName().startsWith("Remove rule"))
+                remove = b;
+        QVERIFY(remove);
+        QCOMPARE(remove->accessibleName(), "Remove rule " + folded + " +300 characters");
+    }
+
     void rulesShowOnceAndGoTogether()
     {
         SettingsFixture f(false);

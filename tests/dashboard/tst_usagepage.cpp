@@ -60,13 +60,24 @@ class TestUsagePage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     // At the window's minimum size the cards stack and the page fits across:
-    // nothing to scroll sideways, hovered or not.
+    // nothing to scroll sideways, hovered or not, on days of long names too.
+    void fitsAcrossAtTheMinimumSize_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("day");
+        for (const TestClock::NamedDay &day : TestClock::namedDays())
+            for (const char *locale : {"en_US", "de_DE"})
+                QTest::addRow("%s %s", day.name, locale) << QString(locale) << day.day;
+    }
     void fitsAcrossAtTheMinimumSize()
     {
-        DashboardFixture f;
+        QFETCH(QString, locale);
+        QFETCH(QDate, day);
+        QLocale::setDefault(QLocale(locale));
+        DashboardFixture f(TestClock::noonOf(day));
         f.store->applyIndexSnapshot(overviewHistory(f.store->now(), f.base.env.home(), 6000, 700, 14));
         f.show();
         f.window->resize(1080, 700);

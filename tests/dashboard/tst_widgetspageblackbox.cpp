@@ -55,9 +55,7 @@ private slots:
         m_box = std::make_unique<BlackBox>();
         BLACKBOX_START(*m_box);
         AppSettings settings;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        settings.hookPort = probe.serverPort();
+        settings.hookPort = m_box->hookPort();
         QVERIFY(Storage::save(settings, "settings.json"));
         m_box->fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
     }

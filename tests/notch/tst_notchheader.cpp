@@ -152,7 +152,7 @@ private slots:
         QVERIFY(!chips->month()->warns());
 
         // Codex with one window, then with two: the last one shows.
-        const QString when = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        const QString when = StoreFixture::iso(f->now());
         const QJsonObject meta{{"timestamp", when}, {"type", "session_meta"},
                                {"payload", QJsonObject{{"id", "a"}, {"cwd", "/tmp/p"}}}};
         f->appendLine(".codex/sessions/2026/01/01/rollout-a.jsonl", QJsonDocument(meta).toJson(QJsonDocument::Compact));

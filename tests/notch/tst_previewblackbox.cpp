@@ -98,6 +98,16 @@ private slots:
                                          QString::fromUtf8("$ l⟨500 combining marks⟩s -la") + tail, "+500 characters",
                                          QString::fromUtf8("$ echo א 10 20 ב; kill -9 1 2")};
         QTest::newRow("invisible and right-to-left") << invisible << invisibleNames << invisibleNames << false;
+        // Characters that draw nothing: the object replacement character,
+        // the blank braille pattern, a no-break space inside a word.
+        const QStringList nothing{"echo safe" + QString(300, QChar(0xFFFC)) + "; rm -rf ~",
+                                  "ls -la" + QString(60, QChar(0x2800)) + tail, QString::fromUtf8("ec\u00A0ho ok")};
+        const QStringList nothingNames{QString::fromUtf8("$ echo safe⟨300 × U+FFFC⟩; rm -rf ~"), "+300 characters",
+                                       QString::fromUtf8("$ ls -la⟨60 × U+2800⟩") + tail, "+60 characters",
+                                       "$ ec<U+00A0>ho ok"};
+        QTest::newRow("characters that draw nothing") << nothing << nothingNames << nothingNames << false;
+        QTest::newRow("characters that draw nothing, under a compositor")
+            << nothing << nothingNames << nothingNames << true;
     }
     void hostileCommandsReadAsTheyRun()
     {

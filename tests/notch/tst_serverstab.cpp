@@ -8,6 +8,7 @@
 #include "theme/emptyhint.h"
 #include "theme/outsidetext.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 #include <memory>
@@ -119,6 +120,32 @@ private slots:
                                                     {"reveal", {web.cwd}},
                                                     {"reveal", {web.cwd}},
                                                     {"beep", {}}}));
+        // The failure is told above the rows.
+        QVERIFY(tab.failure().startsWith("Could not open the folder"));
+    }
+
+    // Each row is a group named for its server, and each button says which
+    // server it acts on: with several servers no button reads alike.
+    void rowsAndButtonsNameTheirServer()
+    {
+        scan({server(4242, 5173, home() + "/web"), server(77, 8000, "/srv/api")});
+        ServersTab tab(*f->store, desktop);
+        tab.show();
+        QCOMPARE(tab.rows().size(), 2);
+        const auto named = [](QWidget *widget) {
+            QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+            return std::pair(element->role(), element->text(QAccessible::Name));
+        };
+        ServerRow *web = tab.rows().at(0);
+        QCOMPARE(named(web), std::pair(QAccessible::Grouping, QString(":5173, Vite, ~/web")));
+        QCOMPARE(named(web->findChild<NotchIconButton *>("open")).second, QString("Open :5173 (Vite) in browser"));
+        QCOMPARE(named(web->findChild<NotchIconButton *>("reveal")).second, QString("Open folder of :5173 (Vite)"));
+        QCOMPARE(named(web->findChild<NotchIconButton *>("stop")).second, QString("Stop :5173 (Vite)"));
+        ServerRow *api = tab.rows().at(1);
+        QCOMPARE(named(api).second, QString(":8000, Vite, /srv/api"));
+        QCOMPARE(named(api->findChild<NotchIconButton *>("stop")).second, QString("Stop :8000 (Vite)"));
+        // The stop tip still says which process ends.
+        QVERIFY(api->findChild<NotchIconButton *>("stop")->toolTip().contains("Stop server (pid 77)"));
     }
 
     void stopRemovesTheRowAtOnceAndARunningServerComesBack()

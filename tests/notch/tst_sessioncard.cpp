@@ -119,6 +119,9 @@ private slots:
         QTest::newRow("message 221") << std::function<void(AgentSession &)>([](AgentSession &s) {
             s.lastMessage = QString(110, u'm') + "\n" + QString(110, u'm');
         }) << QByteArray("message") << QString(110, u'm') + " " + QString(108, u'm') + "…";
+        QTest::newRow("message markdown") << std::function<void(AgentSession &)>([](AgentSession &s) {
+            s.lastMessage = "Ran `make test` and **all** of it _passed_";
+        }) << QByteArray("message") << "Ran make test and all of it passed";
         QTest::newRow("age") << std::function<void(AgentSession &)>([this](AgentSession &s) {
             s.startedAt = now.addSeconds(-3 * 3600);
         }) << QByteArray("age") << "3h";

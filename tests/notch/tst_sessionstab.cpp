@@ -6,6 +6,8 @@
 #include "notch/sessions/sessioncard.h"
 #include "notch/sessions/sessionstab.h"
 #include "services/hookinstaller.h"
+#include "core/textutil.h"
+#include "store/commandpreview.h"
 #include "store/sessiontexts.h"
 #include "support/viewfixture.h"
 #include "theme/elidedlabel.h"
@@ -321,15 +323,15 @@ private slots:
         QCOMPARE(card->lengthNote()->isVisible(), !note.isEmpty());
         // The tooltip and a screen reader's description hold the same folded
         // text and its note, the tail included.
-        const QString tip = card->textLabel()->toolTip();
+        const QString excerpt = CommandPreview::excerpt("$ " + command);
         const QString description =
             QAccessible::queryAccessibleInterface(card->textLabel())->text(QAccessible::Description);
-        for (const QString &text : {tip, description}) {
-            QVERIFY2(text.contains(note), qPrintable(text));
-            if (command.endsWith("| sh") || command.endsWith("rm -rf ~"))
-                QVERIFY2(text.contains(command.right(8)), qPrintable(text));
-            QVERIFY(!text.contains(QString(20, u' ')));
-        }
+        QCOMPARE(description, excerpt);
+        const QString tip = card->textLabel()->toolTip();
+        for (const QString &line : excerpt.split(u'\n'))
+            QVERIFY2(tip.contains(TextUtil::rightToLeftIsolated(line).toHtmlEscaped()), qPrintable(tip));
+        if (command.endsWith("| sh") || command.endsWith("rm -rf ~"))
+            QVERIFY2(tip.contains(command.right(8)), qPrintable(tip));
         QCOMPARE(card->showAllButton()->isVisible(), !note.isEmpty());
         if (!note.isEmpty()) {
             // "Show all" shows the exact command; what an answer allows is that.

@@ -3,6 +3,7 @@
 #include "services/hookpayload.h"
 #include "services/hookserver.h"
 
+#include "support/freeport.h"
 #include "support/testenvironment.h"
 
 #include <QJsonDocument>
@@ -51,9 +52,7 @@ QByteArray tokenLine(const QByteArray &value = token)
 
 quint16 freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return freeLoopbackPort();
 }
 
 // A plain blocking client, so the test controls exactly what reaches the

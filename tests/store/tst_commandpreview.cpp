@@ -261,6 +261,19 @@ private slots:
         QCOMPARE(CommandPreview::excerpt(command), excerpt);
     }
 
+    // The notice's title and the activity line mark what draws nothing too.
+    void theNoticeTitleAndTheActivityLineAreMarked()
+    {
+        PermissionRequest request;
+        request.cwd = QString::fromUtf8("/src/my\u00A0web");
+        request.toolName = "Bash";
+        request.summary = "$ echo safe" + QString(300, QChar(0xFFFC)) + "; rm -rf ~";
+        request.identifyingText = request.summary;
+        QCOMPARE(Activity::permissionNotice(request).title, QString("my<U+00A0>web needs permission"));
+        QCOMPARE(Activity::permissionNeeded(request, Date()).detail,
+                 QString::fromUtf8("$ echo safe⟨300 × U+FFFC⟩; rm -rf ~"));
+    }
+
     void note_data()
     {
         QTest::addColumn<QString>("locale");

@@ -1,4 +1,5 @@
 #include "store/promptspeech.h"
+#include "store/sessiontexts.h"
 
 #include <QTest>
 
@@ -68,7 +69,7 @@ private slots:
 
     // The short form folds a long run of blanks or hidden characters, and
     // the description holds the same marked, folded text with its note: the
-    // tail stays in what a reader says.
+    // tail stays in what a reader says first.
     void previewAndDescriptionFold_data()
     {
         QTest::addColumn<QString>("command");
@@ -89,6 +90,8 @@ private slots:
         QVERIFY2(preview.size() < 200, qPrintable(preview));
         QVERIFY(preview.endsWith(command.right(5)));
         QCOMPARE(PromptSpeech::description(request), description);
+        // What a reader reads character by character is all of it, marked.
+        QCOMPARE(PromptSpeech::wholeText(request), SessionTexts::visibleMarks("$ " + command));
     }
 };
 

@@ -4,6 +4,8 @@
 #include "services/storage.h"
 #include "store/activity.h"
 #include "store/appstore.h"
+#include "support/freeport.h"
+#include "support/testclock.h"
 #include "support/testenvironment.h"
 
 #include <QDateTime>
@@ -12,22 +14,18 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-// A fixture home and an AppStore built on it with a movable clock, a free hook
-// port and recorded notifications.
+// A fixture home and an AppStore built on it with a movable clock that starts
+// at the test day's noon (see TestClock), a free hook port and recorded
+// notifications.
 struct StoreFixture
 {
     TestEnvironment env;
-    Date base = Date::now();
+    Date base = TestClock::now();
     double offset = 0;
     QList<Activity::Notice> notices;
     bool realProcessScan = false;
 
-    static quint16 freePort()
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        return server.serverPort();
-    }
+    static quint16 freePort() { return freeLoopbackPort(); }
 
     Date now() const { return base.addSeconds(offset); }
 

@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 
 namespace {
@@ -198,13 +199,13 @@ PaintedParts::Part BoardCard::part(int index) const
 void BoardCard::pressPart(int index)
 {
     if (index == kDetails)
-        SessionCommands::openTerminal(m_session, m_desktop);
+        emit told(SessionCommands::openTerminal(m_session, m_desktop));
 }
 
 void BoardCard::clickAt(const QPointF &point)
 {
     if (terminalRect().contains(point)) {
-        SessionCommands::openTerminal(m_session, m_desktop);
+        emit told(SessionCommands::openTerminal(m_session, m_desktop));
         return;
     }
     if (SessionsFigures::opensChat(m_session))
@@ -220,6 +221,10 @@ void BoardCard::mouseReleaseEvent(QMouseEvent *event)
 void BoardCard::contextMenuEvent(QContextMenuEvent *event)
 {
     ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
-    SessionMenu::populate(menu, m_session, m_store, m_desktop);
+    QPointer<BoardCard> self(this);
+    SessionMenu::populate(menu, m_session, m_store, m_desktop, [self](const QString &why) {
+        if (self)
+            emit self->told(why);
+    });
     menu->open(event->globalPos());
 }

@@ -35,6 +35,11 @@ public:
     PaintedParts::Part part(int index) const override;
     void pressPart(int index) override;
 
+signals:
+    // The folder or a terminal asked of the card: why it did not open, or
+    // empty when it did.
+    void told(const QString &why);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

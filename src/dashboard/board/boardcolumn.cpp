@@ -78,6 +78,7 @@ void BoardColumn::setSessions(const QList<AgentSession> &sessions, const QList<i
         m_cardRows, m_byId, rows, [&sessions](int i) { return sessions.at(i).id; },
         [&](int i) {
             auto *card = new BoardCard(m_store, m_desktop);
+            connect(card, &BoardCard::told, this, &BoardColumn::told);
             card->setSession(sessions.at(i), now);
             return card;
         },

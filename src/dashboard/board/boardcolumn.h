@@ -27,6 +27,10 @@ public:
     QString countText() const;
     bool showsNothingHere() const;
 
+signals:
+    // A card's folder or terminal: why it did not open, or empty when it did.
+    void told(const QString &why);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -7,27 +7,42 @@
 #include "store/sessionsfigures.h"
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
+#include "theme/errorline.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace {
 // --- style
 constexpr int kColumnSpacing = 16;
+constexpr int kFailureGap = 10;
+constexpr qreal kFailureSize = 12.5;
 } // namespace
 
 BoardPage::BoardPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     : PageFrame(DashPage::board, store, parent, Body::fill), m_store(store)
 {
+    auto *body = new QWidget;
+    auto *stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(kFailureGap);
+    // Why a card's folder or terminal did not open, above the columns.
+    m_failure = new ErrorLine(kFailureSize);
+    m_failure->setObjectName(QStringLiteral("boardFailure"));
+    stack->addWidget(m_failure);
     auto *columnRow = new QWidget;
+    stack->addWidget(columnRow, 1);
     auto *columns = new QHBoxLayout(columnRow);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(kColumnSpacing);
     m_working = new BoardColumn(store, desktop, SessionsFigures::statusWord(SessionStatus::working), DS::green());
     m_needsYou = new BoardColumn(store, desktop, SessionsFigures::statusWord(SessionStatus::needsYou), DS::orange());
     m_done = new BoardColumn(store, desktop, SessionsFigures::statusWord(SessionStatus::done), DS::blue());
-    for (BoardColumn *column : {m_working, m_needsYou, m_done})
+    for (BoardColumn *column : {m_working, m_needsYou, m_done}) {
         columns->addWidget(column, 1);
-    addSection(columnRow);
+        connect(column, &BoardColumn::told, m_failure, &ErrorLine::setError);
+    }
+    addSection(body);
 
     watch(&store, &AppStore::sessionsChanged);
     watch(&store, &AppStore::searchChanged);
@@ -52,6 +67,11 @@ void BoardPage::refresh()
     for (int i : columns.done)
         steps.cutoff(sessions.at(i).updatedAt.addSeconds(SessionsFigures::kBoardDoneWindowSeconds));
     m_clock->setNext(steps.next());
+}
+
+QString BoardPage::failure() const
+{
+    return m_failure->error();
 }
 
 QWidget *BoardPage::firstFocus() const

@@ -6,6 +6,7 @@ class AppStore;
 class BoardColumn;
 class ClockFollow;
 class DesktopActions;
+class ErrorLine;
 
 // The sessions still of interest in three columns: working, needing the user
 // (or idle) and done within the last day. It follows the store's sessions and
@@ -20,6 +21,9 @@ public:
     BoardColumn *working() const { return m_working; }
     BoardColumn *needsYou() const { return m_needsYou; }
     BoardColumn *done() const { return m_done; }
+    // Why a card's folder or terminal did not open, as the line above the
+    // columns says it; empty while it shows nothing.
+    QString failure() const;
     // The first card, in the columns' order; the title when there is none.
     QWidget *firstFocus() const override;
 
@@ -33,4 +37,5 @@ private:
     BoardColumn *m_needsYou;
     BoardColumn *m_done;
     ClockFollow *m_clock;
+    ErrorLine *m_failure;
 };

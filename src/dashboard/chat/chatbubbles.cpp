@@ -1,5 +1,6 @@
 #include "dashboard/chat/chatbubbles.h"
 
+#include "commands/desktopfailures.h"
 #include "core/inlinemarkdown.h"
 #include "core/textutil.h"
 #include "dashboard/chat/chattext.h"
@@ -39,15 +40,22 @@ void nameMessage(QWidget *element, const QString &speaker, const QString &text)
 
 namespace {
 
-ChatText *answerText(const QString &text, ChatText::Format format, DesktopActions &desktop, QWidget *parent = nullptr)
+ChatText *answerText(const QString &text, ChatText::Format format, DesktopActions &desktop,
+                     const ChatBubbles::Tell &tell, QWidget *parent = nullptr)
 {
     auto *label = new ChatText(text, format, parent);
     label->setObjectName(QStringLiteral("assistantText"));
     label->setFont(ThemeFont::system(kTextSize));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    QObject::connect(label, &ChatText::linkActivated, label, [&desktop](const QString &link) {
-        if (InlineMarkdown::isLinkable(link))
-            desktop.openUrl(QUrl(link));
+    QObject::connect(label, &ChatText::linkActivated, label, [&desktop, tell](const QString &link) {
+        if (!InlineMarkdown::isLinkable(link))
+            return;
+        const QUrl address(link);
+        const bool opened = desktop.openUrl(address);
+        if (!opened)
+            desktop.beep();
+        if (tell)
+            tell(opened ? QString() : DesktopFailures::link(address));
     });
     QObject::connect(label, &ChatText::copyRequested, label, [&desktop](const QString &copied) {
         desktop.copyText(copied);
@@ -76,7 +84,8 @@ QWidget *message(QWidget *bubble)
     return bubble;
 }
 
-QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, const QString &agentName)
+QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, const QString &agentName,
+              const Tell &tell)
 {
     switch (entry.role) {
     case ChatEntry::Role::user: {
@@ -104,15 +113,15 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, 
         if (entry.text.size() > kLongAnswerChars) {
             auto *pieces = new LongText(
                 entry.text, kPieceChars,
-                [&desktop](const QString &piece) {
-                    return answerText(assistantHtml(piece), ChatText::Format::html, desktop);
+                [&desktop, tell](const QString &piece) {
+                    return answerText(assistantHtml(piece), ChatText::Format::html, desktop, tell);
                 },
                 &assistantHtml, parent);
             pieces->setObjectName(QStringLiteral("longAnswer"));
             nameMessage(pieces, agentName, entry.text);
             return pieces;
         }
-        ChatText *answer = answerText(assistantHtml(entry.text), ChatText::Format::html, desktop, parent);
+        ChatText *answer = answerText(assistantHtml(entry.text), ChatText::Format::html, desktop, tell, parent);
         nameMessage(answer, agentName, answer->text());
         return answer;
     }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class DesktopActions;
 
 // The view of one conversation entry: the user's message as a plain-text
@@ -19,10 +21,13 @@ namespace ChatBubbles {
 constexpr qsizetype kLongAnswerChars = 8000;
 constexpr qsizetype kPieceChars = 2000;
 
+// Hears, after a link was followed, why it did not open (or the empty text).
+using Tell = std::function<void(const QString &why)>;
+
 // Screen readers read each entry as one message named with its speaker:
 // "You: …", or the agent's name ("Claude: …").
 QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent = nullptr,
-              const QString &agentName = QStringLiteral("Claude"));
+              const QString &agentName = QStringLiteral("Claude"), const Tell &tell = {});
 // The element of a bubble that make() named: the one the arrow keys reach.
 QWidget *message(QWidget *bubble);
 

@@ -1,6 +1,7 @@
 #include "dashboard/chat/chatmessagelist.h"
 
 #include "dashboard/chat/chatbubbles.h"
+#include "dashboard/chat/chattext.h"
 #include "dashboard/colourdot.h"
 #include "store/sessionsfigures.h"
 #include "theme/announcement.h"
@@ -120,6 +121,8 @@ void ChatMessageList::showLive(const QString &text, bool busy)
     m_liveRow->show();
     m_liveSpinner->setVisible(busy);
     m_liveText->setText(text);
+    // Read as the messages are, with its speaker.
+    m_liveText->setAccessibleName(m_agentName + QStringLiteral(": ") + text);
 }
 
 void ChatMessageList::hideLive()
@@ -206,7 +209,8 @@ void ChatMessageList::buildSlice()
             int at = 1; // after the progress indicator and the older bubbles made so far
             for (qsizetype i = 0; i < m_nextToBuild; ++i)
                 at += m_bubbles.at(i).widget ? 1 : 0;
-            bubble.widget = ChatBubbles::make(bubble.entry, m_desktop, nullptr, m_agentName);
+            bubble.widget = ChatBubbles::make(bubble.entry, m_desktop, nullptr, m_agentName,
+                                              [this](const QString &why) { emit told(why); });
             ChatBubbles::message(bubble.widget)->installEventFilter(this);
             bubble.widget->hide();
             if (primeLayout && bubble.widget->hasHeightForWidth())
@@ -278,10 +282,27 @@ void ChatMessageList::keyPressEvent(QKeyEvent *event)
     QScrollArea::keyPressEvent(event);
 }
 
+void ChatMessageList::setTabNeighbours(std::function<QWidget *()> after, std::function<QWidget *()> before)
+{
+    m_after = std::move(after);
+    m_before = std::move(before);
+}
+
 bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (auto *text = qobject_cast<ChatText *>(watched); text && text->stepLink(forward))
+                return true;
+            const auto &neighbour = forward ? m_after : m_before;
+            if (QWidget *next = neighbour ? neighbour() : nullptr; next && next->isVisible() && next->isEnabled()) {
+                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
         const qsizetype index = messages().indexOf(static_cast<QWidget *>(watched));
         if (index >= 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && stepFocus(key->key(), index))
             return true;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QScrollArea>
 
+#include <functional>
+
 class DesktopActions;
 class QLabel;
 class QTimer;
@@ -20,7 +22,9 @@ class Spinner;
 // Screen readers meet the messages in reading order, each named with its
 // speaker; from the list ("Conversation") Down reaches the first message and
 // Up the last, and Up and Down go from message to message (Home and End to
-// the first and last).
+// the first and last). Tab from a message visits its links, then goes on
+// past the conversation; Shift+Tab goes back through them to the header.
+// The live answer is read with its speaker, as the messages are.
 class ChatMessageList : public QScrollArea
 {
     Q_OBJECT
@@ -38,6 +42,9 @@ public:
     void setAgentName(const QString &name) { m_agentName = name; }
     // The messages made so far, oldest first, as the arrow keys visit them.
     QList<QWidget *> messages() const;
+    // Where Tab goes from a message, after its links (the reply field), and
+    // where Shift+Tab goes from it (the header's last button), asked each time.
+    void setTabNeighbours(std::function<QWidget *()> after, std::function<QWidget *()> before);
 
     QWidget *content() const { return m_messages; }
     QLabel *liveText() const { return m_liveText; }
@@ -51,6 +58,8 @@ signals:
     void bubblesBuilt();
     // The first bubble is in view or near it: older entries would be read now.
     void wantsOlder();
+    // A link was followed: why it did not open, or empty when it did.
+    void told(const QString &why);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,4 +94,6 @@ private:
     int m_fromBottom = 0; // how far the view is above the end of the conversation
     bool m_keepFromBottom = false; // from new entries until the user scrolls
     bool m_movingView = false;
+    std::function<QWidget *()> m_after;
+    std::function<QWidget *()> m_before;
 };

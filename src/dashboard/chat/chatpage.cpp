@@ -14,6 +14,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
+#include "theme/errorline.h"
 #include "theme/outsidetext.h"
 #include "theme/statuslook.h"
 #include "theme/statuspill.h"
@@ -34,6 +35,8 @@ constexpr int kHeaderSpacing = 8;
 constexpr int kHeaderDot = 8;
 constexpr qreal kProjectSize = 14;
 constexpr qreal kTitleSize = 13;
+constexpr qreal kFailureSize = 12;
+constexpr int kFailureBottom = 10;
 // The longest title a tooltip shows.
 constexpr int kTitleTipChars = 1000;
 
@@ -138,6 +141,11 @@ QWidget *ChatPage::buildConversation()
     m_resume->setAccessibleName(QStringLiteral("Resume in Terminal"));
     header->addWidget(m_resume);
     layout->addLayout(header);
+    // Why the folder, the terminal or a link did not open, under the buttons.
+    m_failure = new ErrorLine(kFailureSize);
+    m_failure->setObjectName(QStringLiteral("chatFailure"));
+    m_failure->setContentsMargins(kHeaderSide, 0, kHeaderSide, kFailureBottom);
+    layout->addWidget(m_failure);
     layout->addWidget(new Line(Qt::Horizontal));
 
     m_messages = new ChatMessageList(m_desktop);
@@ -147,16 +155,31 @@ QWidget *ChatPage::buildConversation()
 
     m_composer = new ChatComposer;
     layout->addWidget(m_composer);
+    // From a message Tab goes on to the reply and Shift+Tab back to the header's last button.
+    m_messages->setTabNeighbours([this] { return static_cast<QWidget *>(m_composer->edit()); },
+                                 [this] { return m_resume->isVisibleTo(m_resume->parentWidget())
+                                              ? static_cast<QWidget *>(m_resume) : static_cast<QWidget *>(m_folder); });
 
+    connect(m_messages, &ChatMessageList::told, this, &ChatPage::tell);
     connect(m_folder, &QAbstractButton::clicked, this, [this] {
         if (m_shown)
-            SessionCommands::openFolder(*m_shown, m_desktop);
+            tell(SessionCommands::openFolder(*m_shown, m_desktop, m_store.home()));
     });
     connect(m_resume, &QAbstractButton::clicked, this, [this] {
         if (m_shown)
-            SessionCommands::resumeInTerminal(*m_shown, m_desktop);
+            tell(SessionCommands::resumeInTerminal(*m_shown, m_desktop));
     });
     return column;
+}
+
+void ChatPage::tell(const QString &why)
+{
+    m_failure->setError(why);
+}
+
+QString ChatPage::failure() const
+{
+    return m_failure->error();
 }
 
 QString ChatPage::draft() const
@@ -216,7 +239,10 @@ void ChatPage::refresh()
     const QList<int> list = SessionsFigures::chatList(sessions, m_store.search());
     m_sidebar->setList(sessions, list, m_store.selectedChatSession());
 
+    const std::optional<QString> shownBefore = m_shown ? std::optional(m_shown->id) : std::nullopt;
     m_shown = m_store.session(m_store.selectedChatSession());
+    if ((m_shown ? std::optional(m_shown->id) : std::nullopt) != shownBefore)
+        m_failure->setError(QString()); // what failed for another conversation is not this one's
     if (m_shown) {
         const AgentSession &session = *m_shown;
         m_stack->setCurrentIndex(1);

@@ -16,6 +16,7 @@ class ColourDot;
 class DesktopActions;
 class ElidedLabel;
 class EmptyHint;
+class ErrorLine;
 class QLabel;
 class QStackedLayout;
 class StatusPill;
@@ -60,6 +61,10 @@ public:
     StatusPill *statusPill() const { return m_status; }
     StyledButton *folderButton() const { return m_folder; }
     StyledButton *resumeButton() const { return m_resume; }
+    // Why the folder, a terminal or a link did not open, as the line under
+    // the header says it; empty while it shows nothing.
+    QString failure() const;
+    ErrorLine *failureLine() const { return m_failure; }
     bool liveRowShown() const;
     bool spinnerShown() const;
     bool showsEmptyHint() const;
@@ -91,6 +96,8 @@ private:
     void showEntries(bool toEnd);
     void refreshLive();
     void replyStarted(const QString &sessionId, const QString &text);
+    // Shows why an act failed, or clears the line when it worked (why empty).
+    void tell(const QString &why);
     QWidget *buildConversation();
 
     AppStore &m_store;
@@ -115,6 +122,7 @@ private:
     StatusPill *m_status;
     StyledButton *m_folder;
     StyledButton *m_resume;
+    ErrorLine *m_failure;
     ChatMessageList *m_messages;
     ChatComposer *m_composer;
 };

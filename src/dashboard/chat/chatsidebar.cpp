@@ -71,6 +71,7 @@ void ChatSessionRow::setSession(const AgentSession &session, bool selected)
     if (session.status == SessionStatus::working)
         name += QStringLiteral(", Working");
     setAccessibleName(name);
+    Pressable::of(this)->setSelected(selected);
     setAccessibleDescription(OutsideText::oneLine(session.project() + QStringLiteral(" · ") + SessionsFigures::modelLabel(session)));
     update();
 }

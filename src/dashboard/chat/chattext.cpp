@@ -3,6 +3,8 @@
 #include "core/textutil.h"
 #include "dashboard/chat/chattextaccessible.h"
 #include "theme/contextmenu.h"
+#include "theme/ds.h"
+#include "theme/focusring.h"
 #include "theme/outsidetext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -25,6 +27,9 @@ namespace {
 // --- style
 constexpr int kReadingChars = 80;
 constexpr int kNarrowestChars = 8;
+constexpr qreal kLinkFocusOutset = 3;
+constexpr qreal kLinkFocusRadius = 4;
+constexpr qreal kLinkFocusOpacity = 0.16;
 } // namespace
 
 ChatText::ChatText(const QString &text, Format format, QWidget *parent) : QWidget(parent)
@@ -186,6 +191,7 @@ void ChatText::paintEvent(QPaintEvent *event)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_bubble.radius, m_bubble.radius);
     }
     layOut(width() - chromeWidth());
+    paintFocusedLink(painter);
     const QPoint origin = textOrigin();
     painter.translate(origin);
     QAbstractTextDocumentLayout::PaintContext context;
@@ -201,6 +207,20 @@ void ChatText::paintEvent(QPaintEvent *event)
         context.selections.append(selection);
     }
     m_document.documentLayout()->draw(&painter, context);
+}
+
+void ChatText::paintFocusedLink(QPainter &painter) const
+{
+    // A tinted pill behind the link: a ring would not fit around a line of text.
+    if (m_focusedLink < 0 || !hasFocus() || !FocusRing::keyboardMode())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DS::withOpacity(DS::blue(), kLinkFocusOpacity));
+    painter.drawRoundedRect(QRectF(linkRect(m_focusedLink)).adjusted(-kLinkFocusOutset, 0, kLinkFocusOutset, 0),
+                            kLinkFocusRadius, kLinkFocusRadius);
+    painter.restore();
 }
 
 int ChatText::cursorPosition(const QPoint &point) const
@@ -306,6 +326,41 @@ void ChatText::activateLink(int index)
         emit linkActivated(m_links.at(index).target);
 }
 
+bool ChatText::stepLink(bool forward)
+{
+    if (forward) {
+        if (m_focusedLink + 1 < m_links.size()) {
+            setFocusedLink(m_focusedLink + 1);
+            return true;
+        }
+        setFocusedLink(-1);
+        return false;
+    }
+    if (m_focusedLink >= 0) {
+        setFocusedLink(m_focusedLink - 1);
+        return true;
+    }
+    return false;
+}
+
+void ChatText::setFocusedLink(int index)
+{
+    if (index == m_focusedLink)
+        return;
+    m_focusedLink = index;
+    if (index >= 0)
+        FocusRing::setKeyboardMode(true);
+    update();
+    if (!hasFocus() || !QAccessible::isActive())
+        return;
+    // A screen reader follows the focus to the link (its text, then where it
+    // goes) or back to the message.
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    if (index >= 0)
+        focus.setChild(index);
+    QAccessible::updateAccessibility(&focus);
+}
+
 void ChatText::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -368,6 +423,11 @@ void ChatText::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ChatText::keyPressEvent(QKeyEvent *event)
 {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && m_focusedLink >= 0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        activateLink(m_focusedLink);
+        return;
+    }
     if (event == QKeySequence::Copy) {
         copySelection();
         return;
@@ -381,6 +441,8 @@ void ChatText::keyPressEvent(QKeyEvent *event)
 
 void ChatText::focusOutEvent(QFocusEvent *event)
 {
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        m_focusedLink = -1;
     // The selection stays while a menu is open or another window is active.
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason
         && m_selection.hasSelection()) {

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+class QPainter;
+
 // One text of a conversation, painted from a document that is laid out once
 // per width: a wrapped label re-lays its text out on every height query, and
 // a long conversation asks many. Plain text shows exactly as typed; rich text
@@ -69,6 +71,14 @@ public:
     QRect linkRect(int index) const;
     // Follows a link as a click on it does (screen readers' press).
     void activateLink(int index);
+    // The link that holds the keyboard within the focused text (ringed;
+    // Return or Space follows it), or -1 for the text itself.
+    int focusedLink() const { return m_focusedLink; }
+    // Tab and Shift+Tab within the text: from the text to its first link and
+    // on to the next, back to the previous link and from the first to the
+    // text. False when the step leaves the text (the last link forwards, the
+    // text itself backwards); the text then holds no link.
+    bool stepLink(bool forward);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -120,4 +130,8 @@ private:
     QString m_pressedLink;
     QPoint m_pressedAt;
     bool m_selecting = false;
+    int m_focusedLink = -1;
+
+    void setFocusedLink(int index);
+    void paintFocusedLink(QPainter &painter) const;
 };

@@ -1,6 +1,7 @@
 #include "dashboard/chat/chattextaccessible.h"
 
 #include "dashboard/chat/chattext.h"
+#include "theme/accessiblefactory.h"
 #include "theme/leafaccessible.h"
 
 #include <QAccessibleWidget>
@@ -47,6 +48,8 @@ public:
             return state;
         }
         state.linked = true;
+        state.focusable = true;
+        state.focused = m_text->hasFocus() && m_text->focusedLink() == m_index;
         state.invisible = !m_text->isVisible();
         const QRect area = m_text->linkRect(m_index);
         state.offscreen = m_text->visibleRegion().intersected(area).isEmpty();
@@ -116,11 +119,14 @@ private:
     mutable QList<QAccessible::Id> m_links;
 };
 
-QAccessibleInterface *chatTextFactory(const QString &className, QObject *object)
+bool chatText(const QObject *object)
 {
-    if (className == QLatin1String("ChatText") && object && object->isWidgetType())
-        return new ChatTextInterface(static_cast<ChatText *>(object));
-    return nullptr;
+    return qobject_cast<const ChatText *>(object) != nullptr;
+}
+
+QAccessibleInterface *chatTextInterface(QObject *object)
+{
+    return new ChatTextInterface(static_cast<ChatText *>(object));
 }
 
 } // namespace
@@ -129,11 +135,7 @@ namespace ChatTextAccessible {
 
 void install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(chatTextFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<ChatTextInterface>(AccessibleFactory::Claimant::ownClass, chatText, chatTextInterface);
 }
 
 } // namespace ChatTextAccessible

@@ -10,7 +10,7 @@
 #include "store/clocksteps.h"
 #include "store/sessionsfigures.h"
 #include "store/spokenfigures.h"
-#include "theme/cozyshadoweffect.h"
+#include "theme/shadowunderlay.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
@@ -194,9 +194,9 @@ private:
 LiveNowCard::LiveNowCard(AppStore &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     // The cards' shadow, under the face only: the peeking cards stand on it.
-    auto *shadow = new CozyShadowEffect(kRadius, this);
-    shadow->setShadowMargins(QMarginsF(0, kPeek, 0, 0));
-    setGraphicsEffect(shadow);
+    // It is a widget of its own under the card: a pulsing badge then repaints
+    // itself alone, not the whole card through a shadow effect.
+    new ShadowUnderlay(this, kRadius, QMarginsF(0, kPeek, 0, 0));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kInset, kPeek + kInset, kInset, kInset);

@@ -1,6 +1,7 @@
 #include "dashboard/servers/servercard.h"
 
 #include "store/serversfigures.h"
+#include "theme/accessiblerole.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/styledbutton.h"
@@ -69,16 +70,21 @@ ServerCard::ServerCard(const DevServer &server, const QString &home, QWidget *pa
     auto *buttonLayout = new QHBoxLayout(buttons);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     buttonLayout->setSpacing(kButtonSpacing);
+    // A group named for its server, whose buttons each name it too.
+    AccessibleRole::set(this, QAccessible::Grouping);
     auto *open = new StyledButton(SoftButtonStyle(), QStringLiteral("Open"), QStringLiteral("safari"));
+    m_open = open;
     open->setObjectName("open");
     connect(open, &QAbstractButton::clicked, this, [this] { emit openRequested(m_server); });
     buttonLayout->addWidget(open);
     auto *reveal = new StyledButton(SoftButtonStyle(), QStringLiteral("Folder"), QStringLiteral("folder"));
+    m_reveal = reveal;
     reveal->setObjectName("reveal");
     connect(reveal, &QAbstractButton::clicked, this, [this] { emit revealRequested(m_server); });
     buttonLayout->addWidget(reveal);
     buttonLayout->addStretch(1);
     auto *stop = new StyledButton(SoftButtonStyle(), QStringLiteral("Stop"), QStringLiteral("stop.fill"));
+    m_stop = stop;
     stop->setObjectName("stop");
     stop->setForeground(DS::red());
     connect(stop, &QAbstractButton::clicked, this, [this] { emit stopRequested(m_server); });
@@ -101,4 +107,8 @@ void ServerCard::setServer(const DevServer &server)
     m_port->setText(ServersFigures::portText(server.port));
     m_process->setText(server.process);
     m_folder->setText(ServersFigures::folderText(server, m_home));
+    setAccessibleName(ServersFigures::groupName(server, m_home));
+    m_open->setAccessibleName(ServersFigures::openName(server));
+    m_reveal->setAccessibleName(ServersFigures::revealName(server));
+    m_stop->setAccessibleName(ServersFigures::stopName(server));
 }

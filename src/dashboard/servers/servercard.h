@@ -30,4 +30,7 @@ private:
     QLabel *m_port;
     ElidedLabel *m_process;
     ElidedLabel *m_folder;
+    QWidget *m_open = nullptr;
+    QWidget *m_reveal = nullptr;
+    QWidget *m_stop = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "store/serversfigures.h"
 #include "theme/adaptivegrid.h"
 #include "theme/emptyhint.h"
+#include "theme/errorline.h"
 #include "theme/keyedrows.h"
 #include "theme/panelcard.h"
 #include "theme/styledbutton.h"
@@ -16,6 +17,7 @@
 namespace {
 // --- style
 constexpr qreal kEmptyPadding = 20;
+constexpr qreal kFailureSize = 12.5;
 } // namespace
 
 ServersPage::ServersPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
@@ -30,6 +32,11 @@ ServersPage::ServersPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     m_refreshButton = refresh;
     header()->setTrailing(refresh);
 
+    // Why a server's page or folder did not open, above the cards.
+    m_failure = new ErrorLine(kFailureSize, content);
+    m_failure->setObjectName(QStringLiteral("serverFailure"));
+    addSection(m_failure);
+
     m_emptyCard = new PanelCard(kEmptyPadding, content);
     m_empty = new EmptyHint(QStringLiteral("server.rack"), QStringLiteral("No dev servers running"),
                             QStringLiteral("Start one (pnpm dev, vite, rails s…) and it appears here."), false);
@@ -41,6 +48,11 @@ ServersPage::ServersPage(AppStore &store, DesktopActions &desktop, QWidget *pare
 
     watch(&store, &AppStore::serversChanged);
     watch(&store, &AppStore::searchChanged);
+}
+
+QString ServersPage::failure() const
+{
+    return m_failure->error();
 }
 
 void ServersPage::stop(const DevServer &server)
@@ -55,8 +67,9 @@ void ServersPage::refresh()
     m_ordered = KeyedRows::sync(
         nullptr, m_cards, shown, [](const DevServer &server) { return server.id(); },
         [this](const DevServer &server) {
-            return ServerCommands::serve(new ServerCard(server, m_store.home(), m_grid), m_desktop,
-                                         [this](const DevServer &server) { stop(server); });
+            return ServerCommands::serve(new ServerCard(server, m_store.home(), m_grid), m_desktop, m_store.home(),
+                                         [this](const DevServer &server) { stop(server); },
+                                         [this](const QString &why) { m_failure->setError(why); });
         },
         [](const ServerCard &card, const DevServer &server) { return card.server() == server; },
         [](ServerCard &card, const DevServer &server) { card.setServer(server); });

@@ -9,6 +9,7 @@
 class AppStore;
 class DesktopActions;
 class EmptyHint;
+class ErrorLine;
 class PanelCard;
 class AdaptiveGrid;
 class ServerCard;
@@ -32,6 +33,9 @@ public:
     QList<ServerCard *> cards() const { return m_ordered; }
     PanelCard *emptyCard() const { return m_emptyCard; }
     EmptyHint *emptyHint() const { return m_empty; }
+    // Why a server's page or folder did not open, as the line above the cards
+    // says it; empty while it shows nothing.
+    QString failure() const;
     AdaptiveGrid *grid() const { return m_grid; }
 
     // Stops the server through the store; its card goes at once.
@@ -47,6 +51,7 @@ private:
     QWidget *m_refreshButton;
     PanelCard *m_emptyCard;
     EmptyHint *m_empty;
+    ErrorLine *m_failure;
     AdaptiveGrid *m_grid;
     QHash<QString, ServerCard *> m_cards;
     QList<ServerCard *> m_ordered;

@@ -55,8 +55,11 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     m_summary->setFonts(ThemeFont::mono(kSummarySize), ThemeFont::system(kNoteSize));
     m_summary->setColors(DS::muted(), DS::muted());
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // More of the short form than the row has room for (the notch card shows all of it).
-    m_summary->textLabel()->setToolTip(PreviewLabel::toolTip(request));
+    // More of the short form than the row has room for (the notch card shows
+    // all of it), in the tooltip and a reader's description alike.
+    const QString excerpt = PromptSpeech::description(request);
+    m_summary->textLabel()->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
+    m_summary->textLabel()->setAccessibleDescription(excerpt);
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
 
@@ -76,7 +79,7 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
                                       return PromptSpeech::groupName(request, preview);
                                   }});
     AccessibleText::attach(m_summary->textLabel(), {QAccessible::StaticText, [preview] { return preview; },
-                                                    [request] { return PromptSpeech::description(request); }});
+                                                    [request] { return PromptSpeech::wholeText(request); }});
     for (StyledButton *button : {m_deny, m_always, m_allow})
         button->setAccessibleDescription(preview);
 

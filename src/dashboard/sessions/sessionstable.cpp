@@ -9,6 +9,7 @@
 #include "store/searchresults.h"
 #include "theme/checkbox.h"
 #include "theme/contextmenu.h"
+#include "theme/errorline.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
 #include "theme/emptyhint.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QTableView>
 #include <QTimer>
@@ -36,6 +38,7 @@
 
 namespace {
 // --- style
+constexpr qreal kFailureSize = 12.5;
 constexpr int kPreferredTitleWidth = 200;
 // Column widths (the "Session" column takes what is left); the first and last
 // also hold the row's side margin.
@@ -128,6 +131,10 @@ SessionsTable::SessionsTable(AppStore &store, DesktopActions &desktop, const QSt
     m_empty = new EmptyHint(QStringLiteral("tray"), {}, QStringLiteral("Claude Code and Codex sessions on this computer appear here."), false);
     m_empty->setContentsMargins(0, kHintMargin, 0, kHintMargin);
 
+    // Why a row menu's folder or terminal did not open, above the rows.
+    m_failure = new ErrorLine(kFailureSize);
+    m_failure->setObjectName(QStringLiteral("tableFailure"));
+    addContent(m_failure);
     addContent(m_header);
     addContent(m_empty);
     addContent(m_view);
@@ -341,7 +348,11 @@ void SessionsTable::showMenu(int row, MenuFocus focus)
     const AgentSession session = m_model->sessionAt(row);
     const QRect cell = m_view->visualRect(m_model->index(row, SessionsTableModel::Action));
     ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
-    SessionMenu::populate(menu, session, m_store, m_desktop);
+    QPointer<ErrorLine> failure(m_failure);
+    SessionMenu::populate(menu, session, m_store, m_desktop, [failure](const QString &why) {
+        if (failure)
+            failure->setError(why);
+    });
     menu->open(m_view->viewport()->mapToGlobal(cell.center()));
     if (focus == MenuFocus::firstItem && menu->isVisible()) {
         const QList<QAction *> items = menu->actions();

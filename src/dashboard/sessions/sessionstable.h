@@ -18,6 +18,7 @@ class DesktopActions;
 class EmptyHint;
 class QTableView;
 class SessionsRowDelegate;
+class ErrorLine;
 class SessionsTableHeader;
 class StatusNote;
 class VisibleRefresh;
@@ -95,6 +96,7 @@ private:
 
     SessionsTableHeader *m_header;
     EmptyHint *m_empty;
+    ErrorLine *m_failure;
     QTableView *m_view;
     SessionsTableModel *m_model;
     SessionsRowDelegate *m_delegate;

@@ -1,7 +1,7 @@
 #include "dashboard/settings/ruleslist.h"
 
-#include "core/textutil.h"
 #include "store/appstore.h"
+#include "store/commandpreview.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
@@ -50,16 +50,19 @@ public:
         auto *text = new PreviewLabel(display, 1, Qt::Horizontal, this);
         text->setFonts(ThemeFont::mono(kRuleSize), ThemeFont::system(kNoteSize));
         text->setColors(DS::text(), DS::muted());
-        // More of the rule's short form, where the row cuts it.
-        text->textLabel()->setToolTip(PreviewLabel::toolTip(display));
+        // More of the rule's short form, where the row cuts it, in its
+        // tooltip and a reader's description alike.
+        const QString excerpt = CommandPreview::excerpt(display);
+        text->textLabel()->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
+        text->textLabel()->setAccessibleDescription(excerpt);
         m_remove = new QToolButton(this);
         m_remove->setIcon(
             QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("xmark"), 2 * kRuleIcon, DS::muted()))));
         m_remove->setIconSize(QSize(kRuleIcon, kRuleIcon));
         m_remove->setAutoRaise(true);
-        // Every row has one: each names the rule it removes.
-        m_remove->setAccessibleName(QStringLiteral("Remove rule ")
-                                    + TextUtil::withoutIsolates(OutsideText::oneLine(OutsideText::excerpt(display))));
+        // Every row has one: each names the rule it removes, marked and
+        // folded as the row shows it.
+        m_remove->setAccessibleName(QStringLiteral("Remove rule ") + OutsideText::oneLine(excerpt));
         layout->addWidget(text, 1);
         layout->addWidget(m_remove);
     }

@@ -2,6 +2,7 @@
 
 #include "notch/notchiconbutton.h"
 #include "store/serversfigures.h"
+#include "theme/accessiblerole.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/symbolview.h"
@@ -69,17 +70,21 @@ ServerRow::ServerRow(const DevServer &server, const QString &home, QWidget *pare
     m_uptime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_uptime);
 
+    // A group named for its server, whose buttons each name it too.
+    AccessibleRole::set(this, QAccessible::Grouping);
     auto *open = new NotchIconButton(QStringLiteral("safari"));
     open->setObjectName("open");
     open->setTip(QStringLiteral("Open in browser"));
     connect(open, &QAbstractButton::clicked, this, [this] { emit openRequested(m_server); });
     row->addWidget(open);
 
+    m_open = open;
     auto *reveal = new NotchIconButton(QStringLiteral("folder"));
     reveal->setObjectName("reveal");
     reveal->setTip(QStringLiteral("Open folder"));
     connect(reveal, &QAbstractButton::clicked, this, [this] { emit revealRequested(m_server); });
     row->addWidget(reveal);
+    m_reveal = reveal;
 
     m_stop->setObjectName("stop");
     m_stop->setSymbolColor(DS::red());
@@ -97,6 +102,10 @@ void ServerRow::setServer(const DevServer &server)
     m_folder->setText(ServersFigures::folderText(server, m_home));
     m_uptime->setText(server.uptime);
     m_stop->setTip(ServersFigures::stopTip(server));
+    setAccessibleName(ServersFigures::groupName(server, m_home));
+    m_open->setAccessibleName(ServersFigures::openName(server));
+    m_reveal->setAccessibleName(ServersFigures::revealName(server));
+    m_stop->setAccessibleName(ServersFigures::stopName(server));
 }
 
 void ServerRow::paintEvent(QPaintEvent *)

@@ -36,4 +36,6 @@ private:
     ElidedLabel *m_folder;
     ElidedLabel *m_uptime;
     NotchIconButton *m_stop;
+    NotchIconButton *m_open = nullptr;
+    NotchIconButton *m_reveal = nullptr;
 };

@@ -5,10 +5,16 @@
 #include "notch/servers/serverrow.h"
 #include "store/appstore.h"
 #include "theme/emptyhint.h"
+#include "theme/errorline.h"
 #include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
 
 #include <QVBoxLayout>
+
+namespace {
+// --- style
+constexpr qreal kFailureSize = 11.5;
+} // namespace
 
 ServersTab::ServersTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     : NotchScroll(parent)
@@ -18,6 +24,10 @@ ServersTab::ServersTab(AppStore &store, DesktopActions &desktop, QWidget *parent
                             QStringLiteral("Local servers listening on a port show up here."), true))
     , m_listBox(new QWidget)
 {
+    // Why a server's page or folder did not open, above the rows.
+    m_failure = new ErrorLine(kFailureSize);
+    m_failure->setObjectName(QStringLiteral("serverFailure"));
+    addWidget(m_failure);
     addWidget(m_empty);
     auto *list = new QVBoxLayout(m_listBox);
     list->setContentsMargins(0, 0, 0, 0);
@@ -33,6 +43,11 @@ void ServersTab::flush()
     m_refresh->flush();
 }
 
+QString ServersTab::failure() const
+{
+    return m_failure->error();
+}
+
 void ServersTab::stop(const DevServer &server)
 {
     ServerCommands::stop(m_store, server);
@@ -46,8 +61,9 @@ void ServersTab::recompute()
     m_ordered = KeyedRows::sync(
         static_cast<QVBoxLayout *>(m_listBox->layout()), m_rows, servers, [](const DevServer &server) { return server.id(); },
         [this](const DevServer &server) {
-            return ServerCommands::serve(new ServerRow(server, m_store.home(), m_listBox), m_desktop,
-                                         [this](const DevServer &server) { stop(server); });
+            return ServerCommands::serve(new ServerRow(server, m_store.home(), m_listBox), m_desktop, m_store.home(),
+                                         [this](const DevServer &server) { stop(server); },
+                                         [this](const QString &why) { m_failure->setError(why); });
         },
         [](const ServerRow &row, const DevServer &server) { return row.server() == server; },
         [](ServerRow &row, const DevServer &server) { row.setServer(server); });

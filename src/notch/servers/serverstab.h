@@ -10,6 +10,7 @@
 class AppStore;
 class DesktopActions;
 class EmptyHint;
+class ErrorLine;
 class ServerRow;
 class VisibleRefresh;
 
@@ -29,6 +30,10 @@ public:
     // Brings the rows up to date now (tests).
     void flush();
 
+    // Why a server's page or folder did not open, as the line above the rows
+    // says it; empty while it shows nothing.
+    QString failure() const;
+
     // Stops the server through the store; its row goes at once.
     void stop(const DevServer &server);
 
@@ -38,6 +43,7 @@ private:
     AppStore &m_store;
     DesktopActions &m_desktop;
     EmptyHint *m_empty;
+    ErrorLine *m_failure;
     QWidget *m_listBox;
     QHash<QString, ServerRow *> m_rows;
     QList<ServerRow *> m_ordered;

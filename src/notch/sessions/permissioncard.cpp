@@ -233,7 +233,10 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_text->setMaximumLines(kTextLines);
     m_text->setWrap(ElidedLabel::Wrap::command);
     m_text->setMarkColor(DS::orange());
-    m_text->setToolTip(PreviewLabel::toolTip(request));
+    // The tooltip and a reader's description: the same marked, folded text, longer.
+    const QString excerpt = PromptSpeech::description(request);
+    m_text->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
+    m_text->setAccessibleDescription(excerpt);
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
     m_showAll = new PlainButton(QString(), QStringLiteral("Show all"), ThemeFont::system(kShowAllFont, QFont::Medium),
@@ -291,7 +294,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
                                       return PromptSpeech::groupName(request, preview);
                                   }});
     AccessibleText::attach(m_text, {QAccessible::StaticText, [preview] { return preview; },
-                                    [request] { return PromptSpeech::description(request); }});
+                                    [request] { return PromptSpeech::wholeText(request); }});
     for (QWidget *button : {static_cast<QWidget *>(m_deny), static_cast<QWidget *>(m_always),
                             static_cast<QWidget *>(m_allow)})
         button->setAccessibleDescription(preview);

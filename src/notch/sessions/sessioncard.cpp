@@ -16,6 +16,7 @@
 #include "theme/contextmenu.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/errorline.h"
 #include "theme/outsidetext.h"
 #include "theme/plainlabel.h"
 #include "theme/pressable.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -173,6 +175,11 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     status->addWidget(m_status);
     column->addLayout(status);
 
+    // Why the folder or a terminal did not open, on the card it was asked of.
+    m_failure = new ErrorLine(kSmallFont, this);
+    m_failure->setObjectName(QStringLiteral("failure"));
+    column->addWidget(m_failure);
+
     setSession(session, now);
 }
 
@@ -209,8 +216,7 @@ void SessionCard::setSession(const AgentSession &session, Date now)
     setShown(m_promptRow, session.lastPrompt.has_value());
     setTextIfChanged(m_prompt, SessionTexts::cleaned(session.lastPrompt.value_or(QString()), SessionTexts::kPromptLength));
     setShown(m_message, session.lastMessage.has_value());
-    setTextIfChanged(m_message,
-                     SessionTexts::cleaned(session.lastMessage.value_or(QString()), SessionTexts::kMessageLength));
+    setTextIfChanged(m_message, SessionTexts::lastMessage(session.lastMessage.value_or(QString())));
     setTextIfChanged(m_activity, SessionTexts::activity(session));
     setShown(m_dots, session.status == SessionStatus::working);
     if (first || before.status != session.status) {
@@ -231,7 +237,17 @@ void SessionCard::setNow(Date now)
 
 void SessionCard::openTerminal()
 {
-    SessionCommands::openTerminal(m_session, m_desktop);
+    tell(SessionCommands::openTerminal(m_session, m_desktop));
+}
+
+void SessionCard::tell(const QString &why)
+{
+    m_failure->setError(why);
+}
+
+QString SessionCard::failure() const
+{
+    return m_failure->error();
 }
 
 
@@ -254,6 +270,10 @@ void SessionCard::contextMenuEvent(QContextMenuEvent *event)
     // The menu acts on the session as it is now, whatever the store does
     // while it is open.
     ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::dark);
-    SessionMenu::populate(menu, m_session, m_store, m_desktop);
+    QPointer<SessionCard> self(this);
+    SessionMenu::populate(menu, m_session, m_store, m_desktop, [self](const QString &why) {
+        if (self)
+            self->tell(why);
+    });
     menu->open(event->globalPos());
 }

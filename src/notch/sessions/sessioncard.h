@@ -10,6 +10,7 @@ class AgentIcon;
 class AppStore;
 class DesktopActions;
 class ElidedLabel;
+class ErrorLine;
 class QLabel;
 class SymbolView;
 class QAbstractButton;
@@ -32,6 +33,10 @@ public:
     void setNow(Date now);
 
     QAbstractButton *terminalButton() const;
+    // Why the folder or a terminal asked of this card did not open, as its
+    // red line says; empty while the line shows nothing.
+    QString failure() const;
+    ErrorLine *failureLine() const { return m_failure; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -40,6 +45,7 @@ protected:
 
 private:
     void openTerminal();
+    void tell(const QString &why);
 
     AgentSession m_session;
     AppStore &m_store;
@@ -62,4 +68,5 @@ private:
     ElidedLabel *m_activity;
     ActivityDots *m_dots;
     QLabel *m_status;
+    ErrorLine *m_failure;
 };

@@ -24,6 +24,7 @@ constexpr int callTimeoutMs = 3000;
 constexpr quint32 checkedBit = 1u << 4;
 constexpr quint32 focusedBit = 1u << 12;
 constexpr quint32 showingBit = 1u << 25;
+constexpr quint32 selectedBit = 1u << 23;
 const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
 // A tree this large is not a page the tests read.
 constexpr int maxNodes = 20000;
@@ -124,6 +125,7 @@ AccessibleNode describe(const QDBusConnection &bus, const Ref &at, int depth)
         node.showing = !words.isEmpty() && (words.first() & showingBit);
         node.checked = !words.isEmpty() && (words.first() & checkedBit);
         node.focused = !words.isEmpty() && (words.first() & focusedBit);
+        node.selected = !words.isEmpty() && (words.first() & selectedBit);
     }
     const QVariant extents = firstArgument(
         call(bus, at, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {quint32(0)}));

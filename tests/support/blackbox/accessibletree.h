@@ -40,6 +40,7 @@ struct AccessibleNode
     QRect extents; // in screen coordinates
     bool showing = false;
     bool checked = false;  // a check box, radio button or toggle that is on
+    bool selected = false; // the chosen one of a list's elements
     bool focused = false;  // holds the keyboard focus
     int depth = 0;
     // Where the element lives on the bus, for actions().

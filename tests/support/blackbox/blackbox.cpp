@@ -1,9 +1,16 @@
 #include "support/blackbox/blackbox.h"
 
+#include "core/appsettings.h"
+#include "core/json.h"
+#include "support/freeport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -29,7 +36,42 @@ bool BlackBox::start(QString *error)
 
 AppProcess &BlackBox::launch(const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    giveTheAppAPortOfItsOwn();
     return launchProgram(appPath(), arguments, environment);
+}
+
+quint16 BlackBox::hookPort()
+{
+    if (!m_hookPort)
+        m_hookPort = freeLoopbackPort();
+    return m_hookPort;
+}
+
+void BlackBox::giveTheAppAPortOfItsOwn()
+{
+    const QString path = m_home.dataHome() + "/Tarnwick/settings.json";
+    QFile file(path);
+    QByteArray bytes;
+    if (!file.exists()) {
+        AppSettings settings;
+        settings.hookPort = hookPort();
+        bytes = encodeJson(settings);
+    } else {
+        // A test's own port stays, and so does a file the app could not read.
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        if (settings.value("hookPort").toInteger() != AppSettings().hookPort)
+            return;
+        settings.insert("hookPort", hookPort());
+        bytes = QJsonDocument(settings).toJson(QJsonDocument::Compact);
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // All or nothing: a full data folder keeps what it had.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        qWarning("Could not give the app a hook port of its own in %s", qPrintable(path));
 }
 
 AppProcess &BlackBox::launchProgram(const QString &program, const QStringList &arguments,

@@ -58,7 +58,15 @@ public:
     // Starts the tarnwick binary on the display with the fixture home, the
     // xcb platform and no session bus. `environment` adds or overrides
     // variables. The program lives until stop(), or until the BlackBox goes.
+    // The app listens on hookPort(), never on the usual port: when the
+    // fixture has no settings.json, one with the defaults and that port is
+    // written; one that names the usual port gets that port in its place.
     AppProcess &launch(const QStringList &arguments = {}, const QProcessEnvironment &environment = {});
+    // The free loopback port this box's apps listen on (chosen on first use).
+    quint16 hookPort();
+    // What launch() does to the fixture's settings.json; a test that fills
+    // the data folder before the launch calls it first.
+    void giveTheAppAPortOfItsOwn();
     // The same for any other program (a probe, a helper).
     AppProcess &launchProgram(const QString &program, const QStringList &arguments = {},
                               const QProcessEnvironment &environment = {});
@@ -85,6 +93,7 @@ private:
     TestEnvironment m_home;
     std::vector<std::unique_ptr<AppProcess>> m_programs;
     AppProcess *m_compositor = nullptr;
+    quint16 m_hookPort = 0;
 };
 
 // In init() or a test function: skips when the tools are not installed, fails

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/blackbox/blackbox.h"
+#include "support/freeport.h"
 #include "theme/ds.h"
 
 #include <QFile>
@@ -24,9 +25,7 @@ inline QByteArray bashPrompt(const QString &command, const QString &sessionId = 
 // A free loopback port for the app's listener.
 inline quint16 freeHookPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    return freeLoopbackPort();
 }
 
 // Settings that make the app listen on port, with every key (or the app would

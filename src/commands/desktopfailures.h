@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/terminallauncher.h"
+
+#include <QString>
+#include <QUrl>
+
+// The sentences that tell the user why the desktop did not do what a click
+// asked (no terminal window, no folder shown, a link not opened), one form on
+// the notch and on the dashboard. Outside text in them (a path, an address)
+// is isolated.
+namespace DesktopFailures {
+
+// Why no terminal window opened; empty when it did.
+QString terminal(const TerminalOpening &opening);
+// Why a folder could not be shown: it no longer exists, or no file manager showed it.
+QString folder(const QString &path, const QString &home);
+// Why an address could not be opened.
+QString link(const QUrl &url);
+
+} // namespace DesktopFailures
