@@ -95,12 +95,14 @@ void SnapshotFade::paintEvent(QPaintEvent *event)
     }
     if (opacity() <= 0)
         return;
-    // The rows above the footer where they are, the footer moved over them;
-    // of each only what the repaint needs.
+    // The rows above the footer where they are, down to where the footer is
+    // drawn now; of each only what the repaint needs. The footer's own rows
+    // are mostly see-through (a bar floating on the glass): body rows left
+    // under a footer moved up would show through it.
     const QPixmap &shot = picture();
     const qreal ratio = shot.devicePixelRatio();
     const int shift = int(std::lround(m_footerShift));
-    const QRect body(0, 0, width(), std::min(m_footerTop, height()));
+    const QRect body(0, 0, width(), std::clamp(m_footerTop + std::min(shift, 0), 0, height()));
     const QRect footer = QRect(0, m_footerTop, width(), height() - m_footerTop).translated(0, shift);
     QPainter painter(this);
     painter.setOpacity(opacity());

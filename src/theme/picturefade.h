@@ -17,6 +17,8 @@ class PictureFade : public QWidget
 public:
     qreal opacity() const { return m_opacity; }
     bool isRunning() const { return !m_done; }
+    // What it paints in the place of the live widgets.
+    const QPixmap &picture() const { return m_picture; }
     // Ends the fade now; what it covered shows as it is.
     void finish();
 
@@ -27,7 +29,6 @@ protected:
 
     QVariantAnimation &fadeMotion() const { return *m_motion; }
     void setPicture(const QPixmap &picture) { m_picture = picture; }
-    const QPixmap &picture() const { return m_picture; }
     void setUnderPicture(const QPixmap &picture) { m_under = picture; }
     bool hasUnderPicture() const { return !m_under.isNull(); }
     // Called once as the fade ends, before it goes.

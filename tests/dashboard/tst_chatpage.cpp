@@ -115,6 +115,7 @@ private slots:
     void hiddenPageMakesNoBubbles();
     void longAnswerShowsInPieces();
     void longAnswerReadsOnWithoutASeam();
+    void longAnswerReadsOnInTheLine();
     void longAnswerPieceEnds_data();
     void longAnswerPieceEnds();
     void headerAndNames();
@@ -720,17 +721,17 @@ void TestChatPage::longAnswerShowsInPieces()
     auto *pieces = qobject_cast<LongText *>(answer.get());
     QVERIFY(pieces);
     QCOMPARE(pieces->shownChars(), ChatBubbles::kPieceChars);
-    QList<ChatText *> shown = pieces->findChildren<ChatText *>();
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown.first()->text().size() <= ChatBubbles::kPieceChars);
+    QCOMPARE(pieces->findChildren<ChatText *>().size(), 1);
+    QVERIFY(pieces->shownText()->text().size() <= ChatBubbles::kPieceChars);
     QVERIFY(!pieces->moreButton()->isHidden());
     QVERIFY(pieces->moreButton()->text().contains(QString::number(hostile.size())));
-    // A press adds one piece at once and the next ones a turn each.
+    // A press adds one piece at once and the next ones a turn each, all to the one text.
     pieces->moreButton()->click();
-    QCOMPARE(pieces->findChildren<ChatText *>().size(), 2);
+    QCOMPARE(pieces->shownChars(), 2 * ChatBubbles::kPieceChars);
     QVERIFY(pieces->adding());
     QTRY_VERIFY(!pieces->adding());
-    QCOMPARE(pieces->findChildren<ChatText *>().size(), 1 + LongText::kPiecesPerPress);
+    QCOMPARE(pieces->shownChars(), (1 + LongText::kPiecesPerPress) * ChatBubbles::kPieceChars);
+    QCOMPARE(pieces->findChildren<ChatText *>().size(), 1);
     while (!pieces->moreButton()->isHidden()) {
         pieces->showMore();
         QTRY_VERIFY(!pieces->adding());
@@ -744,9 +745,10 @@ void TestChatPage::longAnswerShowsInPieces()
     QVERIFY(qobject_cast<ChatText *>(bounded.get())->text().startsWith("bxxx"));
 }
 
-// Shown whole, a long answer reads as one text: the pieces stack without a
-// gap, as high together as the answer laid out at once, and Markdown reads
-// the same as in one text (a strong span never left as asterisks at a cut).
+// Shown whole, a long answer reads as one text: the pieces make one text,
+// as high as the answer laid out at once, and Markdown reads the same as in
+// one text (a strong span never left as asterisks at a cut); its links are
+// all there for screen readers.
 void TestChatPage::longAnswerReadsOnWithoutASeam()
 {
     RecordingDesktopActions desktop;
@@ -764,32 +766,81 @@ void TestChatPage::longAnswerReadsOnWithoutASeam()
     std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, text, desktop);
     auto *pieces = qobject_cast<LongText *>(answer.get());
     QVERIFY(pieces);
+    int presses = 0;
     while (!pieces->moreButton()->isHidden()) {
         pieces->showMore();
         QTRY_VERIFY(!pieces->adding());
+        ++presses;
     }
-    const QList<ChatText *> shown = pieces->findChildren<ChatText *>();
-    QVERIFY(shown.size() > 4);
+    QVERIFY(presses > 0);
+    ChatText *shown = pieces->shownText();
+    QVERIFY(!shown->text().contains("**"));
 
     ChatText whole(ChatBubbles::assistantHtml(text), ChatText::Format::html);
-    whole.setFont(shown.first()->font());
-    QStringList read;
-    int height = 0;
+    whole.setFont(shown->font());
+    QCOMPARE(shown->text(), whole.text());
     constexpr int kWidth = 640;
-    for (ChatText *piece : shown) {
-        read << piece->text();
-        height += piece->heightForWidth(kWidth);
-        QVERIFY2(!piece->text().contains("**"), qPrintable(piece->text().left(200)));
-    }
-    QCOMPARE(read.join("\n"), whole.text());
-    QCOMPARE(height, whole.heightForWidth(kWidth));
+    QCOMPARE(shown->heightForWidth(kWidth), whole.heightForWidth(kWidth));
+    QCOMPARE(shown->links().size(), whole.links().size());
+    QVERIFY(shown->links().size() > 10);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(shown);
+    QVERIFY(reader);
+    QCOMPARE(reader->childCount(), int(whole.links().size()));
+    QAccessibleInterface *lastLink = reader->child(reader->childCount() - 1);
+    QVERIFY(lastLink);
+    QCOMPARE(lastLink->text(QAccessible::Name), shown->links().last().text);
+}
 
-    // Laid out, each piece starts where the one above ends.
-    answer->resize(kWidth, answer->heightForWidth(kWidth));
+// "Show more" on continuous text: the next piece reads on in the line where
+// the last one ended, so the text shown is the answer's beginning as written
+// and the line across the cut is as full as the lines around it.
+void TestChatPage::longAnswerReadsOnInTheLine()
+{
+    RecordingDesktopActions desktop;
+    QString text;
+    for (int i = 0; text.size() <= 2 * ChatBubbles::kLongAnswerChars; ++i)
+        text += QString("Sentence %1 carries on with some plain words of %2 kinds. ").arg(i).arg(i * 37 % 101);
+    std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, text, desktop);
+    auto *pieces = qobject_cast<LongText *>(answer.get());
+    QVERIFY(pieces);
+    const qsizetype cut = pieces->shownChars();
+    QVERIFY(cut < text.size());
+    QVERIFY2(text.at(cut - 1) == ' ', "the piece ends after a sentence or a word");
+    pieces->moreButton()->click();
+    QTRY_VERIFY(!pieces->adding());
+    QVERIFY(pieces->shownChars() > cut);
+    ChatText *shown = pieces->shownText();
+    QCOMPARE(pieces->findChildren<ChatText *>().size(), 1);
+    QCOMPARE(shown->text(), text.left(pieces->shownChars()));
     answer->show();
-    QTRY_VERIFY(answer->isVisible());
-    for (qsizetype i = 1; i < shown.size(); ++i)
-        QCOMPARE(shown[i]->geometry().top(), shown[i - 1]->geometry().bottom() + 1);
+    QVERIFY(QTest::qWaitForWindowExposed(answer.get()));
+
+    // At several widths the line holding the piece's last word is as full as
+    // the one above it; at some the cut falls inside that line, which then
+    // goes on with the next piece.
+    int insideALine = 0;
+    for (const int width : {520, 580, 640, 700, 760}) {
+        answer->resize(width, answer->heightForWidth(width));
+        QTRY_COMPARE(shown->width(), width);
+        const QRectF before = shown->lineRect(int(cut) - 2);
+        const QRectF after = shown->lineRect(int(cut));
+        const QRectF above = shown->lineRect(int(cut) - 2 - 100);
+        QVERIFY(!before.isNull() && !after.isNull() && !above.isNull());
+        const QString at = QString("%1 px wide, cut at %2: its line %3 px, the one above %4 px")
+                               .arg(width).arg(cut).arg(before.width()).arg(above.width());
+        QVERIFY2(before.width() > 0.8 * width, qPrintable(at));
+        QVERIFY2(before.width() > above.width() - 0.2 * width, qPrintable(at));
+        if (before.top() == after.top()) {
+            ++insideALine;
+            const QString dir = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+            if (!dir.isEmpty() && insideALine == 1)
+                answer->grab(QRect(0, int(before.top()) - 100, width, 200))
+                    .save(dir + "/long-answer-after-show-more.png");
+        } else {
+            QVERIFY2(after.top() == before.bottom(), qPrintable(at));
+        }
+    }
+    QVERIFY(insideALine > 0);
 }
 
 void TestChatPage::longAnswerPieceEnds_data()

@@ -288,6 +288,87 @@ private slots:
         QVERIFY(settle());
     }
 
+    // While the panel springs open, its look fades in as a picture whose tab
+    // bar rides the frame's lower edge, moved up over the tab's content: in
+    // every frame the bar's rows show the bar alone (at the fade's opacity),
+    // nothing of the content above it, whose rows under the moved bar are
+    // left out.
+    void openingShowsNoCardUnderTheBar()
+    {
+        SpringAnimation &motion = root->frameMotion();
+        notch->expand(NotchTab::usage, true);
+        QTRY_VERIFY(motion.state() == QAbstractAnimation::Running
+                    && motion.endValue().toRectF() == notch->model().hitRect());
+        motion.pause();
+        auto *fade = root->findChild<SnapshotFade *>();
+        QVERIFY(fade);
+        const QImage look = fade->picture().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Where the bar's rows start in the picture.
+        const int footerTop = fade->height() - fade->footerRect().height();
+        QVERIFY(footerTop > 0 && footerTop < fade->height());
+
+        int checked = 0;
+        QStringList faults;
+        QList<QImage> sheet;
+        for (int ms = 0; ms <= motion.duration() && fade; ms += 16) {
+            motion.setCurrentTime(ms);
+            if (!fade || !fade->isRunning() || fade->opacity() <= 0)
+                continue;
+            const QRect footer = fade->footerRect().translated(-fade->pos());
+            const int shift = footer.top() - footerTop;
+            if (shift >= 0)
+                continue;
+            // What the fade paints, on nothing.
+            QImage drawn(fade->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            fade->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            // The bar's rows of the look alone, moved and faded alike.
+            QImage expected(fade->size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setOpacity(fade->opacity());
+                painter.drawImage(QPoint(0, footer.top()),
+                                  look.copy(0, footerTop, look.width(), look.height() - footerTop));
+            }
+            int wrong = 0;
+            const int footerEnd = std::min(footer.top() + look.height() - footerTop, drawn.height());
+            for (int y = std::max(footer.top(), 0); y < footerEnd; ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                    if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
+                        || std::abs(qBlue(a) - qBlue(b)) > 3 || std::abs(qAlpha(a) - qAlpha(b)) > 3)
+                        ++wrong;
+                }
+            }
+            if (wrong > 0)
+                faults << QStringLiteral("%1 ms: %2 pixels of the content under the bar, moved %3")
+                              .arg(ms).arg(wrong).arg(shift);
+            ++checked;
+            sheet << picture(root).copy(QRect(0, 0, root->width(), int(notch->model().shownRect().bottom()) + 8));
+        }
+        QVERIFY(checked > 0);
+        const QString dir = qEnvironmentVariable("TARNWICK_SCREENSHOTS");
+        if (!dir.isEmpty() && !sheet.isEmpty()) {
+            int height = 0;
+            for (const QImage &frame : sheet)
+                height += frame.height() + 4;
+            QImage contact(root->width(), height, QImage::Format_ARGB32);
+            contact.fill(Qt::white);
+            QPainter painter(&contact);
+            int y = 0;
+            for (const QImage &frame : sheet) {
+                painter.drawImage(0, y, frame);
+                y += frame.height() + 4;
+            }
+            painter.end();
+            contact.save(dir + "/notch-opening-frames.png");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        motion.resume();
+        QVERIFY(settle());
+    }
+
     // While a tab switch springs to the new height, the new tab's cards slide
     // beneath the floating tab bar: nothing of them shows through it. The
     // bar's shortcut half (which the switch leaves as it is) reads the same in

@@ -111,9 +111,12 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, 
     case ChatEntry::Role::assistant: {
         // A long answer shows a piece at a time: its cost on the GUI thread stays bounded.
         if (entry.text.size() > kLongAnswerChars) {
-            auto *pieces = new LongText(entry.text, kPieceChars, [&desktop, tell](const QString &piece) {
-                return answerText(assistantHtml(piece), ChatText::Format::html, desktop, tell);
-            }, parent);
+            auto *pieces = new LongText(
+                entry.text, kPieceChars,
+                [&desktop, tell](const QString &piece) {
+                    return answerText(assistantHtml(piece), ChatText::Format::html, desktop, tell);
+                },
+                &assistantHtml, parent);
             pieces->setObjectName(QStringLiteral("longAnswer"));
             nameMessage(pieces, agentName, entry.text);
             return pieces;

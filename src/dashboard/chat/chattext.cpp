@@ -125,11 +125,16 @@ void ChatText::layOut(qreal textWidth) const
     m_laidOutWidth = textWidth;
 }
 
-QSize ChatText::sizeHint() const
+int ChatText::widestWidth() const
 {
     // Without a widest width, about a line of reading.
-    const int widest = m_maxTextWidth == QWIDGETSIZE_MAX ? QFontMetrics(font()).averageCharWidth() * kReadingChars
-                                                         : m_maxTextWidth;
+    return m_maxTextWidth == QWIDGETSIZE_MAX ? QFontMetrics(font()).averageCharWidth() * kReadingChars
+                                             : m_maxTextWidth;
+}
+
+QSize ChatText::sizeHint() const
+{
+    const int widest = widestWidth();
     const int textWidth = qMin(int(std::ceil(m_naturalWidth)) + 1, widest - chromeWidth());
     const int width = textWidth + chromeWidth();
     // Layouts size wrapped text by heightForWidth: the hint's height is the
@@ -230,11 +235,37 @@ QString ChatText::linkAt(const QPoint &point) const
     return m_document.documentLayout()->anchorAt(point - textOrigin());
 }
 
-void ChatText::findLinks()
+void ChatText::appendHtml(const QString &html, int lineBreaks)
 {
-    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+    // The links before the old end stay as found; one ending there may go on.
+    const int oldEnd = m_document.characterCount() - 1;
+    while (!m_links.isEmpty() && m_links.last().end >= oldEnd)
+        m_links.removeLast();
+    const int from = m_links.isEmpty() ? 0 : m_links.last().end;
+    QTextCursor end(&m_document);
+    end.movePosition(QTextCursor::End);
+    for (int i = 0; i < lineBreaks; ++i)
+        end.insertBlock();
+    end.insertHtml(html);
+    findLinks(from);
+    setAccessibleName(text());
+    // Measured again only while the text is narrower than the widget may grow.
+    if (m_naturalWidth < widestWidth())
+        measureNaturalWidth();
+    forgetHeights();
+    updateGeometry();
+    update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void ChatText::findLinks(int from)
+{
+    for (QTextBlock block = m_document.findBlock(from); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= from)
+                continue;
             const QTextCharFormat format = fragment.charFormat();
             if (!format.isAnchor() || format.anchorHref().isEmpty())
                 continue;
@@ -248,6 +279,19 @@ void ChatText::findLinks()
             }
         }
     }
+}
+
+QRectF ChatText::lineRect(int position) const
+{
+    if (position < 0 || position >= m_document.characterCount() - 1)
+        return {};
+    layOut(width() - chromeWidth());
+    const QTextBlock block = m_document.findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return {};
+    const QPointF blockAt = m_document.documentLayout()->blockBoundingRect(block).topLeft();
+    return QRectF(line.x(), line.y(), line.naturalTextWidth(), line.height()).translated(blockAt + textOrigin());
 }
 
 QRect ChatText::linkRect(int index) const
@@ -444,8 +488,20 @@ void ChatText::fontChanged()
 {
     m_document.setDefaultFont(font());
     m_laidOutWidth = -1;
+    forgetHeights();
+    measureNaturalWidth();
+    updateGeometry();
+    update();
+}
+
+void ChatText::forgetHeights()
+{
     m_heights.clear();
     m_lastHeight = -1;
+}
+
+void ChatText::measureNaturalWidth()
+{
     // The widest line, in the font's fractional advances.
     const QFontMetricsF metrics(font());
     qreal widest = 0;
@@ -454,6 +510,4 @@ void ChatText::fontChanged()
             widest = qMax(widest, metrics.horizontalAdvance(line));
     }
     m_naturalWidth = widest;
-    updateGeometry();
-    update();
 }

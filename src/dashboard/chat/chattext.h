@@ -39,6 +39,12 @@ public:
     // The widest the widget asks to be (its text's width when narrower).
     void setMaximumTextWidth(int width);
 
+    // Adds rich text at the end, after that many line breaks, else reading
+    // on in the text's last paragraph (the text must have been made as
+    // html). Only the paragraphs it touches are laid out again; a selection
+    // and the links shown so far stay.
+    void appendHtml(const QString &html, int lineBreaks = 0);
+
     // What the widget shows, as plain text.
     QString text() const;
     QString selectedText() const;
@@ -58,6 +64,9 @@ public:
         int end = 0;
     };
     const QList<Link> &links() const { return m_links; }
+    // The line that holds a character, in this widget's coordinates: as
+    // wide as the text on it. Null when there is no such character.
+    QRectF lineRect(int position) const;
     // Where a link shows, in this widget's coordinates (the box of its lines).
     QRect linkRect(int index) const;
     // Follows a link as a click on it does (screen readers' press).
@@ -94,6 +103,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    int widestWidth() const;
     int chromeWidth() const;
     int chromeHeight() const;
     QPoint textOrigin() const;
@@ -102,7 +112,10 @@ private:
     int cursorPosition(const QPoint &point) const;
     void copySelection();
     void fontChanged();
-    void findLinks();
+    void measureNaturalWidth();
+    void forgetHeights();
+    // Finds the links from a position of the document on.
+    void findLinks(int from = 0);
 
     Bubble m_bubble;
     QColor m_color;

@@ -92,8 +92,8 @@ public:
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        if (m_links.isEmpty())
-            m_links = QList<QAccessible::Id>(childCount(), 0);
+        if (m_links.size() < childCount()) // text added at the end brings links
+            m_links.resize(childCount(), 0);
         if (QAccessibleInterface *made = QAccessible::accessibleInterface(m_links.at(index)))
             return made;
         auto *link = new LinkAccessible(chatText(), index);

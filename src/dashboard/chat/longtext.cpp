@@ -1,9 +1,12 @@
 #include "dashboard/chat/longtext.h"
 
 #include "core/textutil.h"
+#include "dashboard/chat/chattext.h"
 #include "theme/styledbutton.h"
 
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -11,19 +14,19 @@ namespace {
 constexpr int kSpacing = 6;
 } // namespace
 
-LongText::LongText(const QString &text, qsizetype pieceChars, std::function<QWidget *(const QString &)> makePiece,
-                   QWidget *parent)
-    : QWidget(parent), m_text(text), m_pieceChars(qMax<qsizetype>(2, pieceChars)), m_makePiece(std::move(makePiece))
+LongText::LongText(const QString &text, qsizetype pieceChars, std::function<ChatText *(const QString &)> makeText,
+                   std::function<QString(const QString &)> pieceHtml, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_pieceChars(qMax<qsizetype>(2, pieceChars))
+    , m_makeText(std::move(makeText))
+    , m_pieceHtml(std::move(pieceHtml))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
-    m_pieces = new QVBoxLayout;
-    m_pieces->setContentsMargins(0, 0, 0, 0);
-    m_pieces->setSpacing(0); // one text: a piece's first line follows the last one's at the line pitch
-    column->addLayout(m_pieces);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(kSpacing);
     m_more = new StyledButton(SoftButtonStyle(), QString());
-    column->addWidget(m_more, 0, Qt::AlignLeft);
+    m_column->addWidget(m_more, 0, Qt::AlignLeft);
     connect(m_more, &QAbstractButton::clicked, this, &LongText::showMore);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toAdd = 1;
@@ -72,7 +75,19 @@ void LongText::addPiece()
 {
     const qsizetype end = pieceEnd(m_text, m_shown, m_pieceChars);
     if (end > m_shown) {
-        m_pieces->addWidget(m_makePiece(m_text.mid(m_shown, end - m_shown)));
+        // Rich text drops a paragraph's last line feed: those a piece ends
+        // with start the next piece instead.
+        qsizetype body = end;
+        while (body > m_shown && m_text.at(body - 1) == u'\n')
+            --body;
+        const QString piece = m_text.mid(m_shown, body - m_shown);
+        const int lineBreaks = std::exchange(m_lineBreaks, int(end - body));
+        if (!m_shownText) {
+            m_shownText = m_makeText(piece);
+            m_column->insertWidget(0, m_shownText);
+        } else {
+            m_shownText->appendHtml(m_pieceHtml(piece), lineBreaks);
+        }
         m_shown = end;
     }
     m_toAdd = m_shown < m_text.size() ? m_toAdd - 1 : 0;
