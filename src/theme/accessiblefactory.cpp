@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 namespace AccessibleFactory {
 
@@ -10,17 +11,17 @@ namespace {
 
 struct Entry
 {
+    Claimant claimant;
     Claims claims = nullptr;
     Make make = nullptr;
     Made made = nullptr;
 };
 
-constexpr int kClaimants = int(Claimant::window) + 1;
-
-// In the order of Claimant, which is the order they are asked in.
-std::array<Entry, kClaimants> &entries()
+// In the order of Claimant, which is the order they are asked in; classes
+// with an interface of their own, in the order they were added.
+std::vector<Entry> &entries()
 {
-    static std::array<Entry, kClaimants> registered;
+    static std::vector<Entry> registered;
     return registered;
 }
 
@@ -29,7 +30,7 @@ const Entry *firstClaiming(const QObject *object)
     if (!object || !object->isWidgetType())
         return nullptr;
     for (const Entry &entry : entries()) {
-        if (entry.claims && entry.claims(object))
+        if (entry.claims(object))
             return &entry;
     }
     return nullptr;
@@ -50,7 +51,13 @@ void add(Claimant claimant, Claims claims, Make make, Made made)
         return true;
     }();
     Q_UNUSED(installed);
-    entries()[int(claimant)] = {claims, make, made};
+    std::vector<Entry> &list = entries();
+    const auto same = [&](const Entry &entry) { return entry.claimant == claimant && entry.claims == claims; };
+    if (std::any_of(list.begin(), list.end(), same))
+        return;
+    const auto after = std::find_if(list.begin(), list.end(),
+                                    [&](const Entry &entry) { return int(entry.claimant) > int(claimant); });
+    list.insert(after, Entry{claimant, claims, make, made});
 }
 
 void remake(QObject *object)
@@ -68,7 +75,7 @@ std::optional<Claimant> claimantOf(const QObject *object)
     const Entry *entry = firstClaiming(object);
     if (!entry)
         return std::nullopt;
-    return Claimant(entry - entries().data());
+    return entry->claimant;
 }
 
 } // namespace AccessibleFactory

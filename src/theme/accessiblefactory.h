@@ -17,7 +17,8 @@ class QObject;
 //   3. text          a widget whose text is read (AccessibleText)
 //   4. announcement  a status or alert line (Announcement::mark)
 //   5. role          a widget given a role (AccessibleRole::set)
-//   6. ownClass      a widget of a class with an interface of its own (the chat's text)
+//   6. ownClass      a widget of a class with an interface of its own (the chat's text,
+//                    the notch's answers), each class in the order it was added
 //   7. paintedParts  painted figures and parts, plain labels (PaintedParts)
 //   8. window        a top-level window of our own class (WindowAccessible)
 //
@@ -34,8 +35,8 @@ using Make = QAccessibleInterface *(*)(QObject *object);
 // Whether an interface is one the claimant makes.
 using Made = bool (*)(QAccessibleInterface *made);
 
-// Registers the claimant (again: nothing happens); the factory is installed
-// with the first.
+// Registers the claimant; the same claimant with the same test again changes
+// nothing. The factory is installed with the first.
 void add(Claimant claimant, Claims claims, Make make, Made made);
 
 template<class Interface>

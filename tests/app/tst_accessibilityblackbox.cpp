@@ -887,7 +887,13 @@ private slots:
         QVERIFY2(menu, qPrintable("no menu showed: " + heard.join(" | ")));
         QVERIFY2(item, qPrintable("the menu's first item has not the focus: " + heard.join(" | ")));
         // The menu's items, read through the first one's element.
-        const AccessibleNode first{item->name, item->role, {}, {}, {}, true, false, true, 0, cell->service, item->path};
+        AccessibleNode first;
+        first.name = item->name;
+        first.role = item->role;
+        first.showing = true;
+        first.focused = true;
+        first.service = cell->service;
+        first.path = item->path;
         QVERIFY2(m_tree->actions(first).contains("Press"), qPrintable(m_tree->actions(first).join(",")));
 
         QVERIFY(m_box->display().key("Return"));

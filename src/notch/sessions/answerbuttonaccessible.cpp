@@ -2,6 +2,7 @@
 
 #include "core/textutil.h"
 #include "notch/sessions/permissioncard.h"
+#include "theme/accessiblefactory.h"
 
 #include <QAccessibleWidget>
 #include <QKeySequence>
@@ -40,7 +41,9 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (button()->isEnabled() && button()->mayPress())
+        // The press names this prompt's own answer, so, as on the Sessions
+        // page, no arming time: there is no click meant for another card.
+        if (button()->isEnabled())
             button()->click();
     }
 
@@ -63,11 +66,14 @@ private:
     }
 };
 
-QAccessibleInterface *answerFactory(const QString &, QObject *object)
+bool isAnswer(const QObject *object)
 {
-    if (auto *button = qobject_cast<PermissionAnswerButton *>(object))
-        return new AnswerAccessible(button);
-    return nullptr;
+    return qobject_cast<const PermissionAnswerButton *>(object) != nullptr;
+}
+
+QAccessibleInterface *answerInterface(QObject *object)
+{
+    return new AnswerAccessible(static_cast<PermissionAnswerButton *>(object));
 }
 
 } // namespace
@@ -76,11 +82,7 @@ namespace AnswerButtonAccessible {
 
 void install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(answerFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::add<AnswerAccessible>(AccessibleFactory::Claimant::ownClass, isAnswer, answerInterface);
 }
 
 } // namespace AnswerButtonAccessible
