@@ -50,9 +50,7 @@ private:
         const QString plain = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
         QString description = TextUtil::withoutIsolates(plain).trimmed();
         // A tooltip that only says the name again tells a reader nothing new.
-        // A rich one stays as its plain text: with no description, Qt would
-        // read the tooltip's markup instead.
-        if (!Qt::mightBeRichText(tip) && description.compare(spokenName(widget), Qt::CaseInsensitive) == 0)
+        if (description.compare(spokenName(widget), Qt::CaseInsensitive) == 0)
             description.clear();
         widget->setProperty(kGivenProperty, description);
         widget->setAccessibleDescription(description);
