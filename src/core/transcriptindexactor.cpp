@@ -2,6 +2,7 @@
 
 #include "core/replyto.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <cmath>
@@ -28,19 +29,22 @@ TranscriptIndexActor::~TranscriptIndexActor()
     delete m_worker;
 }
 
-void TranscriptIndexActor::stop()
+bool TranscriptIndexActor::stop(int timeoutMs)
 {
-    if (m_thread.isFinished())
-        return;
+    if (m_stopped)
+        return true;
     m_thread.quit();
-    m_thread.wait();
+    if (!m_thread.wait(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs)))
+        return false;
+    m_stopped = true;
     // The worker has stopped: what is still unsaved is written here.
     m_index->saveCacheIfNeeded();
+    return true;
 }
 
 void TranscriptIndexActor::saveNow()
 {
-    if (m_thread.isFinished()) {
+    if (m_stopped) {
         m_index->saveCacheIfNeeded();
         return;
     }

@@ -45,8 +45,10 @@ public:
     void saveNow();
     // Quitting: lets the request that runs finish, drops those still waiting,
     // ends the worker thread and writes what is unsaved. Requests made
-    // afterwards are never answered.
-    void stop();
+    // afterwards are never answered. Waits at most timeoutMs (-1: as long as
+    // it takes); false when the request still runs (a read stuck on a hung
+    // mount), and then nothing is written.
+    bool stop(int timeoutMs = -1);
 
 private:
     void saveWhenDue();
@@ -57,4 +59,5 @@ private:
     QThread m_thread;
     QObject *m_worker;
     QTimer *m_saveTimer; // lives on the worker
+    bool m_stopped = false;
 };

@@ -33,9 +33,11 @@ const QString widgetsFile = QStringLiteral("widgets.json");
 const QString settingsFile = QStringLiteral("settings.json");
 // How long quitting waits for a change of Claude Code's settings file to end.
 constexpr int kHookChangeAtQuitMs = 10000;
-// How long quitting waits for the scans that run; one stuck longer (a hung
-// mount, a process stuck in /proc) is left to the exit.
+// How long quitting waits for the scans that run, and then for the index
+// refresh that runs; one stuck longer (a hung mount, a process stuck in
+// /proc) is left to the exit.
 constexpr int kScansAtQuitMs = 10000;
+constexpr int kIndexAtQuitMs = 20000;
 
 QList<SavedAction> defaultActions()
 {
@@ -89,19 +91,19 @@ AppStore::~AppStore()
     }
     // Scans post their results to this object: none may outlive it.
     if (!m_quit)
-        stopWork(-1);
+        stopWork(-1, -1);
 }
 
 const AppStore::QuitOutcome &AppStore::quit()
 {
     if (!m_quit) {
-        m_quit = stopWork(kScansAtQuitMs);
+        m_quit = stopWork(kScansAtQuitMs, kIndexAtQuitMs);
         HookInstaller::holdForQuit(kHookChangeAtQuitMs);
     }
     return *m_quit;
 }
 
-AppStore::QuitOutcome AppStore::stopWork(int scanWaitMs)
+AppStore::QuitOutcome AppStore::stopWork(int scanWaitMs, int indexWaitMs)
 {
     for (QTimer *timer : std::as_const(m_timers))
         timer->stop();
@@ -113,7 +115,7 @@ AppStore::QuitOutcome AppStore::stopWork(int scanWaitMs)
     outcome.workersEnded = m_processScans->stop(remaining());
     outcome.workersEnded = m_routeScans->stop(remaining()) && outcome.workersEnded;
     // After the refresh that runs, with the cache written.
-    m_index->stop();
+    outcome.workersEnded = m_index->stop(indexWaitMs) && outcome.workersEnded;
     bool writerEnded = true;
     for (const SavedFileWriter::Unwritten &file : m_saveWriter->close(&writerEnded))
         outcome.unsaved.append({Storage::filePath(file.fileName), file.reason});

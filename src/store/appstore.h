@@ -160,7 +160,7 @@ public:
     // The quit path, run when the application is about to quit (and by the
     // destructor): stops the timers and the hook listener, drops the scans
     // asked for, waits for the running ones (a bounded time), ends the index
-    // thread after writing its cache, and writes what waits to be saved,
+    // thread (likewise) and writes its cache, and writes what waits to be saved,
     // trying a failed write once more. Nothing of the store starts work
     // afterwards. Runs once; later calls return the same outcome.
     const QuitOutcome &quit();
@@ -312,8 +312,9 @@ private:
     void noteSaved(const QString &fileName, bool saved, const QString &reason);
     void loadSavedFiles();
     // The quit path without the hold on Claude Code's settings file; waits for
-    // running scans at most scanWaitMs (-1: until they end).
-    QuitOutcome stopWork(int scanWaitMs);
+    // running scans at most scanWaitMs, then for the index at most
+    // indexWaitMs (-1: until they end).
+    QuitOutcome stopWork(int scanWaitMs, int indexWaitMs);
     void applySnapshot(IndexSnapshot snapshot);
     void applyProcessScan(ProcessScan scan);
     void setRoutes(const QList<AgentRoutes> &routes);
