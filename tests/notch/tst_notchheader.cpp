@@ -153,14 +153,15 @@ private slots:
 
         // Codex with one window, then with two: the last one shows.
         const QString when = StoreFixture::iso(f->now());
+        const QString rollout = f->codexDayFolder() + "/rollout-a.jsonl";
         const QJsonObject meta{{"timestamp", when}, {"type", "session_meta"},
                                {"payload", QJsonObject{{"id", "a"}, {"cwd", "/tmp/p"}}}};
-        f->appendLine(".codex/sessions/2026/01/01/rollout-a.jsonl", QJsonDocument(meta).toJson(QJsonDocument::Compact));
-        f->appendLine(".codex/sessions/2026/01/01/rollout-a.jsonl", codexLine(when, 42.5, std::nullopt));
+        f->appendLine(rollout, QJsonDocument(meta).toJson(QJsonDocument::Compact));
+        f->appendLine(rollout, codexLine(when, 42.5, std::nullopt));
         indexOnce();
         QTRY_COMPARE(chips->second()->text(), QString("5H 43%"));
         QCOMPARE(chips->second()->agent(), std::optional(AgentKind::codex));
-        f->appendLine(".codex/sessions/2026/01/01/rollout-a.jsonl", codexLine(when, 10, 91.0));
+        f->appendLine(rollout, codexLine(when, 10, 91.0));
         indexOnce();
         QTRY_COMPARE(chips->second()->text(), QString("7D 91%"));
         QVERIFY(chips->second()->warns());

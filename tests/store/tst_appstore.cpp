@@ -280,7 +280,7 @@ private slots:
         f.appendLine(claudeFile, claudeUser("c1", "/src/web", t.addSeconds(-30), "Fix the login\\nbug"));
         f.appendLine(".claude/projects/-src-old/c2.jsonl",
                      claudeUser("c2", "/src/old", t.addSeconds(-7200), "Old work"));
-        const QString codexFile = ".codex/sessions/2026/12/16/rollout-x1.jsonl";
+        const QString codexFile = f.codexDayFolder() + "/rollout-x1.jsonl";
         f.appendLine(codexFile, codexLine("session_meta", t.addSeconds(-600), R"({"id":"x1","cwd":"/src/api"})"));
         f.appendLine(codexFile, codexLine("event_msg", t.addSeconds(-590), R"({"type":"user_message","message":"Add tests"})"));
         f.appendLine(codexFile,

@@ -54,6 +54,9 @@ struct StoreFixture
         return e;
     }
 
+    // Appends a line to a file of the fixture home, whose modification time
+    // becomes the fixture's "now": a transcript written today by the test's
+    // clock, never by the machine's, so the index's window sees it on any day.
     void appendLine(const QString &relativePath, const QByteArray &line) const
     {
         const QString path = env.home() + "/" + relativePath;
@@ -61,6 +64,14 @@ struct StoreFixture
         QFile file(path);
         QVERIFY(file.open(QIODevice::Append));
         file.write(line + "\n");
+        file.flush();
+        QVERIFY(file.setFileTime(now().toDateTime(), QFileDevice::FileModificationTime));
+    }
+
+    // Where Codex keeps a session begun on the fixture's day: .codex/sessions/YYYY/MM/DD.
+    QString codexDayFolder() const
+    {
+        return ".codex/sessions/" + now().toDateTime().toLocalTime().date().toString(QStringLiteral("yyyy/MM/dd"));
     }
 
     QByteArray readHomeFile(const QString &relativePath) const

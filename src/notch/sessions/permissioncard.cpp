@@ -234,9 +234,11 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     m_text->setWrap(ElidedLabel::Wrap::command);
     m_text->setMarkColor(DS::orange());
     // The tooltip and a reader's description: the same marked, folded text, longer.
+    // The description first: one set before the tooltip is the card's own,
+    // which the tooltip never replaces with a copy of itself.
     const QString excerpt = PromptSpeech::description(request);
-    m_text->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
     m_text->setAccessibleDescription(excerpt);
+    m_text->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
     m_showAll = new PlainButton(QString(), QStringLiteral("Show all"), ThemeFont::system(kShowAllFont, QFont::Medium),
