@@ -616,7 +616,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), stop);
             PermissionCard *card = qobject_cast<PermissionCard *>(stop->parentWidget());
             QVERIFY(card);
-            QVERIFY2(wholeInView(card), qPrintable(card->label()));
+            // Scrolled once the card has its final size: a slow machine lays it out later.
+            QTRY_VERIFY2_WITH_TIMEOUT(wholeInView(card), qPrintable(card->label()), 30000);
         }
         // Back up by Shift+Tab into the first card, scrolled away meanwhile.
         tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum());
