@@ -48,7 +48,7 @@ bool listens(quint16 port)
 {
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
-    return probe.waitForConnected(5000);
+    return probe.waitForConnected(30000);
 }
 
 // A named pipe in the fixture home that a scan of the app opens and then

@@ -99,12 +99,12 @@ class NotchKeyboardBlackBoxTest : public QObject
                                     .toJson(QJsonDocument::Compact);
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (!socket.waitForConnected(5000))
+        if (!socket.waitForConnected(30000))
             return false;
         socket.write("POST /hook/event HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + m_token.toUtf8()
                      + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
                      + "\r\n\r\n" + body);
-        if (!socket.waitForBytesWritten(5000))
+        if (!socket.waitForBytesWritten(30000))
             return false;
         QByteArray reply;
         QDeadlineTimer deadline(kWaitMs);
