@@ -18,6 +18,9 @@ TranscriptIndexActor::TranscriptIndexActor(const QString &home, const QString &d
     m_index->setSaveDeferred(true);
     m_saveTimer->setSingleShot(true);
     QObject::connect(m_saveTimer, &QTimer::timeout, m_worker, [this] { saveWhenDue(); });
+    // Stopped on the worker's own thread as it ends: the worker is deleted
+    // from another thread, where an active timer cannot be stopped.
+    QObject::connect(&m_thread, &QThread::finished, m_saveTimer, &QTimer::stop, Qt::DirectConnection);
     m_thread.setObjectName(QStringLiteral("tarnwick.index"));
     m_worker->moveToThread(&m_thread);
     m_thread.start();

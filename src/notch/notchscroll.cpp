@@ -58,7 +58,32 @@ void NotchScroll::followFocus(QWidget *now)
             break;
         }
     }
+    m_followedItem = item;
     bringIntoView(item, now);
+    m_followedValue = verticalScrollBar()->value();
+}
+
+void NotchScroll::refollowSoon()
+{
+    if (m_refollowQueued)
+        return;
+    m_refollowQueued = true;
+    QMetaObject::invokeMethod(this, &NotchScroll::refollow, Qt::QueuedConnection);
+}
+
+void NotchScroll::refollow()
+{
+    m_refollowQueued = false;
+    QWidget *focused = QApplication::focusWidget();
+    // Scrolled since by the user (or the focus gone): the list stays where it is.
+    const bool scrolled = verticalScrollBar()->value() != m_followedValue;
+    if (!m_followedItem || !focused || (focused != m_followedItem && !m_followedItem->isAncestorOf(focused))
+        || !m_body->isAncestorOf(m_followedItem) || scrolled) {
+        m_followedItem = nullptr;
+        return;
+    }
+    bringIntoView(m_followedItem, focused);
+    m_followedValue = verticalScrollBar()->value();
 }
 
 void NotchScroll::bringIntoView(QWidget *item, QWidget *focused)
@@ -118,6 +143,17 @@ bool NotchScroll::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_body && event->type() == QEvent::LayoutRequest)
         measure();
     // The focus given back with the window, or by a closing popup, moves no view.
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+        // The card itself, or the list: a list that grew late (laid out after
+        // the focus came) held the scroll to its old range.
+        if (m_followedItem && (watched == m_followedItem.get() || watched == m_body))
+            refollowSoon();
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
@@ -137,4 +173,7 @@ void NotchScroll::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     if (m_content->hasHeightForWidth())
         measure();
+    // A view that shrank may cut the followed card.
+    if (m_followedItem)
+        refollowSoon();
 }

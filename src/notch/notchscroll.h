@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 class QVBoxLayout;
@@ -9,7 +10,10 @@ class QVBoxLayout;
 // most 380 px (60 until they are first measured), and follows them as they
 // grow and shrink. It scrolls by wheel and touchpad, without scroll bars.
 // The focus coming into a card (any part of it) brings the whole card into
-// view; a card taller than the view shows its top, or the focused part.
+// view; a card taller than the view shows its top, or the focused part. The
+// card stays so while it keeps the focus and grows, shrinks or moves (laid
+// out late on a busy machine, cards above it coming or going), until the
+// list is scrolled otherwise.
 class NotchScroll : public QScrollArea
 {
     Q_OBJECT
@@ -42,8 +46,17 @@ protected:
 private:
     void measure();
     void followFocus(QWidget *now);
+    // The followed card moved or changed size: brought into view again,
+    // once per turn, while the focus is still in it.
+    void refollowSoon();
+    void refollow();
 
     QWidget *m_body;
     QVBoxLayout *m_content;
     int m_measured = -1;
+    QPointer<QWidget> m_followedItem;
+    // Where following it left the list (a list too short at the time holds
+    // the scroll short of it).
+    int m_followedValue = 0;
+    bool m_refollowQueued = false;
 };

@@ -208,8 +208,9 @@ private slots:
         QCOMPARE(f.store->dashPage(), DashPage::sessions);
         auto *sessions = qobject_cast<SessionsPage *>(w.view->currentPage());
         QVERIFY(sessions);
+        // A busy machine builds the rows over more than one turn.
+        QTRY_COMPARE(sessions->permissionRows().size(), 3);
         const QList<PermissionRow *> rows = sessions->permissionRows();
-        QCOMPARE(rows.size(), 3);
         QCOMPARE(QApplication::focusWidget(), rows[0]);
 
         // The first row's Allow, once it has been in sight.

@@ -96,6 +96,63 @@ private slots:
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
     }
 
+    // The item that has the focus stays wholly in view when it is laid out
+    // after the focus came (it grows, a row above it grows and pushes it
+    // down), until the list is scrolled otherwise.
+    void focusedItemStaysInViewWhileLaidOutLate_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("scrolledMeanwhile");
+        QTest::addColumn<bool>("inView");
+        QTest::newRow("it grows") << "grow" << false << true;
+        QTest::newRow("a row above grows") << "push" << false << true;
+        QTest::newRow("scrolled by the wheel, then it grows") << "grow" << true << false;
+    }
+    void focusedItemStaysInViewWhileLaidOutLate()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, scrolledMeanwhile);
+        QFETCH(bool, inView);
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *scroll = new NotchScroll;
+        layout->addWidget(scroll);
+        layout->addStretch();
+        QList<QWidget *> items;
+        for (int i = 0; i < 3; ++i) {
+            items.append(block(150));
+            items.last()->setFocusPolicy(Qt::TabFocus);
+            scroll->addWidget(items.last());
+        }
+        host.resize(400, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(scroll->height(), NotchScroll::kMaximumHeight);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QWidget *last = items.last();
+        const auto wholeInView = [&] {
+            const QRect place(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+            return scroll->viewport()->rect().contains(place);
+        };
+        last->setFocus(Qt::TabFocusReason);
+        QVERIFY(wholeInView());
+        if (scrolledMeanwhile) {
+            QWheelEvent wheel(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &wheel);
+            QVERIFY(!wholeInView());
+        }
+        const int valueBefore = bar->value();
+        // Laid out on a later turn, as on a busy machine.
+        (change == "grow" ? last : items.first())->setFixedHeight(300);
+        QTRY_VERIFY(bar->maximum() >= 240);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QCOMPARE(wholeInView(), inView);
+        if (!inView)
+            QCOMPARE(bar->value(), valueBefore);
+    }
+
     // The scroll is see-through: what its parent paints shows between its
     // items, in a grab as on screen (an opaque-claiming body would leave a hole,
     // transparent with a compositor, stale pixels without one).
