@@ -82,6 +82,21 @@ QByteArray onDisk(const QString &fileName)
     return Storage::readBytes(fileName).value_or(QByteArray());
 }
 
+// The saved list of the test's row (savedLists_data).
+const SavedList &rowList()
+{
+    QFETCH(int, list);
+    return storeLists().at(list);
+}
+
+// Makes the list's first change and writes it; the file as it then is.
+QByteArray firstSave(AppStore &store, const SavedList &saved)
+{
+    saved.change(store, 1);
+    store.flushSaves();
+    return onDisk(saved.fileName);
+}
+
 // Writes fail while it lives: no file may grow past one byte (a full disk).
 class FileSizeLimit
 {
@@ -223,8 +238,7 @@ private slots:
     // thread in the file's format.
     void savedLists()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
         for (int n = 0; n < 20; ++n)
@@ -240,14 +254,11 @@ private slots:
     void failedSaveKeepsTheOldFile_data() { savedLists_data(); }
     void failedSaveKeepsTheOldFile()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
-        saved.change(store, 1);
-        store.flushSaves();
-        QCOMPARE(onDisk(saved.fileName), saved.encoded(store));
-        const QByteArray old = onDisk(saved.fileName);
+        const QByteArray old = firstSave(store, saved);
+        QCOMPARE(old, saved.encoded(store));
         const QStringList filesBefore = QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden);
         {
             FileSizeLimit limit;
@@ -277,8 +288,7 @@ private slots:
     void unreadableFileIsNotReplaced_data() { savedLists_data(); }
     void unreadableFileIsNotReplaced()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         const QByteArray original = "{\"broken\": ";
         QVERIFY(Storage::writeBytes(original, saved.fileName));
@@ -309,8 +319,7 @@ private slots:
     void quitWritesWhatIsPending_data() { savedLists_data(); }
     void quitWritesWhatIsPending()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
         for (int n = 0; n < 5; ++n)
@@ -325,14 +334,11 @@ private slots:
     void quitNamesWhatCouldNotBeSaved_data() { savedLists_data(); }
     void quitNamesWhatCouldNotBeSaved()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
-        saved.change(store, 1);
-        store.flushSaves();
-        const QByteArray old = onDisk(saved.fileName);
-        QVERIFY(!old.isEmpty());
+        const QByteArray old = firstSave(store, saved);
+        QCOMPARE(old, saved.encoded(store));
         QList<std::pair<QString, QString>> unsaved;
         {
             FileSizeLimit limit;
