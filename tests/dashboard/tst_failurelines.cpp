@@ -72,6 +72,19 @@ void openMenuOn(QWidget *widget)
     QApplication::sendEvent(widget, &event);
 }
 
+// Asks for the page ("server folder": the folder) of the server of the first
+// row or card a servers view shows.
+template <typename Shown>
+void askServer(const QList<Shown *> &shown, const QString &act)
+{
+    QVERIFY(!shown.isEmpty());
+    Shown *first = shown.first();
+    if (act == "server folder")
+        emit first->revealRequested(first->server());
+    else
+        emit first->openRequested(first->server());
+}
+
 // One place where the user asks the desktop for something: the view, the act
 // (done once per call) and the line that tells what failed.
 struct Place
@@ -146,12 +159,7 @@ class TestFailureLines : public QObject
             made.line = [tab] { return tab->findChild<ErrorLine *>(); };
             made.act = [tab, act] {
                 tab->flush();
-                QVERIFY(!tab->rows().isEmpty());
-                ServerRow *row = tab->rows().first();
-                if (act == "server folder")
-                    emit row->revealRequested(row->server());
-                else
-                    emit row->openRequested(row->server());
+                askServer(tab->rows(), act);
             };
         } else if (surface == "dashboard" && (act == "server page" || act == "server folder")) {
             auto *page = new ServersPage(*m_servers->store, desktop);
@@ -159,12 +167,7 @@ class TestFailureLines : public QObject
             made.line = [page] { return page->findChild<ErrorLine *>(); };
             made.act = [page, act] {
                 page->flush();
-                QVERIFY(!page->cards().isEmpty());
-                ServerCard *card = page->cards().first();
-                if (act == "server folder")
-                    emit card->revealRequested(card->server());
-                else
-                    emit card->openRequested(card->server());
+                askServer(page->cards(), act);
             };
         } else if (act == "route place") {
             const QString place = store.routes().value(0).items.value(0).path;

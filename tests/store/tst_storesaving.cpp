@@ -5,6 +5,7 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -121,6 +122,16 @@ private:
     void (*m_handler)(int) = nullptr;
     bool m_set = false;
 };
+
+// Runs act while no file may grow (a full disk); false when the limit could not be set.
+bool whileWritesFail(const std::function<void()> &act)
+{
+    FileSizeLimit limit;
+    if (!limit.isSet())
+        return false;
+    act();
+    return true;
+}
 
 } // namespace
 
@@ -260,12 +271,10 @@ private slots:
         const QByteArray old = firstSave(store, saved);
         QCOMPARE(old, saved.encoded(store));
         const QStringList filesBefore = QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden);
-        {
-            FileSizeLimit limit;
-            QVERIFY(limit.isSet());
+        QVERIFY(whileWritesFail([&] {
             saved.change(store, 2);
             store.flushSaves();
-        }
+        }));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(store.saveProblem(saved.file).left(31), QString("Could not save: file too large "));
         QCOMPARE(onDisk(saved.fileName), old);
@@ -340,12 +349,10 @@ private slots:
         const QByteArray old = firstSave(store, saved);
         QCOMPARE(old, saved.encoded(store));
         QList<std::pair<QString, QString>> unsaved;
-        {
-            FileSizeLimit limit;
-            QVERIFY(limit.isSet());
+        QVERIFY(whileWritesFail([&] {
             saved.change(store, 2);
             unsaved = store.quit().unsaved;
-        }
+        }));
         QCOMPARE(unsaved.size(), 1);
         QCOMPARE(unsaved.first().first, Storage::filePath(saved.fileName));
         QVERIFY2(unsaved.first().second.startsWith("file too large"), qPrintable(unsaved.first().second));
