@@ -131,5 +131,10 @@ bool SnapshotFade::eventFilter(QObject *watched, QEvent *event)
         if (rect().contains(mapFrom(window(), inWindow.toPoint())))
             finish();
     }
+    // Keys typed while a look fades in (Tab right after the panel opened by
+    // keyboard) go to the live look, which takes the focus as it shows: none
+    // is lost to the picture.
+    if (isRunning() && m_target && type == QEvent::KeyPress)
+        finish();
     return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,9 @@
 #include "theme/rendering.h"
 
 #include <QScopeGuard>
+#include <QWindow>
+
+#include <algorithm>
 #include <QtTest>
 
 // The open notch: header, the selected tab's view and the tab bar stacked,
@@ -203,6 +206,34 @@ private slots:
         }
         QTRY_COMPARE(root->window()->focusWidget(), expected);
         QVERIFY(FocusRing::keyboardMode());
+    }
+
+    // Tabs typed while the panel still fades in after "Show Notch Panel" are
+    // not lost: the live look shows at the first key, its first card takes
+    // the focus, and the Tabs go on from there.
+    void tabsTypedWhileThePanelFadesInAreKept()
+    {
+        for (int i = 0; i < 2; ++i) {
+            fixture->store->handlePermission(
+                QJsonObject{{"session_id", QString("s%1").arg(i)}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
+                            {"hook_event_name", "PermissionRequest"},
+                            {"tool_input", QJsonObject{{"command", QString("make step-%1").arg(i)}}}},
+                [](std::optional<PermissionDecision>) {});
+        }
+        notch->showForKeyboard();
+        NotchRootView *root = notch->rootView();
+        QVERIFY(root->findChild<SnapshotFade *>());
+        QWindow *window = root->window()->windowHandle();
+        QVERIFY(window);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        NotchExpandedView *expanded = root->expandedView();
+        QVERIFY(expanded && expanded->isVisible());
+        QList<PermissionCard *> cards = expanded->findChildren<PermissionCard *>();
+        QCOMPARE(cards.size(), 2);
+        std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        // The first card as a whole, then its four stops: the second card's Deny.
+        QCOMPARE(root->window()->focusWidget(), cards[1]->answerButton(PermissionDecision::deny));
     }
 
     // Each opening of the panel shows the card anew: closed and opened
