@@ -7,6 +7,8 @@
 #include "theme/ds.h"
 #include "theme/themefont.h"
 
+#include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -83,6 +85,7 @@ QRectF NotchCollapsedView::rightEar() const
 void NotchCollapsedView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_productNameRect = {};
     placeChildren();
 }
 
@@ -116,21 +119,45 @@ void NotchCollapsedView::placeChildren()
     m_mark->setVisible(mark);
 }
 
-void NotchCollapsedView::paintEvent(QPaintEvent *)
+QRectF NotchCollapsedView::idleDotRect() const
 {
+    const QRectF ear = rightEar();
+    return QRectF(ear.right() - kIdleDot, ear.center().y() - kIdleDot / 2, kIdleDot, kIdleDot);
+}
+
+QRectF NotchCollapsedView::productNameRect() const
+{
+    if (m_productNameRect.isNull()) {
+        const QFontMetricsF metrics(ThemeFont::system(kNameSize, QFont::Medium));
+        m_productNameRect = metrics.boundingRect(QRectF(rect()), Qt::AlignCenter, kProductName);
+    }
+    return m_productNameRect;
+}
+
+// Each step of the dots repaints the view under them: only what meets the
+// repainted area is drawn, so a step shapes no text.
+void NotchCollapsedView::paintEvent(QPaintEvent *event)
+{
+    const QRect dirty = event->rect();
+    const QRectF ear = rightEar();
+    const bool count = m_glance.mark == NotchGlance::Mark::workingCount && dirty.intersects(ear.toAlignedRect());
+    const bool idleDot = m_glance.mark == NotchGlance::Mark::idleDot
+                         && dirty.intersects(idleDotRect().toAlignedRect());
+    const bool name = !m_hasNotch && dirty.intersects(productNameRect().toAlignedRect());
+    if (!count && !idleDot && !name)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ear = rightEar();
-    if (m_glance.mark == NotchGlance::Mark::workingCount) {
+    if (count) {
         painter.setFont(ThemeFont::rounded(kCountSize, QFont::DemiBold));
         painter.setPen(DS::withOpacity(Qt::white, kCountOpacity));
         painter.drawText(ear, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_glance.workingCount));
-    } else if (m_glance.mark == NotchGlance::Mark::idleDot) {
+    } else if (idleDot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(DS::blue());
-        painter.drawEllipse(QRectF(ear.right() - kIdleDot, ear.center().y() - kIdleDot / 2, kIdleDot, kIdleDot));
+        painter.drawEllipse(idleDotRect());
     }
-    if (!m_hasNotch) {
+    if (name) {
         painter.setFont(ThemeFont::system(kNameSize, QFont::Medium));
         painter.setPen(DS::withOpacity(Qt::white, kNameOpacity));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, kProductName);

@@ -35,6 +35,9 @@ protected:
 private:
     void placeChildren();
     QRectF rightEar() const;
+    QRectF idleDotRect() const;
+    // Where the product name is written on a screen without a notch (kept until the next resize).
+    QRectF productNameRect() const;
 
     NotchGlance m_glance;
     QSizeF m_notchSize{200, 32};
@@ -42,4 +45,5 @@ private:
     AgentIcon *m_icon;
     ActivityDots *m_dots;
     AttentionMark *m_mark;
+    mutable QRectF m_productNameRect;
 };

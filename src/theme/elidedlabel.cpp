@@ -107,8 +107,19 @@ void ElidedLabel::setText(const QString &text, const HiddenCharacters::Spans &ma
     }
     if (text == m_text)
         return;
+    const QSize hint = m_maxLines == 1 ? sizeHint() : QSize();
     m_text = text;
     setAccessibleName(TextUtil::withoutIsolates(OutsideText::oneLine(text)));
+    // A line whose new text takes the same room (an age ticking on, a count)
+    // leaves its layout as it is: it is only drawn again.
+    if (hint.isValid()) {
+        m_layoutWidth = -1;
+        m_sizeHint = {};
+        if (sizeHint() == hint) {
+            update();
+            return;
+        }
+    }
     relayout();
 }
 
@@ -224,6 +235,7 @@ ElidedLabel::Layout ElidedLabel::layoutLines(const QString &text, const QFont &f
 void ElidedLabel::relayout()
 {
     m_layoutWidth = -1;
+    m_sizeHint = {};
     m_measured.fill({});
     updateGeometry();
     update();
@@ -240,6 +252,15 @@ const ElidedLabel::Layout &ElidedLabel::currentLayout() const
 }
 
 QSize ElidedLabel::sizeHint() const
+{
+    // Layouts ask every label of a card on each pass: the answer is kept
+    // until the text, the font or the margins change.
+    if (!m_sizeHint.isValid())
+        m_sizeHint = measuredSizeHint();
+    return m_sizeHint;
+}
+
+QSize ElidedLabel::measuredSizeHint() const
 {
     const QMargins margins = contentsMargins();
     const QFontMetricsF metrics(font());

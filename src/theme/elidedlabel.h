@@ -77,6 +77,7 @@ protected:
 
 private:
     void relayout();
+    QSize measuredSizeHint() const;
     void drawCommandLine(QPainter &painter, const QRectF &box, int line) const;
     const Layout &currentLayout() const;
 
@@ -98,5 +99,6 @@ private:
         int lines = 1;
     };
     mutable std::array<Measured, 4> m_measured;
+    mutable QSize m_sizeHint; // kept until the text, the font or the margins change
     mutable int m_nextMeasured = 0;
 };

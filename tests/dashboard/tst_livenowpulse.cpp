@@ -1,7 +1,8 @@
 // The Live now card while agents work: the pulse of each working badge
 // repaints the badge alone. Neither the card (its face, the cards peeking
 // behind it, its rows and tallies) nor its shadow is drawn again for a step
-// of the ring, and every shown dot steps in the same frame.
+// of the ring, and every shown dot steps in the same frame. The ring is drawn
+// only when it has moved by a visible step, and as its curve says.
 
 #include "dashboardfixture.h"
 
@@ -11,9 +12,67 @@
 #include "theme/shadowunderlay.h"
 
 #include <QPaintEvent>
+#include <QPainter>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
+
+// The ring as the badge's look has it, at a time into its 1.4 s cycle:
+// ease-out, scale 0.5 → 1 of the 22 px badge, alpha 0.35 → 0.
+struct SpecifiedRing {
+    qreal radius;
+    qreal alpha;
+    static SpecifiedRing at(qreal ms)
+    {
+        const qreal t = ms / 1400.0;
+        const qreal eased = 1 - (1 - t) * (1 - t);
+        return {11 * (0.5 + 0.5 * eased), 0.35 * (1 - eased)};
+    }
+};
+
+qreal stepMs(int step)
+{
+    return qreal(step) * PulsingDot::kPeriodMs / PulsingDot::kSteps;
+}
+
+// The frames of dots whose cycles start `offset` steps apart, over one cycle.
+QSet<int> framesOfDotsApart(int offset)
+{
+    QSet<int> frames;
+    for (int step : PulsingDot::frameSteps()) {
+        frames.insert(step);
+        frames.insert((step + offset) % PulsingDot::kSteps);
+    }
+    return frames;
+}
+
+// Counts the window's frames and which dots each of them repainted.
+class FrameWatch : public QObject
+{
+public:
+    QList<QSet<QObject *>> frames; // the dots painted, per frame of the window
+    QWidget *window;
+    QList<QWidget *> dots;
+
+    FrameWatch(QWidget *window, const QList<QWidget *> &dots) : window(window), dots(dots)
+    {
+        window->installEventFilter(this);
+        for (QWidget *dot : dots)
+            dot->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == window && event->type() == QEvent::UpdateRequest)
+            frames.append(QSet<QObject *>());
+        else if (event->type() == QEvent::Paint && dots.contains(object) && !frames.isEmpty())
+            frames.last().insert(object);
+        return QObject::eventFilter(object, event);
+    }
+};
 
 // The paint events of a widget and what each covered.
 class PaintWatch : public QObject
@@ -83,6 +142,108 @@ private slots:
         // Both dots stepped: each repaints as the ring moves on.
         PaintWatch secondPaints(dots.last());
         QTRY_VERIFY_WITH_TIMEOUT(secondPaints.regions.size() >= 3, 30000);
+    }
+
+    // Fewer frames than the former 12.5 a second, none of them a visible jump,
+    // and none while the ring has faded below sight.
+    void framesOfACycle()
+    {
+        const QList<int> frames = PulsingDot::frameSteps();
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(frames.first(), 0);
+        QVERIFY(std::is_sorted(frames.begin(), frames.end()));
+        QVERIFY(frames.last() < PulsingDot::kSteps);
+        const qreal formerFramesPerCycle = PulsingDot::kPeriodMs / 80.0;
+        QVERIFY2(frames.size() <= formerFramesPerCycle * 2 / 3, qPrintable(QString::number(frames.size())));
+        // Two dots made at different moments share most frames.
+        for (int offset = 0; offset < PulsingDot::kSteps; offset += 2)
+            QVERIFY2(framesOfDotsApart(offset).size() < formerFramesPerCycle * 2 / 3,
+                     qPrintable(QStringLiteral("dots %1 steps apart").arg(offset)));
+
+        // From one frame to the next the ring moves by about a pixel at most.
+        const int cleared = frames.last();
+        for (int i = 1; i < frames.size() - 1; ++i) {
+            const SpecifiedRing before = SpecifiedRing::at(stepMs(frames.at(i - 1)));
+            const SpecifiedRing after = SpecifiedRing::at(stepMs(frames.at(i)));
+            QVERIFY2(after.radius - before.radius <= 1.1 && before.alpha - after.alpha <= 0.07,
+                     qPrintable(QStringLiteral("a jump at step %1").arg(frames.at(i))));
+            QVERIFY(PulsingDot::ringShownAt(frames.at(i)));
+        }
+        // The last frame clears a ring that no one sees any more, and it was seen until then.
+        QVERIFY(!PulsingDot::ringShownAt(cleared));
+        QVERIFY(SpecifiedRing::at(stepMs(cleared)).alpha * 255 < 3);
+        QVERIFY(SpecifiedRing::at(stepMs(frames.at(frames.size() - 2))).alpha * 255 >= 3);
+        for (int step = cleared; step < PulsingDot::kSteps; ++step)
+            QVERIFY(!PulsingDot::ringShownAt(step));
+    }
+
+    // The ring drawn at a step has the radius and alpha of its curve at that time.
+    void ringDrawnAsItsCurve_data()
+    {
+        QTest::addColumn<int>("step");
+        for (int step : {4, 6, 8, 10, 12, 14})
+            QTest::addRow("step %d", step) << step;
+    }
+    void ringDrawnAsItsCurve()
+    {
+        QFETCH(int, step);
+        const QColor green(0, 200, 0);
+        QImage image(PulsingDot::kSize, PulsingDot::kSize, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            PulsingDot::paintAt(painter, green, step);
+        }
+        const SpecifiedRing ring = SpecifiedRing::at(stepMs(step));
+        const int centre = PulsingDot::kSize / 2;
+        // Wholly inside the ring (and beyond the 10 px dot), and wholly beyond it.
+        const int inside = int(std::floor(centre + ring.radius)) - 1;
+        const int outside = int(std::ceil(centre + ring.radius));
+        QVERIFY(inside >= centre + 6);
+        QVERIFY2(qAbs(qAlpha(image.pixel(inside, centre)) - ring.alpha * 255) <= 2,
+                 qPrintable(QStringLiteral("alpha %1, wanted %2").arg(qAlpha(image.pixel(inside, centre))).arg(ring.alpha * 255)));
+        if (ring.alpha * 255 >= 16) // fainter, the colour is too rounded to compare
+            QVERIFY(qAbs(QColor(image.pixel(inside, centre)).green() - 200) <= 8);
+        if (outside < PulsingDot::kSize)
+            QCOMPARE(qAlpha(image.pixel(outside, centre)), 0);
+        // The dot itself, whole.
+        QCOMPARE(image.pixelColor(centre, centre), green);
+    }
+
+    void clearedRingIsNotDrawn()
+    {
+        const int cleared = PulsingDot::frameSteps().last();
+        QImage image(PulsingDot::kSize, PulsingDot::kSize, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            PulsingDot::paintAt(painter, Qt::green, cleared);
+        }
+        for (int x = PulsingDot::kSize / 2 + 6; x < PulsingDot::kSize; ++x)
+            QCOMPARE(qAlpha(image.pixel(x, PulsingDot::kSize / 2)), 0);
+    }
+
+    // Dots that pulse in step repaint in the same frames of their window.
+    void dotsInStepShareFrames()
+    {
+        QWidget window;
+        window.resize(120, 60);
+        auto *first = new PulsingDot(Qt::green, &window);
+        auto *second = new PulsingDot(Qt::green, &window);
+        second->move(60, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(first->cycleStep(), second->cycleStep());
+        FrameWatch watch(&window, {first, second});
+        QTRY_VERIFY_WITH_TIMEOUT(watch.frames.size() >= 2 * PulsingDot::frameSteps().size(), 30000);
+        int painted = 0;
+        for (const QSet<QObject *> &frame : std::as_const(watch.frames)) {
+            if (frame.isEmpty())
+                continue;
+            ++painted;
+            QCOMPARE(frame.size(), 2);
+        }
+        QVERIFY(painted >= PulsingDot::frameSteps().size());
     }
 
     // Hidden, a dot stops and keeps its place in the cycle; shown again it goes on from there.

@@ -12,6 +12,8 @@
 
 #include <QAccessible>
 #include <QJsonDocument>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QtTest>
 
 namespace {
@@ -23,6 +25,64 @@ AgentSession session(const QString &id, AgentKind agent, SessionStatus status)
     s.status = status;
     return s;
 }
+
+// A device that counts the runs of text drawn on it and draws nothing.
+class TextCountingEngine : public QPaintEngine
+{
+public:
+    int texts = 0;
+    TextCountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override { ++texts; }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextCountingDevice : public QPaintDevice
+{
+public:
+    explicit TextCountingDevice(const QSize &size) : m_size(size) {}
+    int texts() const { return m_engine.texts; }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize m_size;
+    mutable TextCountingEngine m_engine;
+};
+
+// The regions a widget's paint events covered.
+class PaintWatch : public QObject
+{
+public:
+    QList<QRegion> regions;
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return QObject::eventFilter(object, event);
+    }
+};
 
 QString describe(const NotchGlance &g)
 {
@@ -201,6 +261,40 @@ private slots:
         store->decide(store->permissions().first(), PermissionDecision::deny);
         QTRY_VERIFY(!mark->isVisible());
         QVERIFY(!mark->isPulsing());
+    }
+
+    // A step of the dots repaints the notch under the dots alone, and the
+    // collapsed look draws no text for it (the count and the product name lie elsewhere).
+    void dotStepRepaintsTheDotsAlone()
+    {
+        event("a", "UserPromptSubmit");
+        event("b", "PreToolUse");
+        auto *dots = collapsed()->findChild<ActivityDots *>();
+        QTRY_VERIFY(dots->isVisible() && dots->isStepping());
+        QTRY_COMPARE(notch->model().shownRect(), notch->model().hitRect()); // settled
+        QCOMPARE(collapsed()->glance().mark, NotchGlance::Mark::workingCount);
+        QVERIFY(!notch->model().hasNotch()); // the product name is written too
+        QTest::qWait(300); // the first frames
+
+        const QRect dotsRect(dots->pos(), dots->size());
+        PaintWatch collapsedPaints(collapsed());
+        PaintWatch rootPaints(notch->rootView());
+        const int phase = dots->phase();
+        QTRY_VERIFY_WITH_TIMEOUT(dots->phase() != phase, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(collapsedPaints.regions.size() >= 2, 30000);
+        for (const QRegion &painted : std::as_const(collapsedPaints.regions))
+            QVERIFY2((painted - dotsRect).isEmpty(), "the collapsed look repainted beyond the dots");
+        const QRegion dotsOnRoot(QRect(dots->mapTo(notch->rootView(), QPoint()), dots->size()));
+        for (const QRegion &painted : std::as_const(rootPaints.regions))
+            QVERIFY2((painted - dotsOnRoot).isEmpty(), "the notch repainted beyond the dots");
+
+        // What the collapsed look draws for the dots' square, and for all of it.
+        TextCountingDevice forStep(collapsed()->size());
+        collapsed()->render(&forStep, QPoint(), QRegion(dotsRect), {});
+        QCOMPARE(forStep.texts(), 0);
+        TextCountingDevice whole(collapsed()->size());
+        collapsed()->render(&whole, QPoint(), QRegion(collapsed()->rect()), {});
+        QCOMPARE(whole.texts(), 2); // the count and the product name
     }
 
     void clickOnCollapsedExpandsPinned()

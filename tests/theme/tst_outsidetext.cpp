@@ -6,6 +6,7 @@
 #include "rendering.h"
 
 #include <QAccessible>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
 #include <QTextBlock>
@@ -24,6 +25,28 @@ QImage textImage(const QFont &font, const QString &text, int flags, QSize size)
         p.drawText(QRect(QPoint(0, 0), size), flags | Qt::AlignLeft | Qt::AlignVCenter, text);
     });
 }
+
+// Counts the events of one type an object receives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *watched, QEvent::Type type, int *count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
 
 // Every anchor in a rich-text document (a link the user could click).
 int anchorCount(const QTextDocument &doc)
@@ -277,6 +300,42 @@ private slots:
 
         label.setText(QStringLiteral("new"));
         QCOMPARE(label.visibleLines(), QStringList{"new"});
+    }
+
+    // A new text that takes the same room is drawn again without a new
+    // layout of the label's parent (an age ticking every second); one that
+    // takes more room lays the parent out again.
+    void labelRelaysOutOnlyWhenItsRoomChanges()
+    {
+        QWidget parent;
+        auto *row = new QHBoxLayout(&parent);
+        auto *label = new ElidedLabel(QStringLiteral("12 seconds ago"), &parent);
+        label->setFont(ThemeFont::system(13));
+        row->addWidget(label);
+        row->addStretch(1);
+        parent.resize(400, 40);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QCoreApplication::sendPostedEvents();
+        const QFontMetricsF metrics(label->font());
+        QCOMPARE(std::ceil(metrics.horizontalAdvance(QStringLiteral("21 seconds ago"))),
+                 std::ceil(metrics.horizontalAdvance(QStringLiteral("12 seconds ago"))));
+
+        int layoutRequests = 0;
+        EventCounter counter(&parent, QEvent::LayoutRequest, &layoutRequests);
+        const int width = label->width();
+        label->setText(QStringLiteral("21 seconds ago"));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(layoutRequests, 0);
+        QCOMPARE(label->visibleLines(), QStringList{"21 seconds ago"});
+        QCOMPARE(label->width(), width);
+
+        label->setText(QStringLiteral("21 minutes and 40 seconds ago"));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(layoutRequests > 0);
+        QVERIFY(label->width() > width);
+        QCOMPARE(label->visibleLines(), QStringList{"21 minutes and 40 seconds ago"});
+        QVERIFY(!label->isElided());
     }
 
     void wrappingLabelHeight()

@@ -6,16 +6,44 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
 namespace {
 // --- style
-constexpr int kSize = 22;
 constexpr qreal kDot = 10;
 constexpr qreal kRingAlpha = 0.35;
+// Where the ring's radius would move by more than a pixel from one drawn step to the
+// next (at the start of its cycle), the step in between is drawn too.
+constexpr qreal kFastRadius = 1.1;
+// A ring fainter than this is not seen on either theme's cards.
+constexpr qreal kFaintestAlpha = 3.0 / 255;
+
+qint64 cyclePlace(qint64 step)
+{
+    const qint64 place = step % PulsingDot::kSteps;
+    return place < 0 ? place + PulsingDot::kSteps : place;
+}
+
+// The first step at which the ring has faded below sight: the frame that clears it.
+int clearingStep()
+{
+    static const int step = [] {
+        for (int s = 2; s < PulsingDot::kSteps; s += 2) {
+            if (kRingAlpha * PulsingDot::ringOpacity(PulsingDot::phaseAtStep(s)) < kFaintestAlpha)
+                return s;
+        }
+        return int(PulsingDot::kSteps);
+    }();
+    return step;
+}
 } // namespace
 
 // The one clock that steps every shown dot: a single timer, running only
-// while a dot shows, so dots made at different moments keep their own phase
-// yet repaint in the same frame.
+// while a dot shows, that wakes at the next step at which some dot draws a
+// frame and asks every dot with a frame at that step to repaint, so the
+// dots' frames reach the display together.
 class PulseClock : public QObject
 {
 public:
@@ -25,13 +53,14 @@ public:
         return *clock;
     }
 
-    qint64 nowMs() const { return m_clock.elapsed(); }
+    // The step of the cycles shown now.
+    qint64 step() const { return std::max(m_done, stepAt(m_clock.elapsed())); }
 
     void add(PulsingDot *dot)
     {
         m_dots.insert(dot);
-        if (!m_timer.isActive())
-            m_timer.start();
+        dot->m_shownFrame = dot->frameAtOrBefore(step());
+        schedule();
     }
     void remove(PulsingDot *dot)
     {
@@ -44,17 +73,47 @@ private:
     PulseClock()
     {
         m_clock.start();
-        m_timer.setInterval(PulsingDot::kFrameMs);
-        m_timer.setTimerType(Qt::CoarseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (PulsingDot *dot : std::as_const(m_dots))
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &PulseClock::tick);
+    }
+
+    static qint64 stepAt(qint64 ms) { return ms * PulsingDot::kSteps / PulsingDot::kPeriodMs; }
+    static qint64 startOf(qint64 step)
+    {
+        return (step * PulsingDot::kPeriodMs + PulsingDot::kSteps - 1) / PulsingDot::kSteps;
+    }
+
+    void tick()
+    {
+        m_done = std::max(m_due, stepAt(m_clock.elapsed()));
+        for (PulsingDot *dot : std::as_const(m_dots)) {
+            const qint64 frame = dot->frameAtOrBefore(m_done);
+            if (frame != dot->m_shownFrame) {
+                dot->m_shownFrame = frame;
                 dot->update();
-        });
+            }
+        }
+        schedule();
+    }
+
+    void schedule()
+    {
+        if (m_dots.isEmpty())
+            return;
+        const qint64 now = step();
+        qint64 next = std::numeric_limits<qint64>::max();
+        for (const PulsingDot *dot : std::as_const(m_dots))
+            next = std::min(next, dot->frameAfter(now));
+        m_due = next;
+        m_timer.start(int(std::max<qint64>(0, startOf(next) - m_clock.elapsed())));
     }
 
     QElapsedTimer m_clock;
     QTimer m_timer;
     QSet<PulsingDot *> m_dots;
+    qint64 m_done = 0; // the last step whose frames were asked for
+    qint64 m_due = 0; // the step the timer wakes for
 };
 
 PulsingDot::PulsingDot(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
@@ -73,10 +132,31 @@ void PulsingDot::setColor(const QColor &color)
     update();
 }
 
-qreal PulsingDot::phase() const
+const QList<int> &PulsingDot::frameSteps()
 {
-    const qint64 elapsed = m_pulsing ? PulseClock::instance().nowMs() - m_startedMs : m_pausedAtMs;
-    return QEasingCurve(QEasingCurve::OutQuad).valueForProgress(qreal(elapsed % kPeriodMs) / kPeriodMs);
+    static const QList<int> steps = [] {
+        const auto radiusAt = [](int step) { return kSize / 2.0 * ringScale(phaseAtStep(step)); };
+        QList<int> list{0};
+        for (int s = 1; s < clearingStep(); ++s) {
+            const bool fast = radiusAt(s + 1) - radiusAt(s - 1) > kFastRadius;
+            if (s % 2 == 0 || fast)
+                list.append(s);
+        }
+        if (clearingStep() < kSteps)
+            list.append(clearingStep());
+        return list;
+    }();
+    return steps;
+}
+
+qreal PulsingDot::phaseAtStep(int step)
+{
+    return QEasingCurve(QEasingCurve::OutQuad).valueForProgress(qreal(step) / kSteps);
+}
+
+bool PulsingDot::ringShownAt(int step)
+{
+    return step < clearingStep();
 }
 
 qreal PulsingDot::ringScale(qreal phase)
@@ -89,19 +169,55 @@ qreal PulsingDot::ringOpacity(qreal phase)
     return 1 - phase;
 }
 
+int PulsingDot::cycleStep() const
+{
+    return m_pulsing ? int(cyclePlace(PulseClock::instance().step() - m_startStep)) : m_pausedStep;
+}
+
+namespace {
+// The frame step shown at a step of the cycle.
+int drawnStep(int step)
+{
+    const QList<int> &frames = PulsingDot::frameSteps();
+    return *std::prev(std::upper_bound(frames.begin(), frames.end(), step));
+}
+} // namespace
+
+qreal PulsingDot::phase() const
+{
+    return phaseAtStep(drawnStep(cycleStep()));
+}
+
+qint64 PulsingDot::frameAtOrBefore(qint64 step) const
+{
+    const int place = int(cyclePlace(step - m_startStep));
+    return step - (place - drawnStep(place));
+}
+
+qint64 PulsingDot::frameAfter(qint64 step) const
+{
+    const int place = int(cyclePlace(step - m_startStep));
+    const QList<int> &frames = frameSteps();
+    const auto next = std::upper_bound(frames.begin(), frames.end(), place);
+    return step + ((next == frames.end() ? kSteps : *next) - place);
+}
+
 void PulsingDot::setPulsing(bool pulsing)
 {
     if (pulsing == m_pulsing)
         return;
     PulseClock &clock = PulseClock::instance();
     if (pulsing) {
-        m_startedMs = clock.nowMs() - m_pausedAtMs;
+        // On an even step, so that its frames fall with the other dots' frames.
+        m_startStep = clock.step() - m_pausedStep;
+        m_startStep -= cyclePlace(m_startStep) % 2;
+        m_pulsing = true;
         clock.add(this);
     } else {
-        m_pausedAtMs = (clock.nowMs() - m_startedMs) % kPeriodMs;
+        m_pausedStep = cycleStep();
+        m_pulsing = false;
         clock.remove(this);
     }
-    m_pulsing = pulsing;
 }
 
 void PulsingDot::showEvent(QShowEvent *event)
@@ -116,18 +232,25 @@ void PulsingDot::hideEvent(QHideEvent *event)
     setPulsing(false);
 }
 
+void PulsingDot::paintAt(QPainter &painter, const QColor &color, int step)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QPointF centre(kSize / 2.0, kSize / 2.0);
+    if (ringShownAt(step)) {
+        const qreal phase = phaseAtStep(step);
+        QColor ring = color;
+        ring.setAlphaF(float(kRingAlpha * ringOpacity(phase)));
+        painter.setBrush(ring);
+        const qreal r = kSize / 2.0 * ringScale(phase);
+        painter.drawEllipse(centre, r, r);
+    }
+    painter.setBrush(color);
+    painter.drawEllipse(centre, kDot / 2, kDot / 2);
+}
+
 void PulsingDot::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const qreal now = phase();
-    const QPointF centre(kSize / 2.0, kSize / 2.0);
-    QColor ring = m_color;
-    ring.setAlphaF(float(kRingAlpha * ringOpacity(now)));
-    p.setBrush(ring);
-    const qreal r = kSize / 2.0 * ringScale(now);
-    p.drawEllipse(centre, r, r);
-    p.setBrush(m_color);
-    p.drawEllipse(centre, kDot / 2, kDot / 2);
+    QPainter painter(this);
+    paintAt(painter, m_color, drawnStep(cycleStep()));
 }
