@@ -11,6 +11,10 @@ SliceBudget::Clock &sliceClock()
     return chosen;
 }
 
+// A turn that began this long ago is over, whether or not the event loop
+// has come round yet (its end may wait behind other events).
+constexpr qint64 kTurnNs = 2 * SliceBudget::kBudgetNs;
+
 // The budget of the turn in progress, shared by its slices.
 struct Turn
 {
@@ -68,8 +72,9 @@ qint64 SliceBudget::now()
 
 SliceBudget::SliceBudget()
 {
-    if (!turn().open)
-        openTurn(now());
+    const qint64 start = now();
+    if (!turn().open || start - turn().start >= kTurnNs)
+        openTurn(start);
 }
 
 bool SliceBudget::allows()

@@ -17,7 +17,9 @@
 // slice still takes its first step (one row), so that every view gets
 // somewhere in every turn and one shown anew is never left empty. A turn
 // ends when the event loop comes round again (the event the turn's first
-// slice posts is delivered).
+// slice posts is delivered), or at the latest two budgets after it began:
+// that event may wait behind many others (a screen reader's), and slices
+// that kept to a turn long over would list a burst ever more slowly.
 class SliceBudget
 {
 public:
