@@ -25,8 +25,7 @@ public:
 
     // Marks the view dirty and queues one refresh if it is visible.
     void schedule();
-    // Runs a pending refresh now (tests and benchmarks), with a slice
-    // budget of its own.
+    // Runs a pending refresh now (tests and benchmarks).
     void flush();
     // Runs the refresh now whatever the state.
     void refreshNow();
