@@ -90,7 +90,7 @@ void AppDelegate::startApp()
     QPointer<AppDelegate> self(this);
     m_store.setOnExpandNotch([self] {
         if (self)
-            self->m_notch->expand(NotchTab::sessions, true);
+            self->m_notch->expandForPrompt(NotchTab::sessions);
     });
     m_store.setOnOpenDashboard([self] {
         if (self)

@@ -99,6 +99,28 @@ void NotchController::expand(std::optional<NotchTab> tab, bool pin)
     afterHover();
 }
 
+void NotchController::expandForPrompt(NotchTab tab)
+{
+    if (m_model.expanded()) {
+        expand(tab, true);
+        return;
+    }
+    if (m_promptOpeningDue)
+        return;
+    m_promptOpeningDue = true;
+    QTimer::singleShot(0, this, [this, tab] {
+        const auto open = [this, tab] {
+            m_promptOpeningDue = false;
+            if (!m_store.permissions().isEmpty())
+                expand(tab, true);
+        };
+        if (m_root && !m_model.expanded())
+            m_root->prepareOpening(open);
+        else
+            open();
+    });
+}
+
 void NotchController::collapse()
 {
     m_hover.collapse();

@@ -36,6 +36,11 @@ public:
     ~NotchController() override;
 
     void expand(std::optional<NotchTab> tab, bool pin);
+    // Opens the panel (pinned) on tab for a prompt that just came, in turns
+    // of the event loop of their own: the one that took the prompt does not
+    // also build the open look, nor does the one that builds it also picture
+    // it for the opening. Open already, it only shows tab.
+    void expandForPrompt(NotchTab tab);
     void collapse();
     // "Show Notch Panel": opens the panel (pinned) and gives it the keyboard;
     // when it is open with the keyboard already, closes it. The keyboard goes
@@ -104,4 +109,5 @@ private:
     bool m_exposed = false; // the shape went to the server again after the first expose
     quint32 m_focusBefore = 0; // the X window that had the keyboard before the panel took it
     bool m_tookFocus = false;
+    bool m_promptOpeningDue = false;
 };

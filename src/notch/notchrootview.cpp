@@ -211,8 +211,29 @@ void NotchRootView::prepareExpanded()
     m_expandedPicture = {};
     // Its picture for the fade-in too, once the pointer's event is done.
     QTimer::singleShot(0, m_expanded, [this] {
-        if (m_expanded && !m_model.expanded() && m_expandedPicture.isNull())
+        if (m_expanded && !m_model.expanded() && m_expandedPicture.isNull() && !m_openingInTurns)
             m_expandedPicture = pictureExpanded();
+    });
+}
+
+void NotchRootView::prepareOpening(std::function<void()> open)
+{
+    const auto stillClosed = [this] { return m_expanded && !m_model.expanded(); };
+    m_openingInTurns = true;
+    prepareExpanded();
+    QTimer::singleShot(0, this, [this, stillClosed, open = std::move(open)] {
+        if (stillClosed())
+            fillHiddenLook();
+        QTimer::singleShot(0, this, [this, stillClosed, open = std::move(open)] {
+            if (stillClosed())
+                m_expandedPicture = pictureExpanded(false);
+            QTimer::singleShot(0, this, [this, open = std::move(open)] {
+                m_openingInTurns = false;
+                m_pictureAsTaken = true;
+                open();
+                m_pictureAsTaken = false;
+            });
+        });
     });
 }
 
@@ -248,9 +269,10 @@ bool NotchRootView::fillHiddenLook()
     return filled;
 }
 
-QPixmap NotchRootView::pictureExpanded()
+QPixmap NotchRootView::pictureExpanded(bool fill)
 {
-    fillHiddenLook();
+    if (fill)
+        fillHiddenLook();
     // Laid out as it will show. Hidden, its scroll areas measure their
     // content only once they have had their resize events, which drawing it
     // (here one pixel of it) hands out; the layout then follows their heights.
@@ -286,7 +308,8 @@ QPixmap NotchRootView::takeExpandedPicture()
     // Taken now, before the frame starts to move, unless one taken while the
     // hover delay ran still shows the look as it is laid out.
     QPixmap picture = std::exchange(m_expandedPicture, {});
-    if (fillHiddenLook() || picture.isNull() || picture.deviceIndependentSize().toSize() != m_expanded->size())
+    const bool filledNow = !m_pictureAsTaken && fillHiddenLook();
+    if (filledNow || picture.isNull() || picture.deviceIndependentSize().toSize() != m_expanded->size())
         picture = pictureExpanded();
     return picture;
 }

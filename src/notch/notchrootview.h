@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppStore;
@@ -42,6 +43,12 @@ public:
     // leaves before the panel opens.
     void prepareExpanded();
     void dropPrepared();
+    // For an opening nobody asked for by hand (a prompt came): the open look
+    // is built, filled and pictured in turns of the event loop of their own,
+    // each of them a few frames' work at most, and open() is called in the
+    // turn after them; that opening fades in from the picture taken, even
+    // when more came since (the look shows it all once the fade ends).
+    void prepareOpening(std::function<void()> open);
     NotchExpandedView *expandedView() const { return m_expanded; }
     // The frame drawn now (the model's shown rectangle).
     QRectF shownRect() const { return m_shown; }
@@ -73,7 +80,8 @@ private:
     void moveFrameTo(const QRectF &target);
     QRect expandedGeometry() const;
     bool fillHiddenLook();
-    QPixmap pictureExpanded();
+    // The open look as it will show, filled first unless asked not to.
+    QPixmap pictureExpanded(bool fill = true);
     QPixmap takeExpandedPicture();
     void showFrame(const QRectF &frame);
     void placeExpanded();
@@ -101,6 +109,8 @@ private:
     };
     std::optional<LookChange> m_lookChange;
     QPixmap m_expandedPicture; // of the prepared open look, for its fade-in
+    bool m_openingInTurns = false; // prepareOpening is at work
+    bool m_pictureAsTaken = false; // the opening takes the prepared picture as it is
     bool m_layoutRequested = false; // while it is pictured
     QRectF m_content;
     QRectF m_shown;

@@ -18,6 +18,15 @@ constexpr qreal kDarkEdgeOpacity = 0.22;
 
 const char *const kDestructiveProperty = "tarnwickDestructive";
 
+// The context menus showing now (a handful at most): asking whether a row
+// has one open looks at these, not at every widget within the row, so that
+// a thousand rows that go at once are not each searched.
+QList<const ContextMenu *> &openMenus()
+{
+    static QList<const ContextMenu *> menus;
+    return menus;
+}
+
 // The dark menu's edge: a light hairline round it, drawn over the menu's own
 // frame, which is as dark as the notch's cards and the desktop it opens over.
 class MenuEdge : public QWidget
@@ -141,12 +150,37 @@ void ContextMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *a
         option->palette.setColor(QPalette::HighlightedText, red);
 }
 
+ContextMenu::~ContextMenu()
+{
+    openMenus().removeAll(this);
+}
+
+void ContextMenu::showEvent(QShowEvent *event)
+{
+    QMenu::showEvent(event);
+    if (!openMenus().contains(this))
+        openMenus().append(this);
+}
+
+void ContextMenu::hideEvent(QHideEvent *event)
+{
+    openMenus().removeAll(this);
+    QMenu::hideEvent(event);
+}
+
 bool ContextMenu::isOpenOn(const QWidget *widget)
 {
     if (!widget)
         return false;
-    const QList<ContextMenu *> menus = widget->findChildren<ContextMenu *>();
-    return std::any_of(menus.begin(), menus.end(), [](const ContextMenu *menu) { return menu->isVisible(); });
+    for (const ContextMenu *menu : std::as_const(openMenus())) {
+        if (!menu->isVisible())
+            continue;
+        for (const QWidget *w = menu->parentWidget(); w; w = w->parentWidget()) {
+            if (w == widget)
+                return true;
+        }
+    }
+    return false;
 }
 
 void ContextMenu::retire(QWidget *row)

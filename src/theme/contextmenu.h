@@ -20,6 +20,7 @@ public:
     enum class Look { light, dark };
 
     explicit ContextMenu(Look look, QWidget *parent = nullptr);
+    ~ContextMenu() override;
 
     // A menu on anchor, deleted when it closes. It is the anchor's child, so
     // it goes with the anchor's window; rows that may go while it is open are
@@ -51,6 +52,8 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     Look m_look;

@@ -1,5 +1,7 @@
 #include "theme/visiblerefresh.h"
 
+#include "theme/slicebudget.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -34,8 +36,12 @@ void VisibleRefresh::schedule()
 
 void VisibleRefresh::flush()
 {
-    if (m_dirty || m_wanted)
-        refreshNow();
+    if (!m_dirty && !m_wanted)
+        return;
+    // Asked for now, outside the turns of the event loop: its slice has a
+    // budget of its own.
+    SliceBudget::endTurn();
+    refreshNow();
 }
 
 void VisibleRefresh::refreshNow()

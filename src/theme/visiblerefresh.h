@@ -25,7 +25,8 @@ public:
 
     // Marks the view dirty and queues one refresh if it is visible.
     void schedule();
-    // Runs a pending refresh now (tests and benchmarks).
+    // Runs a pending refresh now (tests and benchmarks), with a slice
+    // budget of its own.
     void flush();
     // Runs the refresh now whatever the state.
     void refreshNow();

@@ -236,6 +236,7 @@ private slots:
             QCOMPARE(v.column->rows().size(), perSlice);
             qsizetype before = v.column->rows().size();
             for (int slice = 0; slice < 3; ++slice) {
+                SliceBudget::endTurn();
                 v.flush();
                 const qsizetype now = v.column->rows().size();
                 QVERIFY2(now > before && now - before <= perSlice, qPrintable(QString::number(now - before)));
@@ -281,12 +282,84 @@ private slots:
 
         int turns = 0;
         while (rowsLeft() > kPrompts / 2 && turns < kPrompts) {
+            SliceBudget::endTurn();
             QCoreApplication::sendPostedEvents(v.column, QEvent::MetaCall);
             ++turns;
         }
         QCOMPARE(rowsLeft(), kPrompts / 2);
         QVERIFY2(turns > 1, "every row that went was deleted in one turn");
         QCOMPARE(v.shown(), storeOrder());
+    }
+
+    // The notch and the Sessions page both list a burst: the turns of the
+    // event loop build about one slice in all, not one per view (the view
+    // that comes second in a turn takes its one row), every view gets
+    // somewhere in every turn, and then both list every prompt in order.
+    void aTurnBuildsOneSliceAcrossViews()
+    {
+        PromptView notch = shown("notch");
+        PromptView page = shown("sessions page");
+        QCoreApplication::processEvents();
+        SliceBudget::setClock([this] { return m_ticks += kTickNs; });
+        const qsizetype perSlice = SliceBudget::kBudgetNs / kTickNs;
+        const auto listed = [&] { return notch.column->rows().size() + page.column->rows().size(); };
+
+        for (int i = 0; i < kPrompts; ++i)
+            ask(i);
+        QCOMPARE(listed(), 0);
+        for (int turn = 0; turn < 4; ++turn) {
+            const qsizetype notchBefore = notch.column->rows().size();
+            const qsizetype pageBefore = page.column->rows().size();
+            // One turn: what was posted before it, not what it posts.
+            QCoreApplication::sendPostedEvents();
+            const qsizetype built = listed() - notchBefore - pageBefore;
+            QVERIFY2(built <= perSlice + 1, qPrintable(QStringLiteral("turn %1 built %2").arg(turn).arg(built)));
+            QVERIFY2(notch.column->rows().size() > notchBefore, qPrintable(QString::number(turn)));
+            QVERIFY2(page.column->rows().size() > pageBefore, qPrintable(QString::number(turn)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(notch.column->rows().size(), kPrompts, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.column->rows().size(), kPrompts, 60000);
+        QCOMPARE(notch.shown(), storeOrder());
+        QCOMPARE(page.shown(), storeOrder());
+    }
+
+    // Every prompt goes at once (the agents went): the notch hides none of
+    // the cards out of sight one by one in the turn they go (hiding its
+    // prompt column would); the column goes once they are deleted.
+    void theLastPromptsGoWithoutHidingEveryCard()
+    {
+        PromptView v = shown("notch");
+        for (int i = 0; i < kPrompts; ++i)
+            ask(i);
+        QTRY_COMPARE_WITH_TIMEOUT(v.column->rows().size(), kPrompts, 60000);
+        QCoreApplication::processEvents();
+        const QList<QWidget *> cards = v.column->rows();
+
+        struct HideCounter : QObject
+        {
+            QSet<QObject *> watched;
+            int hidden = 0;
+            bool eventFilter(QObject *watchedObject, QEvent *event) override
+            {
+                if (event->type() == QEvent::Hide && watched.contains(watchedObject))
+                    ++hidden;
+                return false;
+            }
+        } counter;
+        counter.watched = QSet<QObject *>(cards.begin(), cards.end());
+        qApp->installEventFilter(&counter);
+        const QList<PermissionRequest> all = f->store->permissions();
+        for (const PermissionRequest &request : all)
+            f->store->decide(request, PermissionDecision::deny);
+        v.flush();
+        qApp->removeEventFilter(&counter);
+        QVERIFY(v.column->rows().isEmpty());
+        QVERIFY2(counter.hidden < kPrompts / 10, qPrintable(QString::number(counter.hidden)));
+        QVERIFY(v.column->isRetiring());
+
+        QTRY_VERIFY_WITH_TIMEOUT(v.column->isHidden(), 60000);
+        QVERIFY(!v.column->isRetiring());
+        QVERIFY(v.column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 
     // A slice takes one row at least, however slow the clock says it is.

@@ -333,6 +333,37 @@ private slots:
         QTRY_VERIFY(!root->expandedView());
     }
 
+    // A prompt opens the closed panel in turns of its own, each with one
+    // part of the work: the turn that took the prompt builds nothing, the
+    // next builds the open look unseen, and it opens (pinned, on Sessions)
+    // after the look was filled and pictured. Open already, the panel goes
+    // to Sessions at once.
+    void aPromptOpensThePanelInTurnsOfItsOwn()
+    {
+        NotchRootView *root = notch->rootView();
+        QVERIFY(root->isVisible());
+        prompt("a");
+        notch->expandForPrompt(NotchTab::sessions);
+        QVERIFY(!root->expandedView());
+        QVERIFY(!notch->isExpanded());
+        // One turn: what was posted before it, not what it posts.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(root->expandedView());
+        QVERIFY(!notch->isExpanded());
+        for (int turn = 0; turn < 2; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QVERIFY2(!notch->isExpanded(), qPrintable(QString::number(turn)));
+        }
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(notch->isExpanded());
+        QVERIFY(notch->isPinned());
+        QCOMPARE(notch->tab(), NotchTab::sessions);
+
+        notch->model().setTab(NotchTab::usage);
+        notch->expandForPrompt(NotchTab::sessions);
+        QCOMPARE(notch->tab(), NotchTab::sessions);
+    }
+
     void panelWindow()
     {
         NotchPanel *panel = notch->panel();

@@ -42,6 +42,7 @@ SessionsTab::SessionsTab(AppStore &store, DesktopActions &desktop, QWidget *pare
 {
     QVBoxLayout *items = content();
     items->addWidget(m_prompts);
+    connect(m_prompts, &PromptColumn::retired, this, &SessionsTab::hideEmptyPrompts);
     m_sessionColumn->setContentsMargins(0, 0, 0, 0);
     m_sessionColumn->setSpacing(kSpacing);
     items->addLayout(m_sessionColumn);
@@ -236,8 +237,7 @@ void SessionsTab::syncPermissions()
     m_permissionCards = m_prompts->rowsAs<PermissionCard>();
     if (m_labelTitles.size() > m_permissionByRequest.size())
         m_labelTitles.removeIf([this](const auto &entry) { return !m_permissionByRequest.contains(entry.key()); });
-    if (m_permissionCards.isEmpty())
-        m_prompts->hide();
+    hideEmptyPrompts();
     if (!complete)
         m_promptRefresh->schedule();
     followKeys();
@@ -246,6 +246,12 @@ void SessionsTab::syncPermissions()
         m_revealQueued = true;
         QTimer::singleShot(0, this, &SessionsTab::revealPending);
     }
+}
+
+void SessionsTab::hideEmptyPrompts()
+{
+    if (m_permissionCards.isEmpty() && !m_prompts->isRetiring())
+        m_prompts->hide();
 }
 
 void SessionsTab::syncSessions()

@@ -66,6 +66,10 @@ private:
     void syncPermissions();
     void syncSessions();
     void syncEmpty();
+    // Without prompts the column is hidden, once the rows that went are
+    // deleted: hidden before, it would hide each of them first, a thousand
+    // in one turn after a burst.
+    void hideEmptyPrompts();
     // Hands the answer keys to the card the focus is in, else the first waiting.
     void followKeys();
     PermissionCard *pendingCardOf(QWidget *widget) const;
