@@ -212,6 +212,8 @@ void ChatMessageList::buildSlice()
             bubble.widget = ChatBubbles::make(bubble.entry, m_desktop, nullptr, m_agentName,
                                               [this](const QString &why) { emit told(why); });
             ChatBubbles::message(bubble.widget)->installEventFilter(this);
+            if (QWidget *more = ChatBubbles::moreButton(ChatBubbles::message(bubble.widget)))
+                more->installEventFilter(this);
             bubble.widget->hide();
             if (primeLayout && bubble.widget->hasHeightForWidth())
                 bubble.widget->heightForWidth(width);
@@ -295,8 +297,20 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
             const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            if (auto *text = qobject_cast<ChatText *>(watched); text && text->stepLink(forward))
+            if (auto *text = qobject_cast<ChatText *>(watched)) {
+                if (text->stepLink(forward))
+                    return true;
+                // A long answer's "Show more" comes after its links.
+                QWidget *more = forward ? ChatBubbles::moreButton(text) : nullptr;
+                if (more && more->isVisible() && more->isEnabled()) {
+                    more->setFocus(Qt::TabFocusReason);
+                    return true;
+                }
+            } else if (auto *text = qobject_cast<ChatText *>(ChatBubbles::messageOfMoreButton(static_cast<QWidget *>(watched)));
+                       text && !forward) {
+                text->focusLastLink(Qt::BacktabFocusReason);
                 return true;
+            }
             const auto &neighbour = forward ? m_after : m_before;
             if (QWidget *next = neighbour ? neighbour() : nullptr; next && next->isVisible() && next->isEnabled()) {
                 next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
