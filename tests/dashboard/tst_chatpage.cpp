@@ -112,6 +112,7 @@ private slots:
     void linksAreLinkChildren_data();
     void linksAreLinkChildren();
     void longConversationComesNewestFirst();
+    void firstEntriesShorterThanTheViewAskForOlder();
     void scrolledViewHoldsThroughGrowthAndOlderMessages();
     void sessionRowRedrawsWithItsSession();
     void readsOnlyWhatChanged();
@@ -469,6 +470,19 @@ void TestChatPage::linksAreLinkChildren()
                  }),
                  qPrintable(name));
     }
+}
+
+// The newest entries fill less than the view: nothing can be scrolled up to
+// ask for more, so the older ones come by themselves.
+void TestChatPage::firstEntriesShorterThanTheViewAskForOlder()
+{
+    SessionsFixture f;
+    f.addClaude("long", "/w/long", 10, "Start", 260);
+    f.refresh();
+    ChatPage page(*f.store, f.desktop);
+    page.resize(1000, 20000);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(page.entries().size() > ChatPage::kFirstEntries, 30000);
 }
 
 void TestChatPage::longConversationComesNewestFirst()

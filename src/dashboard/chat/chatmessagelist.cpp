@@ -242,7 +242,7 @@ void ChatMessageList::buildSlice()
     m_buildTimer->stop();
     emit bubblesBuilt();
     // A conversation shorter than the view cannot be scrolled up to ask for more.
-    QMetaObject::invokeMethod(this, &ChatMessageList::checkNearTop, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ChatMessageList::checkNearTopOnceBuilt, Qt::QueuedConnection);
 }
 
 QList<QWidget *> ChatMessageList::messages() const
@@ -322,6 +322,24 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void ChatMessageList::checkNearTopOnceBuilt()
+{
+    if (!m_keepFromBottom) {
+        checkNearTop();
+        return;
+    }
+    if (buildingBubbles() || !isVisible())
+        return;
+    // The last bubbles may be laid out a turn later (on a busy machine): where
+    // the view will stand, at the end, is judged by the column's own height,
+    // not by a scroll range that has not grown yet.
+    const int width = viewport()->width();
+    const int content = m_messages->hasHeightForWidth() ? m_messages->heightForWidth(width)
+                                                        : m_messages->sizeHint().height();
+    if (content - viewport()->height() <= viewport()->height())
+        emit wantsOlder();
 }
 
 void ChatMessageList::checkNearTop()

@@ -72,6 +72,7 @@ private:
     void scrollToEnd();
     void moveView(int value);
     void checkNearTop();
+    void checkNearTopOnceBuilt();
     // Moves the focus by a key from the message at index (-1: the list itself); true when it moved.
     bool stepFocus(int key, qsizetype index);
 
