@@ -18,6 +18,7 @@
 #include "theme/segmented.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -406,7 +407,7 @@ private slots:
             QTRY_VERIFY(overview->recomputeCount() >= 1);
             for (const OverviewMetricRow::Column &column : overview->metricRow()->columns()) {
                 captions << column.label << column.sub;
-                figures << column.value;
+                figures << static_cast<QWidget *>(column.value);
             }
         } else {
             auto *usage = qobject_cast<UsagePage *>(f.view->currentPage());
