@@ -23,6 +23,12 @@ class RoleAccessible : public OwnAccessibleWidget
 public:
     RoleAccessible(QWidget *widget, QAccessible::Role role) : OwnAccessibleWidget(widget, role) {}
 
+    // The role given last: a widget may be given a role by its class and another by its user.
+    QAccessible::Role role() const override
+    {
+        return QAccessible::Role(widget()->property(kRoleProperty).toInt());
+    }
+
     QString text(QAccessible::Text t) const override
     {
         QString text = OwnAccessibleWidget::text(t);
