@@ -910,6 +910,16 @@ void TestChatPage::longAnswerLinksTakeTheTab()
         do {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             forward << where();
+            // The link that holds the keyboard is in view.
+            if (forward.last().startsWith("https:")) {
+                const QRect link = message->linkRect(message->focusedLink());
+                const QRect shown(message->mapTo(list->viewport(), link.topLeft()), link.size());
+                QVERIFY2(list->viewport()->rect().contains(shown),
+                         qPrintable(QString("%1 at %2,%3 %4x%5 in a view %6 high; the text %7 high, laid out %8, scrolled %9 of %10")
+                                        .arg(forward.last()).arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                        .arg(list->viewport()->height()).arg(message->height()).arg(message->heightForWidth(message->width()))
+                                        .arg(list->verticalScrollBar()->value()).arg(list->verticalScrollBar()->maximum())));
+            }
         } while (forward.last().startsWith("https:") || forward.last() == "more");
         QCOMPARE(forward, stops + QStringList{"after"});
         pieces->moreButton()->isVisible() ? pieces->moreButton()->setFocus(Qt::TabFocusReason)
@@ -943,6 +953,7 @@ void TestChatPage::longAnswerLinksTakeTheTab()
         all << QString("https://notes.example/%1").arg(i);
     QCOMPARE(linksShown(), all);
     QVERIFY(all.size() > firstPiece.size());
+    QTRY_COMPARE(message->height(), message->heightForWidth(message->width())); // laid out whole
     round(all);
 
     // Pressed by keyboard, "Show more" keeps the keyboard in the answer.

@@ -298,8 +298,10 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
             const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
             if (auto *text = qobject_cast<ChatText *>(watched)) {
-                if (text->stepLink(forward))
+                if (text->stepLink(forward)) {
+                    showFocusedLink(text);
                     return true;
+                }
                 // A long answer's "Show more" comes after its links.
                 QWidget *more = forward ? ChatBubbles::moreButton(text) : nullptr;
                 if (more && more->isVisible() && more->isEnabled()) {
@@ -309,6 +311,7 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
             } else if (auto *text = qobject_cast<ChatText *>(ChatBubbles::messageOfMoreButton(static_cast<QWidget *>(watched)));
                        text && !forward) {
                 text->focusLastLink(Qt::BacktabFocusReason);
+                showFocusedLink(text);
                 return true;
             }
             const auto &neighbour = forward ? m_after : m_before;
@@ -340,6 +343,15 @@ void ChatMessageList::checkNearTopOnceBuilt()
                                                         : m_messages->sizeHint().height();
     if (content - viewport()->height() <= viewport()->height())
         emit wantsOlder();
+}
+
+void ChatMessageList::showFocusedLink(ChatText *text)
+{
+    if (text->focusedLink() < 0)
+        return;
+    const QRect link = text->linkRect(text->focusedLink());
+    const QPoint centre = text->mapTo(m_messages, link.center());
+    ensureVisible(centre.x(), centre.y(), link.width() / 2 + kListPadding, link.height() / 2 + kListPadding);
 }
 
 void ChatMessageList::checkNearTop()
