@@ -306,6 +306,7 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
                 QWidget *more = forward ? ChatBubbles::moreButton(text) : nullptr;
                 if (more && more->isVisible() && more->isEnabled()) {
                     more->setFocus(Qt::TabFocusReason);
+                    ensureWidgetVisible(more, 0, kListPadding);
                     return true;
                 }
             } else if (auto *text = qobject_cast<ChatText *>(ChatBubbles::messageOfMoreButton(static_cast<QWidget *>(watched)));
