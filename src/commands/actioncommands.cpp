@@ -1,7 +1,6 @@
 #include "commands/actioncommands.h"
 
-#include "commands/desktopfailures.h"
-#include "desktop/desktopactions.h"
+#include "commands/desktopcommands.h"
 #include "store/appstore.h"
 
 bool ActionCommands::add(AppStore &store, const QString &name, const QString &command, const QString &directory)
@@ -16,16 +15,11 @@ bool ActionCommands::add(AppStore &store, const QString &name, const QString &co
     return true;
 }
 
-
 QString ActionCommands::run(const AppStore &store, DesktopActions &desktop, const QUuid &action)
 {
     for (const SavedAction &each : store.actions()) {
-        if (each.id == action) {
-            const TerminalOpening opening = desktop.openInTerminal(each.command, each.directory, each.name);
-            if (!opening)
-                desktop.beep();
-            return DesktopFailures::terminal(opening);
-        }
+        if (each.id == action)
+            return DesktopCommands::openTerminal(desktop, each.command, each.directory, each.name);
     }
     return {};
 }

@@ -32,10 +32,32 @@ QString folder(const QString &path, const QString &home)
     return QStringLiteral("Could not open the folder %1: no file manager showed it.").arg(shown);
 }
 
+QString place(const QString &path, const QString &home)
+{
+    const QFileInfo info(Shell::expandTilde(path, home));
+    if (path.isEmpty() || info.isDir())
+        return folder(path, home);
+    const QString shown = TextUtil::embedded(TextUtil::tildePath(path, home));
+    if (!info.exists())
+        return QStringLiteral("Could not show %1: it no longer exists.").arg(shown);
+    return QStringLiteral("Could not show the file %1 in its folder: no file manager showed it.").arg(shown);
+}
+
 QString link(const QUrl &url)
 {
     return QStringLiteral("Could not open %1: no browser or other program opened it.")
         .arg(TextUtil::embedded(url.toString()));
+}
+
+QString terminalNotBrought()
+{
+    return QStringLiteral("Could not bring a terminal window forward: no terminal emulator was found, or it did not start.");
+}
+
+QString workspace(const QString &name)
+{
+    return QStringLiteral("Could not open the terminal windows of %1: no terminal emulator was found, or one did not start.")
+        .arg(TextUtil::embedded(name));
 }
 
 } // namespace DesktopFailures

@@ -15,7 +15,13 @@ namespace DesktopFailures {
 QString terminal(const TerminalOpening &opening);
 // Why a folder could not be shown: it no longer exists, or no file manager showed it.
 QString folder(const QString &path, const QString &home);
+// Why a place (a file, shown selected in its folder, or a folder) could not be shown.
+QString place(const QString &path, const QString &home);
 // Why an address could not be opened.
 QString link(const QUrl &url);
+// Why no terminal window was brought forward or started.
+QString terminalNotBrought();
+// Why a workspace's terminal windows did not all open.
+QString workspace(const QString &name);
 
 } // namespace DesktopFailures

@@ -1,9 +1,8 @@
 #include "commands/routecommands.h"
 
-#include "desktop/desktopactions.h"
+#include "commands/desktopcommands.h"
 
-void RouteCommands::openPlace(DesktopActions &desktop, const QString &path)
+QString RouteCommands::openPlace(DesktopActions &desktop, const QString &path, const QString &home)
 {
-    if (!desktop.reveal(path))
-        desktop.beep();
+    return DesktopCommands::showPlace(desktop, path, home);
 }

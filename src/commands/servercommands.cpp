@@ -1,7 +1,6 @@
 #include "commands/servercommands.h"
 
-#include "commands/desktopfailures.h"
-#include "desktop/desktopactions.h"
+#include "commands/desktopcommands.h"
 #include "store/appstore.h"
 #include "store/serversfigures.h"
 
@@ -9,19 +8,12 @@ namespace ServerCommands {
 
 QString open(DesktopActions &desktop, const DevServer &server)
 {
-    const QUrl address = ServersFigures::browserUrl(server);
-    if (desktop.openUrl(address))
-        return {};
-    desktop.beep();
-    return DesktopFailures::link(address);
+    return DesktopCommands::openLink(desktop, ServersFigures::browserUrl(server));
 }
 
 QString reveal(DesktopActions &desktop, const DevServer &server, const QString &home)
 {
-    if (desktop.reveal(server.cwd))
-        return {};
-    desktop.beep();
-    return DesktopFailures::folder(server.cwd, home);
+    return DesktopCommands::showFolder(desktop, server.cwd, home);
 }
 
 void stop(AppStore &store, const DevServer &server)

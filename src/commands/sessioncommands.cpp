@@ -1,6 +1,6 @@
 #include "commands/sessioncommands.h"
 
-#include "commands/desktopfailures.h"
+#include "commands/desktopcommands.h"
 #include "core/textutil.h"
 #include "desktop/desktopactions.h"
 #include "store/appstore.h"
@@ -22,29 +22,17 @@ void openChat(const AgentSession &session, AppStore &store)
 
 QString openFolder(const AgentSession &session, DesktopActions &desktop, const QString &home)
 {
-    if (desktop.reveal(session.cwd))
-        return {};
-    desktop.beep();
-    return DesktopFailures::folder(session.cwd, home);
+    return DesktopCommands::showFolder(desktop, session.cwd, home);
 }
-
-namespace {
-QString toldTerminal(const TerminalOpening &opening, DesktopActions &desktop)
-{
-    if (!opening)
-        desktop.beep();
-    return DesktopFailures::terminal(opening);
-}
-} // namespace
 
 QString openTerminal(const AgentSession &session, DesktopActions &desktop)
 {
-    return toldTerminal(desktop.openInTerminal(QString(), session.cwd, session.project()), desktop);
+    return DesktopCommands::openTerminal(desktop, QString(), session.cwd, session.project());
 }
 
 QString resumeInTerminal(const AgentSession &session, DesktopActions &desktop)
 {
-    return toldTerminal(desktop.openInTerminal(resumeCommand(session.id), session.cwd, session.project()), desktop);
+    return DesktopCommands::openTerminal(desktop, resumeCommand(session.id), session.cwd, session.project());
 }
 
 void pinWidget(const AgentSession &session, WidgetKind kind, AppStore &store)

@@ -1,6 +1,6 @@
 #include "commands/workspacecommands.h"
 
-#include "desktop/desktopactions.h"
+#include "commands/desktopcommands.h"
 #include "store/appstore.h"
 
 namespace WorkspaceCommands {
@@ -17,15 +17,13 @@ bool save(AppStore &store, const QString &name, ViewLayout layout, const QList<V
     return true;
 }
 
-void open(const AppStore &store, DesktopActions &desktop, const QUuid &workspace)
+QString open(const AppStore &store, DesktopActions &desktop, const QUuid &workspace)
 {
     for (const Workspace &each : store.workspaces()) {
-        if (each.id == workspace) {
-            if (!desktop.openWorkspace(each))
-                desktop.beep();
-            return;
-        }
+        if (each.id == workspace)
+            return DesktopCommands::openWorkspace(desktop, each);
     }
+    return {};
 }
 
 void remove(AppStore &store, const QUuid &workspace)

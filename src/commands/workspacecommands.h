@@ -15,9 +15,10 @@ namespace WorkspaceCommands {
 // Appends a workspace of that name, layout and windows, unless the name is
 // empty (a name of blanks counts as given). True when saved.
 bool save(AppStore &store, const QString &name, ViewLayout layout, const QList<ViewWindow> &windows);
-// Opens the workspace's terminal windows; beeps when they cannot open. An
-// unknown id does nothing.
-void open(const AppStore &store, DesktopActions &desktop, const QUuid &workspace);
+// Opens the workspace's terminal windows. When they could not all open it
+// beeps and returns why, in a sentence for the user; else (and for an
+// unknown id, which does nothing) the empty text.
+QString open(const AppStore &store, DesktopActions &desktop, const QUuid &workspace);
 // Removes every workspace with that id; the others keep their order.
 void remove(AppStore &store, const QUuid &workspace);
 

@@ -58,39 +58,33 @@ void NotchScroll::followFocus(QWidget *now)
             break;
         }
     }
-    m_followedItem = item;
-    bringIntoView(item, now);
-    m_followedValue = verticalScrollBar()->value();
+    const bool reached = bringIntoView(item, now);
+    // A list not yet grown to its laid-out height (a busy machine) held the
+    // scroll short of the item: it is brought into view again once it has.
+    m_heldShortOf = reached ? nullptr : item;
+    m_heldAtValue = verticalScrollBar()->value();
 }
 
-void NotchScroll::refollowSoon()
+void NotchScroll::followAfterGrowth()
 {
-    if (m_refollowQueued)
-        return;
-    m_refollowQueued = true;
-    QMetaObject::invokeMethod(this, &NotchScroll::refollow, Qt::QueuedConnection);
-}
-
-void NotchScroll::refollow()
-{
-    m_refollowQueued = false;
+    m_followQueued = false;
     QWidget *focused = QApplication::focusWidget();
-    // Scrolled since by the user (or the focus gone): the list stays where it is.
-    const bool scrolled = verticalScrollBar()->value() != m_followedValue;
-    if (!m_followedItem || !focused || (focused != m_followedItem && !m_followedItem->isAncestorOf(focused))
-        || !m_body->isAncestorOf(m_followedItem) || scrolled) {
-        m_followedItem = nullptr;
+    // Gone, the focus elsewhere, or the list scrolled meanwhile: it stays.
+    if (!m_heldShortOf || !focused || (focused != m_heldShortOf && !m_heldShortOf->isAncestorOf(focused))
+        || !m_body->isAncestorOf(m_heldShortOf) || verticalScrollBar()->value() != m_heldAtValue) {
+        m_heldShortOf = nullptr;
         return;
     }
-    bringIntoView(m_followedItem, focused);
-    m_followedValue = verticalScrollBar()->value();
+    if (bringIntoView(m_heldShortOf, focused))
+        m_heldShortOf = nullptr;
+    m_heldAtValue = verticalScrollBar()->value();
 }
 
-void NotchScroll::bringIntoView(QWidget *item, QWidget *focused)
+bool NotchScroll::bringIntoView(QWidget *item, QWidget *focused)
 {
     const int room = viewport()->height();
     if (room <= 0)
-        return;
+        return false;
     QScrollBar *bar = verticalScrollBar();
     // With the padding the list has at its ends, where it fits.
     const int top = std::max(item->mapTo(m_body, QPoint(0, 0)).y() - kVerticalPadding, 0);
@@ -111,6 +105,7 @@ void NotchScroll::bringIntoView(QWidget *item, QWidget *focused)
     }
     if (value != bar->value())
         bar->setValue(value);
+    return bar->value() == value;
 }
 
 bool NotchScroll::focusNextPrevChild(bool next)
@@ -146,10 +141,10 @@ bool NotchScroll::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
-        // The card itself, or the list: a list that grew late (laid out after
-        // the focus came) held the scroll to its old range.
-        if (m_followedItem && (watched == m_followedItem.get() || watched == m_body))
-            refollowSoon();
+        if (m_heldShortOf && watched == m_body && !m_followQueued) {
+            m_followQueued = true;
+            QMetaObject::invokeMethod(this, &NotchScroll::followAfterGrowth, Qt::QueuedConnection);
+        }
         break;
     default:
         break;
@@ -173,7 +168,4 @@ void NotchScroll::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     if (m_content->hasHeightForWidth())
         measure();
-    // A view that shrank may cut the followed card.
-    if (m_followedItem)
-        refollowSoon();
 }

@@ -10,10 +10,8 @@ class QVBoxLayout;
 // most 380 px (60 until they are first measured), and follows them as they
 // grow and shrink. It scrolls by wheel and touchpad, without scroll bars.
 // The focus coming into a card (any part of it) brings the whole card into
-// view; a card taller than the view shows its top, or the focused part. The
-// card stays so while it keeps the focus and grows, shrinks or moves (laid
-// out late on a busy machine, cards above it coming or going), until the
-// list is scrolled otherwise.
+// view; a card taller than the view shows its top, or the focused part (also
+// when the list reaches its laid-out height only later, on a busy machine).
 class NotchScroll : public QScrollArea
 {
     Q_OBJECT
@@ -33,7 +31,8 @@ public:
     static int heightFor(int contentHeight);
     // Scrolls so that item (within the content) shows whole, or, taller than
     // the view, from its top, unless that hides focused (a part of it).
-    void bringIntoView(QWidget *item, QWidget *focused = nullptr);
+    // False when the list is too short yet to scroll that far.
+    bool bringIntoView(QWidget *item, QWidget *focused = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,17 +45,13 @@ protected:
 private:
     void measure();
     void followFocus(QWidget *now);
-    // The followed card moved or changed size: brought into view again,
-    // once per turn, while the focus is still in it.
-    void refollowSoon();
-    void refollow();
+    void followAfterGrowth();
 
     QWidget *m_body;
     QVBoxLayout *m_content;
     int m_measured = -1;
-    QPointer<QWidget> m_followedItem;
-    // Where following it left the list (a list too short at the time holds
-    // the scroll short of it).
-    int m_followedValue = 0;
-    bool m_refollowQueued = false;
+    // The focused item the scroll could not reach yet, and where it stopped.
+    QPointer<QWidget> m_heldShortOf;
+    int m_heldAtValue = 0;
+    bool m_followQueued = false;
 };

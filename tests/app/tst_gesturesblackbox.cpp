@@ -9,6 +9,7 @@
 #include "support/storefixture.h"
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/apphooks.h"
+#include "support/blackbox/promptscreen.h"
 #include "theme/ds.h"
 
 #include <QtTest>
@@ -18,7 +19,7 @@
 namespace {
 
 
-constexpr int kTolerance = 26;
+constexpr int kTolerance = kAnswerTolerance;
 // How long an answer that should not come is given.
 constexpr int kQuietMs = 2000;
 // When a click that rests after a double click comes.
@@ -27,10 +28,6 @@ constexpr int kRestingClickMs = 1500;
 // disarmed (the app's arming time is longer, with room for the time the
 // app's frame takes to reach the screen).
 constexpr int kStillDisarmedMs = 400;
-// The strip of the dashboard where the rows' Allow buttons stand, and how
-// long a run of their fill is.
-constexpr int kRightEdge = 160;
-constexpr int kButtonRun = 30;
 
 // Where a prompt is answered: a card in the notch, a row on the Sessions page.
 enum class Place { NotchCard, SessionsRow };
@@ -57,42 +54,23 @@ class GesturesBlackBoxTest : public QObject
     void launch(const QStringList &arguments = {})
     {
         m_hooks = std::make_unique<AppHooks>(m_box->fixture(), m_box->hookPort());
-        m_app = &m_box->launch(arguments);
-        QVERIFY(m_app->waitForStarted());
-        QVERIFY(m_hooks->waitForListener());
+        m_app = m_hooks->launch(*m_box, arguments);
+        QVERIFY(m_app);
     }
 
-    // The first Allow button on the screen's upper half: the oldest card's.
+    // The first Allow button on the screen's upper half: the oldest card's;
+    // on the Sessions page, the first prompt row's once it takes clicks.
     std::optional<QPoint> firstAllow(Place place = Place::NotchCard)
     {
-        if (place == Place::SessionsRow)
-            return firstRowAllow();
+        if (place == Place::SessionsRow) {
+            const auto dashboard = m_box->display().waitForWindow("Tarnwick", 60000);
+            if (!dashboard)
+                return std::nullopt;
+            return PromptScreen::sessionsRowAllow(m_box->display(), dashboard->geometry);
+        }
         if (!m_box->display().waitForWindow("Tarnwick notch", 60000))
             return std::nullopt;
-        const QRect upper(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
-        const auto found = m_box->display().waitForColour(upper, answerColour(DS::green()), kTolerance, 60000);
-        if (!found)
-            return std::nullopt;
-        return *found + QPoint(24, 4);
-    }
-
-    // The first prompt row's Allow on the Sessions page, once it takes
-    // clicks: the second filled dark button down the page's right edge
-    // (the first is the header's Export).
-    std::optional<QPoint> firstRowAllow()
-    {
-        const auto dashboard = m_box->display().waitForWindow("Tarnwick", 60000);
-        if (!dashboard)
-            return std::nullopt;
-        const QRect geometry = dashboard->geometry;
-        const QRect rightEdge(geometry.right() - kRightEdge, geometry.top(), kRightEdge, geometry.height());
-        QList<QPoint> buttons;
-        if (!QTest::qWaitFor([&] {
-                buttons = findSolidRuns(m_box->display().grab(), rightEdge, DS::ink(), kButtonRun);
-                return buttons.size() >= 2;
-            }, 60000))
-            return std::nullopt;
-        return buttons[1] + QPoint(kButtonRun / 2, 4);
+        return PromptScreen::notchAllow(m_box->display());
     }
 
     static QColor allowColour(Place place)

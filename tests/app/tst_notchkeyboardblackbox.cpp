@@ -6,14 +6,13 @@
 // window (Ctrl+Y in a shell) answer nothing. The answer keys act on the card
 // the focus is in, and Tab reaches every card's answers.
 #include "app/singleinstance.h"
+#include "support/blackbox/apphooks.h"
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/notchwindow.h"
 #include "support/blackbox/waitinghook.h"
 
 #include <QApplication>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QtTest>
@@ -92,25 +91,10 @@ class NotchKeyboardBlackBoxTest : public QObject
     // been taken too.
     bool eventTaken(const QString &session) const
     {
-        const QByteArray body = QJsonDocument(QJsonObject{{"session_id", session},
-                                                          {"hook_event_name", "UserPromptSubmit"},
-                                                          {"cwd", "/src/" + session},
-                                                          {"prompt", "Look around"}})
-                                    .toJson(QJsonDocument::Compact);
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (!socket.waitForConnected(30000))
-            return false;
-        socket.write("POST /hook/event HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + m_token.toUtf8()
-                     + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                     + "\r\n\r\n" + body);
-        if (!socket.waitForBytesWritten(30000))
-            return false;
-        QByteArray reply;
-        QDeadlineTimer deadline(kWaitMs);
-        while (!reply.contains("\r\n\r\n") && !deadline.hasExpired() && socket.waitForReadyRead(100))
-            reply += socket.readAll();
-        return reply.startsWith("HTTP/1.1 2");
+        return AppHooks::send(m_port, m_token, QJsonObject{{"session_id", session},
+                                                           {"hook_event_name", "UserPromptSubmit"},
+                                                           {"cwd", "/src/" + session},
+                                                           {"prompt", "Look around"}});
     }
 
     // Presses keys until prompt is answered (the card takes no key until it

@@ -41,16 +41,19 @@ private slots:
     {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QList<DesktopCall>>("calls");
+        QTest::addColumn<QString>("why");
         const DesktopCall reveal{"reveal", {"/home/u/.claude/settings.json"}};
-        QTest::newRow("there") << true << QList<DesktopCall>{reveal};
-        QTest::newRow("gone") << false << QList<DesktopCall>{reveal, {"beep", {}}};
+        QTest::newRow("there") << true << QList<DesktopCall>{reveal} << QString();
+        QTest::newRow("gone") << false << QList<DesktopCall>{reveal, {"beep", {}}}
+                              << "Could not show \u2068~/.claude/settings.json\u2069: it no longer exists.";
     }
     void openPlace()
     {
         QFETCH(bool, exists);
         QFETCH(QList<DesktopCall>, calls);
+        QFETCH(QString, why);
         desktop.succeeds = exists;
-        RouteCommands::openPlace(desktop, "/home/u/.claude/settings.json");
+        QCOMPARE(RouteCommands::openPlace(desktop, "/home/u/.claude/settings.json", "/home/u"), why);
         QCOMPARE(desktop.calls, calls);
     }
 
@@ -66,7 +69,9 @@ private slots:
         QObject view;
         QMap<AgentKind, RouteView *> cards;
         PlaceCheck check;
-        RouteCommands::Places<RouteView> places(&view, check, desktop, cards);
+        QStringList told;
+        RouteCommands::Places<RouteView> places(&view, check, desktop, f->env.home(), cards,
+                                                [&told](const QString &why) { told.append(why); });
         QCOMPARE(places.placeCheck(), &check);
         RouteView card(routes);
         QCOMPARE(places.serve(&card), &card);
@@ -74,6 +79,12 @@ private slots:
 
         emit card.placeClicked(there);
         QCOMPARE(desktop.calls, QList<DesktopCall>({{"reveal", {there}}}));
+        QCOMPARE(told, QStringList{QString()});
+        desktop.succeeds = false;
+        emit card.placeClicked(there);
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.last().startsWith("Could not open the folder"), qPrintable(told.last()));
+        desktop.succeeds = true;
 
         QSignalSpy checked(&check, &PlaceCheck::checked);
         places.check({routes});

@@ -71,10 +71,13 @@ private slots:
         QFETCH(bool, succeeds);
         QFETCH(int, calls);
         desktop.succeeds = succeeds;
-        WorkspaceCommands::open(*store, desktop, known ? pair.id : QUuid::createUuid());
+        const QString why = WorkspaceCommands::open(*store, desktop, known ? pair.id : QUuid::createUuid());
         const QList<DesktopCall> all{{"openWorkspace", {pair.id.toString(QUuid::WithoutBraces).toUpper(), "Pair"}},
                                      {"beep", {}}};
         QCOMPARE(desktop.calls, all.mid(0, calls));
+        // Only a failure has a sentence, naming the workspace.
+        QCOMPARE(why.isEmpty(), calls < 2);
+        QVERIFY2(why.isEmpty() || why.contains("Pair"), qPrintable(why));
     }
 
     void remove_data()

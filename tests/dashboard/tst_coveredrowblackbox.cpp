@@ -11,6 +11,7 @@
 #include "support/storefixture.h"
 #include "support/blackbox/blackbox.h"
 #include "support/blackbox/apphooks.h"
+#include "support/blackbox/promptscreen.h"
 #include "theme/ds.h"
 
 #include <QtTest>
@@ -19,10 +20,6 @@
 
 namespace {
 
-// The strip of the dashboard where the rows' Allow buttons stand, and how
-// long a run of their fill is.
-constexpr int kRightEdge = 160;
-constexpr int kButtonRun = 30;
 // How far left of Allow the covering window begins: it covers the answers
 // and leaves the row's start in sight, where the test sees the prompt arrive.
 constexpr int kCoverLeftOfAllow = 320;
@@ -52,30 +49,15 @@ class CoveredRowBlackBoxTest : public QObject
     std::unique_ptr<AppHooks> m_hooks;
     quint32 m_cover = 0;
 
-    // The first row's Allow on the Sessions page: the second filled dark
-    // button down the page's right edge (the first is the header's Export).
-    std::optional<QPoint> firstRowAllow(const QRect &dashboard)
-    {
-        const QRect rightEdge(dashboard.right() - kRightEdge, dashboard.top(), kRightEdge, dashboard.height());
-        QList<QPoint> buttons;
-        if (!QTest::qWaitFor([&] {
-                buttons = findSolidRuns(m_box->display().grab(), rightEdge, DS::ink(), kButtonRun);
-                return buttons.size() >= 2;
-            }, 60000))
-            return std::nullopt;
-        return buttons[1] + QPoint(kButtonRun / 2, 4);
-    }
+    // The oldest notch card's Allow once it shows armed.
+    std::optional<QPoint> armedNotchAllow() { return PromptScreen::notchAllow(m_box->display()); }
 
-    // The oldest notch card's Allow once it shows armed (dimmed, it has
-    // another colour): the first of its colour on the screen's upper half.
-    std::optional<QPoint> armedNotchAllow()
+    // Starts the app listening for hooks on a port of its own; null when it
+    // did not start or listen.
+    AppProcess *launch(const QStringList &arguments = {})
     {
-        const QRect upper(0, 0, m_box->display().screen().width, m_box->display().screen().height / 2);
-        const auto found =
-            m_box->display().waitForColour(upper, answerColour(DS::green()), kAnswerTolerance, 60000);
-        if (!found)
-            return std::nullopt;
-        return *found + QPoint(24, 4);
+        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
+        return m_hooks->launch(*m_box, arguments);
     }
 
     // Whether an armed Allow shows anywhere on the screen's upper half.
@@ -154,16 +136,14 @@ private slots:
             QString why;
             QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
         }
-        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
-        AppProcess &app = m_box->launch({"-page", "Sessions"});
-        QVERIFY(app.waitForStarted());
-        QVERIFY(m_hooks->waitForListener());
+        AppProcess *app = launch({"-page", "Sessions"});
+        QVERIFY(app);
         const auto dashboard = m_box->display().waitForWindow("Tarnwick", 60000);
         QVERIFY(dashboard);
 
         // A first prompt shows where the next one will stand; answered, it goes.
         auto first = m_hooks->ask(bashPrompt("ls", "placing"));
-        const auto allow = firstRowAllow(dashboard->geometry);
+        const auto allow = PromptScreen::sessionsRowAllow(m_box->display(), dashboard->geometry);
         QVERIFY2(allow, "the first prompt's row did not show");
         QVERIFY(m_box->display().move(*allow));
         QTRY_VERIFY_WITH_TIMEOUT(m_box->display().click(*allow) && first->answered(), 60000);
@@ -210,7 +190,7 @@ private slots:
         const bool quiet = !QTest::qWaitFor([&] { return covered->answered(); },
                                             int(std::max<qint64>(0, kDeliberateClickMs - sinceGone.elapsed())));
         QVERIFY2(quiet, "a click right after the window went answered the prompt under it");
-        QVERIFY(app.isRunning());
+        QVERIFY(app->isRunning());
 
         // 1.5 s after the window went, a click allows it.
         QVERIFY(m_box->display().click(*allow));
@@ -244,10 +224,8 @@ private slots:
             QVERIFY2(m_box->startWindowManager(&why), qPrintable(why));
         if (compositor)
             QVERIFY2(m_box->startCompositor(&why), qPrintable(why));
-        m_hooks = std::make_unique<AppHooks>(m_box->fixture(), StoreFixture::freePort());
-        AppProcess &app = m_box->launch();
-        QVERIFY(app.waitForStarted());
-        QVERIFY(m_hooks->waitForListener());
+        AppProcess *app = launch();
+        QVERIFY(app);
         QVERIFY(m_box->display().waitForWindow("Tarnwick notch", 60000));
 
         // A card shows and arms; then the desktop changes under it.
@@ -273,7 +251,7 @@ private slots:
         // A prompt that arrives after the change arms too.
         auto after = m_hooks->ask(bashPrompt("rm -rf build/after", "after"));
         allowByClick(*after, "arrived-after", true);
-        QVERIFY(app.isRunning());
+        QVERIFY(app->isRunning());
     }
 };
 

@@ -15,11 +15,23 @@
 #include "dashboard/chat/chatmessagelist.h"
 #include "dashboard/chat/chatpage.h"
 #include "dashboard/chat/chattext.h"
+#include "commands/workspacecommands.h"
+#include "dashboard/overview/topprojectscard.h"
+#include "dashboard/routes/routeagentcard.h"
+#include "dashboard/routes/routespage.h"
+#include "dashboard/servers/servercard.h"
 #include "dashboard/servers/serverspage.h"
+#include "dashboard/settings/notificationscard.h"
+#include "dashboard/views/viewspage.h"
 #include "notch/actions/actionstab.h"
+#include "notch/routes/routecard.h"
+#include "notch/routes/routestab.h"
 #include "notch/servers/serverrow.h"
 #include "notch/servers/serverstab.h"
+#include "notch/sessions/permissioncard.h"
 #include "notch/sessions/sessioncard.h"
+#include "notch/views/savedworkspacecard.h"
+#include "notch/views/viewstab.h"
 #include "core/textutil.h"
 #include "theme/errorline.h"
 #include "theme/styledbutton.h"
@@ -58,6 +70,19 @@ void openMenuOn(QWidget *widget)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, widget->rect().center(), widget->mapToGlobal(widget->rect().center()));
     QApplication::sendEvent(widget, &event);
+}
+
+// Asks for the page ("server folder": the folder) of the server of the first
+// row or card a servers view shows.
+template <typename Shown>
+void askServer(const QList<Shown *> &shown, const QString &act)
+{
+    QVERIFY(!shown.isEmpty());
+    Shown *first = shown.first();
+    if (act == "server folder")
+        emit first->revealRequested(first->server());
+    else
+        emit first->openRequested(first->server());
 }
 
 // One place where the user asks the desktop for something: the view, the act
@@ -127,16 +152,91 @@ class TestFailureLines : public QObject
                 QVERIFY(!cards.isEmpty());
                 cards.first()->clickAt(cards.first()->terminalRect().center());
             };
-        } else if (surface == "notch" && act == "link") {
+        } else if (surface == "notch" && (act == "link" || act == "server page" || act == "server folder")) {
             // The notch's link: a server's page in the browser.
             auto *tab = new ServersTab(*m_servers->store, desktop);
             made.view.reset(tab);
             made.line = [tab] { return tab->findChild<ErrorLine *>(); };
-            made.act = [tab] {
+            made.act = [tab, act] {
                 tab->flush();
-                QVERIFY(!tab->rows().isEmpty());
-                emit tab->rows().first()->openRequested(tab->rows().first()->server());
+                askServer(tab->rows(), act);
             };
+        } else if (surface == "dashboard" && (act == "server page" || act == "server folder")) {
+            auto *page = new ServersPage(*m_servers->store, desktop);
+            made.view.reset(page);
+            made.line = [page] { return page->findChild<ErrorLine *>(); };
+            made.act = [page, act] {
+                page->flush();
+                askServer(page->cards(), act);
+            };
+        } else if (act == "route place") {
+            const QString place = store.routes().value(0).items.value(0).path;
+            if (surface == "notch") {
+                auto *tab = new RoutesTab(store, desktop);
+                made.view.reset(tab);
+                made.line = [tab] { return tab->failureLine(); };
+                made.act = [tab, place] {
+                    tab->refresher()->flush();
+                    QVERIFY(!tab->cards().isEmpty());
+                    emit tab->cards().first()->placeClicked(place);
+                };
+            } else {
+                auto *page = new RoutesPage(store, desktop);
+                made.view.reset(page);
+                made.line = [page] { return page->failureLine(); };
+                made.act = [page, place] {
+                    page->flush();
+                    QVERIFY(!page->cards().isEmpty());
+                    emit page->cards().first()->placeClicked(place);
+                };
+            }
+        } else if (act == "workspace") {
+            ViewsTab *tab = nullptr;
+            if (surface == "notch") {
+                tab = new ViewsTab(store, desktop);
+                made.view.reset(tab);
+            } else {
+                auto *page = new ViewsPage(store, desktop);
+                made.view.reset(page);
+                tab = page->composer();
+            }
+            made.line = [tab] { return tab->failureLine(); };
+            made.act = [tab] {
+                const QList<SavedWorkspaceCard *> cards = tab->findChildren<SavedWorkspaceCard *>();
+                QVERIFY(!cards.isEmpty());
+                auto *open = cards.first()->findChild<QAbstractButton *>(QStringLiteral("open"));
+                QVERIFY(open);
+                open->click();
+            };
+        } else if (surface == "notch" && act == "prompt terminal") {
+            PermissionRequest request;
+            request.sessionId = QStringLiteral("s1");
+            request.toolName = QStringLiteral("Bash");
+            request.identifyingText = QStringLiteral("ls");
+            request.receivedAt = store.now();
+            auto *card = new PermissionCard(request, store, desktop);
+            made.view.reset(card);
+            made.line = [card] { return card->failureLine(); };
+            made.act = [card] { card->terminalButton()->click(); };
+        } else if (surface == "dashboard" && act == "project folder") {
+            auto *card = new TopProjectsCard(store, desktop);
+            made.view.reset(card);
+            ProjectRow row;
+            row.name = QStringLiteral("gone");
+            row.path = m_sessions.env.home() + "/gone";
+            row.sessions = 1;
+            card->setRows({row}, false);
+            made.line = [card] { return card->failureLine(); };
+            made.act = [card] {
+                QVERIFY(!card->rowWidgets().isEmpty());
+                openMenuOn(card->rowWidgets().first());
+                QVERIFY(chooseMenuItem("Open Folder"));
+            };
+        } else if (surface == "dashboard" && act == "data folder") {
+            auto *card = new NotificationsCard(store, desktop);
+            made.view.reset(card);
+            made.line = [card] { return card->revealFailure(); };
+            made.act = [card] { card->revealButton()->click(); };
         } else if (act == "run") {
             const QUuid action = store.actions().first().id;
             if (surface == "notch") {
@@ -157,12 +257,25 @@ class TestFailureLines : public QObject
 private slots:
     void initTestCase()
     {
+        // A store whose route scan finds one place of Claude's, never made.
+        AppStoreEnvironment environment = m_sessions.environment();
+        const QString settings = m_sessions.env.home() + "/.claude/settings.json";
+        environment.scanRoutes = [settings] {
+            return QList<AgentRoutes>{{AgentKind::claude, 0, {{"Config", "gearshape", settings}}}};
+        };
+        m_sessions.store = std::make_unique<AppStore>(environment);
+        QSignalSpy routes(m_sessions.store.get(), &AppStore::routesChanged);
+        m_sessions.store->refreshRoutes();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sessions.store->routes().isEmpty(), 30000);
+        QVERIFY(WorkspaceCommands::save(*m_sessions.store, "Pair", ViewLayout::sideBySide,
+                                        {ViewWindow{QUuid::createUuid(), AgentKind::claude, "~/gone"}}));
+
         const QString folder = m_sessions.env.home() + "/gone"; // never made
         m_sessions.addClaude("s1", folder, 10, "Tidy up", 0);
         m_sessions.appendLine(".claude/projects/-" + QString(folder).replace('/', '-') + "/s1.jsonl",
                               "{\"type\":\"assistant\",\"sessionId\":\"s1\",\"timestamp\":\"2026-01-01T00:00:00Z\","
                               "\"message\":{\"id\":\"m1\",\"content\":[{\"type\":\"text\","
-                              "\"text\":\"See [the notes](https:\/\/notes.example\/a).\"}]}}");
+                              "\"text\":\"See [the notes](https://notes.example/a).\"}]}}");
         m_sessions.refresh();
         QVERIFY(m_sessions.store->session(QStringLiteral("s1")));
         m_servers = std::make_unique<ServersFixture>();
@@ -188,7 +301,18 @@ private slots:
             QTest::addRow("Open Terminal here, %s", surface) << "terminal" << surface << noTerminal;
             QTest::addRow("a link, %s", surface) << "link" << surface << "Could not open";
             QTest::addRow("Run twice, %s", surface) << "run" << surface << noTerminal;
+            QTest::addRow("a route's place, %s", surface) << "route place" << surface << "Could not show";
+            QTest::addRow("a saved view's Open, %s", surface)
+                << "workspace" << surface << "Could not open the terminal windows of";
+            QTest::addRow("a server's Folder, %s", surface) << "server folder" << surface << "Could not open the folder";
         }
+        // The places only one side has.
+        QTest::addRow("a server's Open, dashboard") << "server page" << "dashboard" << "Could not open";
+        QTest::addRow("a prompt's Open Terminal, notch")
+            << "prompt terminal" << "notch" << "Could not bring a terminal window forward";
+        QTest::addRow("a top project's Open Folder, dashboard")
+            << "project folder" << "dashboard" << "Could not open the folder";
+        QTest::addRow("Reveal data folder, dashboard") << "data folder" << "dashboard" << "Could not open the folder";
     }
 
     void failureIsShownAndToldEveryTime()

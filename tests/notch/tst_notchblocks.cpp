@@ -96,61 +96,74 @@ private slots:
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
     }
 
-    // The item that has the focus stays wholly in view when it is laid out
-    // after the focus came (it grows, a row above it grows and pushes it
-    // down), until the list is scrolled otherwise.
-    void focusedItemStaysInViewWhileLaidOutLate_data()
+    // The focus comes into an item while the list has not grown to its
+    // laid-out height yet (a busy machine lays it out a turn later): once it
+    // has, the item is brought wholly into view, unless the list was
+    // scrolled meanwhile. A list that grows while the focus is on an item in
+    // view does not move.
+    void focusedItemComesIntoViewOnceTheListHasGrown_data()
     {
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("shortAtFocus");
         QTest::addColumn<bool>("scrolledMeanwhile");
-        QTest::addColumn<bool>("inView");
-        QTest::newRow("it grows") << "grow" << false << true;
-        QTest::newRow("a row above grows") << "push" << false << true;
-        QTest::newRow("scrolled by the wheel, then it grows") << "grow" << true << false;
+        QTest::newRow("held short, then grown") << true << false;
+        QTest::newRow("held short, scrolled by the wheel meanwhile") << true << true;
+        QTest::newRow("in view, the list grows below it") << false << false;
     }
-    void focusedItemStaysInViewWhileLaidOutLate()
+    void focusedItemComesIntoViewOnceTheListHasGrown()
     {
-        QFETCH(QString, change);
+        QFETCH(bool, shortAtFocus);
         QFETCH(bool, scrolledMeanwhile);
-        QFETCH(bool, inView);
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
         auto *scroll = new NotchScroll;
         layout->addWidget(scroll);
         layout->addStretch();
-        QList<QWidget *> items;
-        for (int i = 0; i < 3; ++i) {
-            items.append(block(150));
-            items.last()->setFocusPolicy(Qt::TabFocus);
-            scroll->addWidget(items.last());
-        }
+        scroll->addWidget(block(150));
+        QWidget *first = block(150);
+        first->setFocusPolicy(Qt::TabFocus);
+        scroll->addWidget(first);
+        // A column that places its rows itself, as the prompt column does.
+        QWidget *column = block(150);
+        auto *row = new QWidget(column);
+        row->setGeometry(0, 0, 300, 150);
+        row->setFocusPolicy(Qt::TabFocus);
+        scroll->addWidget(column);
         host.resize(400, 600);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QTRY_COMPARE(scroll->height(), NotchScroll::kMaximumHeight);
         QScrollBar *bar = scroll->verticalScrollBar();
-        QWidget *last = items.last();
-        const auto wholeInView = [&] {
-            const QRect place(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        QTRY_COMPARE(bar->maximum(), 470 - NotchScroll::kMaximumHeight);
+        const auto wholeInView = [&](QWidget *w) {
+            const QRect place(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
             return scroll->viewport()->rect().contains(place);
         };
-        last->setFocus(Qt::TabFocusReason);
-        QVERIFY(wholeInView());
-        if (scrolledMeanwhile) {
-            QWheelEvent wheel(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
-                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(scroll->viewport(), &wheel);
-            QVERIFY(!wholeInView());
+        int expected = 0;
+        if (shortAtFocus) {
+            // The row placed lower at once; the list takes its new height a turn later.
+            column->setFixedHeight(450);
+            row->move(0, 300);
+            row->setFocus(Qt::TabFocusReason);
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(!wholeInView(row));
+            if (scrolledMeanwhile) {
+                QWheelEvent wheel(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(scroll->viewport(), &wheel);
+                expected = bar->value();
+                QVERIFY(expected < 90);
+            }
+        } else {
+            first->setFocus(Qt::TabFocusReason);
+            expected = bar->value();
+            scroll->addWidget(block(150));
         }
-        const int valueBefore = bar->value();
-        // Laid out on a later turn, as on a busy machine.
-        (change == "grow" ? last : items.first())->setFixedHeight(300);
-        QTRY_VERIFY(bar->maximum() >= 240);
+        QTRY_VERIFY(bar->maximum() > 90);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        QCOMPARE(wholeInView(), inView);
-        if (!inView)
-            QCOMPARE(bar->value(), valueBefore);
+        if (shortAtFocus && !scrolledMeanwhile)
+            QVERIFY(wholeInView(row));
+        else
+            QCOMPARE(bar->value(), expected);
     }
 
     // The scroll is see-through: what its parent paints shows between its

@@ -8,6 +8,37 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <functional>
+
+namespace {
+
+// A scan that, once on its worker, waits until the test lets it go; it
+// counts the scans and how many ran at once.
+struct HeldScan
+{
+    QSemaphore started;
+    QSemaphore release;
+    std::atomic<int> scans = 0;
+    std::atomic<int> running = 0;
+    std::atomic<int> mostAtOnce = 0;
+
+    // The scan for the store: find(n) is what the n-th scan (from 1) finds,
+    // before it waits.
+    template <typename Result>
+    std::function<Result()> holding(std::function<Result(int n)> find)
+    {
+        return [this, find] {
+            mostAtOnce = std::max(mostAtOnce.load(), ++running);
+            Result found = find(++scans);
+            started.release();
+            release.acquire();
+            --running;
+            return found;
+        };
+    }
+};
+
+} // namespace
 
 class RouteScanTest : public QObject
 {
@@ -34,70 +65,44 @@ private slots:
         QCOMPARE(appliedOn, QThread::currentThread());
     }
 
-    // Scans asked for while one runs fold into one that follows it, and it
-    // finds what changed meanwhile.
+    // Scans asked for while one runs (the 4 s timer, a refresh button, a
+    // file that changed) fold into one that follows it, which finds what
+    // changed meanwhile; they never run side by side.
+    void scansAskedMeanwhileFoldIntoOne_data()
+    {
+        QTest::addColumn<bool>("routes");
+        QTest::newRow("routes") << true;
+        QTest::newRow("processes") << false;
+    }
     void scansAskedMeanwhileFoldIntoOne()
     {
+        QFETCH(bool, routes);
         StoreFixture f;
         AppStoreEnvironment environment = f.environment();
-        QSemaphore started;
-        QSemaphore release;
-        std::atomic<int> scans = 0;
-        std::atomic<int> running = 0;
-        std::atomic<int> mostAtOnce = 0;
-        std::atomic<qint64> servers = 1;
-        environment.scanRoutes = [&] {
-            mostAtOnce = std::max(mostAtOnce.load(), ++running);
-            ++scans;
-            const QList<AgentRoutes> routes{{AgentKind::claude, servers.load(), {}}};
-            started.release();
-            release.acquire();
-            --running;
-            return routes;
-        };
+        HeldScan held;
+        // The n-th scan finds n: what the second finds changed while the first ran.
+        if (routes)
+            environment.scanRoutes = held.holding<QList<AgentRoutes>>(
+                [](int n) { return QList<AgentRoutes>{{AgentKind::claude, n, {}}}; });
+        else
+            environment.scanProcesses = held.holding<ProcessScan>([](int n) {
+                ProcessScan scan;
+                scan.servers.append(DevServer{1000 + n, 3000 + n, "node", "Node", "/src/web", "1m"});
+                return scan;
+            });
         AppStore store(environment);
-        store.refreshRoutes();
-        QVERIFY(started.tryAcquire(1, 60000));
-        servers = 2; // the file changes while the first scan runs
-        store.refreshRoutes();
-        store.refreshRoutes();
-        store.refreshRoutes();
-        release.release(2);
-        QTRY_COMPARE_WITH_TIMEOUT(store.routes().value(0).mcpCount, qint64(2), 60000);
-        QCOMPARE(scans.load(), 2);
-        QCOMPARE(mostAtOnce.load(), 1);
-    }
-
-    // Process scans asked for while one runs (the 4 s timer, a refresh
-    // button) fold into one follow-up; they never run side by side.
-    void processScansAskedMeanwhileFoldIntoOne()
-    {
-        StoreFixture f;
-        AppStoreEnvironment environment = f.environment();
-        QSemaphore started;
-        QSemaphore release;
-        std::atomic<int> scans = 0;
-        std::atomic<int> running = 0;
-        std::atomic<int> mostAtOnce = 0;
-        environment.scanProcesses = [&] {
-            mostAtOnce = std::max(mostAtOnce.load(), ++running);
-            const int n = ++scans;
-            started.release();
-            release.acquire();
-            --running;
-            ProcessScan scan;
-            scan.servers.append(DevServer{1000 + n, 3000 + n, "node", "Node", "/src/web", "1m"});
-            return scan;
+        const auto refresh = [&] { routes ? store.refreshRoutes() : store.refreshProcesses(); };
+        const auto found = [&] {
+            return routes ? store.routes().value(0).mcpCount : store.servers().value(0).port - 3000;
         };
-        AppStore store(environment);
-        store.refreshProcesses();
-        QVERIFY(started.tryAcquire(1, 60000));
+        refresh();
+        QVERIFY(held.started.tryAcquire(1, 60000));
         for (int i = 0; i < 5; ++i)
-            store.refreshProcesses();
-        release.release(2);
-        QTRY_COMPARE_WITH_TIMEOUT(store.servers().value(0).port, qint64(3002), 60000);
-        QCOMPARE(scans.load(), 2);
-        QCOMPARE(mostAtOnce.load(), 1);
+            refresh();
+        held.release.release(2);
+        QTRY_COMPARE_WITH_TIMEOUT(found(), qint64(2), 60000);
+        QCOMPARE(held.scans.load(), 2);
+        QCOMPARE(held.mostAtOnce.load(), 1);
     }
 
     // A process scan stuck in /proc holds up neither the route scans nor the
@@ -106,22 +111,17 @@ private slots:
     {
         StoreFixture f;
         AppStoreEnvironment environment = f.environment();
-        QSemaphore stuck;
-        QSemaphore release;
-        environment.scanProcesses = [&] {
-            stuck.release();
-            release.acquire();
-            return ProcessScan();
-        };
+        HeldScan stuck;
+        environment.scanProcesses = stuck.holding<ProcessScan>([](int) { return ProcessScan(); });
         const QList<AgentRoutes> found{{AgentKind::codex, 1, {}}};
         environment.scanRoutes = [&] { return found; };
         AppStore store(environment);
         store.refreshProcesses();
-        QVERIFY(stuck.tryAcquire(1, 60000));
+        QVERIFY(stuck.started.tryAcquire(1, 60000));
         store.refreshProcesses();
         store.refreshRoutes();
         QTRY_COMPARE_WITH_TIMEOUT(store.routes(), found, 60000);
-        release.release(2);
+        stuck.release.release(2);
     }
 
     // Quitting drops the scans asked for and waits for those that run, so no
@@ -175,18 +175,13 @@ private slots:
     {
         StoreFixture f;
         AppStoreEnvironment environment = f.environment();
-        QSemaphore stuck;
-        QSemaphore release;
-        environment.scanProcesses = [&] {
-            stuck.release();
-            release.acquire();
-            return ProcessScan();
-        };
+        HeldScan stuck;
+        environment.scanProcesses = stuck.holding<ProcessScan>([](int) { return ProcessScan(); });
         AppStore store(environment);
         store.refreshProcesses();
-        QVERIFY(stuck.tryAcquire(1, 60000));
+        QVERIFY(stuck.started.tryAcquire(1, 60000));
         QVERIFY(!store.quit().workersEnded);
-        release.release(); // the store waits for it when it goes
+        stuck.release.release(); // the store waits for it when it goes
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -82,6 +83,21 @@ QByteArray onDisk(const QString &fileName)
     return Storage::readBytes(fileName).value_or(QByteArray());
 }
 
+// The saved list of the test's row (savedLists_data).
+const SavedList &rowList()
+{
+    QFETCH(int, list);
+    return storeLists().at(list);
+}
+
+// Makes the list's first change and writes it; the file as it then is.
+QByteArray firstSave(AppStore &store, const SavedList &saved)
+{
+    saved.change(store, 1);
+    store.flushSaves();
+    return onDisk(saved.fileName);
+}
+
 // Writes fail while it lives: no file may grow past one byte (a full disk).
 class FileSizeLimit
 {
@@ -106,6 +122,16 @@ private:
     void (*m_handler)(int) = nullptr;
     bool m_set = false;
 };
+
+// Runs act while no file may grow (a full disk); false when the limit could not be set.
+bool whileWritesFail(const std::function<void()> &act)
+{
+    FileSizeLimit limit;
+    if (!limit.isSet())
+        return false;
+    act();
+    return true;
+}
 
 } // namespace
 
@@ -223,8 +249,7 @@ private slots:
     // thread in the file's format.
     void savedLists()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
         for (int n = 0; n < 20; ++n)
@@ -240,21 +265,16 @@ private slots:
     void failedSaveKeepsTheOldFile_data() { savedLists_data(); }
     void failedSaveKeepsTheOldFile()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
-        saved.change(store, 1);
-        store.flushSaves();
-        QCOMPARE(onDisk(saved.fileName), saved.encoded(store));
-        const QByteArray old = onDisk(saved.fileName);
+        const QByteArray old = firstSave(store, saved);
+        QCOMPARE(old, saved.encoded(store));
         const QStringList filesBefore = QDir(Storage::dir()).entryList(QDir::Files | QDir::Hidden);
-        {
-            FileSizeLimit limit;
-            QVERIFY(limit.isSet());
+        QVERIFY(whileWritesFail([&] {
             saved.change(store, 2);
             store.flushSaves();
-        }
+        }));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(store.saveProblem(saved.file).left(31), QString("Could not save: file too large "));
         QCOMPARE(onDisk(saved.fileName), old);
@@ -277,8 +297,7 @@ private slots:
     void unreadableFileIsNotReplaced_data() { savedLists_data(); }
     void unreadableFileIsNotReplaced()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         const QByteArray original = "{\"broken\": ";
         QVERIFY(Storage::writeBytes(original, saved.fileName));
@@ -309,8 +328,7 @@ private slots:
     void quitWritesWhatIsPending_data() { savedLists_data(); }
     void quitWritesWhatIsPending()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
         for (int n = 0; n < 5; ++n)
@@ -325,21 +343,16 @@ private slots:
     void quitNamesWhatCouldNotBeSaved_data() { savedLists_data(); }
     void quitNamesWhatCouldNotBeSaved()
     {
-        QFETCH(int, list);
-        const SavedList &saved = storeLists().at(list);
+        const SavedList &saved = rowList();
         StoreFixture f;
         AppStore store(f.environment());
-        saved.change(store, 1);
-        store.flushSaves();
-        const QByteArray old = onDisk(saved.fileName);
-        QVERIFY(!old.isEmpty());
+        const QByteArray old = firstSave(store, saved);
+        QCOMPARE(old, saved.encoded(store));
         QList<std::pair<QString, QString>> unsaved;
-        {
-            FileSizeLimit limit;
-            QVERIFY(limit.isSet());
+        QVERIFY(whileWritesFail([&] {
             saved.change(store, 2);
             unsaved = store.quit().unsaved;
-        }
+        }));
         QCOMPARE(unsaved.size(), 1);
         QCOMPARE(unsaved.first().first, Storage::filePath(saved.fileName));
         QVERIFY2(unsaved.first().second.startsWith("file too large"), qPrintable(unsaved.first().second));

@@ -1,6 +1,6 @@
 #include "dashboard/chat/chatbubbles.h"
 
-#include "commands/desktopfailures.h"
+#include "commands/desktopcommands.h"
 #include "core/inlinemarkdown.h"
 #include "core/textutil.h"
 #include "dashboard/chat/chattext.h"
@@ -59,12 +59,9 @@ ChatText *answerText(const QString &text, ChatText::Format format, DesktopAction
     QObject::connect(label, &ChatText::linkActivated, label, [&desktop, tell](const QString &link) {
         if (!InlineMarkdown::isLinkable(link))
             return;
-        const QUrl address(link);
-        const bool opened = desktop.openUrl(address);
-        if (!opened)
-            desktop.beep();
+        const QString why = DesktopCommands::openLink(desktop, QUrl(link));
         if (tell)
-            tell(opened ? QString() : DesktopFailures::link(address));
+            tell(why);
     });
     QObject::connect(label, &ChatText::copyRequested, label, [&desktop](const QString &copied) {
         desktop.copyText(copied);

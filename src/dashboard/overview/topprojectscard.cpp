@@ -1,5 +1,6 @@
 #include "dashboard/overview/topprojectscard.h"
 
+#include "commands/desktopcommands.h"
 #include "core/format.h"
 #include "core/textutil.h"
 #include "desktop/desktopactions.h"
@@ -11,6 +12,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
+#include "theme/errorline.h"
 #include "theme/monogram.h"
 #include "theme/outsidetext.h"
 #include "theme/panelcard.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +55,8 @@ constexpr qreal kCellSize = 14;
 constexpr qreal kIdleFillOpacity = 0.7;
 constexpr qreal kLinkRingRadius = 4;
 constexpr qreal kRowRingRadius = 10;
+constexpr qreal kFailureSize = 12.5;
+constexpr int kFailureTop = 8;
 
 QWidget *fixed(QWidget *w, int width)
 {
@@ -103,12 +108,12 @@ private:
 };
 
 // One project row, updated in place while it shows the same project; its
-// context menu reveals the project's folder.
+// context menu reveals the project's folder, and `failure` says why it could not.
 class ProjectRowWidget : public QWidget
 {
 public:
-    ProjectRowWidget(DesktopActions &desktop, QWidget *parent)
-        : QWidget(parent), m_desktop(desktop)
+    ProjectRowWidget(DesktopActions &desktop, ErrorLine *failure, QWidget *parent)
+        : QWidget(parent), m_desktop(desktop), m_failure(failure)
     {
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(kRowPadH, kRowPadV, kRowPadH, kRowPadV);
@@ -166,6 +171,7 @@ public:
     void setRow(const ProjectRow &row, const QString &home)
     {
         m_path = row.path;
+        m_home = home;
         m_monogram->setText(row.name);
         m_name->setText(row.name);
         m_folder->setText(OverviewFigures::shownFolder(row.path, home));
@@ -194,16 +200,20 @@ protected:
             return;
         ContextMenu *menu = ContextMenu::on(this, ContextMenu::Look::light);
         DesktopActions *desktop = &m_desktop;
-        menu->addItem(QStringLiteral("Open Folder"), [desktop, path = m_path] {
-            if (!desktop->reveal(path))
-                desktop->beep();
+        // The row may have gone by the time the item is chosen; the card's line stays.
+        menu->addItem(QStringLiteral("Open Folder"), [desktop, failure = m_failure, path = m_path, home = m_home] {
+            const QString why = DesktopCommands::showFolder(*desktop, path, home);
+            if (failure)
+                failure->setError(why);
         });
         menu->open(event->globalPos());
     }
 
 private:
     QString m_path;
+    QString m_home;
     DesktopActions &m_desktop;
+    QPointer<ErrorLine> m_failure;
     Monogram *m_monogram;
     ElidedLabel *m_name;
     ElidedLabel *m_folder;
@@ -252,6 +262,11 @@ TopProjectsCard::TopProjectsCard(AppStore &store, DesktopActions &desktop, QWidg
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     card->addContent(rows);
+    // Why a project's folder did not open, under the rows (its gap goes with it).
+    m_failure = new ErrorLine(kFailureSize, card);
+    m_failure->setObjectName(QStringLiteral("folderFailure"));
+    m_failure->setContentsMargins(0, kFailureTop, 0, 0);
+    card->addContent(m_failure);
     card->contentLayout()->addStretch(1);
 }
 
@@ -291,7 +306,7 @@ void TopProjectsCard::setRows(const QList<ProjectRow> &rows, bool indexing, cons
     });
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (!shown[i])
-            shown[i] = spare.isEmpty() ? new ProjectRowWidget(m_desktop, m_rows->parentWidget()) : spare.takeFirst();
+            shown[i] = spare.isEmpty() ? new ProjectRowWidget(m_desktop, m_failure, m_rows->parentWidget()) : spare.takeFirst();
         shown[i]->setRow(rows[i], m_store.home());
         if (m_rows->indexOf(shown[i]) != i) {
             m_rows->removeWidget(shown[i]);

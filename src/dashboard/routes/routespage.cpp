@@ -3,15 +3,27 @@
 #include "dashboard/pagescroll.h"
 #include "dashboard/routes/routeagentcard.h"
 #include "store/appstore.h"
+#include "theme/errorline.h"
 #include "theme/keyedrows.h"
 
 #include <QVBoxLayout>
 
+namespace {
+// --- style
+constexpr qreal kFailureSize = 12.5;
+} // namespace
+
 RoutesPage::RoutesPage(AppStore &store, DesktopActions &desktop, QWidget *parent)
     : PageFrame(DashPage::routes, store, parent)
     , m_store(store)
-    , m_places(this, store.placeCheck(), desktop, m_cards)
+    , m_places(this, store.placeCheck(), desktop, store.home(), m_cards,
+               [this](const QString &why) { m_failure->setError(why); })
 {
+    // Why a place did not show, above the cards.
+    m_failure = new ErrorLine(kFailureSize, content());
+    m_failure->setObjectName(QStringLiteral("placeFailure"));
+    addSection(m_failure);
+
     m_cardBox = new QWidget(content());
     m_cardLayout = new QVBoxLayout(m_cardBox);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);

@@ -8,12 +8,14 @@
 
 class AppStore;
 class DesktopActions;
+class ErrorLine;
 class QVBoxLayout;
 class RouteAgentCard;
 
 // The dashboard's Routes page: for each agent whose configuration folders
 // exist, a card with its MCP server count and its configuration places, each
-// shown in the file manager with a click. Whether each place exists is
+// shown in the file manager with a click (a line above the cards says why
+// one did not). Whether each place exists is
 // looked up on a worker thread when the page is built, when the routes change
 // and when it is shown again, and shown when the answer comes; never while
 // painting. The search text does not filter it.
@@ -26,6 +28,7 @@ public:
     // The cards in the store's order.
     QList<RouteAgentCard *> cards() const;
     PlaceCheck *placeCheck() const { return m_places.placeCheck(); }
+    ErrorLine *failureLine() const { return m_failure; }
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -34,6 +37,7 @@ protected:
 
 private:
     AppStore &m_store;
+    ErrorLine *m_failure = nullptr;
     QWidget *m_cardBox;
     QVBoxLayout *m_cardLayout;
     QMap<AgentKind, RouteAgentCard *> m_cards;

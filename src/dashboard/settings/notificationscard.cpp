@@ -1,11 +1,12 @@
 #include "dashboard/settings/notificationscard.h"
 
-#include "desktop/desktopactions.h"
+#include "commands/desktopcommands.h"
 #include "platform/loginitem.h"
 #include "services/storage.h"
 #include "store/appstore.h"
 #include "store/settingstexts.h"
 #include "theme/ds.h"
+#include "theme/errorline.h"
 #include "theme/styledbutton.h"
 #include "theme/toggleswitch.h"
 
@@ -18,6 +19,7 @@
 namespace {
 // --- style
 constexpr int kSwitchSpacing = 10;
+constexpr qreal kFailureSize = 12;
 } // namespace
 
 NotificationsCard::NotificationsCard(AppStore &store, DesktopActions &desktop)
@@ -40,13 +42,17 @@ NotificationsCard::NotificationsCard(AppStore &store, DesktopActions &desktop)
     m_footer->setObjectName(QStringLiteral("indexFooter"));
     auto *reveal = new StyledButton(SoftButtonStyle(), QStringLiteral("Reveal data folder"));
     connect(reveal, &QAbstractButton::clicked, this, [this] {
-        if (!m_desktop.reveal(Storage::dir()))
-            m_desktop.beep();
+        m_revealFailure->setError(DesktopCommands::showFolder(m_desktop, Storage::dir(), m_store.home()));
     });
     footerRow->addWidget(m_footer);
     footerRow->addStretch(1);
     footerRow->addWidget(reveal);
+    m_reveal = reveal;
     addContent(footer);
+    // Why the data folder did not show, under its button.
+    m_revealFailure = new ErrorLine(kFailureSize);
+    m_revealFailure->setObjectName(QStringLiteral("revealFailure"));
+    addContent(m_revealFailure);
 }
 
 void NotificationsCard::setLaunchAtLogin(bool enabled)

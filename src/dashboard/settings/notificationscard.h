@@ -3,9 +3,11 @@
 #include "dashboard/settings/settingscard.h"
 
 class DesktopActions;
+class QAbstractButton;
 
 // The settings card for notifications, the tray icon and launch at login,
-// with the size of the index and a button to reveal the data folder.
+// with the size of the index and a button to reveal the data folder (a line
+// under it says why the folder did not show).
 class NotificationsCard : public SettingsCard
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ public:
     NotificationsCard(AppStore &store, DesktopActions &desktop);
 
     void refresh() override;
+    QAbstractButton *revealButton() const { return m_reveal; }
+    ErrorLine *revealFailure() const { return m_revealFailure; }
 
 signals:
     // Launch at login could not be changed; the switch shows the real state.
@@ -24,4 +28,6 @@ private:
     DesktopActions &m_desktop;
     ToggleSwitch *m_login = nullptr;
     QLabel *m_footer = nullptr;
+    QAbstractButton *m_reveal = nullptr;
+    ErrorLine *m_revealFailure = nullptr;
 };

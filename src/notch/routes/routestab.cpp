@@ -4,6 +4,7 @@
 #include "notch/routes/routecard.h"
 #include "store/appstore.h"
 #include "theme/emptyhint.h"
+#include "theme/errorline.h"
 #include "theme/keyedrows.h"
 #include "theme/visiblerefresh.h"
 
@@ -12,22 +13,27 @@
 namespace {
 // --- style
 constexpr int kCardSpacing = 8;
+constexpr qreal kFailureSize = 11.5;
 }
 
 RoutesTab::RoutesTab(AppStore &store, DesktopActions &desktop, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_desktop(desktop)
     , m_scroll(new NotchScroll(this))
     , m_empty(new EmptyHint(QStringLiteral("folder"), tr("No agent folders found"),
                             tr("Install Claude Code or Codex to see their files here."), true))
     , m_cardBox(new QWidget)
-    , m_places(this, store.placeCheck(), desktop, m_cards)
+    , m_places(this, store.placeCheck(), desktop, store.home(), m_cards,
+               [this](const QString &why) { m_failure->setError(why); })
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
 
+    // Why a place did not show, above the cards.
+    m_failure = new ErrorLine(kFailureSize);
+    m_failure->setObjectName(QStringLiteral("placeFailure"));
+    m_scroll->addWidget(m_failure);
     m_empty->setVisible(false);
     m_scroll->addWidget(m_empty);
     auto *cards = new QVBoxLayout(m_cardBox);
@@ -50,7 +56,7 @@ void RoutesTab::toggle(AgentKind agent)
 
 void RoutesTab::openPlace(const QString &path)
 {
-    RouteCommands::openPlace(m_desktop, path);
+    m_places.open(path);
 }
 
 QList<RouteCard *> RoutesTab::cards() const

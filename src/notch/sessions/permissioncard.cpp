@@ -1,7 +1,7 @@
 #include "notch/sessions/permissioncard.h"
 
+#include "commands/desktopcommands.h"
 #include "core/textutil.h"
-#include "desktop/desktopactions.h"
 #include "notch/sessions/answerbuttonaccessible.h"
 #include "notch/sessions/cardparts.h"
 #include "notch/sessions/plainbutton.h"
@@ -17,6 +17,7 @@
 #include "theme/dimming.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/errorline.h"
 #include "theme/longtextview.h"
 #include "theme/plainlabel.h"
 #include "theme/previewcut.h"
@@ -41,6 +42,7 @@
 namespace {
 // --- style
 constexpr int kAnswerPadding = 12;
+constexpr qreal kFailureFont = 11.5;
 constexpr int kAnswerMinimumWidth = 40;
 constexpr int kHeaderSpacing = 8;
 constexpr int kBoxSpacing = 4;
@@ -289,6 +291,10 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     terminalRow->addWidget(m_terminal);
     connect(m_terminal, &QAbstractButton::clicked, this, &PermissionCard::openTerminal);
     column->addLayout(terminalRow);
+    // Why no terminal came forward, under its button.
+    m_failure = new ErrorLine(kFailureFont, this);
+    m_failure->setObjectName(QStringLiteral("failure"));
+    column->addWidget(m_failure);
 
     // For a screen reader: a group named for the prompt, whose answers say
     // what they answer, and whose text holds the whole command.
@@ -327,8 +333,7 @@ bool PermissionCard::mayAnswer()
 
 void PermissionCard::openTerminal()
 {
-    if (!m_desktop.activateTerminal())
-        m_desktop.beep();
+    m_failure->setError(DesktopCommands::bringTerminal(m_desktop));
 }
 
 void PermissionCard::updateLabel(const QList<AgentSession> &sessions)

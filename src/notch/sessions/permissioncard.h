@@ -19,6 +19,7 @@ class CommandPreview;
 class ArmingGuard;
 class DesktopActions;
 class ElidedLabel;
+class ErrorLine;
 class LongTextView;
 class QLabel;
 
@@ -76,7 +77,8 @@ public:
     void answer(PermissionDecision decision);
     // Whether the card has been in sight, where it is, for its arming time.
     bool mayAnswer();
-    // Brings a running terminal forward; beeps when there is none.
+    // Brings a running terminal forward, else starts one; when neither
+    // works it beeps and a line under the button says why.
     void openTerminal();
 
     // The session's title may arrive after the prompt.
@@ -85,6 +87,7 @@ public:
 
     PermissionAnswerButton *answerButton(PermissionDecision decision) const;
     QAbstractButton *terminalButton() const { return m_terminal; }
+    ErrorLine *failureLine() const { return m_failure; }
     ArmingGuard *armingGuard() const { return m_guard; }
     QAbstractButton *showAllButton() const { return m_showAll; }
     ElidedLabel *textLabel() const { return m_text; }
@@ -132,5 +135,6 @@ private:
     PermissionAnswerButton *m_always;
     PermissionAnswerButton *m_allow;
     QAbstractButton *m_terminal;
+    ErrorLine *m_failure;
     ArmingGuard *m_guard;
 };

@@ -10,6 +10,7 @@
 #include "store/appstore.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
+#include "theme/errorline.h"
 #include "theme/keyedrows.h"
 #include "theme/saveproblemline.h"
 #include "theme/symbols.h"
@@ -29,6 +30,7 @@ constexpr qreal kAgentIconSize = 14;
 constexpr qreal kAddWindowSize = 12;
 constexpr int kAddWindowIcon = 12;
 constexpr int kListSpacing = 8;
+constexpr qreal kFailureSize = 11.5;
 
 const QString kHomeDirectory = QStringLiteral("~/");
 }
@@ -87,6 +89,11 @@ ViewsTab::ViewsTab(AppStore &store, DesktopActions &desktop, QWidget *parent, bo
                                  .arg(DS::notchMuted().name(QColor::HexArgb)));
     connect(addButton, &QAbstractButton::clicked, this, &ViewsTab::addWindow);
     m_scroll->addWidget(addButton);
+
+    // Why a saved workspace did not open, above the saved workspaces.
+    m_failure = new ErrorLine(kFailureSize);
+    m_failure->setObjectName(QStringLiteral("openFailure"));
+    m_scroll->addWidget(m_failure);
 
     // The saved workspaces.
     m_savedBox = new QWidget;
@@ -181,7 +188,7 @@ void ViewsTab::chooseFolder(const QUuid &window)
 
 void ViewsTab::openWorkspace(const QUuid &workspace)
 {
-    WorkspaceCommands::open(m_store, m_desktop, workspace);
+    m_failure->setError(WorkspaceCommands::open(m_store, m_desktop, workspace));
 }
 
 void ViewsTab::deleteWorkspace(const QUuid &workspace)

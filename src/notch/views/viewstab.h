@@ -11,6 +11,7 @@
 class AppStore;
 class DarkMenuLabel;
 class DesktopActions;
+class ErrorLine;
 class NotchField;
 class NotchScroll;
 class QVBoxLayout;
@@ -21,8 +22,9 @@ class VisibleRefresh;
 // them to the store and lists the saved ones, each opened with one click.
 // The composition starts afresh with every new tab and is kept nowhere
 // until it is saved. Above it, a line says why the last change could not be
-// saved. The dashboard's Views page shows the same widget, with that line
-// its own (saveLine false).
+// saved; above the saved ones, a line says why one did not open. The
+// dashboard's Views page shows the same widget, with the save line its own
+// (saveLine false).
 class ViewsTab : public QWidget
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ public:
     void chooseFolder(const QUuid &window);
     void openWorkspace(const QUuid &workspace);
     void deleteWorkspace(const QUuid &workspace);
+    ErrorLine *failureLine() const { return m_failure; }
 
 private:
     static ViewWindow newWindow(AgentKind agent, const QString &directory);
@@ -65,6 +68,7 @@ private:
     DarkMenuLabel *m_layoutMenu;
     QWidget *m_windowBox;
     QVBoxLayout *m_windowRows;
+    ErrorLine *m_failure;
     QWidget *m_savedBox;
     QVBoxLayout *m_savedRows;
     QHash<QUuid, SavedWorkspaceCard *> m_cards;

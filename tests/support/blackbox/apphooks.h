@@ -31,34 +31,23 @@ public:
         : m_home(home)
         , m_port(port)
     {
-        const QByteArray settings =
-            "{\"monthlyBudget\":100,\"monthlyTokenTarget\":0,\"monthlySessionTarget\":0,\"claudeFiveHourTokenLimit\":0,"
-            "\"claudeWeeklyTokenLimit\":0,\"limitWarningPercent\":80,\"hoverToExpand\":true,\"expandOnPermission\":true,"
-            "\"notifyOnPermission\":false,\"notifyOnFinish\":false,\"showMenuBarIcon\":true,\"activeWindowMinutes\":60,"
-            "\"hookPort\":" + QByteArray::number(port) + ",\"alwaysAllowRules\":[],\"userName\":\"Dev\"}";
-        home.writeHomeFile("../data/Tarnwick/settings.json", settings);
-        // Not the first launch: no dashboard window over the notch.
-        home.writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+        writeHookSettings(home, port);
     }
 
     // After launch: the token is written and the listener answers.
     bool waitForListener()
     {
-        const QString tokenPath = m_home.configHome() + "/Tarnwick/hook-token";
-        const bool token = QTest::qWaitFor(
-            [&] {
-                QFile file(tokenPath);
-                m_token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
-                return !m_token.isEmpty();
-            },
-            60000);
-        return token && QTest::qWaitFor(
-                            [&] {
-                                QTcpSocket probe;
-                                probe.connectToHost(QHostAddress::LocalHost, m_port);
-                                return probe.waitForConnected(200);
-                            },
-                            60000);
+        m_token = waitForHookListener(m_home, m_port);
+        return !m_token.isEmpty();
+    }
+
+    // Launches the box's app (its fixture is this object's home) and waits
+    // for it to start and for its listener; the app, or null when either
+    // did not come.
+    AppProcess *launch(BlackBox &box, const QStringList &arguments = {})
+    {
+        AppProcess &app = box.launch(arguments);
+        return app.waitForStarted() && waitForListener() ? &app : nullptr;
     }
 
     std::unique_ptr<WaitingHook> ask(const QByteArray &payload) const
@@ -67,20 +56,27 @@ public:
     }
 
     // A hook event (UserPromptSubmit, Stop…); true once the listener took it.
-    bool send(const QJsonObject &event) const
+    bool send(const QJsonObject &event) const { return send(m_port, m_token, event); }
+
+    // The same to the listener on port that takes token. Every prompt sent
+    // before it has been taken too once it is. A loopback connect and write
+    // are given thirty seconds, which a busy machine can take, the answer a minute.
+    static bool send(quint16 port, const QString &token, const QJsonObject &event)
     {
+        constexpr int kWaitMs = 30000;
+        constexpr int kAnswerMs = 60000;
         const QByteArray body = QJsonDocument(event).toJson(QJsonDocument::Compact);
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (!socket.waitForConnected(5000))
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(kWaitMs))
             return false;
-        socket.write("POST /hook/event HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + m_token.toUtf8()
+        socket.write("POST /hook/event HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tarnwick-Token: " + token.toUtf8()
                      + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
                      + "\r\n\r\n" + body);
-        if (!socket.waitForBytesWritten(5000))
+        if (!socket.waitForBytesWritten(kWaitMs))
             return false;
         QByteArray reply;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(kAnswerMs);
         while (!reply.contains("\r\n\r\n") && !deadline.hasExpired() && socket.waitForReadyRead(100))
             reply += socket.readAll();
         return reply.startsWith("HTTP/1.1 2");

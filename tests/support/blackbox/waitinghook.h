@@ -30,21 +30,25 @@ inline quint16 freeHookPort()
 
 // Settings that make the app listen on port, with every key (or the app would
 // take the defaults), and no first-launch dashboard over the notch.
-inline void writeHookSettings(BlackBox &box, quint16 port)
+inline void writeHookSettings(TestEnvironment &home, quint16 port)
 {
     const QByteArray settings =
         "{\"monthlyBudget\":100,\"monthlyTokenTarget\":0,\"monthlySessionTarget\":0,\"claudeFiveHourTokenLimit\":0,"
         "\"claudeWeeklyTokenLimit\":0,\"limitWarningPercent\":80,\"hoverToExpand\":true,\"expandOnPermission\":true,"
         "\"notifyOnPermission\":false,\"notifyOnFinish\":false,\"showMenuBarIcon\":true,\"activeWindowMinutes\":60,"
         "\"hookPort\":" + QByteArray::number(port) + ",\"alwaysAllowRules\":[],\"userName\":\"Dev\"}";
-    box.fixture().writeHomeFile("../data/Tarnwick/settings.json", settings);
-    box.fixture().writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+    home.writeHomeFile("../data/Tarnwick/settings.json", settings);
+    home.writeHomeFile("../config/Tarnwick/Tarnwick.conf", "[General]\nlaunchedBefore=true\n");
+}
+inline void writeHookSettings(BlackBox &box, quint16 port)
+{
+    writeHookSettings(box.fixture(), port);
 }
 
 // The started app's hook token, once its listener answers on port; empty when either does not come.
-inline QString waitForHookListener(BlackBox &box, quint16 port)
+inline QString waitForHookListener(TestEnvironment &home, quint16 port)
 {
-    const QString tokenPath = box.fixture().configHome() + "/Tarnwick/hook-token";
+    const QString tokenPath = home.configHome() + "/Tarnwick/hook-token";
     QString token;
     const bool haveToken = QTest::qWaitFor([&] {
         QFile file(tokenPath);
@@ -57,6 +61,10 @@ inline QString waitForHookListener(BlackBox &box, quint16 port)
         return probe.waitForConnected(200);
     }, 60000);
     return listening ? token : QString();
+}
+inline QString waitForHookListener(BlackBox &box, quint16 port)
+{
+    return waitForHookListener(box.fixture(), port);
 }
 
 // A hook's request sent at once (the test's waits do not run an event loop);
