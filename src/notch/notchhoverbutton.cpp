@@ -1,6 +1,7 @@
 #include "notch/notchhoverbutton.h"
 
 #include "core/textutil.h"
+#include "theme/accessiblerole.h"
 #include "theme/outsidetext.h"
 
 namespace {
@@ -16,6 +17,8 @@ NotchHoverButton::NotchHoverButton(const QString &symbol, std::optional<Spring> 
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // A button of our own interface, whose tooltip (its name again) is no description.
+    AccessibleRole::set(this, QAccessible::Button);
     m_hoverAnimation.setDuration(kHoverMs);
     m_hoverAnimation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -4,7 +4,7 @@
 #include "theme/accessiblefactory.h"
 
 #include <QAbstractButton>
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QVariant>
 #include <QWidget>
 
@@ -18,14 +18,20 @@ bool isChoice(QAccessible::Role role)
     return role == QAccessible::PageTab || role == QAccessible::RadioButton;
 }
 
-class RoleAccessible : public QAccessibleWidget
+class RoleAccessible : public OwnAccessibleWidget
 {
 public:
-    RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    RoleAccessible(QWidget *widget, QAccessible::Role role) : OwnAccessibleWidget(widget, role) {}
+
+    // The role given last: a widget may be given a role by its class and another by its user.
+    QAccessible::Role role() const override
+    {
+        return QAccessible::Role(widget()->property(kRoleProperty).toInt());
+    }
 
     QString text(QAccessible::Text t) const override
     {
-        QString text = QAccessibleWidget::text(t);
+        QString text = OwnAccessibleWidget::text(t);
         if (t == QAccessible::Name && text.isEmpty())
             if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
                 text = button->text();
@@ -34,7 +40,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = OwnAccessibleWidget::state();
         const QVariant checked = widget()->property(kCheckedProperty);
         if (checked.isValid()) {
             s.checkable = true;
@@ -52,7 +58,7 @@ public:
         QStringList names;
         if (qobject_cast<const QAbstractButton *>(widget()))
             names << pressAction();
-        return names + QAccessibleWidget::actionNames();
+        return names + OwnAccessibleWidget::actionNames();
     }
     void doAction(const QString &action) override
     {
@@ -61,14 +67,14 @@ public:
             if (button->isEnabled())
                 button->click();
         } else {
-            QAccessibleWidget::doAction(action);
+            OwnAccessibleWidget::doAction(action);
         }
     }
     QStringList keyBindingsForAction(const QString &action) const override
     {
         if (action == pressAction())
             return {QStringLiteral("Return"), QStringLiteral("Space")};
-        return QAccessibleWidget::keyBindingsForAction(action);
+        return OwnAccessibleWidget::keyBindingsForAction(action);
     }
 };
 

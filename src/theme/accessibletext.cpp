@@ -3,17 +3,17 @@
 #include "core/textutil.h"
 #include "theme/accessiblefactory.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QFontMetrics>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
-class TextAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class TextAccessible : public OwnAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     TextAccessible(QWidget *widget, AccessibleText *parts)
-        : QAccessibleWidget(widget, parts->role()), m_parts(parts)
+        : OwnAccessibleWidget(widget, parts->role()), m_parts(parts)
     {
     }
 
@@ -21,7 +21,7 @@ public:
     {
         if (type == QAccessible::TextInterface && m_parts && m_parts->hasText())
             return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
+        return OwnAccessibleWidget::interface_cast(type);
     }
 
     QString text(QAccessible::Text t) const override
@@ -30,7 +30,7 @@ public:
             return m_parts->name();
         if (t == QAccessible::Value && m_parts && m_parts->hasText())
             return m_parts->text();
-        return TextUtil::withoutIsolates(QAccessibleWidget::text(t));
+        return TextUtil::withoutIsolates(OwnAccessibleWidget::text(t));
     }
 
     // QAccessibleTextInterface: the text, read only, without a caret.

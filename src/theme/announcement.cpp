@@ -3,7 +3,7 @@
 #include "core/textutil.h"
 #include "theme/accessiblefactory.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QLabel>
 #include <QVariant>
 #include <QWidget>
@@ -14,18 +14,18 @@ namespace {
 
 const char *const kKindProperty = "announcementKind";
 
-class AnnouncedLineAccessible : public QAccessibleWidget
+class AnnouncedLineAccessible : public OwnAccessibleWidget
 {
 public:
     AnnouncedLineAccessible(QWidget *widget, Announcement::Kind kind)
-        : QAccessibleWidget(widget, Announcement::role(kind))
+        : OwnAccessibleWidget(widget, Announcement::role(kind))
     {
     }
 
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name)
-            return TextUtil::withoutIsolates(QAccessibleWidget::text(t));
+            return TextUtil::withoutIsolates(OwnAccessibleWidget::text(t));
         QString name = widget()->accessibleName();
         if (name.isEmpty())
             if (const auto *label = qobject_cast<const QLabel *>(widget()))

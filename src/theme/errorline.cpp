@@ -1,5 +1,6 @@
 #include "theme/errorline.h"
 
+#include "theme/accessiblerole.h"
 #include "theme/announcement.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
@@ -26,6 +27,8 @@ public:
         setFixedSize(kDismissSide, kDismissSide);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Dismiss"));
+        // A button of our own interface: its tooltip, the name again, is no description.
+        AccessibleRole::set(this, QAccessible::Button);
         setToolTip(QStringLiteral("Dismiss"));
     }
 

@@ -190,7 +190,7 @@ QAccessibleInterface *PaintedPartChildren::focusChild() const
 
 QString NamedAccessible::text(QAccessible::Text t) const
 {
-    QString text = QAccessibleWidget::text(t);
+    QString text = OwnAccessibleWidget::text(t);
     if (t == QAccessible::Name && text.isEmpty()) {
         if (auto *label = qobject_cast<QLabel *>(widget())) {
             text = label->textFormat() == Qt::PlainText
@@ -206,7 +206,7 @@ void *NamedAccessible::interface_cast(QAccessible::InterfaceType t)
 {
     if (t == QAccessible::TextInterface && role() == QAccessible::StaticText)
         return static_cast<QAccessibleTextInterface *>(this);
-    return QAccessibleWidget::interface_cast(t);
+    return OwnAccessibleWidget::interface_cast(t);
 }
 
 void NamedAccessible::selection(int, int *startOffset, int *endOffset) const

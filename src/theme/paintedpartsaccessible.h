@@ -2,7 +2,7 @@
 
 #include "theme/paintedparts.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QList>
 
 // The children of a widget with PaintedParts, one per part: their
@@ -30,10 +30,10 @@ private:
 
 // A widget read as a label (StaticText) or another element whose name, in
 // plain text without bidi isolates, is also its text when it is a label.
-class NamedAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class NamedAccessible : public OwnAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    NamedAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    NamedAccessible(QWidget *widget, QAccessible::Role role) : OwnAccessibleWidget(widget, role) {}
 
     QString text(QAccessible::Text t) const override;
     void *interface_cast(QAccessible::InterfaceType t) override;

@@ -1,6 +1,7 @@
 #include "theme/plaindescriptions.h"
 
 #include "core/textutil.h"
+#include "theme/accessiblefactory.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -35,12 +36,7 @@ protected:
         return false;
     }
 
-private:
-    static QString spokenName(QWidget *widget)
-    {
-        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
-        return element ? TextUtil::withoutIsolates(element->text(QAccessible::Name)).trimmed() : QString();
-    }
+public:
     static void describe(QWidget *widget)
     {
         const QString given = widget->property(kGivenProperty).toString();
@@ -50,7 +46,9 @@ private:
         const QString plain = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
         QString description = TextUtil::withoutIsolates(plain).trimmed();
         // A tooltip that only says the name again tells a reader nothing new.
-        if (description.compare(spokenName(widget), Qt::CaseInsensitive) == 0)
+        // Only our own interfaces keep an empty description empty: Qt's read
+        // the tooltip, markup and all, in its place, so those keep its plain text.
+        if (PlainDescriptions::repeatsName(widget, description) && AccessibleFactory::claimantOf(widget))
             description.clear();
         widget->setProperty(kGivenProperty, description);
         widget->setAccessibleDescription(description);
@@ -60,6 +58,22 @@ private:
 } // namespace
 
 namespace PlainDescriptions {
+
+QString spokenName(QWidget *widget)
+{
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+    return element ? TextUtil::withoutIsolates(element->text(QAccessible::Name)).trimmed() : QString();
+}
+
+bool repeatsName(QWidget *widget, const QString &description)
+{
+    return description.trimmed().compare(spokenName(widget), Qt::CaseInsensitive) == 0;
+}
+
+void setOwn(QWidget *widget, const QString &description)
+{
+    widget->setAccessibleDescription(repeatsName(widget, description) ? QString() : description);
+}
 
 void install()
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 // A widget's tooltip is often rich text (outside text is escaped into a
 // <qt> paragraph so it shows as typed), and screen readers read the tooltip
 // as the widget's description: markup and all. Installed, every widget whose
@@ -8,4 +12,9 @@
 namespace PlainDescriptions {
 // Starts it for the whole application (once).
 void install();
+
+// Whether description only says the widget's accessible name again.
+bool repeatsName(QWidget *widget, const QString &description);
+// Gives the widget a description of its own, none when it only says the name again.
+void setOwn(QWidget *widget, const QString &description);
 }

@@ -5,7 +5,7 @@
 #include "theme/keyboardaccess.h"
 #include "theme/paintedpartsaccessible.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 
 #include <utility>
 #include <QContextMenuEvent>
@@ -17,11 +17,11 @@
 #include <optional>
 
 namespace {
-class PressableAccessible : public QAccessibleWidget
+class PressableAccessible : public OwnAccessibleWidget
 {
 public:
     PressableAccessible(QWidget *widget, Pressable *pressable)
-        : QAccessibleWidget(widget, pressable->role()), m_pressable(pressable)
+        : OwnAccessibleWidget(widget, pressable->role()), m_pressable(pressable)
     {
         // A control that paints parts of its own (a card's details and
         // buttons) has them as its children.
@@ -29,28 +29,28 @@ public:
             m_parts.emplace(widget, parts);
     }
 
-    int childCount() const override { return m_parts ? m_parts->count() : QAccessibleWidget::childCount(); }
+    int childCount() const override { return m_parts ? m_parts->count() : OwnAccessibleWidget::childCount(); }
     QAccessibleInterface *child(int index) const override
     {
-        return m_parts ? m_parts->child(index) : QAccessibleWidget::child(index);
+        return m_parts ? m_parts->child(index) : OwnAccessibleWidget::child(index);
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return m_parts ? m_parts->indexOf(child) : QAccessibleWidget::indexOfChild(child);
+        return m_parts ? m_parts->indexOf(child) : OwnAccessibleWidget::indexOfChild(child);
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        return m_parts ? m_parts->childAt(x, y) : QAccessibleWidget::childAt(x, y);
+        return m_parts ? m_parts->childAt(x, y) : OwnAccessibleWidget::childAt(x, y);
     }
 
     QString text(QAccessible::Text t) const override
     {
-        return TextUtil::withoutIsolates(QAccessibleWidget::text(t));
+        return TextUtil::withoutIsolates(OwnAccessibleWidget::text(t));
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = OwnAccessibleWidget::state();
         if (m_pressable && m_pressable->selected()) {
             s.selectable = true;
             s.selected = *m_pressable->selected();
@@ -63,7 +63,7 @@ public:
         QStringList names{pressAction()};
         if (m_pressable && m_pressable->hasMenu())
             names << showMenuAction();
-        return names + QAccessibleWidget::actionNames();
+        return names + OwnAccessibleWidget::actionNames();
     }
 
     void doAction(const QString &action) override
@@ -75,7 +75,7 @@ public:
         else if (action == showMenuAction() && m_pressable->hasMenu())
             m_pressable->showMenu();
         else
-            QAccessibleWidget::doAction(action);
+            OwnAccessibleWidget::doAction(action);
     }
 
     QStringList keyBindingsForAction(const QString &action) const override
@@ -84,7 +84,7 @@ public:
             return {QStringLiteral("Return"), QStringLiteral("Space")};
         if (action == showMenuAction())
             return {QStringLiteral("Menu"), QStringLiteral("Shift+F10")};
-        return QAccessibleWidget::keyBindingsForAction(action);
+        return OwnAccessibleWidget::keyBindingsForAction(action);
     }
 
 private:

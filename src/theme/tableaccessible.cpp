@@ -3,7 +3,7 @@
 #include "theme/accessiblefactory.h"
 #include "theme/leafaccessible.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QHash>
 #include <QHeaderView>
 #include <QPersistentModelIndex>
@@ -216,10 +216,10 @@ private:
 
 // The table: its cells as children, row after row, made when first asked for
 // and kept (a reader knows them by id) until the rows change under them.
-class TableViewAccessible : public QAccessibleWidget, public QAccessibleTableInterface
+class TableViewAccessible : public OwnAccessibleWidget, public QAccessibleTableInterface
 {
 public:
-    explicit TableViewAccessible(QTableView *view) : QAccessibleWidget(view, QAccessible::Table) {}
+    explicit TableViewAccessible(QTableView *view) : OwnAccessibleWidget(view, QAccessible::Table) {}
     ~TableViewAccessible() override { forgetCells(); }
 
     QTableView *view() const { return static_cast<QTableView *>(widget()); }
@@ -228,7 +228,7 @@ public:
     {
         if (type == QAccessible::TableInterface)
             return static_cast<QAccessibleTableInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
+        return OwnAccessibleWidget::interface_cast(type);
     }
 
     // The view counts a header row and a header column before the cells,

@@ -2,7 +2,7 @@
 
 #include "theme/accessiblefactory.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QWidget>
 
 namespace {
@@ -21,10 +21,10 @@ QByteArrayView qtBase(const QObject *object)
     return meta->className();
 }
 
-class OwnWindowAccessible : public QAccessibleWidget
+class OwnWindowAccessible : public OwnAccessibleWidget
 {
 public:
-    explicit OwnWindowAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+    explicit OwnWindowAccessible(QWidget *widget) : OwnAccessibleWidget(widget, QAccessible::Window) {}
 };
 
 bool ownWindow(const QObject *object)

@@ -139,8 +139,12 @@ bool hasIsolate(const QString &text)
         || text.contains(QChar(0x2069));
 }
 
+// Markup a reader would speak: tags and character entities.
+const QRegularExpression markup(QStringLiteral(R"(<\s*/?\s*[A-Za-z!][^>]*>|&(?:[A-Za-z]+|#\d+);)"));
+
 // What is wrong with the names of nodes: acting elements without a name,
-// names that carry bidi isolates, and descriptions that say the name again.
+// names that carry bidi isolates, descriptions with markup (a rich tooltip
+// read as the description) and descriptions that say the name again.
 QStringList nameFaults(const QList<AccessibleNode> &nodes)
 {
     QStringList faults;
@@ -150,6 +154,8 @@ QStringList nameFaults(const QList<AccessibleNode> &nodes)
             faults << "unnamed " + where;
         if (hasIsolate(node.name) || hasIsolate(node.description))
             faults << "isolates in " + where + ": " + node.name;
+        if (markup.match(node.description).hasMatch())
+            faults << "markup in the description of " + where + ": " + node.description;
         if (!node.name.isEmpty() && node.description.compare(node.name, Qt::CaseInsensitive) == 0)
             faults << "a description that only repeats the name, " + where + ": " + node.name;
     }

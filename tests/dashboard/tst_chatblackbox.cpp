@@ -278,7 +278,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return client.answered(); }, 60000), "the prompt was not answered");
         QVERIFY(client.body().contains("\"allow\""));
 
-        QVERIFY2(shows("[`[`[`[`"), "the long answer did not show");
+        // Read as shown: each "`[`" a code span of one bracket.
+        QVERIFY2(shows("[[[[[[[["), "the long answer did not show");
         m_box->keepScreenshot("hostile-answer");
     }
 };

@@ -16,6 +16,9 @@
 #include "theme/emptyhint.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QApplication>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -117,6 +120,9 @@ private slots:
     void longAnswerShowsInPieces();
     void longAnswerReadsOnWithoutASeam();
     void longAnswerReadsOnInTheLine();
+    void longAnswerLinksTakeTheTab();
+    void messageReadsAsText_data();
+    void messageReadsAsText();
     void longAnswerPieceEnds_data();
     void longAnswerPieceEnds();
     void headerAndNames();
@@ -855,6 +861,212 @@ void TestChatPage::longAnswerReadsOnInTheLine()
         }
     }
     QVERIFY(insideALine > 0);
+}
+
+// The links of every piece shown are Tab stops in reading order, as a short
+// answer's are; "Show more" comes after them, then the reply; Shift+Tab
+// goes back the same way.
+void TestChatPage::longAnswerLinksTakeTheTab()
+{
+    RecordingDesktopActions desktop;
+    QString text;
+    for (int i = 0; text.size() <= 3 * ChatBubbles::kLongAnswerChars; ++i)
+        text += QString("Part %1 says a few plain words and points to [note %1](https://notes.example/%1). ").arg(i)
+            + QString("More words follow. ").repeated(1 + i % 5);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    before->setAccessibleName("Before");
+    auto *list = new ChatMessageList(desktop, &window);
+    auto *after = new QLineEdit(&window);
+    after->setAccessibleName("Reply");
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(before);
+    column->addWidget(list, 1);
+    column->addWidget(after);
+    list->setTabNeighbours([after] { return after; }, [before] { return before; });
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    list->setEntries({{QUuid::createUuid(), ChatEntry::Role::assistant, text, {}}}, true);
+    QTRY_COMPARE(list->messages().size(), 1);
+    auto *message = qobject_cast<ChatText *>(list->messages().first());
+    QVERIFY2(message, "the long answer's message is its text");
+    auto *pieces = qobject_cast<LongText *>(message->parentWidget());
+    QVERIFY(pieces);
+    QVERIFY(message->accessibleName().startsWith("Claude: Part 0 says"));
+    QVERIFY(!message->accessibleName().contains("]("));
+
+    // Where the keyboard is after each key: a link's target, "more", "after", "before" or "text".
+    const auto where = [&] {
+        if (message->hasFocus())
+            return message->focusedLink() < 0 ? QString("text") : message->links().at(message->focusedLink()).target;
+        if (pieces->moreButton()->hasFocus())
+            return QString("more");
+        return after->hasFocus() ? QString("after") : before->hasFocus() ? QString("before") : QString("elsewhere");
+    };
+    const auto round = [&](const QStringList &stops) {
+        message->setFocus(Qt::MouseFocusReason);
+        QStringList forward, backward;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << where();
+            // The link that holds the keyboard is in view.
+            if (forward.last().startsWith("https:")) {
+                const QRect link = message->linkRect(message->focusedLink());
+                const QRect shown(message->mapTo(list->viewport(), link.topLeft()), link.size());
+                QVERIFY2(list->viewport()->rect().contains(shown),
+                         qPrintable(QString("%1 at %2,%3 %4x%5 in a view %6 high; the text %7 high, laid out %8, scrolled %9 of %10")
+                                        .arg(forward.last()).arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                        .arg(list->viewport()->height()).arg(message->height()).arg(message->heightForWidth(message->width()))
+                                        .arg(list->verticalScrollBar()->value()).arg(list->verticalScrollBar()->maximum())));
+            }
+        } while (forward.last().startsWith("https:") || forward.last() == "more");
+        QCOMPARE(forward, stops + QStringList{"after"});
+        pieces->moreButton()->isVisible() ? pieces->moreButton()->setFocus(Qt::TabFocusReason)
+                                          : message->focusLastLink(Qt::BacktabFocusReason);
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.prepend(where());
+        } while (backward.first() != "before" && backward.size() < stops.size() + 2);
+        QStringList expected = stops; // it started on the last stop
+        expected.removeLast();
+        QCOMPARE(backward, (QStringList{"before", "text"} + expected));
+    };
+
+    const auto linksShown = [&] {
+        QStringList targets;
+        for (const ChatText::Link &link : message->links())
+            targets << link.target;
+        return targets;
+    };
+    QStringList firstPiece = linksShown();
+    QVERIFY(firstPiece.size() >= 2);
+    round(firstPiece + QStringList{"more"});
+
+    // Shown whole: every link of every piece, in order.
+    while (!pieces->moreButton()->isHidden()) {
+        pieces->showMore();
+        QTRY_VERIFY(!pieces->adding());
+    }
+    QStringList all;
+    for (int i = 0; i < int(message->links().size()); ++i)
+        all << QString("https://notes.example/%1").arg(i);
+    QCOMPARE(linksShown(), all);
+    QVERIFY(all.size() > firstPiece.size());
+    QTRY_COMPARE(message->height(), message->heightForWidth(message->width())); // laid out whole
+    round(all);
+
+    // Pressed by keyboard, "Show more" keeps the keyboard in the answer.
+    list->setEntries({{QUuid::createUuid(), ChatEntry::Role::assistant, text + " again", {}}}, true);
+    QTRY_VERIFY(list->messages().size() == 1 && list->messages().first() != message);
+    message = qobject_cast<ChatText *>(list->messages().first());
+    pieces = qobject_cast<LongText *>(message->parentWidget());
+    pieces->moreButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pieces->moreButton(), Qt::Key_Space);
+    QVERIFY(pieces->adding());
+    QVERIFY(pieces->moreButton()->hasFocus());
+    while (pieces->moreButton()->isVisible()) {
+        QTRY_VERIFY2(!pieces->adding(), qPrintable(QString("%1 of %2 shown").arg(pieces->shownChars()).arg(text.size())));
+        if (pieces->moreButton()->isVisible())
+            QTest::keyClick(pieces->moreButton(), Qt::Key_Space);
+    }
+    QVERIFY(message->hasFocus());
+}
+
+void TestChatPage::messageReadsAsText_data()
+{
+    QTest::addColumn<bool>("longAnswer");
+    QTest::newRow("answer") << false;
+    QTest::newRow("answer in pieces") << true;
+}
+
+// A message offers its text as shown (no Markdown marks, no isolates) to
+// be read by character, word and line, with its caret and selection.
+void TestChatPage::messageReadsAsText()
+{
+    QFETCH(bool, longAnswer);
+    RecordingDesktopActions desktop;
+    QString source = "Run **the build** with `make -j4` and read [the guide](https://guide.example/x) first.\n\n"
+                     "Then a second paragraph goes on long enough to wrap over several lines of the message at "
+                     "this width, word after word after word.";
+    if (longAnswer)
+        source += QString(" Filler words to make the answer long.").repeated(int(ChatBubbles::kLongAnswerChars / 30));
+    std::unique_ptr<QWidget> answer = bubble(ChatEntry::Role::assistant, source, desktop);
+    ChatText *message = qobject_cast<ChatText *>(ChatBubbles::message(answer.get()));
+    QVERIFY(message);
+    answer->resize(360, answer->heightForWidth(360));
+    answer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(answer.get()));
+
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(message);
+    QAccessibleTextInterface *text = element->textInterface();
+    QVERIFY(text);
+    const QString shown = message->text();
+    QVERIFY(shown.startsWith("Run the build with make -j4 and read the guide first.\n\nThen"));
+    QCOMPARE(text->characterCount(), int(shown.size()));
+    QCOMPARE(text->text(0, text->characterCount()), shown);
+    QCOMPARE(text->text(4, 13), QString("the build"));
+    QVERIFY(element->state().selectableText && element->state().readOnly);
+
+    int start = -1, end = -1;
+    const int guide = int(shown.indexOf("guide"));
+    QCOMPARE(text->textAtOffset(guide + 2, QAccessible::CharBoundary, &start, &end), QString("i"));
+    QCOMPARE(std::pair(start, end), std::pair(guide + 2, guide + 3));
+    QCOMPARE(text->textAtOffset(guide + 2, QAccessible::WordBoundary, &start, &end).trimmed(), QString("guide"));
+    QCOMPARE(std::pair(start, end), std::pair(guide, guide + 5));
+    const int first = int(shown.indexOf("first"));
+    QCOMPARE(text->textAtOffset(first, QAccessible::WordBoundary, &start, &end).trimmed(), QString("first"));
+    QCOMPARE(text->textAtOffset(4, QAccessible::WordBoundary, &start, &end), QString("the"));
+
+    // Lines are the lines shown: read one after another they make the text, each within the width.
+    QString read;
+    int lines = 0;
+    for (int at = 0; at < text->characterCount(); ++lines) {
+        const QString line = text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(start, at);
+        QVERIFY2(end > start, qPrintable(QString("line at %1").arg(at)));
+        QCOMPARE(line, shown.mid(start, end - start));
+        QCOMPARE(text->characterRect(start).top(), text->characterRect(end - 1).top());
+        if (end < text->characterCount()) {
+            int nextStart = -1, nextEnd = -1;
+            text->textAfterOffset(at, QAccessible::LineBoundary, &nextStart, &nextEnd);
+            QCOMPARE(nextStart, end);
+            text->textBeforeOffset(end, QAccessible::LineBoundary, &nextStart, &nextEnd);
+            QCOMPARE(std::pair(nextStart, nextEnd), std::pair(start, end));
+        }
+        read += line;
+        at = end;
+        if (lines > 5 && longAnswer)
+            break;
+    }
+    if (!longAnswer)
+        QCOMPARE(read, shown);
+    QVERIFY(lines > 4);
+
+    // Each character shows where the interface says, the link's inside the link.
+    for (const int offset : {0, 4, guide, guide + 4, int(shown.indexOf("second"))}) {
+        const QRect place = text->characterRect(offset);
+        QVERIFY2(!place.isEmpty() && element->rect().contains(place), qPrintable(QString::number(offset)));
+        QCOMPARE(text->offsetAtPoint(place.center()), offset);
+    }
+    QCOMPARE(message->linkAt(message->mapFromGlobal(text->characterRect(guide).center())),
+             QString("https://guide.example/x"));
+
+    // Nothing selected: no selection; one set shows as the widget's selection.
+    QCOMPARE(text->selectionCount(), 0);
+    text->setSelection(0, guide, guide + 5);
+    QCOMPARE(text->selectionCount(), 1);
+    QCOMPARE(message->selectedText(), QString("guide"));
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(guide, guide + 5));
+    QCOMPARE(text->cursorPosition(), guide + 5);
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setCursorPosition(7);
+    QCOMPARE(text->cursorPosition(), 7);
+    message->selectAll();
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, text->characterCount()));
 }
 
 void TestChatPage::longAnswerPieceEnds_data()

@@ -2,17 +2,25 @@
 #include "core/format.h"
 #include "dashboard/dashboardview.h"
 #include "dashboard/pageheader.h"
+#include "dashboard/overview/overviewkpis.h"
+#include "dashboard/overview/overviewpage.h"
 #include "dashboard/pagescroll.h"
+#include "dashboard/usage/sparkcard.h"
+#include "dashboard/usage/usagepage.h"
 #include "dashboard/sidebar.h"
 #include "dashboardfixture.h"
+#include "overviewhistory.h"
 #include "support/pixels.h"
 #include "store/pagetexts.h"
 #include "store/sidebarfigures.h"
 #include "theme/ds.h"
+#include "theme/elidedlabel.h"
 #include "theme/segmented.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -364,6 +372,68 @@ private slots:
         QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(chosen->mapTo(scroll->viewport(), QPoint()), chosen->size())));
         if (page == DashPage::overview)
             QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    }
+
+    // At the window's minimum size, in English and in German (longer
+    // figures and dates), the Overview's metric captions and the Usage
+    // page's spark notes are whole: a caption that does not fit wraps, and
+    // the figures beside one another stay in one row.
+    void captionsStayWholeAtTheMinimumSize_data()
+    {
+        QTest::addColumn<DashPage>("page");
+        QTest::addColumn<QString>("locale");
+        for (const char *locale : {"en_US", "de_DE"}) {
+            QTest::addRow("Overview %s", locale) << DashPage::overview << QString(locale);
+            QTest::addRow("Usage %s", locale) << DashPage::usage << QString(locale);
+        }
+    }
+    void captionsStayWholeAtTheMinimumSize()
+    {
+        QFETCH(DashPage, page);
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const auto english = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        DashboardFixture f;
+        f.store->applyIndexSnapshot(overviewHistory(f.store->now(), f.base.env.home(), 6000, 400, 14));
+        f.store->setDashPage(page);
+        f.show();
+        f.window->resize(1080, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_COMPARE(f.view->shownPage(), std::optional(page));
+
+        QList<ElidedLabel *> captions;
+        QList<QWidget *> figures; // side by side: their tops in one row
+        if (auto *overview = qobject_cast<OverviewPage *>(f.view->currentPage())) {
+            QTRY_VERIFY(overview->recomputeCount() >= 1);
+            for (const OverviewMetricRow::Column &column : overview->metricRow()->columns()) {
+                captions << column.label << column.sub;
+                figures << static_cast<QWidget *>(column.value);
+            }
+        } else {
+            auto *usage = qobject_cast<UsagePage *>(f.view->currentPage());
+            QVERIFY(usage);
+            usage->flush();
+            for (SparkCard *card : {usage->spendCard(), usage->peakCard(), usage->cacheCard(), usage->tokensCard()}) {
+                captions << card->noteLabel();
+                figures << card;
+            }
+        }
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(figures.first()->isVisible() && figures.first()->width() > 0);
+        const auto faults = [&] {
+            QStringList found;
+            for (ElidedLabel *caption : std::as_const(captions))
+                if (caption->isElided() || caption->visibleLines().join(' ') != caption->text().simplified())
+                    found << caption->text() + " shows as " + caption->visibleLines().join(" / ");
+            const int top = figures.first()->mapTo(f.window.get(), QPoint()).y();
+            for (QWidget *figure : std::as_const(figures))
+                if (figure->mapTo(f.window.get(), QPoint()).y() != top)
+                    found << QStringLiteral("a figure at %1, the first at %2")
+                                 .arg(figure->mapTo(f.window.get(), QPoint()).y())
+                                 .arg(top);
+            return found;
+        };
+        QTRY_VERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
     }
 
     // Tab goes from the bell to the range switch and Export beside it, and

@@ -322,11 +322,15 @@ private slots:
         QCOMPARE(card->lengthNote()->text(), note);
         QCOMPARE(card->lengthNote()->isVisible(), !note.isEmpty());
         // The tooltip and a screen reader's description hold the same folded
-        // text and its note, the tail included.
+        // text and its note, the tail included; where that is the name
+        // already, the reader hears it there and no description repeats it.
         const QString excerpt = CommandPreview::excerpt("$ " + command);
-        const QString description =
-            QAccessible::queryAccessibleInterface(card->textLabel())->text(QAccessible::Description);
-        QCOMPARE(description, excerpt);
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(card->textLabel());
+        const QString description = element->text(QAccessible::Description);
+        if (excerpt.compare(element->text(QAccessible::Name), Qt::CaseInsensitive) == 0)
+            QCOMPARE(description, QString());
+        else
+            QCOMPARE(description, excerpt);
         const QString tip = card->textLabel()->toolTip();
         for (const QString &line : excerpt.split(u'\n'))
             QVERIFY2(tip.contains(TextUtil::rightToLeftIsolated(line).toHtmlEscaped()), qPrintable(tip));

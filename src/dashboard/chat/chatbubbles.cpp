@@ -9,6 +9,7 @@
 #include "store/sessionsfigures.h"
 #include "theme/ds.h"
 #include "theme/plainlabel.h"
+#include "theme/styledbutton.h"
 #include "theme/symbolview.h"
 #include "theme/themefont.h"
 
@@ -35,6 +36,14 @@ void nameMessage(QWidget *element, const QString &speaker, const QString &text)
     element->setProperty(kMessageProperty, true);
     element->setFocusPolicy(Qt::ClickFocus);
     element->setAccessibleName(speaker + QStringLiteral(": ") + TextUtil::withoutIsolates(text));
+}
+
+// A text keeps its speaker in its name as it grows.
+void nameMessage(ChatText *element, const QString &speaker)
+{
+    element->setProperty(kMessageProperty, true);
+    element->setFocusPolicy(Qt::ClickFocus);
+    element->setSpeaker(speaker);
 }
 } // namespace
 
@@ -81,6 +90,18 @@ QWidget *message(QWidget *bubble)
     return bubble;
 }
 
+QWidget *moreButton(QWidget *message)
+{
+    auto *pieces = message ? qobject_cast<LongText *>(message->parentWidget()) : nullptr;
+    return pieces && pieces->shownText() == message ? pieces->moreButton() : nullptr;
+}
+
+QWidget *messageOfMoreButton(QWidget *button)
+{
+    auto *pieces = button ? qobject_cast<LongText *>(button->parentWidget()) : nullptr;
+    return pieces && pieces->moreButton() == button ? pieces->shownText() : nullptr;
+}
+
 QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, const QString &agentName,
               const Tell &tell)
 {
@@ -101,7 +122,7 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, 
         QObject::connect(bubble, &ChatText::copyRequested, bubble, [&desktop](const QString &text) {
             desktop.copyText(text);
         });
-        nameMessage(bubble, QStringLiteral("You"), bubble->text());
+        nameMessage(bubble, QStringLiteral("You"));
         layout->addWidget(bubble);
         return row;
     }
@@ -115,11 +136,12 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, 
                 },
                 &assistantHtml, parent);
             pieces->setObjectName(QStringLiteral("longAnswer"));
-            nameMessage(pieces, agentName, entry.text);
+            // The text shown so far is the message: its links are reached as a short answer's are.
+            nameMessage(pieces->shownText(), agentName);
             return pieces;
         }
         ChatText *answer = answerText(assistantHtml(entry.text), ChatText::Format::html, desktop, tell, parent);
-        nameMessage(answer, agentName, answer->text());
+        nameMessage(answer, agentName);
         return answer;
     }
     case ChatEntry::Role::tools: {

@@ -31,6 +31,11 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent =
 // The element of a bubble that make() named: the one the arrow keys reach.
 QWidget *message(QWidget *bubble);
 
+// A long answer's "Show more" button, which follows its message's links in
+// the Tab order; null for other messages. And the message of such a button.
+QWidget *moreButton(QWidget *message);
+QWidget *messageOfMoreButton(QWidget *button);
+
 // The rich text an assistant label shows for text.
 QString assistantHtml(const QString &text);
 

@@ -212,6 +212,8 @@ void ChatMessageList::buildSlice()
             bubble.widget = ChatBubbles::make(bubble.entry, m_desktop, nullptr, m_agentName,
                                               [this](const QString &why) { emit told(why); });
             ChatBubbles::message(bubble.widget)->installEventFilter(this);
+            if (QWidget *more = ChatBubbles::moreButton(ChatBubbles::message(bubble.widget)))
+                more->installEventFilter(this);
             bubble.widget->hide();
             if (primeLayout && bubble.widget->hasHeightForWidth())
                 bubble.widget->heightForWidth(width);
@@ -295,8 +297,24 @@ bool ChatMessageList::eventFilter(QObject *watched, QEvent *event)
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == Qt::NoModifier) {
             const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            if (auto *text = qobject_cast<ChatText *>(watched); text && text->stepLink(forward))
+            if (auto *text = qobject_cast<ChatText *>(watched)) {
+                if (text->stepLink(forward)) {
+                    showFocusedLink(text);
+                    return true;
+                }
+                // A long answer's "Show more" comes after its links.
+                QWidget *more = forward ? ChatBubbles::moreButton(text) : nullptr;
+                if (more && more->isVisible() && more->isEnabled()) {
+                    more->setFocus(Qt::TabFocusReason);
+                    ensureWidgetVisible(more, 0, kListPadding);
+                    return true;
+                }
+            } else if (auto *text = qobject_cast<ChatText *>(ChatBubbles::messageOfMoreButton(static_cast<QWidget *>(watched)));
+                       text && !forward) {
+                text->focusLastLink(Qt::BacktabFocusReason);
+                showFocusedLink(text);
                 return true;
+            }
             const auto &neighbour = forward ? m_after : m_before;
             if (QWidget *next = neighbour ? neighbour() : nullptr; next && next->isVisible() && next->isEnabled()) {
                 next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -326,6 +344,15 @@ void ChatMessageList::checkNearTopOnceBuilt()
                                                         : m_messages->sizeHint().height();
     if (content - viewport()->height() <= viewport()->height())
         emit wantsOlder();
+}
+
+void ChatMessageList::showFocusedLink(ChatText *text)
+{
+    if (text->focusedLink() < 0)
+        return;
+    const QRect link = text->linkRect(text->focusedLink());
+    const QPoint centre = text->mapTo(m_messages, link.center());
+    ensureVisible(centre.x(), centre.y(), link.width() / 2 + kListPadding, link.height() / 2 + kListPadding);
 }
 
 void ChatMessageList::checkNearTop()

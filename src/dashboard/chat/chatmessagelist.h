@@ -10,6 +10,7 @@
 class DesktopActions;
 class QLabel;
 class QTimer;
+class ChatText;
 class QVBoxLayout;
 class Spinner;
 
@@ -75,6 +76,8 @@ private:
     void checkNearTopOnceBuilt();
     // Moves the focus by a key from the message at index (-1: the list itself); true when it moved.
     bool stepFocus(int key, qsizetype index);
+    // Scrolls the link that holds the keyboard in a text into view.
+    void showFocusedLink(ChatText *text);
 
     DesktopActions &m_desktop;
     QString m_agentName = QStringLiteral("Claude");

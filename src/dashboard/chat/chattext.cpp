@@ -49,12 +49,23 @@ ChatText::ChatText(const QString &text, Format format, QWidget *parent) : QWidge
     m_selection = QTextCursor(&m_document);
     findLinks();
 
-    setAccessibleName(this->text());
+    updateName();
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true); // the pointer turns into a hand over links
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     fontChanged();
+}
+
+void ChatText::setSpeaker(const QString &speaker)
+{
+    m_speaker = speaker;
+    updateName();
+}
+
+void ChatText::updateName()
+{
+    setAccessibleName(m_speaker.isEmpty() ? text() : m_speaker + QStringLiteral(": ") + text());
 }
 
 void ChatText::setBubble(const Bubble &bubble)
@@ -98,6 +109,112 @@ void ChatText::selectAll()
 {
     m_selection.select(QTextCursor::Document);
     update();
+    tellSelection();
+}
+
+const QList<int> &ChatText::isolates() const
+{
+    if (!m_isolatesKnown) {
+        m_isolates.clear();
+        const QString shown = m_document.toPlainText();
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown.at(i).unicode() >= 0x2066 && shown.at(i).unicode() <= 0x2069)
+                m_isolates.append(i);
+        }
+        m_isolatesKnown = true;
+    }
+    return m_isolates;
+}
+
+int ChatText::documentPosition(int offset) const
+{
+    int position = std::max(offset, 0);
+    for (const int isolate : isolates()) {
+        if (isolate > position)
+            break;
+        ++position;
+    }
+    return std::min(position, m_document.characterCount() - 1);
+}
+
+int ChatText::textOffset(int position) const
+{
+    const QList<int> &all = isolates();
+    return position - int(std::lower_bound(all.cbegin(), all.cend(), position) - all.cbegin());
+}
+
+std::pair<int, int> ChatText::selectionOffsets() const
+{
+    return {textOffset(m_selection.selectionStart()), textOffset(m_selection.selectionEnd())};
+}
+
+int ChatText::caretOffset() const
+{
+    return textOffset(m_selection.position());
+}
+
+void ChatText::selectOffsets(int start, int end)
+{
+    m_selection.setPosition(documentPosition(start));
+    m_selection.setPosition(documentPosition(end), QTextCursor::KeepAnchor);
+    update();
+    tellSelection();
+}
+
+void ChatText::tellSelection()
+{
+    if (!QAccessible::isActive())
+        return;
+    const auto [start, end] = selectionOffsets();
+    QAccessibleTextSelectionEvent selection(this, start, end);
+    selection.setCursorPosition(caretOffset());
+    QAccessible::updateAccessibility(&selection);
+}
+
+QRect ChatText::characterRect(int offset) const
+{
+    const int position = documentPosition(offset);
+    if (offset < 0 || position >= m_document.characterCount() - 1)
+        return {};
+    layOut(width() - chromeWidth());
+    const QTextBlock block = m_document.findBlock(position);
+    const int inBlock = position - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return {};
+    const qreal x1 = line.cursorToX(inBlock);
+    const qreal x2 = inBlock + 1 <= line.textStart() + line.textLength() ? line.cursorToX(inBlock + 1)
+                                                                         : line.x() + line.naturalTextWidth();
+    const QPointF blockAt = m_document.documentLayout()->blockBoundingRect(block).topLeft();
+    return QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height())
+        .translated(blockAt + textOrigin())
+        .toAlignedRect();
+}
+
+int ChatText::offsetAt(const QPoint &point) const
+{
+    layOut(width() - chromeWidth());
+    const int position = m_document.documentLayout()->hitTest(point - textOrigin(), Qt::ExactHit);
+    return position < 0 ? -1 : textOffset(position);
+}
+
+std::pair<int, int> ChatText::lineAround(int offset) const
+{
+    const int count = int(text().size());
+    if (count == 0)
+        return {0, 0};
+    const int position = documentPosition(std::clamp(offset, 0, count - 1));
+    layOut(width() - chromeWidth());
+    const QTextBlock block = m_document.findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (!line.isValid()) // an empty paragraph: its line feed
+        return {textOffset(block.position()), textOffset(block.position()) + 1};
+    const int start = block.position() + line.textStart();
+    int end = start + line.textLength();
+    // The last line of a paragraph holds its line feed, as in other texts.
+    if (line.lineNumber() == block.layout()->lineCount() - 1 && block.next().isValid())
+        end = block.position() + block.length();
+    return {textOffset(start), std::min(textOffset(end), count)};
 }
 
 int ChatText::chromeWidth() const
@@ -248,7 +365,8 @@ void ChatText::appendHtml(const QString &html, int lineBreaks)
         end.insertBlock();
     end.insertHtml(html);
     findLinks(from);
-    setAccessibleName(text());
+    m_isolatesKnown = false;
+    updateName();
     // Measured again only while the text is narrower than the widget may grow.
     if (m_naturalWidth < widestWidth())
         measureNaturalWidth();
@@ -343,6 +461,12 @@ bool ChatText::stepLink(bool forward)
     return false;
 }
 
+void ChatText::focusLastLink(Qt::FocusReason reason)
+{
+    setFocus(reason);
+    setFocusedLink(int(m_links.size()) - 1);
+}
+
 void ChatText::setFocusedLink(int index)
 {
     if (index == m_focusedLink)
@@ -403,6 +527,7 @@ void ChatText::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_selecting = false;
+    tellSelection();
     const QString link = std::exchange(m_pressedLink, QString());
     if (!link.isEmpty() && !m_selection.hasSelection() && linkAt(event->position().toPoint()) == link)
         emit linkActivated(link);
@@ -419,6 +544,7 @@ void ChatText::mouseDoubleClickEvent(QMouseEvent *event)
     m_selection.select(QTextCursor::WordUnderCursor);
     m_pressedLink.clear();
     update();
+    tellSelection();
 }
 
 void ChatText::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <utility>
+
 class QPainter;
 
 // One text of a conversation, painted from a document that is laid out once
@@ -45,6 +47,9 @@ public:
     // and the links shown so far stay.
     void appendHtml(const QString &html, int lineBreaks = 0);
 
+    // The speaker screen readers name the text with ("Claude: …"); none by default.
+    void setSpeaker(const QString &speaker);
+
     // What the widget shows, as plain text.
     QString text() const;
     QString selectedText() const;
@@ -79,6 +84,24 @@ public:
     // text. False when the step leaves the text (the last link forwards, the
     // text itself backwards); the text then holds no link.
     bool stepLink(bool forward);
+    // Shift+Tab into the text from after it: its last link holds the keyboard.
+    void focusLastLink(Qt::FocusReason reason);
+
+    // The text as screen readers read it character by character: offsets
+    // into text(), which has no isolates, mapped to and from the document.
+    int documentPosition(int offset) const;
+    int textOffset(int position) const;
+    // The selection (or the caret, an empty one) in text() offsets.
+    std::pair<int, int> selectionOffsets() const;
+    int caretOffset() const;
+    // Selects text() from start to end (the caret at end); equal offsets put the caret there.
+    void selectOffsets(int start, int end);
+    // Where a character of text() shows, in this widget's coordinates.
+    QRect characterRect(int offset) const;
+    // The character of text() at a point of the widget, or -1.
+    int offsetAt(const QPoint &point) const;
+    // The visual line that holds a character of text(): its start and end offsets.
+    std::pair<int, int> lineAround(int offset) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -116,6 +139,11 @@ private:
     void forgetHeights();
     // Finds the links from a position of the document on.
     void findLinks(int from = 0);
+    void updateName();
+    // Tells screen readers where the caret and the selection are now.
+    void tellSelection();
+    // The document positions of the isolates, which text() leaves out.
+    const QList<int> &isolates() const;
 
     Bubble m_bubble;
     QColor m_color;
@@ -131,6 +159,9 @@ private:
     QPoint m_pressedAt;
     bool m_selecting = false;
     int m_focusedLink = -1;
+    QString m_speaker;
+    mutable QList<int> m_isolates;
+    mutable bool m_isolatesKnown = false;
 
     void setFocusedLink(int index);
     void paintFocusedLink(QPainter &painter) const;

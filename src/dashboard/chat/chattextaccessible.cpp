@@ -4,8 +4,12 @@
 #include "theme/accessiblefactory.h"
 #include "theme/leafaccessible.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QPointer>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -74,11 +78,12 @@ private:
     int m_index;
 };
 
-// The text as a label, with its links as children.
-class ChatTextInterface : public QAccessibleWidget
+// The text as a label, with its links as children; its characters, words
+// and lines can be read one by one and selected.
+class ChatTextInterface : public OwnAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit ChatTextInterface(ChatText *text) : QAccessibleWidget(text, QAccessible::StaticText) {}
+    explicit ChatTextInterface(ChatText *text) : OwnAccessibleWidget(text, QAccessible::StaticText) {}
     ~ChatTextInterface() override
     {
         for (const QAccessible::Id id : std::as_const(m_links))
@@ -115,7 +120,120 @@ public:
         return nullptr;
     }
 
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = OwnAccessibleWidget::state();
+        state.selectableText = true;
+        state.multiLine = true;
+        state.readOnly = true;
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return OwnAccessibleWidget::interface_cast(type);
+    }
+
+    // QAccessibleTextInterface: offsets into the text as shown.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && chatText()->hasSelectedText())
+            std::tie(*startOffset, *endOffset) = chatText()->selectionOffsets();
+    }
+    int selectionCount() const override { return chatText()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { chatText()->selectOffsets(startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            chatText()->selectOffsets(cursorPosition(), cursorPosition());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            chatText()->selectOffsets(startOffset, endOffset);
+    }
+    int cursorPosition() const override { return chatText()->caretOffset(); }
+    void setCursorPosition(int position) override { chatText()->selectOffsets(position, position); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString shown = chatText()->text();
+        startOffset = std::clamp(startOffset, 0, int(shown.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(shown.size()));
+        return shown.mid(startOffset, endOffset - startOffset);
+    }
+    QString text(QAccessible::Text t) const override { return OwnAccessibleWidget::text(t); }
+    int characterCount() const override { return int(chatText()->text().size()); }
+
+    // Lines are the lines as laid out; the rest is Qt's reading of the text.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                             int *endOffset) const override
+    {
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset, endOffset);
+        const int start = lineAt(offset).first;
+        return start > 0 ? lineText(lineAt(start - 1), startOffset, endOffset) : noLine(startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+        return lineText(lineAt(offset), startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                            int *endOffset) const override
+    {
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset, endOffset);
+        const int end = lineAt(offset).second;
+        return end < characterCount() ? lineText(lineAt(end), startOffset, endOffset) : noLine(startOffset, endOffset);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect area = chatText()->characterRect(offset);
+        return area.isNull() ? QRect() : QRect(chatText()->mapToGlobal(area.topLeft()), area.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override { return chatText()->offsetAt(chatText()->mapFromGlobal(point)); }
+    void scrollToSubstring(int startIndex, int) override
+    {
+        const QRect area = chatText()->characterRect(startIndex);
+        for (QWidget *up = chatText()->parentWidget(); up && !area.isNull(); up = up->parentWidget()) {
+            if (auto *scroller = qobject_cast<QScrollArea *>(up)) {
+                const QPoint at = chatText()->mapTo(scroller->widget(), area.center());
+                scroller->ensureVisible(at.x(), at.y(), area.width(), area.height());
+                return;
+            }
+        }
+    }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
 private:
+    // The line at an offset; the end of the text belongs to the last line.
+    std::pair<int, int> lineAt(int offset) const
+    {
+        return chatText()->lineAround(offset >= characterCount() ? characterCount() - 1 : offset);
+    }
+    QString lineText(std::pair<int, int> line, int *startOffset, int *endOffset) const
+    {
+        *startOffset = line.first;
+        *endOffset = line.second;
+        return text(line.first, line.second);
+    }
+    static QString noLine(int *startOffset, int *endOffset)
+    {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+
     mutable QList<QAccessible::Id> m_links;
 };
 

@@ -99,8 +99,11 @@ void LongText::addPiece()
 void LongText::updateButton()
 {
     const qsizetype left = m_text.size() - m_shown;
+    // The keyboard stays in the answer: on the button while it waits, on the text once all is shown.
+    if (left == 0 && m_more->hasFocus())
+        m_shownText->setFocus(Qt::OtherFocusReason);
     m_more->setVisible(left > 0);
-    m_more->setEnabled(m_toAdd == 0);
+    m_more->setEnabled(m_toAdd == 0 || m_more->hasFocus());
     const QString label = QStringLiteral("Show more (%1 of %2 characters left)").arg(left).arg(m_text.size());
     m_more->setText(label);
     m_more->setAccessibleName(label);

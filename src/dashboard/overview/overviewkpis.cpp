@@ -9,6 +9,7 @@
 #include "theme/ds.h"
 #include "theme/environment.h"
 #include "theme/iconchip.h"
+#include "theme/matchedlines.h"
 #include "theme/plainlabel.h"
 #include "theme/themefont.h"
 #include "theme/tickbar.h"
@@ -38,6 +39,7 @@ constexpr int kMetricLabelSpacing = 7;
 constexpr qreal kMetricChip = 20;
 constexpr int kMetricValueSpacing = 10;
 constexpr qreal kMetricTracking = -0.4;
+constexpr int kMetricCaptionLines = 2;
 
 
 ElidedLabel *mutedLine(const QString &text, QWidget *parent)
@@ -45,6 +47,7 @@ ElidedLabel *mutedLine(const QString &text, QWidget *parent)
     auto *label = new ElidedLabel(text, parent);
     label->setFont(ThemeFont::system(kMetricTextSize));
     label->setColor(DS::muted());
+    label->setMaximumLines(kMetricCaptionLines);
     return label;
 }
 
@@ -234,6 +237,15 @@ OverviewMetricRow::OverviewMetricRow(QWidget *parent) : QWidget(parent)
             row->addWidget(new VLine(this), 0, Qt::AlignVCenter);
         m_columns.append(addColumn(spec.icon, spec.label, spec.suffix, spec.invert, spec.delta));
     }
+    // A caption too long for its column wraps; the captions of a kind take
+    // as many lines in every column, so the figures stay in one row.
+    QList<ElidedLabel *> labels, subs;
+    for (const Column &column : std::as_const(m_columns)) {
+        labels << column.label;
+        subs << column.sub;
+    }
+    new MatchedLines(this, labels);
+    new MatchedLines(this, subs);
 }
 
 OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, const QString &text, const QString &suffix,
@@ -246,11 +258,12 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
     layout->setSpacing(kMetricSpacing);
     m_columnLayouts.append(layout);
 
-    // In a narrow window the label and the sub line are cut; the figure stays.
+    // In a narrow window the label and the sub line wrap; the figure stays.
     auto *top = new QHBoxLayout;
     top->setSpacing(kMetricLabelSpacing);
     top->addWidget(new IconChip(icon, DS::track(), DS::ink(), kMetricChip, column));
-    top->addWidget(mutedLine(text, column), 1);
+    c.label = mutedLine(text, column);
+    top->addWidget(c.label, 1);
     layout->addLayout(top);
 
     auto *middle = new QHBoxLayout;
@@ -266,6 +279,7 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
     layout->addLayout(middle);
 
     c.sub = mutedLine({}, column);
+    c.sub->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(c.sub);
     static_cast<QHBoxLayout *>(this->layout())->addWidget(column, 1);
     return c;

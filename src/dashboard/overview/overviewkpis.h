@@ -73,6 +73,7 @@ public:
 
     struct Column
     {
+        ElidedLabel *label = nullptr;
         QLabel *value = nullptr;
         DeltaLabel *delta = nullptr;
         ElidedLabel *sub = nullptr;

@@ -4,6 +4,7 @@
 #include "store/appstore.h"
 #include "store/promptspeech.h"
 #include "store/sessiontexts.h"
+#include "theme/plaindescriptions.h"
 #include "theme/accessibletext.h"
 #include "theme/armingguard.h"
 #include "theme/ds.h"
@@ -59,7 +60,7 @@ PermissionRow::PermissionRow(AppStore &store, const PermissionRequest &request, 
     // all of it), in the tooltip and a reader's description alike.
     const QString excerpt = PromptSpeech::description(request);
     m_summary->textLabel()->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
-    m_summary->textLabel()->setAccessibleDescription(excerpt);
+    PlainDescriptions::setOwn(m_summary->textLabel(), excerpt);
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
 

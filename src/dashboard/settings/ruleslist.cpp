@@ -2,6 +2,7 @@
 
 #include "store/appstore.h"
 #include "store/commandpreview.h"
+#include "theme/plaindescriptions.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/outsidetext.h"
@@ -54,7 +55,7 @@ public:
         // tooltip and a reader's description alike.
         const QString excerpt = CommandPreview::excerpt(display);
         text->textLabel()->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
-        text->textLabel()->setAccessibleDescription(excerpt);
+        PlainDescriptions::setOwn(text->textLabel(), excerpt);
         m_remove = new QToolButton(this);
         m_remove->setIcon(
             QIcon(QPixmap::fromImage(Symbols::image(QStringLiteral("xmark"), 2 * kRuleIcon, DS::muted()))));

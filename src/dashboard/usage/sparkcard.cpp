@@ -25,6 +25,7 @@ constexpr qreal kValueTracking = -0.8;
 constexpr qreal kValueMinScale = 0.55;
 constexpr qreal kScaleStep = 0.02;
 constexpr qreal kNoteSize = 13;
+constexpr int kNoteLines = 2;
 constexpr qreal kLineWidth = 1.5;
 constexpr qreal kFillTop = 0.35;
 constexpr qreal kFillBottom = 0.02;
@@ -163,8 +164,11 @@ SparkCard::SparkCard(const QString &title, const QString &icon, const QString &d
     m_note = new ElidedLabel({}, content);
     m_note->setFont(ThemeFont::system(kNoteSize));
     m_note->setColor(DS::muted());
-    bottom->addWidget(m_deltaLabel, 0, Qt::AlignVCenter);
-    bottom->addWidget(m_note, 1, Qt::AlignVCenter);
+    // A note too long for a narrow card goes on in a second line under its first.
+    m_note->setMaximumLines(kNoteLines);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bottom->addWidget(m_deltaLabel, 0, Qt::AlignTop);
+    bottom->addWidget(m_note, 1, Qt::AlignTop);
     stack->addLayout(bottom);
     addContent(content);
 }

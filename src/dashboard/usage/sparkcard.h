@@ -58,6 +58,7 @@ public:
     QString value() const;
     double delta() const { return m_delta; }
     QString note() const;
+    ElidedLabel *noteLabel() const { return m_note; }
     Sparkline *sparkline() const { return m_chart; }
     DeltaLabel *deltaLabel() const { return m_deltaLabel; }
 

@@ -7,6 +7,7 @@
 #include "dashboard/usage/attentioncard.h"
 #include "dashboard/usage/monthlybarscard.h"
 #include "dashboard/usage/sparkcard.h"
+#include "theme/matchedlines.h"
 #include "store/appstore.h"
 #include "store/usagepagefigures.h"
 #include "theme/clockfollow.h"
@@ -47,6 +48,8 @@ UsagePage::UsagePage(AppStore &store, DesktopActions &desktop, QWidget *parent)
                              sparkRow);
     for (SparkCard *card : {m_spend, m_peak, m_cache, m_tokens})
         sparks->addWidget(card, 1, Qt::AlignVCenter);
+    // A note that wraps in a narrow window takes its lines in every card, so the cards stay alike.
+    new MatchedLines(sparkRow, {m_spend->noteLabel(), m_peak->noteLabel(), m_cache->noteLabel(), m_tokens->noteLabel()});
     addSection(sparkRow);
 
     m_bars = new MonthlyBarsCard;

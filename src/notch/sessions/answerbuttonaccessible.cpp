@@ -4,15 +4,15 @@
 #include "notch/sessions/permissioncard.h"
 #include "theme/accessiblefactory.h"
 
-#include <QAccessibleWidget>
+#include "theme/ownaccessiblewidget.h"
 #include <QKeySequence>
 
 namespace {
 
-class AnswerAccessible : public QAccessibleWidget
+class AnswerAccessible : public OwnAccessibleWidget
 {
 public:
-    explicit AnswerAccessible(PermissionAnswerButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit AnswerAccessible(PermissionAnswerButton *button) : OwnAccessibleWidget(button, QAccessible::Button) {}
 
     PermissionAnswerButton *button() const { return static_cast<PermissionAnswerButton *>(widget()); }
 
@@ -20,7 +20,7 @@ public:
     {
         if (t == QAccessible::Accelerator)
             return shortcut();
-        QString text = QAccessibleWidget::text(t);
+        QString text = OwnAccessibleWidget::text(t);
         if (t == QAccessible::Name && text.isEmpty())
             text = button()->text();
         return TextUtil::withoutIsolates(text);
@@ -28,17 +28,17 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = OwnAccessibleWidget::state();
         s.pressed = button()->isDown();
         return s;
     }
 
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    QStringList actionNames() const override { return QStringList{pressAction()} + OwnAccessibleWidget::actionNames(); }
 
     void doAction(const QString &action) override
     {
         if (action != pressAction()) {
-            QAccessibleWidget::doAction(action);
+            OwnAccessibleWidget::doAction(action);
             return;
         }
         // The press names this prompt's own answer, so, as on the Sessions
@@ -50,7 +50,7 @@ public:
     QStringList keyBindingsForAction(const QString &action) const override
     {
         if (action != pressAction())
-            return QAccessibleWidget::keyBindingsForAction(action);
+            return OwnAccessibleWidget::keyBindingsForAction(action);
         QStringList keys;
         if (const QString key = shortcut(); !key.isEmpty())
             keys.append(key);

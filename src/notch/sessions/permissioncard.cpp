@@ -10,6 +10,7 @@
 #include "store/promptspeech.h"
 #include "store/sessionsfigures.h"
 #include "store/sessiontexts.h"
+#include "theme/plaindescriptions.h"
 #include "theme/accessibletext.h"
 #include "theme/agenticon.h"
 #include "theme/armingguard.h"
@@ -239,7 +240,7 @@ PermissionCard::PermissionCard(const PermissionRequest &request, AppStore &store
     // The description first: one set before the tooltip is the card's own,
     // which the tooltip never replaces with a copy of itself.
     const QString excerpt = PromptSpeech::description(request);
-    m_text->setAccessibleDescription(excerpt);
+    PlainDescriptions::setOwn(m_text, excerpt);
     m_text->setToolTip(PreviewLabel::toolTipOfExcerpt(excerpt));
     m_text->installEventFilter(this);
     boxColumn->addWidget(m_text);
