@@ -11,6 +11,7 @@
 #include "support/testenvironment.h"
 
 #include <QAction>
+#include <QJsonObject>
 #include <QMenu>
 #include <QTcpServer>
 #include <QtTest>
@@ -161,8 +162,13 @@ private slots:
         QVERIFY(!f.dashboardVisible());
         f.store->onOpenDashboard()();
         QVERIFY(f.dashboardVisible());
+        // The notch opens for a waiting prompt, over a few turns of its own.
+        f.store->handlePermission(QJsonObject{{"session_id", "s1"}, {"cwd", "/src/web"}, {"tool_name", "Bash"},
+                                              {"hook_event_name", "PermissionRequest"},
+                                              {"tool_input", QJsonObject{{"command", "make"}}}},
+                                  [](std::optional<PermissionDecision>) {});
         f.store->onExpandNotch()();
-        QVERIFY(f.delegate->notch()->isExpanded());
+        QTRY_VERIFY_WITH_TIMEOUT(f.delegate->notch()->isExpanded(), 60000);
         QCOMPARE(f.delegate->notch()->tab(), NotchTab::sessions);
     }
 
