@@ -40,7 +40,10 @@ function(tarnwick_add_tests)
             # ctest -L blackbox runs these alone, ctest -LE blackbox all others.
             # They run the app through many screens: the sanitizer build on a
             # busy machine takes several times as long as the release build.
-            set_tests_properties(${group}.${short} PROPERTIES LABELS blackbox TIMEOUT 1200)
+            # QtTest's own watchdog (5 min a function by default) gives way to
+            # ctest's limit, a little before it, so a stuck run still prints its stacks.
+            set_tests_properties(${group}.${short} PROPERTIES LABELS blackbox TIMEOUT 1200
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNWICK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QTEST_FUNCTION_TIMEOUT=1140000")
         endif()
     endforeach()
 endfunction()

@@ -1,4 +1,5 @@
 #include "support/blackbox/appprocess.h"
+#include "support/blackbox/diewiththetest.h"
 
 #include <QDeadlineTimer>
 
@@ -6,6 +7,7 @@ AppProcess::AppProcess(const QString &program, const QStringList &arguments, con
 {
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    dieWithTheTest(m_process);
     m_process.start(program, arguments);
 }
 

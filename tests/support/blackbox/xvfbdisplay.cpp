@@ -1,4 +1,5 @@
 #include "support/blackbox/xvfbdisplay.h"
+#include "support/blackbox/diewiththetest.h"
 
 #include <algorithm>
 
@@ -102,6 +103,7 @@ bool XvfbDisplay::start(QString *error)
     QString why;
     const QString size = QStringLiteral("%1x%2x%3").arg(m_screen.width).arg(m_screen.height).arg(m_screen.depth);
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    dieWithTheTest(m_server);
     m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", size, "-wr", "-nolisten", "tcp", "-noreset"});
     if (!m_server.waitForStarted(startTimeoutMs))
         why = "Xvfb could not be started: " + m_server.errorString();
