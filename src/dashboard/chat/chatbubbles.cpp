@@ -56,6 +56,7 @@ ChatText *answerText(const QString &text, ChatText::Format format, DesktopAction
     label->setObjectName(QStringLiteral("assistantText"));
     label->setFont(ThemeFont::system(kTextSize));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setBubble({QColor(), QColor(), 0, ChatBubbles::kRingRoom});
     QObject::connect(label, &ChatText::linkActivated, label, [&desktop, tell](const QString &link) {
         if (!InlineMarkdown::isLinkable(link))
             return;
@@ -109,7 +110,7 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, 
     case ChatEntry::Role::user: {
         auto *row = new QWidget(parent);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(kUserLead, 0, 0, 0);
+        layout->setContentsMargins(kUserLead, 0, kRingRoom.right(), 0);
         layout->setSpacing(0);
         layout->addStretch();
         auto *bubble = new ChatText(SessionsFigures::bubbleText(entry.text), ChatText::Format::plain);
@@ -117,6 +118,7 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, 
         bubble->setFont(ThemeFont::system(kTextSize));
         bubble->setColor(DS::text());
         bubble->setBubble({DS::cardOuter(), DS::border(), kBubbleRadius, kBubblePadding});
+        bubble->setProperty("focusRingRadius", kBubbleRadius); // the ring follows the bubble's corners
         // As wide as its text, up to a line of reading.
         bubble->setMaximumTextWidth(kBubbleReadingWidth);
         QObject::connect(bubble, &ChatText::copyRequested, bubble, [&desktop](const QString &text) {
@@ -152,6 +154,7 @@ QWidget *make(const ChatEntry &entry, DesktopActions &desktop, QWidget *parent, 
         QLabel *text =
             plainLabel(QStringLiteral("TOOLS ") + entry.text, ThemeFont::mono(kToolsSize, QFont::DemiBold), DS::faint());
         text->setObjectName(QStringLiteral("toolsText"));
+        text->setContentsMargins(kRingRoom);
         nameMessage(text, agentName, QStringLiteral("tools ") + entry.text);
         layout->addWidget(text);
         layout->addWidget(new SymbolView(QStringLiteral("chevron.right"), kChevron, DS::faint()));

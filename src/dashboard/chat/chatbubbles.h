@@ -2,6 +2,7 @@
 
 #include "core/chatentry.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,11 @@ namespace ChatBubbles {
 // a time, the pieces ending at paragraph ends where the answer has them.
 constexpr qsizetype kLongAnswerChars = 8000;
 constexpr qsizetype kPieceChars = 2000;
+
+// The room a message keeps around its text, inside its own edge, for the
+// keyboard's focus ring: the ring is drawn along the edge and never over a
+// letter. The list keeps the text where it would be without it.
+constexpr QMargins kRingRoom{8, 5, 8, 5};
 
 // Hears, after a link was followed, why it did not open (or the empty text).
 using Tell = std::function<void(const QString &why)>;

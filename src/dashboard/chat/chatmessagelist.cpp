@@ -52,7 +52,9 @@ ChatMessageList::ChatMessageList(DesktopActions &desktop, QWidget *parent) : QSc
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_messages = new QWidget;
     m_column = new QVBoxLayout(m_messages);
-    m_column->setContentsMargins(kListPadding, kListPadding, kListPadding, kListPadding);
+    // Messages keep room for the focus ring around their text: the text itself lies kListPadding in.
+    m_column->setContentsMargins(kListPadding - ChatBubbles::kRingRoom.left(), kListPadding,
+                                 kListPadding - ChatBubbles::kRingRoom.right(), kListPadding);
     m_column->setSpacing(kListSpacing);
 
     m_progress = new QWidget;
@@ -64,12 +66,13 @@ ChatMessageList::ChatMessageList(DesktopActions &desktop, QWidget *parent) : QSc
 
     m_liveRow = new QWidget;
     auto *liveLayout = new QHBoxLayout(m_liveRow);
-    liveLayout->setContentsMargins(0, 0, 0, 0);
-    liveLayout->setSpacing(kLiveSpacing);
+    liveLayout->setContentsMargins(ChatBubbles::kRingRoom.left(), 0, 0, 0);
+    liveLayout->setSpacing(kLiveSpacing - ChatBubbles::kRingRoom.left());
     m_liveSpinner = new Spinner(Spinner::Size::Small);
     liveLayout->addWidget(m_liveSpinner, 0, Qt::AlignTop);
     m_liveText = plainTextLabel(ThemeFont::system(kLiveSize), DS::text());
     m_liveText->setWordWrap(true);
+    m_liveText->setContentsMargins(ChatBubbles::kRingRoom);
     m_liveText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Announcement::mark(m_liveText, Announcement::Kind::status); // the answer, told when it has come
     liveLayout->addWidget(m_liveText, 1);
