@@ -8,7 +8,8 @@
 // The sentences that tell the user why the desktop did not do what a click
 // asked (no terminal window, no folder shown, a link not opened), one form on
 // the notch and on the dashboard. Outside text in them (a path, an address)
-// is isolated.
+// is one line with its hidden characters marked, cut in the middle when long
+// (the sentence's reason stays in a bounded line), and isolated.
 namespace DesktopFailures {
 
 // Why no terminal window opened; empty when it did.
