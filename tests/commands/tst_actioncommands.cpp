@@ -1,5 +1,6 @@
 #include "commands/actioncommands.h"
 #include "support/viewfixture.h"
+#include "core/textutil.h"
 
 // Adding, running and removing saved actions, as both surfaces do.
 class ActionCommandsTest : public QObject, public ViewFixture
@@ -66,7 +67,7 @@ private slots:
             << serve.id << false << TerminalOpening::Problem::noScript << QList<DesktopCall>{opened, beep}
             << lead + "its start-up script could not be written to the private runtime folder.";
         QTest::newRow("not started") << serve.id << false << TerminalOpening::Problem::notStarted
-                                     << QList<DesktopCall>{opened, beep} << lead + "/usr/bin/xterm did not start.";
+                                     << QList<DesktopCall>{opened, beep} << lead + TextUtil::isolated("/usr/bin/xterm") + " did not start.";
         QTest::newRow("unknown id") << QUuid::createUuid() << false << TerminalOpening::Problem::noTerminal
                                     << QList<DesktopCall>{} << "";
     }
