@@ -36,6 +36,7 @@ constexpr int kTitleRowSpacing = 10;
 constexpr qreal kTitleSize = 28;
 constexpr qreal kTitleTracking = -0.5;
 constexpr qreal kSubtitleSize = 14.5;
+constexpr int kSubtitleLines = 2; // in a narrow window the subtitle wraps rather than being cut
 constexpr qreal kPillTextSize = 11.5;
 constexpr QMarginsF kPillPadding{10, 4, 10, 4};
 constexpr int kSearchWidth = 290;
@@ -137,11 +138,15 @@ private:
 };
 
 // The search capsule: icon, borderless field and the shortcut hint. The
-// border darkens while the field has focus.
+// border darkens while the field has focus. Where the field is too narrow for
+// its prompt, the prompt shows in a shorter form that fits ("Search
+// sessions…", "Search…") rather than cut inside a word.
 class SearchField : public QWidget
 {
 public:
-    SearchField(const QString &prompt, QWidget *parent) : QWidget(parent)
+    SearchField(const QString &prompt, QWidget *parent)
+        : QWidget(parent)
+        , m_prompts(promptForms(prompt))
     {
         // 290 wide; in a narrow window it gives up some width before the
         // header's buttons would leave the page.
@@ -156,7 +161,6 @@ public:
 
         m_edit = new QLineEdit(this);
         m_edit->setFrame(false);
-        m_edit->setPlaceholderText(prompt);
         m_edit->setFont(ThemeFont::system(kSearchTextSize));
         m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
         FocusRing::markDrawsOwn(m_edit); // the capsule's border darkens with the focus
@@ -168,6 +172,7 @@ public:
         m_edit->setPalette(p);
         m_edit->installEventFilter(this);
         row->addWidget(m_edit, 1);
+        showFittingPrompt();
 
         const QString hint = QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText);
         row->addWidget(new CapsuleLabel(hint, ThemeFont::system(kHintTextSize, QFont::Medium), kHintPadding,
@@ -183,6 +188,8 @@ protected:
     {
         if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
             update();
+        if (watched == m_edit && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+            showFittingPrompt();
         // Escape clears the search; on an empty field it leaves it.
         if (watched == m_edit && event->type() == QEvent::KeyPress
             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
@@ -209,6 +216,41 @@ protected:
     }
 
 private:
+    // The prompt, then its part before the first comma, then its first word,
+    // each of the shorter ones ending in "…".
+    static QStringList promptForms(const QString &prompt)
+    {
+        QStringList forms{prompt};
+        const QString ellipsis = QStringLiteral("…");
+        QString bare = prompt;
+        if (bare.endsWith(ellipsis))
+            bare.chop(ellipsis.size());
+        for (const QChar stop : {QChar(u','), QChar(u' ')}) {
+            const qsizetype end = bare.indexOf(stop);
+            if (end > 0 && !forms.contains(bare.left(end) + ellipsis))
+                forms.append(bare.left(end) + ellipsis);
+        }
+        return forms;
+    }
+
+    void showFittingPrompt()
+    {
+        // QLineEdit keeps a few pixels of its width for its frame and caret.
+        constexpr int kEditMargins = 6;
+        const QFontMetricsF metrics(m_edit->font());
+        const qreal room = m_edit->contentsRect().width() - kEditMargins;
+        QString fitting = m_prompts.last();
+        for (const QString &form : std::as_const(m_prompts)) {
+            if (metrics.horizontalAdvance(form) <= room) {
+                fitting = form;
+                break;
+            }
+        }
+        if (m_edit->placeholderText() != fitting)
+            m_edit->setPlaceholderText(fitting);
+    }
+
+    QStringList m_prompts;
     QLineEdit *m_edit;
 };
 
@@ -288,6 +330,7 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
     auto *subtitleLabel = new ElidedLabel(subtitle, this);
     subtitleLabel->setFont(ThemeFont::system(kSubtitleSize));
     subtitleLabel->setColor(DS::muted());
+    subtitleLabel->setMaximumLines(kSubtitleLines);
     subtitleLabel->setVisible(!subtitle.isEmpty());
     titleBlock->addWidget(subtitleLabel);
     m_row->addLayout(titleBlock);

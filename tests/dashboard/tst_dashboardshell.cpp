@@ -163,6 +163,56 @@ private slots:
             QCOMPARE(shown, forms.first());
     }
 
+    // At the window's minimum width a page's subtitle shows whole (on a
+    // second line where it must), and the search prompt shows in a form that
+    // fits, never cut inside a word; with room, the full prompt.
+    void headerTextsShowWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<DashPage>("page");
+        for (const char *locale : {"en_US", "de_DE"})
+            for (int width : {DashboardWindow::minimumWidth, 1600})
+                for (DashPage page : {DashPage::overview, DashPage::usage, DashPage::sessions})
+                    QTest::addRow("%s %d %s", locale, width, qPrintable(DashPages::rawValue(page)))
+                        << QString(locale) << width << page;
+    }
+    void headerTextsShowWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        QFETCH(DashPage, page);
+        QLocale::setDefault(QLocale(locale));
+        DashboardFixture f;
+        f.store->setDashPage(page);
+        DashboardView &view = f.show();
+        f.window->resize(width, DashboardWindow::minimumHeight);
+        QLocale::setDefault(QLocale::c());
+        QTRY_COMPARE(f.window->width(), width);
+        QTRY_VERIFY(headerOf(view) && headerOf(view)->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        PageHeader *header = headerOf(view);
+        auto *subtitle = header->findChild<ElidedLabel *>();
+        QVERIFY(subtitle);
+        QCOMPARE(subtitle->text(), DashPages::subtitle(page));
+        QVERIFY2(!subtitle->isElided(), qPrintable(subtitle->visibleLines().join(" | ")));
+
+        QLineEdit *search = header->searchEdit();
+        const QString prompt = DashPages::searchPrompt(page);
+        const QString shown = search->placeholderText();
+        QVERIFY2(QFontMetricsF(search->font()).horizontalAdvance(shown) <= search->contentsRect().width(),
+                 qPrintable(shown));
+        if (shown != prompt) {
+            QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+            const QString kept = shown.chopped(1);
+            QVERIFY2(prompt.startsWith(kept) && QStringLiteral(", ").contains(prompt.at(kept.size())),
+                     qPrintable(shown));
+        }
+        if (width >= 1600)
+            QCOMPARE(shown, prompt);
+    }
+
     // At the window's minimum size the overview's content fits its page: no
     // sideways scrolling, and every section lies within the page's margins.
     void overviewFitsAtTheMinimumSize_data()

@@ -272,24 +272,35 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("figuresFirst");
+        QTest::addColumn<bool>("small");
         for (int width : {726, 1000})
             for (const char *locale : {"en_US", "de_DE"})
                 for (bool first : {true, false})
                     QTest::addRow("%d %s %s", width, locale, first ? "figures first" : "figures later")
-                        << width << QString(locale) << first;
+                        << width << QString(locale) << first << false;
+        // Small figures leave their columns narrow: the captions still wrap between words.
+        for (const char *locale : {"en_US", "de_DE"})
+            QTest::addRow("726 %s small figures", locale) << 726 << QString(locale) << true << true;
     }
     void metricFiguresStayWhole()
     {
         QFETCH(int, width);
         QFETCH(QString, locale);
         QFETCH(bool, figuresFirst);
+        QFETCH(bool, small);
         QLocale::setDefault(QLocale(locale));
         const QLocale here;
-        const Metrics metrics{{here.toString(228.8, 'f', 1) + "M", -20, "In last 4 weeks"},
-                              {"96%", -0.3, "Reads beat fresh input"},
-                              {"22", -4.3, "0 working now"},
-                              {here.toCurrencyString(25.48, "$"), 14, "per session"},
-                              {here.toCurrencyString(631.04, "$"), std::nullopt, "0.10x output : input"}};
+        const Metrics large{{here.toString(228.8, 'f', 1) + "M", -20, "In last 4 weeks"},
+                            {"96%", -0.3, "Reads beat fresh input"},
+                            {"22", -4.3, "0 working now"},
+                            {here.toCurrencyString(25.48, "$"), 14, "per session"},
+                            {here.toCurrencyString(631.04, "$"), std::nullopt, "0.10x output : input"}};
+        const Metrics few{{"765k", 100, "In last 4 weeks"},
+                          {"90%", 90, "Reads beat fresh input"},
+                          {"5", 100, "0 working now"},
+                          {here.toCurrencyString(0.13, "$"), 100, "per session"},
+                          {here.toCurrencyString(0.74, "$"), std::nullopt, "0.19x output : input"}};
+        const Metrics &metrics = small ? few : large;
         OverviewMetricRow row;
         if (figuresFirst)
             row.setMetrics(metrics);
@@ -299,7 +310,7 @@ private slots:
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
         }
-        QVERIFY(row.minimumSizeHint().width() <= width);
+        QVERIFY2(row.minimumSizeHint().width() <= width, qPrintable(QString::number(row.minimumSizeHint().width())));
         for (const OverviewMetricRow::Column &column : row.columns()) {
             QVERIFY2(column.value->width() >= column.value->sizeHint().width(),
                      qPrintable(column.value->text() + QStringLiteral(" %1 of %2 px").arg(column.value->width())
@@ -308,7 +319,20 @@ private slots:
                 QVERIFY(column.delta->width() >= column.delta->sizeHint().width());
             const QRect inRow(column.value->mapTo(&row, QPoint()), column.value->size());
             QVERIFY(row.rect().contains(inRow));
+            // A caption wraps between its words only.
+            for (const QString &line : column.label->visibleLines())
+                QVERIFY2(column.label->text().split(' ').contains(line.trimmed()) || line.contains(' '),
+                         qPrintable(column.label->visibleLines().join(" | ")));
         }
+        // The row's two ends keep the card's padding, also where the room
+        // between the columns narrows.
+        constexpr int kCardPadding = 18;
+        const OverviewMetricRow::Column &first = row.columns().constFirst();
+        const OverviewMetricRow::Column &last = row.columns().constLast();
+        QVERIFY(first.value->mapTo(&row, QPoint()).x() >= kCardPadding);
+        QVERIFY(first.sub->mapTo(&row, QPoint()).x() >= kCardPadding);
+        QVERIFY2(last.sub->mapTo(&row, QPoint(last.sub->width(), 0)).x() <= row.width() - kCardPadding,
+                 qPrintable(QString::number(row.width() - last.sub->mapTo(&row, QPoint(last.sub->width(), 0)).x())));
     }
 
     // What the figure and the chart work out once for their texts and width

@@ -21,6 +21,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // --- style
 constexpr int kTileSpacing = 18;
@@ -28,7 +31,8 @@ constexpr int kBarPad = 12;
 constexpr int kTicks = 22;
 constexpr int kMetricPadV = 20;
 constexpr int kMetricPadH = 20;
-constexpr int kMetricPadNarrow = 12;   // in a window too narrow for the full padding
+constexpr int kMetricPadNarrow = 11;   // between columns in a window too narrow for the full padding
+constexpr int kMetricPadEnds = 18;     // at the row's two ends then: a card's padding
 constexpr qreal kMetricRadius = 22;
 constexpr qreal kMetricValueSize = 25;
 constexpr qreal kMetricTextSize = 13.5;
@@ -263,6 +267,12 @@ OverviewMetricRow::Column OverviewMetricRow::addColumn(const QString &icon, cons
     top->setSpacing(kMetricLabelSpacing);
     top->addWidget(new IconChip(icon, DS::track(), DS::ink(), kMetricChip, column));
     c.label = mutedLine(text, column);
+    // The caption wraps between its words, never inside one ("Forecas" "t").
+    qreal longestWord = 0;
+    const QFontMetricsF metrics(c.label->font());
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    c.label->setMinimumWidth(int(std::ceil(longestWord)));
     top->addWidget(c.label, 1);
     layout->addLayout(top);
 
@@ -303,11 +313,24 @@ int OverviewMetricRow::padding() const
     return m_columnLayouts.isEmpty() ? kMetricPadH : m_columnLayouts.first()->contentsMargins().left();
 }
 
+int OverviewMetricRow::innerGaps() const
+{
+    // The padding between columns (two sides each); the first column's
+    // left and the last one's right keep the card's padding.
+    return 2 * std::max(0, int(m_columnLayouts.size()) - 1);
+}
+
+int OverviewMetricRow::paddingWidth(int pad) const
+{
+    const int ends = pad == kMetricPadH ? pad : kMetricPadEnds;
+    return innerGaps() * pad + 2 * ends;
+}
+
 QSize OverviewMetricRow::minimumSizeHint() const
 {
-    // As narrow as the columns get with the narrow padding.
+    // As narrow as the columns get with the narrow padding between them.
     QSize size = QWidget::minimumSizeHint();
-    size.rwidth() -= int(m_columnLayouts.size()) * 2 * (padding() - kMetricPadNarrow);
+    size.rwidth() -= paddingWidth(padding()) - paddingWidth(kMetricPadNarrow);
     return size;
 }
 
@@ -328,11 +351,13 @@ bool OverviewMetricRow::event(QEvent *event)
 
 void OverviewMetricRow::fitPadding()
 {
-    const int wide = QWidget::minimumSizeHint().width()
-        + int(m_columnLayouts.size()) * 2 * (kMetricPadH - padding());
+    const int wide = QWidget::minimumSizeHint().width() + paddingWidth(kMetricPadH) - paddingWidth(padding());
     const int pad = width() >= wide ? kMetricPadH : kMetricPadNarrow;
     if (pad == padding())
         return;
+    // The row's own margin makes up a card's padding at its two ends.
+    const int ends = pad == kMetricPadH ? 0 : kMetricPadEnds - pad;
+    layout()->setContentsMargins(ends, kMetricPadV, ends, kMetricPadV);
     for (QVBoxLayout *layout : std::as_const(m_columnLayouts)) {
         layout->setContentsMargins(pad, 0, pad, 0);
         // The row's layout keeps each column's minimum until the column says it changed.

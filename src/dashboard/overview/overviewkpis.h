@@ -88,6 +88,9 @@ protected:
 
 private:
     int padding() const;
+    int innerGaps() const;
+    // The width all the padding of the row takes with that padding between columns.
+    int paddingWidth(int pad) const;
     // The full padding where the columns hold their figures with it, else the narrow one.
     void fitPadding();
     QList<QVBoxLayout *> m_columnLayouts;
