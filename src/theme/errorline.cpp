@@ -8,8 +8,12 @@
 #include "theme/themefont.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 
 namespace {
 // --- style
@@ -17,6 +21,7 @@ constexpr int kMaximumLines = 3;
 constexpr int kDismissSide = 18;
 constexpr qreal kDismissSymbol = 10;
 constexpr int kSpacing = 6;
+constexpr int kRevealMargin = 8; // room kept below a line scrolled into view
 
 // A small red cross that closes the line.
 class DismissButton : public QAbstractButton
@@ -90,7 +95,30 @@ void ErrorLine::setError(const QString &error)
         return;
     if (shownBefore)
         Announcement::announce(this);
+    if (m_revealsItself)
+        revealSoon();
     emit told(error);
+}
+
+void ErrorLine::setRevealsItself(bool on)
+{
+    m_revealsItself = on;
+}
+
+void ErrorLine::revealSoon()
+{
+    // Scrolled into view once its layout has placed it.
+    QTimer::singleShot(0, this, [line = QPointer<ErrorLine>(this)] {
+        if (!line || !line->isVisible())
+            return;
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget *above = line->parentWidget(); above; above = above->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(above)) {
+                area->ensureWidgetVisible(line, 0, kRevealMargin);
+                return;
+            }
+        }
+    });
 }
 
 QString ErrorLine::error() const

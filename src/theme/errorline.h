@@ -22,12 +22,18 @@ public:
     // The sentence shown; empty while the line is hidden.
     QString error() const;
     QAbstractButton *dismissButton() const { return m_dismiss; }
+    // Whether a sentence scrolls the line into view within the scrolling
+    // list that holds it (a card's line below the part in view); off by default.
+    void setRevealsItself(bool on);
 
 signals:
     // A sentence was told: the line appeared with it, or said it again.
     void told(const QString &error);
 
 private:
+    void revealSoon();
+
     ElidedLabel *m_text;
     QAbstractButton *m_dismiss;
+    bool m_revealsItself = false;
 };

@@ -178,6 +178,7 @@ SessionCard::SessionCard(const AgentSession &session, Date now, AppStore &store,
     // Why the folder or a terminal did not open, on the card it was asked of.
     m_failure = new ErrorLine(kSmallFont, this);
     m_failure->setObjectName(QStringLiteral("failure"));
+    m_failure->setRevealsItself(true); // the last card's line would show below the list's end
     column->addWidget(m_failure);
 
     setSession(session, now);
