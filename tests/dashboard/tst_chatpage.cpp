@@ -10,6 +10,7 @@
 #include "dashboard/chat/chattext.h"
 #include "dashboard/chat/longtext.h"
 #include "theme/elidedlabel.h"
+#include "theme/focusring.h"
 #include "theme/outsidetext.h"
 #include "theme/statuspill.h"
 #include "theme/styledbutton.h"
@@ -106,6 +107,8 @@ private slots:
     void bubbles();
     void userBubbleWidth();
     void linksAndSelection();
+    void focusRingKeepsClearOfTheText_data();
+    void focusRingKeepsClearOfTheText();
     void linksShowWhereTheyGo();
     void linkTextsMoveNothing_data();
     void linkTextsMoveNothing();
@@ -293,8 +296,50 @@ void TestChatPage::userBubbleWidth()
             QVERIFY2(text->height() < (lines + 1) * metrics.lineSpacing() + 18,
                      qPrintable(c.text));
         }
-        QCOMPARE(text->geometry().right(), row->width() - 1);
+        // At the trailing edge, with the room the focus ring keeps.
+        QCOMPARE(text->geometry().right(), row->width() - 1 - ChatBubbles::kRingRoom.right());
     }
+}
+
+// The keyboard's ring is drawn along a focused message's edge: every kind of
+// message keeps its text clear of it, on every side.
+void TestChatPage::focusRingKeepsClearOfTheText_data()
+{
+    QTest::addColumn<ChatEntry::Role>("role");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("answer") << ChatEntry::Role::assistant << "Here is the plan, **shipped**.";
+    QTest::newRow("long answer") << ChatEntry::Role::assistant << QString("Plain words follow. ").repeated(600);
+    QTest::newRow("your message") << ChatEntry::Role::user << "Refactor the parser";
+    QTest::newRow("tools") << ChatEntry::Role::tools << "3";
+}
+
+void TestChatPage::focusRingKeepsClearOfTheText()
+{
+    QFETCH(ChatEntry::Role, role);
+    QFETCH(QString, text);
+    RecordingDesktopActions desktop;
+    std::unique_ptr<QWidget> made = bubble(role, text, desktop);
+    made->resize(600, made->heightForWidth(600) > 0 ? made->heightForWidth(600) : made->sizeHint().height());
+    made->show();
+    QWidget *message = ChatBubbles::message(made.get());
+    QVERIFY(message && message->focusPolicy() != Qt::NoFocus);
+    // Where the text lies within the element the ring goes around.
+    QRectF ink;
+    if (auto *chat = qobject_cast<ChatText *>(message)) {
+        ink = chat->lineRect(0);
+        const QRectF last = chat->lineRect(int(chat->text().size()) - 1);
+        ink = ink.united(last);
+    } else {
+        auto *label = qobject_cast<QLabel *>(message);
+        QVERIFY(label);
+        ink = label->contentsRect();
+    }
+    QVERIFY(!ink.isEmpty());
+    const QRectF inside = QRectF(message->rect()).adjusted(FocusRing::kWidth, FocusRing::kWidth, -FocusRing::kWidth,
+                                                            -FocusRing::kWidth);
+    QVERIFY2(inside.contains(ink), qPrintable(QStringLiteral("text at %1,%2 %3x%4 in %5x%6")
+                                                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                                  .arg(message->width()).arg(message->height())));
 }
 
 void TestChatPage::linksAndSelection()
@@ -305,7 +350,7 @@ void TestChatPage::linksAndSelection()
     auto *text = qobject_cast<ChatText *>(answer.get());
     text->resize(600, text->heightForWidth(600));
     text->show();
-    const QPoint onLink(3, text->height() / 2);
+    const QPoint onLink(ChatBubbles::kRingRoom.left() + 3, text->height() / 2);
     QCOMPARE(text->linkAt(onLink), "https://a.example");
 
     // A click on the web link opens it on the desktop; a drag from it selects instead.
@@ -348,7 +393,7 @@ void TestChatPage::linksShowWhereTheyGo()
     text->resize(600, text->heightForWidth(600));
     text->show();
     QVERIFY(QTest::qWaitForWindowExposed(text));
-    const QPoint onLink(3, text->height() / 2);
+    const QPoint onLink(ChatBubbles::kRingRoom.left() + 3, text->height() / 2);
     QCOMPARE(text->linkAt(onLink), "https://evil.example/x");
     QHelpEvent hover(QEvent::ToolTip, onLink, text->mapToGlobal(onLink));
     QApplication::sendEvent(text, &hover);
@@ -798,6 +843,7 @@ void TestChatPage::longAnswerReadsOnWithoutASeam()
 
     ChatText whole(ChatBubbles::assistantHtml(text), ChatText::Format::html);
     whole.setFont(shown->font());
+    whole.setBubble({QColor(), QColor(), 0, ChatBubbles::kRingRoom});
     QCOMPARE(shown->text(), whole.text());
     constexpr int kWidth = 640;
     QCOMPARE(shown->heightForWidth(kWidth), whole.heightForWidth(kWidth));
