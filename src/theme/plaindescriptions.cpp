@@ -67,7 +67,12 @@ QString spokenName(QWidget *widget)
 
 bool repeatsName(QWidget *widget, const QString &description)
 {
-    return description.trimmed().compare(spokenName(widget), Qt::CaseInsensitive) == 0;
+    // The name itself, or its first part ("Open Terminal here" of "Open
+    // Terminal here, atlas"): a reader has just said it.
+    const QString said = description.trimmed();
+    const QString name = spokenName(widget);
+    return said.compare(name, Qt::CaseInsensitive) == 0
+        || (!said.isEmpty() && name.startsWith(said + QStringLiteral(", "), Qt::CaseInsensitive));
 }
 
 void setOwn(QWidget *widget, const QString &description)

@@ -13,7 +13,8 @@ namespace PlainDescriptions {
 // Starts it for the whole application (once).
 void install();
 
-// Whether description only says the widget's accessible name again.
+// Whether description only says the widget's accessible name again, or its
+// first part (the name reads on after a comma).
 bool repeatsName(QWidget *widget, const QString &description);
 // Gives the widget a description of its own, none when it only says the name again.
 void setOwn(QWidget *widget, const QString &description);

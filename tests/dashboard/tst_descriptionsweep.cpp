@@ -1,6 +1,7 @@
 // Every element a screen reader can reach on every dashboard page and every
 // tab of the open notch: its description is plain text (no markup from a
-// rich tooltip) and says something beyond its name.
+// rich tooltip) and says something beyond its name (not the name again, nor
+// the name's first part, as "Open Terminal here" of "Open Terminal here, atlas").
 
 #include "sessionsfixture.h"
 
@@ -49,7 +50,9 @@ void sweep(QAccessibleInterface *element, const QString &path, QStringList &faul
         + (element->object() ? QStringLiteral(" [%1]").arg(element->object()->metaObject()->className()) : QString());
     if (kMarkup.match(description).hasMatch())
         faults << QStringLiteral("%1: description with markup \"%2\"").arg(here, description.left(120));
-    else if (!description.isEmpty() && description.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+    else if (!description.isEmpty()
+             && (description.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0
+                 || name.startsWith(description.trimmed() + QStringLiteral(", "), Qt::CaseInsensitive)))
         faults << QStringLiteral("%1: description only repeats the name").arg(here);
     for (int i = 0; i < element->childCount(); ++i)
         sweep(element->child(i), here, faults, seen, depth + 1);
