@@ -331,6 +331,8 @@ PageHeader::PageHeader(AppStore &store, const QString &title, const QString &sub
     subtitleLabel->setFont(ThemeFont::system(kSubtitleSize));
     subtitleLabel->setColor(DS::muted());
     subtitleLabel->setMaximumLines(kSubtitleLines);
+    // One line wherever the header has room for it; a second only where it has not.
+    subtitleLabel->setPreferredWrapWidth(QWIDGETSIZE_MAX);
     subtitleLabel->setVisible(!subtitle.isEmpty());
     titleBlock->addWidget(subtitleLabel);
     m_row->addLayout(titleBlock);

@@ -197,6 +197,8 @@ private slots:
         QVERIFY(subtitle);
         QCOMPARE(subtitle->text(), DashPages::subtitle(page));
         QVERIFY2(!subtitle->isElided(), qPrintable(subtitle->visibleLines().join(" | ")));
+        if (width >= 1600)
+            QCOMPARE(subtitle->visibleLines().size(), 1);
 
         QLineEdit *search = header->searchEdit();
         const QString prompt = DashPages::searchPrompt(page);
