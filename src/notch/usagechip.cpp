@@ -2,6 +2,7 @@
 
 #include "core/textutil.h"
 #include "store/usagechipfigures.h"
+#include "theme/accessiblerole.h"
 #include "theme/agenticon.h"
 #include "theme/ds.h"
 #include "theme/rollingtext.h"
@@ -41,6 +42,8 @@ UsageChip::UsageChip(std::optional<AgentKind> agent, const QString &symbol, cons
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A reading, not an empty frame: screen readers say it as text.
+    AccessibleRole::set(this, QAccessible::StaticText);
 }
 
 void UsageChip::setReading(const QString &label, double percent, double warnAt, std::optional<AgentKind> agent)
@@ -54,6 +57,8 @@ void UsageChip::setReading(const QString &label, double percent, double warnAt, 
     m_text = text;
     m_figures->setText(text);
     setAccessibleName(agent ? TextUtil::joinedWords({Agents::name(*agent), text}) : text);
+    // The warning colour, in words.
+    setAccessibleDescription(warn ? QStringLiteral("At or above the warning level") : QString());
     m_warn = warn;
     m_known = known;
     m_agent = agent;
