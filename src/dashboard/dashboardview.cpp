@@ -4,6 +4,7 @@
 #include "dashboard/pageframe.h"
 #include "dashboard/pagefactory.h"
 #include "dashboard/sidebar.h"
+#include "dashboard/sidebaritem.h"
 #include "store/appstore.h"
 #include "theme/cozyshadoweffect.h"
 #include "theme/ds.h"
@@ -161,6 +162,12 @@ void DashboardView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_shownPage != m_store.dashPage())
         showStorePage();
+    // A window opened with nothing focused starts on the shown page's row of
+    // the sidebar, as a group of radio buttons does on its chosen one, rather
+    // than on the first row whatever the page.
+    if (!window()->focusWidget())
+        if (SidebarItem *chosen = m_sidebar->item(m_store.dashPage()))
+            chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void DashboardView::showStorePage()
