@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,12 +70,30 @@ QString spokenName(QWidget *widget)
 
 bool repeatsName(QWidget *widget, const QString &description)
 {
-    // The name itself, or its first part ("Open Terminal here" of "Open
-    // Terminal here, atlas"): a reader has just said it.
-    const QString said = description.trimmed();
-    const QString name = spokenName(widget);
-    return said.compare(name, Qt::CaseInsensitive) == 0
-        || (!said.isEmpty() && name.startsWith(said + QStringLiteral(", "), Qt::CaseInsensitive));
+    return onlyWordsOf(spokenName(widget), description);
+}
+
+bool onlyWordsOf(const QString &name, const QString &description)
+{
+    // The name again, its first part ("Open Terminal here" of "Open Terminal
+    // here, atlas") or its words in short ("Open in browser" of "Open :5173
+    // (vite) in browser"): a reader has just said all of it.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression brackets(QStringLiteral("^[(\\[]+|[,.;:)\\]]+$"));
+    const auto words = [](const QString &text) {
+        QStringList found;
+        for (const QString &word : text.toCaseFolded().split(blanks, Qt::SkipEmptyParts)) {
+            const QString bare = QString(word).remove(brackets);
+            if (!bare.isEmpty())
+                found.append(bare);
+        }
+        return found;
+    };
+    const QStringList said = words(TextUtil::withoutIsolates(description));
+    if (said.isEmpty())
+        return description.trimmed().isEmpty() && name.trimmed().isEmpty();
+    const QStringList named = words(TextUtil::withoutIsolates(name));
+    return std::all_of(said.cbegin(), said.cend(), [&named](const QString &word) { return named.contains(word); });
 }
 
 void setOwn(QWidget *widget, const QString &description)

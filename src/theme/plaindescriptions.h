@@ -13,9 +13,12 @@ namespace PlainDescriptions {
 // Starts it for the whole application (once).
 void install();
 
-// Whether description only says the widget's accessible name again, or its
-// first part (the name reads on after a comma).
+// Whether description only says the widget's accessible name again: every
+// word of it is a word of the name (the whole name, its first part, or its
+// words in short, as "Open in browser" of "Open :5173 (vite) in browser").
 bool repeatsName(QWidget *widget, const QString &description);
+// The same for a name and a description.
+bool onlyWordsOf(const QString &name, const QString &description);
 // Gives the widget a description of its own, none when it only says the name again.
 void setOwn(QWidget *widget, const QString &description);
 }

@@ -1,3 +1,4 @@
+#include "core/textutil.h"
 #include "dashboard/actions/actionrow.h"
 #include "dashboard/actions/actionspage.h"
 #include "notch/actions/actionstab.h"
@@ -340,7 +341,7 @@ private slots:
         desktop.terminalProblem = problem;
         click(shownRows<ActionRow>(*page).first()->findChild<StyledButton *>("run"));
         QVERIFY2(page->error().startsWith("Could not open a terminal window: "), qPrintable(page->error()));
-        QVERIFY2(page->error().contains(says), qPrintable(page->error()));
+        QVERIFY2(TextUtil::withoutIsolates(page->error()).contains(says), qPrintable(page->error()));
         QCOMPARE(desktop.calls.last(), (DesktopCall{"beep", {}}));
     }
 

@@ -1,7 +1,7 @@
 // Every element a screen reader can reach on every dashboard page and every
 // tab of the open notch: its description is plain text (no markup from a
 // rich tooltip) and says something beyond its name (not the name again, nor
-// the name's first part, as "Open Terminal here" of "Open Terminal here, atlas").
+// only words of it, as "Open Terminal here" of "Open Terminal here, atlas").
 
 #include "sessionsfixture.h"
 
@@ -37,6 +37,21 @@ void writeSessions(SessionsFixture &f)
 // Markup a reader would speak: tags and character entities.
 const QRegularExpression kMarkup(QStringLiteral(R"(<\s*/?\s*[A-Za-z!][^>]*>|&(?:[A-Za-z]+|#\d+);)"));
 
+// A text's words, lower case, without the brackets and stops around them.
+QSet<QString> wordsOf(const QString &text)
+{
+    QSet<QString> words;
+    for (QString word : text.toLower().split(u' ', Qt::SkipEmptyParts)) {
+        while (!word.isEmpty() && QStringLiteral("([").contains(word.front()))
+            word.remove(0, 1);
+        while (!word.isEmpty() && QStringLiteral(",.;:)]").contains(word.back()))
+            word.chop(1);
+        if (!word.isEmpty())
+            words.insert(word);
+    }
+    return words;
+}
+
 // The faults of every element under root, each with the path of names to it.
 void sweep(QAccessibleInterface *element, const QString &path, QStringList &faults, int &seen, int depth = 0)
 {
@@ -50,9 +65,7 @@ void sweep(QAccessibleInterface *element, const QString &path, QStringList &faul
         + (element->object() ? QStringLiteral(" [%1]").arg(element->object()->metaObject()->className()) : QString());
     if (kMarkup.match(description).hasMatch())
         faults << QStringLiteral("%1: description with markup \"%2\"").arg(here, description.left(120));
-    else if (!description.isEmpty()
-             && (description.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0
-                 || name.startsWith(description.trimmed() + QStringLiteral(", "), Qt::CaseInsensitive)))
+    else if (!description.isEmpty() && wordsOf(description).subtract(wordsOf(name)).isEmpty())
         faults << QStringLiteral("%1: description only repeats the name").arg(here);
     for (int i = 0; i < element->childCount(); ++i)
         sweep(element->child(i), here, faults, seen, depth + 1);

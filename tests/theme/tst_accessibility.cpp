@@ -248,6 +248,32 @@ private slots:
                  QStringLiteral("Keeps the panel open"));
     }
 
+    // A tooltip that only says words of the name again is no description;
+    // one that adds something is read.
+    void aTooltipOfTheNamesWordsIsNoDescription_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("the name") << "Dismiss" << "Dismiss" << "";
+        QTest::newRow("its first part") << "Open Terminal here, atlas" << "Open Terminal here" << "";
+        QTest::newRow("its words in short") << "Open :5173 (vite) in browser" << "Open in browser" << "";
+        QTest::newRow("another word") << "Stop :5173 (vite)" << "Stop server (pid 4242)" << "Stop server (pid 4242)";
+        QTest::newRow("what it acts on") << "Allow" << "$ rm -rf build" << "$ rm -rf build";
+    }
+    void aTooltipOfTheNamesWordsIsNoDescription()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tip);
+        QFETCH(QString, description);
+        KeyboardAccess::install();
+        QPushButton button;
+        AccessibleRole::set(&button, QAccessible::Button); // an interface of our own
+        button.setAccessibleName(name);
+        button.setToolTip(tip);
+        QTRY_COMPARE(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description), description);
+    }
+
     void pressableIsANamedButton()
     {
         QWidget window;
