@@ -25,6 +25,7 @@ constexpr qreal kLabelSize = 13.5;
 constexpr qreal kLabelGap = 12;
 constexpr qreal kMinimumHeight = 24;
 constexpr qreal kRingMargin = 2;   // room for the focus ring right of the track
+constexpr int kLabelLines = 2;     // a label too long for its row wraps once rather than being cut
 constexpr qreal kOffTrackOpacity = 0.12;
 constexpr qreal kDisabledOpacity = 0.45;
 constexpr Spring kSlideSpring{0.3, 0.8};
@@ -53,7 +54,9 @@ ToggleSwitch::ToggleSwitch(const QString &label, bool checked, QWidget *parent) 
     setChecked(checked);
     m_position = checked ? 1 : 0;
     setFont(ThemeFont::system(kLabelSize));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum); // taller where its label wraps
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setFocusPolicy(Qt::TabFocus);
     FocusRing::markDrawsOwn(this);
 }
@@ -133,17 +136,49 @@ QSize ToggleSwitch::minimumSizeHint() const
     return {int(kTrackWidth + kRingMargin), hint.height()};
 }
 
+namespace {
+qreal labelRoom(int width)
+{
+    return std::max<qreal>(0, width - kRingMargin - ToggleSwitch::kTrackWidth - kLabelGap);
+}
+} // namespace
+
+bool ToggleSwitch::hasHeightForWidth() const
+{
+    return true;
+}
+
+int ToggleSwitch::heightForWidth(int width) const
+{
+    const int single = sizeHint().height();
+    const QString label = OutsideText::oneLine(text());
+    if (label.isEmpty())
+        return single;
+    const auto lines = ElidedLabel::layoutLines(label, font(), labelRoom(width), kLabelLines).lines.size();
+    return std::max(single, int(std::ceil(lines * QFontMetricsF(font()).lineSpacing())));
+}
+
+QStringList ToggleSwitch::labelLines() const
+{
+    const QString label = OutsideText::oneLine(text());
+    return label.isEmpty() ? QStringList() : ElidedLabel::layoutLines(label, font(), labelRoom(width()), kLabelLines).lines;
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF track = trackRect();
-    const QString label = OutsideText::oneLine(text());
-    if (!label.isEmpty()) {
-        const QRectF labelRect(0, 0, std::max<qreal>(0, track.left() - kLabelGap), height());
+    const QStringList lines = labelLines();
+    if (!lines.isEmpty()) {
+        // The lines as one block, centred beside the track.
+        const qreal step = QFontMetricsF(font()).lineSpacing();
+        const qreal top = (height() - step * lines.size()) / 2;
         painter.setFont(font());
         painter.setPen(DS::withOpacity(DS::text(), isEnabled() ? 1 : kDisabledOpacity));
-        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         ElidedLabel::layoutLines(label, font(), labelRect.width(), 1).lines.value(0));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF lineRect(0, top + i * step, labelRoom(width()), step);
+            painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines.at(i));
+        }
     }
     paintSwitch(painter, track, m_position, isEnabled());
     if (FocusRing::shows(this))

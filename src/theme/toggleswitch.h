@@ -27,6 +27,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // The label's lines at the current width: two at most, the second
+    // ending in "…" when even two are too few.
+    QStringList labelLines() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -16,6 +16,7 @@
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
 #include "theme/segmented.h"
+#include "theme/toggleswitch.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -213,6 +214,36 @@ private slots:
         }
         if (width >= 1600)
             QCOMPARE(shown, prompt);
+    }
+
+    // At the window's minimum width every switch of the Settings page shows
+    // its whole label, on a second line where one is too short.
+    void settingsSwitchesShowTheirLabels_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {DashboardWindow::minimumWidth, 1600})
+            QTest::addRow("%d", width) << width;
+    }
+    void settingsSwitchesShowTheirLabels()
+    {
+        QFETCH(int, width);
+        DashboardFixture f;
+        f.store->setDashPage(DashPage::settings);
+        DashboardView &view = f.show();
+        f.window->resize(width, DashboardWindow::minimumHeight);
+        QTRY_COMPARE(f.window->width(), width);
+        QTRY_VERIFY(view.currentPage() && view.currentPage()->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QList<ToggleSwitch *> switches = view.currentPage()->findChildren<ToggleSwitch *>();
+        QVERIFY(switches.size() >= 4);
+        for (ToggleSwitch *toggle : switches) {
+            const QStringList lines = toggle->labelLines();
+            QVERIFY2(lines.join(' ') == toggle->text(), qPrintable(lines.join(" | ")));
+            // Its lines lie within it.
+            QVERIFY2(lines.size() * QFontMetricsF(toggle->font()).lineSpacing() <= toggle->height() + 1,
+                     qPrintable(toggle->text()));
+        }
     }
 
     // At the window's minimum size the overview's content fits its page: no
