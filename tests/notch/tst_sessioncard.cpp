@@ -1,13 +1,16 @@
 #include "core/format.h"
 #include "notch/activitydots.h"
+#include "notch/notchscroll.h"
 #include "notch/sessions/sessioncard.h"
 #include "store/sessiontexts.h"
 #include "support/viewfixture.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/errorline.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollBar>
 
 namespace {
 
@@ -298,6 +301,35 @@ private slots:
         SessionCard card(baseSession(), now, *store, desktop);
         card.terminalButton()->click();
         QCOMPARE(desktop.calls.last(), DesktopCall({"beep", {}}));
+    }
+
+    // The last card of the list in view, its failure line below the list's
+    // end: the line scrolls into view when it tells a failure.
+    void failureLineScrollsIntoView()
+    {
+        desktop.succeeds = false;
+        desktop.terminalProblem = TerminalOpening::Problem::noTerminal;
+        NotchScroll list;
+        list.resize(600, NotchScroll::kMaximumHeight);
+        auto *filler = new QWidget;
+        filler->setFixedHeight(NotchScroll::kMaximumHeight);
+        list.addWidget(filler);
+        auto *card = new SessionCard(baseSession(), now, *store, desktop);
+        list.addWidget(card);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        // The card's top in view, the rest below the list's end.
+        QTRY_VERIFY(list.verticalScrollBar()->maximum() > 0);
+        list.verticalScrollBar()->setValue(card->mapTo(list.widget(), QPoint()).y() - list.viewport()->height() + 40);
+        const auto inView = [&](QWidget *part) {
+            const QRect at(part->mapTo(list.viewport(), QPoint()), part->size());
+            return list.viewport()->rect().contains(at);
+        };
+        ErrorLine *line = card->findChild<ErrorLine *>(QStringLiteral("failure"));
+        QVERIFY(line);
+        card->terminalButton()->click();
+        QVERIFY(line->isVisible());
+        QTRY_VERIFY2(inView(line), "the failure line stays below the list's end");
     }
 
     void visibleMarks_data()
