@@ -3,6 +3,8 @@
 #include "theme/ds.h"
 #include "theme/focusring.h"
 
+#include <QFontMetricsF>
+
 namespace {
 // --- style
 constexpr int kRadius = 7;
@@ -11,6 +13,8 @@ constexpr qreal kFocusOpacity = 0.6;
 
 TextField::TextField(const QFont &font, const QString &placeholder, QMargins padding, QWidget *parent)
     : QLineEdit(parent)
+    , m_placeholder(placeholder)
+    , m_padding(padding)
 {
     setFont(font);
     FocusRing::markDrawsOwn(this); // the border turns blue with the focus
@@ -28,4 +32,24 @@ TextField::TextField(const QFont &font, const QString &placeholder, QMargins pad
                       .arg(padding.left())
                       .arg(DS::card().name(), DS::text().name(),
                            DS::withOpacity(DS::blue(), kFocusOpacity).name(QColor::HexArgb)));
+}
+
+void TextField::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    showFittingPlaceholder();
+}
+
+void TextField::showFittingPlaceholder()
+{
+    // The border, the padding and the line edit's own margin of 2 px a side.
+    constexpr int kChrome = 2 * 1 + 2 * 2;
+    const qreal room = width() - m_padding.left() - m_padding.right() - kChrome;
+    const QFontMetricsF metrics(font());
+    QString shown = m_placeholder;
+    const qsizetype example = m_placeholder.indexOf(QStringLiteral(" ("));
+    if (example > 0 && m_placeholder.endsWith(u')') && metrics.horizontalAdvance(m_placeholder) > room)
+        shown = m_placeholder.left(example);
+    if (placeholderText() != shown)
+        setPlaceholderText(shown);
 }

@@ -1,6 +1,7 @@
 #include "theme/checkbox.h"
 #include "theme/ds.h"
 #include "theme/spinner.h"
+#include "theme/textfield.h"
 #include "theme/toggleswitch.h"
 
 #include "rendering.h"
@@ -28,6 +29,27 @@ class ControlsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // A field too narrow for its placeholder's example drops the example
+    // rather than showing the placeholder cut; its name keeps the whole.
+    void placeholderDropsItsExampleWhereNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("wide") << 400 << "Command (e.g. pnpm dev)";
+        QTest::newRow("narrow") << 150 << "Command";
+    }
+    void placeholderDropsItsExampleWhereNarrow()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        TextField field(QFont(), QStringLiteral("Command (e.g. pnpm dev)"));
+        field.resize(width, field.sizeHint().height());
+        field.show();
+        QCOMPARE(field.placeholderText(), shown);
+        QCOMPARE(field.accessibleName(), QStringLiteral("Command (e.g. pnpm dev)"));
+        QVERIFY(QFontMetricsF(field.font()).horizontalAdvance(shown) <= width);
+    }
+
     void switchLook_data()
     {
         QTest::addColumn<bool>("checked");
