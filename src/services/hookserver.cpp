@@ -18,6 +18,7 @@
 #include <deque>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -241,6 +242,8 @@ public:
     // Reads what has arrived without waiting for the notifier: a new client's
     // head is usually there already.
     void readNow() { readable(); }
+    // The connection's socket (none once it ended).
+    int descriptor() const { return m_fd; }
     // Closes a connection that never showed who it is, without an answer. It
     // is reset rather than closed in order: nothing is owed to it, and no
     // TIME_WAIT entry is left behind for each one.
@@ -653,9 +656,22 @@ void HookListener::answer(quint64 requestId, const QByteArray &bytes)
 
 void HookListener::readFirst(const QList<HookConnection *> &earlier)
 {
-    // Reading may end some of them: they close, and are deleted only later.
-    for (HookConnection *connection : earlier)
-        connection->readNow();
+    if (earlier.isEmpty())
+        return;
+    // One look at all of them, since most are usually silent (strangers
+    // holding connections open): only those with something to read are read.
+    QVarLengthArray<pollfd, HookServer::maxWaitingConnections> looks;
+    for (const HookConnection *connection : earlier)
+        looks.append({connection->descriptor(), POLLIN, 0});
+    int ready;
+    do
+        ready = ::poll(looks.data(), nfds_t(looks.size()), 0);
+    while (ready < 0 && errno == EINTR);
+    // Reading one may end others before it: they close, and are deleted only later.
+    for (qsizetype i = 0; i < looks.size() && ready > 0; ++i) {
+        if (looks[i].revents != 0)
+            earlier[i]->readNow();
+    }
 }
 
 void HookListener::connectionEnded(HookConnection *connection)
