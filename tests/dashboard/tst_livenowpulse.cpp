@@ -9,6 +9,8 @@
 #include "dashboard/overview/livenowcard.h"
 #include "dashboard/overview/overviewpage.h"
 #include "dashboard/overview/pulsingdot.h"
+#include "notch/activitydots.h"
+#include "theme/motionclock.h"
 #include "theme/shadowunderlay.h"
 
 #include <QPaintEvent>
@@ -244,6 +246,64 @@ private slots:
             QCOMPARE(frame.size(), 2);
         }
         QVERIFY(painted >= PulsingDot::frameSteps().size());
+    }
+
+    // The notch's stepping dots and the working badge's pulse keep one clock:
+    // every step of the dots falls on a frame of the ring, in its window and
+    // in another, so the dots cost no wake of their own.
+    void dotsStepInThePulsesFrames()
+    {
+        QWidget dashboard;
+        dashboard.resize(60, 60);
+        auto *pulse = new PulsingDot(Qt::green, &dashboard);
+        QWidget notch;
+        notch.resize(60, 20);
+        auto *dots = new ActivityDots(Qt::green, &notch);
+        dots->resize(dots->sizeHint());
+        dashboard.show();
+        notch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dashboard));
+        QVERIFY(QTest::qWaitForWindowExposed(&notch));
+        QVERIFY(pulse->pulsing() && dots->isStepping());
+
+        // Each wake of the clock, and the widgets it had repaint.
+        struct Wake {
+            qint64 tick;
+            bool pulse = false, dots = false;
+        };
+        QList<Wake> wakes;
+        MotionClock &clock = MotionClock::instance();
+        qint64 seenWakes = clock.wakeCount();
+        class Painted : public QObject
+        {
+        public:
+            std::function<void(QObject *)> seen;
+            bool eventFilter(QObject *object, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    seen(object);
+                return false;
+            }
+        } painted;
+        painted.seen = [&](QObject *object) {
+            if (clock.wakeCount() != seenWakes) {
+                seenWakes = clock.wakeCount();
+                wakes.append(Wake{clock.now()});
+            }
+            if (wakes.isEmpty())
+                return;
+            (object == pulse ? wakes.last().pulse : wakes.last().dots) = true;
+        };
+        pulse->installEventFilter(&painted);
+        dots->installEventFilter(&painted);
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(wakes.begin(), wakes.end(), [](const Wake &w) { return w.dots; }) >= 8,
+                                 30000);
+        for (const Wake &wake : std::as_const(wakes)) {
+            if (wake.dots) {
+                QVERIFY2(wake.pulse, qPrintable(QStringLiteral("the dots stepped alone at tick %1").arg(wake.tick)));
+                QCOMPARE(wake.tick % ActivityDots::kStepTicks, 0);
+            }
+        }
     }
 
     // Hidden, a dot stops and keeps its place in the cycle; shown again it goes on from there.
