@@ -249,9 +249,9 @@ private slots:
     }
 
     // The notch's stepping dots and the working badge's pulse keep one clock:
-    // every step of the dots falls on a frame of the ring, in its window and
-    // in another, so the dots cost no wake of their own.
-    void dotsStepInThePulsesFrames()
+    // the dots step on its beat, and where a step falls on a frame of the
+    // ring both windows repaint in the same wake.
+    void dotsAndPulseShareTheClock()
     {
         QWidget dashboard;
         dashboard.resize(60, 60);
@@ -298,12 +298,18 @@ private slots:
         dots->installEventFilter(&painted);
         QTRY_VERIFY_WITH_TIMEOUT(std::count_if(wakes.begin(), wakes.end(), [](const Wake &w) { return w.dots; }) >= 8,
                                  30000);
+        int shared = 0;
         for (const Wake &wake : std::as_const(wakes)) {
             if (wake.dots) {
-                QVERIFY2(wake.pulse, qPrintable(QStringLiteral("the dots stepped alone at tick %1").arg(wake.tick)));
-                QCOMPARE(wake.tick % ActivityDots::kStepTicks, 0);
+                QVERIFY2(wake.tick % ActivityDots::kStepTicks == 0,
+                         qPrintable(QStringLiteral("the dots stepped off the beat, at tick %1").arg(wake.tick)));
+                shared += wake.pulse;
             }
         }
+        QVERIFY(shared > 0);
+        QVERIFY(clock.waits(dots));
+        notch.hide();
+        QVERIFY(!clock.waits(dots));
     }
 
     // Hidden, a dot stops and keeps its place in the cycle; shown again it goes on from there.

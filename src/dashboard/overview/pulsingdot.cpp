@@ -15,9 +15,12 @@ namespace {
 // --- style
 constexpr qreal kDot = 10;
 constexpr qreal kRingAlpha = 0.35;
-// Where the ring's radius would move by more than a pixel from one drawn step to the
-// next (at the start of its cycle), the step in between is drawn too.
-constexpr qreal kFastRadius = 1.1;
+// The most the ring grows and fades from one drawn frame to the next: about a
+// pixel, and a fifth of its strength. Frames fall on every second step, the
+// next as far on as these allow: close together early in the cycle, where the
+// ring moves fast, further apart as it slows.
+constexpr qreal kMostGrowth = 1.1;
+constexpr qreal kMostFading = 0.07;
 // A ring fainter than this is not seen on either theme's cards.
 constexpr qreal kFaintestAlpha = 3.0 / 255;
 
@@ -122,11 +125,20 @@ void PulsingDot::setColor(const QColor &color)
 const QList<int> &PulsingDot::frameSteps()
 {
     static const QList<int> steps = [] {
+        constexpr qreal kRounding = 1e-9;
         const auto radiusAt = [](int step) { return kSize / 2.0 * ringScale(phaseAtStep(step)); };
+        const auto alphaAt = [](int step) { return kRingAlpha * ringOpacity(phaseAtStep(step)); };
+        // Whether the ring may go from the frame at `from` to the one at `to`
+        // without the frames between; at the clearing step it vanishes.
+        const auto smooth = [&](int from, int to) {
+            if (to >= clearingStep())
+                return alphaAt(from) <= kMostFading + kRounding;
+            return radiusAt(to) - radiusAt(from) <= kMostGrowth + kRounding
+                   && alphaAt(from) - alphaAt(to) <= kMostFading + kRounding;
+        };
         QList<int> list{0};
-        for (int s = 1; s < clearingStep(); ++s) {
-            const bool fast = radiusAt(s + 1) - radiusAt(s - 1) > kFastRadius;
-            if (s % 2 == 0 || fast)
+        for (int s = 2; s < clearingStep(); s += 2) {
+            if (!smooth(list.last(), s + 2))
                 list.append(s);
         }
         if (clearingStep() < kSteps)
