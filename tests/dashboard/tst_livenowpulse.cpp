@@ -146,6 +146,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(secondPaints.regions.size() >= 3, 30000);
     }
 
+    // A pulse repaints a spot inside the page's rounded panel, which the
+    // panel fills plainly and the window and the corner overlay leave alone:
+    // the spot must look as it does when the whole window is painted.
+    void spotInsideThePanelLooksAsTheWholeWindow()
+    {
+        DashboardFixture f;
+        f.hook("one", "UserPromptSubmit");
+        DashboardView &view = f.show();
+        f.store->setDashPage(DashPage::overview);
+        OverviewPage *page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<OverviewPage *>(view.currentPage())) && page->isVisible());
+        QTRY_COMPARE(page->liveCard()->findChildren<PulsingDot *>().size(), 1);
+        PulsingDot *dot = page->liveCard()->findChild<PulsingDot *>();
+        dot->hide(); // the ring stands still: both pictures show the same moment
+
+        QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::magenta);
+        view.render(&whole);
+        const QRect spots[] = {QRect(dot->mapTo(&view, QPoint()), dot->size()),
+                               QRect(view.panel()->geometry().center(), QSize(22, 22)),
+                               // Just inside the corner's reach: the page's margin, where the panel shows.
+                               QRect(view.panel()->geometry().topLeft() + QPoint(30, 30), QSize(8, 8)),
+                               QRect(view.panel()->geometry().topLeft() + QPoint(2, 2), QSize(22, 22))};
+        for (const QRect &spot : spots) {
+            QImage part(view.size(), QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::magenta);
+            view.render(&part, spot.topLeft(), QRegion(spot)); // the spot lands where it lies
+            int differ = 0;
+            QPoint first;
+            for (int y = spot.top(); y <= spot.bottom(); ++y)
+                for (int x = spot.left(); x <= spot.right(); ++x)
+                    if (part.pixel(x, y) != whole.pixel(x, y) && !differ++)
+                        first = QPoint(x, y);
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ in %2,%3 %4x%5, first at %6,%7: %8 for %9")
+                                                .arg(differ).arg(spot.x()).arg(spot.y()).arg(spot.width()).arg(spot.height())
+                                                .arg(first.x()).arg(first.y()).arg(part.pixel(first), 0, 16).arg(whole.pixel(first), 0, 16)));
+        }
+    }
+
     // Fewer frames than the former 12.5 a second, none of them a visible jump,
     // and none while the ring has faded below sight.
     void framesOfACycle()
