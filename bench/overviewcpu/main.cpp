@@ -2,7 +2,8 @@
 // real binary under its own Xvfb, a fixture home, two sessions made working
 // through the hook listener as Claude Code's hooks do, the pointer away from
 // every window. The CPU is the app process's user and system time from
-// /proc over the window.
+// /proc over the window; beside it, the share of the app's GUI thread alone
+// (the rest is the scans, the index and the hook listener on their threads).
 //
 //   tarnwick-bench-overviewcpu [seconds] [pages] [--app PATH]   (defaults: 30, Overview,Board, this build's app)
 //
@@ -28,10 +29,10 @@ namespace {
 
 constexpr double kOverviewBudgetPercent = 0.5;
 
-// User and system time of a process so far, in seconds.
-double processCpuSeconds(qint64 pid)
+// User and system time so far, in seconds, of what a /proc stat file describes.
+double cpuSeconds(const QString &statPath)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(statPath);
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray line = stat.readAll();
@@ -65,40 +66,47 @@ void runFor(int ms)
     loop.exec();
 }
 
+struct Share {
+    double process = -1; // percent of one core
+    double guiThread = -1;
+};
+
 // The share of one core the app spends over `seconds` on `page`, with
 // `working` sessions working; negative when the run could not be made.
-double measure(const QString &app, const QString &page, int working, int seconds)
+Share measure(const QString &app, const QString &page, int working, int seconds)
 {
     BlackBox box(XvfbDisplay::Screen{1600, 1000});
     QString why;
     if (!BlackBox::missingTools().isEmpty() || !box.start(&why)) {
         std::fprintf(stderr, "no display: %s%s\n", qPrintable(BlackBox::missingTools()), qPrintable(why));
-        return -1;
+        return {};
     }
     AppHooks hooks(box.fixture(), freePort());
     AppProcess &running = box.launchProgram(app, {"-page", page});
     if (!running.waitForStarted() || !hooks.waitForListener() || !box.display().waitForWindow("Tarnwick")) {
         std::fprintf(stderr, "the app did not start\n");
-        return -1;
+        return {};
     }
     for (int i = 0; i < working; ++i) {
         if (!hooks.send(promptSubmitted(QStringLiteral("agent-%1").arg(i + 1)))) {
             std::fprintf(stderr, "the hook listener refused an event\n");
-            return -1;
+            return {};
         }
     }
     // The pointer away from every window, and time for the start-up's index and scans to settle.
     box.display().warp(QPoint(1590, 990));
     runFor(8000);
     const qint64 pid = running.process().processId();
-    const double before = processCpuSeconds(pid);
+    const QString processStat = QStringLiteral("/proc/%1/stat").arg(pid);
+    const QString guiStat = QStringLiteral("/proc/%1/task/%1/stat").arg(pid); // the main thread's id is the pid
+    const double before = cpuSeconds(processStat), guiBefore = cpuSeconds(guiStat);
     runFor(seconds * 1000);
-    const double after = processCpuSeconds(pid);
-    if (before < 0 || after < 0 || !running.isRunning()) {
+    const double after = cpuSeconds(processStat), guiAfter = cpuSeconds(guiStat);
+    if (before < 0 || after < 0 || guiBefore < 0 || guiAfter < 0 || !running.isRunning()) {
         std::fprintf(stderr, "the app ended during the measurement\n");
-        return -1;
+        return {};
     }
-    return 100.0 * (after - before) / seconds;
+    return {100.0 * (after - before) / seconds, 100.0 * (guiAfter - guiBefore) / seconds};
 }
 
 } // namespace
@@ -119,16 +127,18 @@ int main(int argc, char **argv)
 
     bool overBudget = false;
     for (const QString &page : pages) {
-        const double busy = measure(app, page, 2, seconds);
-        if (busy < 0)
+        const Share busy = measure(app, page, 2, seconds);
+        if (busy.process < 0)
             return 2;
-        std::printf("%-9s two sessions working: %.2f%% of one core over %d s\n", qPrintable(page), busy, seconds);
+        std::printf("%-9s two sessions working: %.2f%% of one core over %d s (GUI thread %.2f%%)\n", qPrintable(page),
+                    busy.process, seconds, busy.guiThread);
         if (page == QLatin1String("Overview")) {
-            const double quiet = measure(app, page, 0, seconds);
-            if (quiet < 0)
+            const Share quiet = measure(app, page, 0, seconds);
+            if (quiet.process < 0)
                 return 2;
-            std::printf("%-9s none working:         %.2f%% of one core over %d s\n", qPrintable(page), quiet, seconds);
-            if (busy >= kOverviewBudgetPercent) {
+            std::printf("%-9s none working:         %.2f%% of one core over %d s (GUI thread %.2f%%)\n",
+                        qPrintable(page), quiet.process, seconds, quiet.guiThread);
+            if (busy.process >= kOverviewBudgetPercent) {
                 std::printf("  over the budget of %.1f%%\n", kOverviewBudgetPercent);
                 overBudget = true;
             }

@@ -12,7 +12,9 @@
 #include "theme/shapes.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -38,8 +40,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        // A small repaint inside the page (a pulse, an age) meets neither corner nor border.
+        if (!PagePanel::touchesEdge(rect(), event->rect()))
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath shape = Shapes::roundedRect(rect(), PagePanel::radius);
@@ -71,9 +76,19 @@ void PagePanel::setPage(QWidget *page)
     m_corners->raise();
 }
 
-void PagePanel::paintEvent(QPaintEvent *)
+bool PagePanel::touchesEdge(const QRect &panel, const QRect &dirty)
+{
+    const int band = qCeil(radius + kPanelBorder);
+    return !panel.adjusted(band, band, -band, -band).contains(dirty);
+}
+
+void PagePanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    if (!touchesEdge(rect(), event->rect())) {
+        painter.fillRect(event->rect(), DS::panel()); // away from the rounded corners: a plain fill
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(Shapes::roundedRect(rect(), radius), DS::panel());
 }
@@ -201,8 +216,13 @@ void DashboardView::showStorePage()
     }
 }
 
-void DashboardView::paintEvent(QPaintEvent *)
+void DashboardView::paintEvent(QPaintEvent *event)
 {
+    const QRect dirty = event->rect();
+    if (m_panel->geometry().contains(dirty)
+        && !PagePanel::touchesEdge(m_panel->rect(), dirty.translated(-m_panel->pos())))
+        return; // the panel paints all of it
+
     // The soft shadow is costly to draw: drawn once per size.
     const qreal ratio = devicePixelRatioF();
     if (m_background.size() != size() * ratio || m_backgroundPanel != m_panel->geometry()) {

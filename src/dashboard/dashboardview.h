@@ -68,6 +68,9 @@ public:
 
     explicit PagePanel(QWidget *parent = nullptr);
     void setPage(QWidget *page);
+    // Whether a repaint of dirty reaches the panel's rounded corners or its
+    // border; one that does not is covered by the panel's plain fill.
+    static bool touchesEdge(const QRect &panel, const QRect &dirty);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -156,6 +157,9 @@ private:
     void queue(const QString &session, std::shared_ptr<HookDelivery> delivery);
     void deliverReady(const QString &session);
     void deliver(const HookDelivery &delivery);
+    // Reads what has come on connections taken before one whose request is
+    // served now, oldest first (see handle()).
+    static void readFirst(const QList<HookConnection *> &earlier);
 
     QByteArray m_token;
     bool m_tokenUsable; // a token unfit for shell text admits no one
@@ -167,6 +171,7 @@ private:
     QSocketNotifier *m_acceptor = nullptr;
     QHash<quint64, HookConnection *> m_held;
     QList<HookConnection *> m_waiting; // not admitted yet, oldest first
+    QList<HookConnection *> m_unread;  // taken, their request not all read yet, oldest first
     int m_requestTimeout = 30'000;
     QHash<QString, std::deque<std::shared_ptr<HookDelivery>>> m_lines; // by session, while a body is read away
     QThreadPool m_parser; // one thread, so big bodies are read in the order they came
@@ -237,6 +242,8 @@ public:
     // Reads what has arrived without waiting for the notifier: a new client's
     // head is usually there already.
     void readNow() { readable(); }
+    // The connection's socket (none once it ended).
+    int descriptor() const { return m_fd; }
     // Closes a connection that never showed who it is, without an answer. It
     // is reset rather than closed in order: nothing is owed to it, and no
     // TIME_WAIT entry is left behind for each one.
@@ -474,6 +481,7 @@ void HookListener::take(int descriptor, QVarLengthArray<HookRefused, acceptsPerW
     if (end < 0) {
         auto *connection = new HookConnection(descriptor, this);
         m_waiting.append(connection);
+        m_unread.append(connection);
         connection->readNow();
         makeRoom();
         return;
@@ -491,7 +499,9 @@ void HookListener::take(int descriptor, QVarLengthArray<HookRefused, acceptsPerW
         refused.append({descriptor, std::move(answer)});
         return;
     }
-    (new HookConnection(descriptor, this, std::move(parsed)))->readNow();
+    auto *connection = new HookConnection(descriptor, this, std::move(parsed));
+    m_unread.append(connection);
+    connection->readNow();
 }
 
 // A real hook sends its head right after connecting. Over the bound, the
@@ -520,12 +530,22 @@ std::optional<QByteArray> HookListener::refusal(const HookRequest &head) const
     return HookServer::response("401 Unauthorized", "{}");
 }
 
+// Requests are served in the order their connections were taken, as far as
+// their bytes have come: a hook taken before its request was there (the
+// listener was quick) that sent it before a later hook connected is served
+// before that one, although the listener may come to both in one wake-up (it
+// was busy, the machine loaded) and would take the new connection first.
 void HookListener::handle(HookConnection *connection, HookRequest request)
 {
+    const qsizetype at = m_unread.indexOf(connection);
+    const QList<HookConnection *> earlier = at > 0 ? m_unread.first(at) : QList<HookConnection *>();
+    if (at >= 0)
+        m_unread.removeAt(at);
     if (request.path == healthPath) {
         connection->respond(HookServer::response("200 OK", R"({"ok":true})"));
         return;
     }
+    readFirst(earlier);
     auto delivery = std::make_shared<HookDelivery>();
     if (request.path == permissionPath) {
         delivery->pending = std::make_shared<HookPendingPermission>();
@@ -634,9 +654,30 @@ void HookListener::answer(quint64 requestId, const QByteArray &bytes)
         connection->respond(bytes);
 }
 
+void HookListener::readFirst(const QList<HookConnection *> &earlier)
+{
+    if (earlier.isEmpty())
+        return;
+    // One look at all of them, since most are usually silent (strangers
+    // holding connections open): only those with something to read are read.
+    QVarLengthArray<pollfd, HookServer::maxWaitingConnections> looks;
+    for (const HookConnection *connection : earlier)
+        looks.append({connection->descriptor(), POLLIN, 0});
+    int ready;
+    do
+        ready = ::poll(looks.data(), nfds_t(looks.size()), 0);
+    while (ready < 0 && errno == EINTR);
+    // Reading one may end others before it: they close, and are deleted only later.
+    for (qsizetype i = 0; i < looks.size() && ready > 0; ++i) {
+        if (looks[i].revents != 0)
+            earlier[i]->readNow();
+    }
+}
+
 void HookListener::connectionEnded(HookConnection *connection)
 {
     m_waiting.removeOne(connection);
+    m_unread.removeOne(connection);
     const auto &pending = connection->pending();
     if (!pending)
         return;

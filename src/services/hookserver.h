@@ -24,8 +24,10 @@ struct HookPendingPermission;
 // on its own thread "tarnwick.hooks"; a body of 64 KiB or more is parsed on a
 // second one, "tarnwick.hooks.read", so the requests that arrive meanwhile are
 // served at once; requests of one session still reach the callbacks in the
-// order they came. The callbacks run as queued calls on the context object
-// given to the constructor, which must outlive the server.
+// order they came. Otherwise requests are served in the order their
+// connections came, as far as their bytes are there. The callbacks run as
+// queued calls on the context object given to the constructor, which must
+// outlive the server.
 class HookServer
 {
 public:

@@ -248,10 +248,6 @@ private slots:
     void theEighthIsDeniedFirstByKeyboard_data() { compositorRows(); }
     void theEighthIsDeniedFirstByKeyboard()
     {
-        // Known fault, open: on a busy machine with a compositor, one of the 29
-        // Tabs is sometimes lost (the Space then denies the seventh card).
-        // Skipped, not passed, until it is mended.
-        QSKIP("one Tab of 29 can be lost on a busy machine (open fault)");
         std::vector<std::unique_ptr<WaitingHook>> prompts;
         for (int i = 1; i <= 8; ++i) {
             prompts.push_back(std::make_unique<WaitingHook>(

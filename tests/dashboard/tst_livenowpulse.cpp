@@ -9,6 +9,8 @@
 #include "dashboard/overview/livenowcard.h"
 #include "dashboard/overview/overviewpage.h"
 #include "dashboard/overview/pulsingdot.h"
+#include "notch/activitydots.h"
+#include "theme/motionclock.h"
 #include "theme/shadowunderlay.h"
 
 #include <QPaintEvent>
@@ -144,6 +146,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(secondPaints.regions.size() >= 3, 30000);
     }
 
+    // A pulse repaints a spot inside the page's rounded panel, which the
+    // panel fills plainly and the window and the corner overlay leave alone:
+    // the spot must look as it does when the whole window is painted.
+    void spotInsideThePanelLooksAsTheWholeWindow()
+    {
+        DashboardFixture f;
+        f.hook("one", "UserPromptSubmit");
+        DashboardView &view = f.show();
+        f.store->setDashPage(DashPage::overview);
+        OverviewPage *page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<OverviewPage *>(view.currentPage())) && page->isVisible());
+        QTRY_COMPARE(page->liveCard()->findChildren<PulsingDot *>().size(), 1);
+        PulsingDot *dot = page->liveCard()->findChild<PulsingDot *>();
+        dot->hide(); // the ring stands still: both pictures show the same moment
+
+        QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::magenta);
+        view.render(&whole);
+        const QRect spots[] = {QRect(dot->mapTo(&view, QPoint()), dot->size()),
+                               QRect(view.panel()->geometry().center(), QSize(22, 22)),
+                               // Just inside the corner's reach: the page's margin, where the panel shows.
+                               QRect(view.panel()->geometry().topLeft() + QPoint(30, 30), QSize(8, 8)),
+                               QRect(view.panel()->geometry().topLeft() + QPoint(2, 2), QSize(22, 22))};
+        for (const QRect &spot : spots) {
+            QImage part(view.size(), QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::magenta);
+            view.render(&part, spot.topLeft(), QRegion(spot)); // the spot lands where it lies
+            int differ = 0;
+            QPoint first;
+            for (int y = spot.top(); y <= spot.bottom(); ++y)
+                for (int x = spot.left(); x <= spot.right(); ++x)
+                    if (part.pixel(x, y) != whole.pixel(x, y) && !differ++)
+                        first = QPoint(x, y);
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ in %2,%3 %4x%5, first at %6,%7: %8 for %9")
+                                                .arg(differ).arg(spot.x()).arg(spot.y()).arg(spot.width()).arg(spot.height())
+                                                .arg(first.x()).arg(first.y()).arg(part.pixel(first), 0, 16).arg(whole.pixel(first), 0, 16)));
+        }
+    }
+
     // Fewer frames than the former 12.5 a second, none of them a visible jump,
     // and none while the ring has faded below sight.
     void framesOfACycle()
@@ -244,6 +285,70 @@ private slots:
             QCOMPARE(frame.size(), 2);
         }
         QVERIFY(painted >= PulsingDot::frameSteps().size());
+    }
+
+    // The notch's stepping dots and the working badge's pulse keep one clock:
+    // the dots step on its beat, and where a step falls on a frame of the
+    // ring both windows repaint in the same wake.
+    void dotsAndPulseShareTheClock()
+    {
+        QWidget dashboard;
+        dashboard.resize(60, 60);
+        auto *pulse = new PulsingDot(Qt::green, &dashboard);
+        QWidget notch;
+        notch.resize(60, 20);
+        auto *dots = new ActivityDots(Qt::green, &notch);
+        dots->resize(dots->sizeHint());
+        dashboard.show();
+        notch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dashboard));
+        QVERIFY(QTest::qWaitForWindowExposed(&notch));
+        QVERIFY(pulse->pulsing() && dots->isStepping());
+
+        // Each wake of the clock, and the widgets it had repaint.
+        struct Wake {
+            qint64 tick;
+            bool pulse = false, dots = false;
+        };
+        QList<Wake> wakes;
+        MotionClock &clock = MotionClock::instance();
+        qint64 seenWakes = clock.wakeCount();
+        class Painted : public QObject
+        {
+        public:
+            std::function<void(QObject *)> seen;
+            bool eventFilter(QObject *object, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    seen(object);
+                return false;
+            }
+        } painted;
+        painted.seen = [&](QObject *object) {
+            if (clock.wakeCount() != seenWakes) {
+                seenWakes = clock.wakeCount();
+                wakes.append(Wake{clock.now()});
+            }
+            if (wakes.isEmpty())
+                return;
+            (object == pulse ? wakes.last().pulse : wakes.last().dots) = true;
+        };
+        pulse->installEventFilter(&painted);
+        dots->installEventFilter(&painted);
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(wakes.begin(), wakes.end(), [](const Wake &w) { return w.dots; }) >= 8,
+                                 30000);
+        int shared = 0;
+        for (const Wake &wake : std::as_const(wakes)) {
+            if (wake.dots) {
+                QVERIFY2(wake.tick % ActivityDots::kStepTicks == 0,
+                         qPrintable(QStringLiteral("the dots stepped off the beat, at tick %1").arg(wake.tick)));
+                shared += wake.pulse;
+            }
+        }
+        QVERIFY(shared > 0);
+        QVERIFY(clock.waits(dots));
+        notch.hide();
+        QVERIFY(!clock.waits(dots));
     }
 
     // Hidden, a dot stops and keeps its place in the cycle; shown again it goes on from there.

@@ -13,6 +13,7 @@
 #include "theme/elidedlabel.h"
 #include "theme/emptyhint.h"
 #include "theme/focusring.h"
+#include "theme/keyboardaccess.h"
 #include "theme/longtextview.h"
 #include "theme/themefont.h"
 
@@ -629,6 +630,93 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), cards[0]->terminalButton());
         QVERIFY(wholeInView(cards[0]));
+    }
+
+    // An answer reached by Tab takes one key once: a held Space or Return
+    // answers its card once, and the focus goes on to the next card as a
+    // whole, where the rest of the key (its repeats, a second press) answers
+    // nothing; a key that came down while the card was disarmed answers
+    // nothing, also once armed, until it is pressed anew.
+    void aTabbedAnswerTakesOneKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<bool>("answered");
+        for (const int key : {int(Qt::Key_Space), int(Qt::Key_Return)}) {
+            const QByteArray name = key == Qt::Key_Space ? "Space" : "Return";
+            QTest::newRow(name + ", pressed") << key << QStringList{"armed", "down 0", "up 80"} << true;
+            QTest::newRow(name + ", held, as release and press pairs")
+                << key << QStringList{"armed", "down 0", "pair 500", "pair 533", "pair 566", "up 600"} << true;
+            QTest::newRow(name + ", held, marked repeats")
+                << key << QStringList{"armed", "down 0", "repeat 500", "repeat 533", "up 600"} << true;
+            QTest::newRow(name + ", bounced") << key << QStringList{"armed", "down 0", "up 60", "down 120", "up 180"}
+                                             << true;
+            QTest::newRow(name + ", pressed twice")
+                << key << QStringList{"armed", "down 0", "up 60", "down 300", "up 360"} << true;
+            QTest::newRow(name + ", pressed while disarmed, held on")
+                << key << QStringList{"down 0", "armed", "pair 500", "repeat 533", "up 600"} << false;
+            QTest::newRow(name + ", pressed while disarmed, then anew")
+                << key << QStringList{"down 0", "up 60", "armed", "down 900", "up 960"} << true;
+        }
+    }
+    void aTabbedAnswerTakesOneKey()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, script);
+        QFETCH(bool, answered);
+        KeyboardAccess::install();
+        qint64 now = 1000;
+        ArmingGuard::setClock([&now] { return now; });
+        const auto restoreClock = qScopeGuard([] { ArmingGuard::setClock({}); });
+        ask(bash("p1", "make deploy-1"), "first");
+        f->offset += 1;
+        ask(bash("p2", "make deploy-2"), "second");
+        auto tab = shownTab();
+        QTRY_COMPARE(tab->permissionCards().size(), 2);
+        const QList<PermissionCard *> cards = tab->permissionCards();
+        cards[0]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cards[0]->answerButton(PermissionDecision::deny));
+        // The frame that shows the cards where they are: their arming time starts.
+        QApplication::processEvents();
+        tab->repaint();
+        QVERIFY(cards[0]->armingGuard()->shownSince().has_value());
+
+        // Long after any key before, in the window system's own time.
+        static ulong keyTime = 1'000'000;
+        keyTime += 100'000;
+        const auto send = [](QEvent::Type type, int code, bool repeat, ulong at) {
+            QKeyEvent event(type, code, Qt::NoModifier, code == Qt::Key_Space ? QStringLiteral(" ") : QString(),
+                            repeat);
+            event.setTimestamp(at);
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        };
+        for (const QString &step : script) {
+            const QStringList parts = step.split(' ');
+            const ulong at = keyTime + (parts.size() > 1 ? parts[1].toULong() : 0);
+            if (parts[0] == "armed") {
+                now += ArmingGuard::kArmingMs + 100;
+            } else if (parts[0] == "down") {
+                send(QEvent::KeyPress, key, false, at);
+            } else if (parts[0] == "repeat") {
+                send(QEvent::KeyPress, key, true, at);
+            } else if (parts[0] == "pair") {
+                send(QEvent::KeyRelease, key, false, at);
+                send(QEvent::KeyPress, key, false, at);
+            } else if (parts[0] == "up") {
+                send(QEvent::KeyRelease, key, false, at);
+            }
+        }
+        using Replies = QList<std::pair<QString, std::optional<PermissionDecision>>>;
+        const Replies expected = answered ? Replies{{"first", PermissionDecision::deny}} : Replies{};
+        QCOMPARE(replies, expected);
+        if (answered) {
+            QCOMPARE(QApplication::focusWidget(), cards[1]);
+            QTRY_COMPARE(tab->permissionCards(), QList<PermissionCard *>{cards[1]});
+        } else {
+            QCOMPARE(QApplication::focusWidget(), cards[0]->answerButton(PermissionDecision::deny));
+        }
+        QCOMPARE(store->permissions().size(), answered ? 1 : 2);
     }
 
     // Whenever cards come or go and no waiting card shows, the first one is

@@ -843,6 +843,36 @@ private slots:
         QCOMPARE(prompt.readAll(5000), HookServer::response("200 OK", HookServer::decisionBody(PermissionDecision::allow)));
     }
 
+    // Hooks of different sessions are served in the order they came: one
+    // taken before its request was there, which sent it before the next hook
+    // connected, goes before that hook, also when the listener comes to both
+    // at once (it was busy meanwhile, as on a loaded machine).
+    void aRequestGoesBeforeHooksThatConnectedAfterItSent()
+    {
+        quint16 port = 0;
+        auto server = startedServer(&port);
+        QVERIFY(server);
+        QSemaphore started, mayEnd;
+        const auto release = holdSlowReads(started, mayEnd);
+
+        RawClient first(port);
+        QVERIFY(first.connected());
+        // Answered from a connection made after it: the first one was taken, with nothing to read.
+        QVERIFY(stillServes(port));
+        RawClient busy(port);
+        QVERIFY(busy.send(post("/hook/permission", R"({"session_id":"busy","tool_name":"Slow"})", tokenLine())));
+        QVERIFY(started.tryAcquire(1, 30000));
+
+        QVERIFY(first.send(post("/hook/permission", R"({"session_id":"first","tool_name":"Bash"})", tokenLine())));
+        RawClient second(port);
+        QVERIFY(second.send(post("/hook/permission", R"({"session_id":"second","tool_name":"Bash"})", tokenLine())));
+        mayEnd.release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_order.size(), 3, 30000);
+        QCOMPARE(m_order, (QStringList{"permission busy", "permission first", "permission second"}));
+        for (const Held &held : std::as_const(m_held))
+            held.reply(std::nullopt);
+    }
+
     // A big prompt's connection ends while its body is still read: the store
     // hears of the loss under the id its prompt then comes with, and a reply
     // sends nothing.

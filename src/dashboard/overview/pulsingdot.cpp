@@ -1,10 +1,11 @@
 #include "dashboard/overview/pulsingdot.h"
 
+#include "theme/motionclock.h"
+#include "theme/paintcache.h"
+
 #include <QEasingCurve>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QSet>
-#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -14,9 +15,12 @@ namespace {
 // --- style
 constexpr qreal kDot = 10;
 constexpr qreal kRingAlpha = 0.35;
-// Where the ring's radius would move by more than a pixel from one drawn step to the
-// next (at the start of its cycle), the step in between is drawn too.
-constexpr qreal kFastRadius = 1.1;
+// The most the ring grows and fades from one drawn frame to the next: about a
+// pixel, and a fifth of its strength. Frames fall on every second step, the
+// next as far on as these allow: close together early in the cycle, where the
+// ring moves fast, further apart as it slows.
+constexpr qreal kMostGrowth = 1.1;
+constexpr qreal kMostFading = 0.07;
 // A ring fainter than this is not seen on either theme's cards.
 constexpr qreal kFaintestAlpha = 3.0 / 255;
 
@@ -40,21 +44,22 @@ int clearingStep()
 }
 } // namespace
 
-// The one clock that steps every shown dot: a single timer, running only
-// while a dot shows, that wakes at the next step at which some dot draws a
-// frame and asks every dot with a frame at that step to repaint, so the
-// dots' frames reach the display together.
+// Steps every shown dot on the motion clock, whose ticks are the ring's
+// steps: it asks for a wake at the next step at which some dot draws a
+// frame and then asks every dot with a frame at that step to repaint, so the
+// dots' frames reach the display together, and in the same wake as the
+// other motion on the clock.
 class PulseClock : public QObject
 {
 public:
     static PulseClock &instance()
     {
-        static PulseClock *clock = new PulseClock; // lives as long as the process; its timer stops with the last dot
+        static PulseClock *clock = new PulseClock; // lives as long as the process; it waits only while a dot shows
         return *clock;
     }
 
     // The step of the cycles shown now.
-    qint64 step() const { return std::max(m_done, stepAt(m_clock.elapsed())); }
+    qint64 step() const { return MotionClock::instance().now(); }
 
     void add(PulsingDot *dot)
     {
@@ -66,29 +71,19 @@ public:
     {
         m_dots.remove(dot);
         if (m_dots.isEmpty())
-            m_timer.stop();
+            MotionClock::instance().cancel(this);
+        else
+            schedule();
     }
 
 private:
-    PulseClock()
-    {
-        m_clock.start();
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, &PulseClock::tick);
-    }
+    static_assert(PulsingDot::kPeriodMs == PulsingDot::kSteps * MotionClock::kTickMs,
+                  "a step of the ring is a tick of the motion clock");
 
-    static qint64 stepAt(qint64 ms) { return ms * PulsingDot::kSteps / PulsingDot::kPeriodMs; }
-    static qint64 startOf(qint64 step)
+    void tick(qint64 now)
     {
-        return (step * PulsingDot::kPeriodMs + PulsingDot::kSteps - 1) / PulsingDot::kSteps;
-    }
-
-    void tick()
-    {
-        m_done = std::max(m_due, stepAt(m_clock.elapsed()));
         for (PulsingDot *dot : std::as_const(m_dots)) {
-            const qint64 frame = dot->frameAtOrBefore(m_done);
+            const qint64 frame = dot->frameAtOrBefore(now);
             if (frame != dot->m_shownFrame) {
                 dot->m_shownFrame = frame;
                 dot->update();
@@ -105,15 +100,10 @@ private:
         qint64 next = std::numeric_limits<qint64>::max();
         for (const PulsingDot *dot : std::as_const(m_dots))
             next = std::min(next, dot->frameAfter(now));
-        m_due = next;
-        m_timer.start(int(std::max<qint64>(0, startOf(next) - m_clock.elapsed())));
+        MotionClock::instance().wakeAt(this, next, [this](qint64 at) { tick(at); });
     }
 
-    QElapsedTimer m_clock;
-    QTimer m_timer;
     QSet<PulsingDot *> m_dots;
-    qint64 m_done = 0; // the last step whose frames were asked for
-    qint64 m_due = 0; // the step the timer wakes for
 };
 
 PulsingDot::PulsingDot(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
@@ -135,11 +125,20 @@ void PulsingDot::setColor(const QColor &color)
 const QList<int> &PulsingDot::frameSteps()
 {
     static const QList<int> steps = [] {
+        constexpr qreal kRounding = 1e-9;
         const auto radiusAt = [](int step) { return kSize / 2.0 * ringScale(phaseAtStep(step)); };
+        const auto alphaAt = [](int step) { return kRingAlpha * ringOpacity(phaseAtStep(step)); };
+        // Whether the ring may go from the frame at `from` to the one at `to`
+        // without the frames between; at the clearing step it vanishes.
+        const auto smooth = [&](int from, int to) {
+            if (to >= clearingStep())
+                return alphaAt(from) <= kMostFading + kRounding;
+            return radiusAt(to) - radiusAt(from) <= kMostGrowth + kRounding
+                   && alphaAt(from) - alphaAt(to) <= kMostFading + kRounding;
+        };
         QList<int> list{0};
-        for (int s = 1; s < clearingStep(); ++s) {
-            const bool fast = radiusAt(s + 1) - radiusAt(s - 1) > kFastRadius;
-            if (s % 2 == 0 || fast)
+        for (int s = 2; s < clearingStep(); s += 2) {
+            if (!smooth(list.last(), s + 2))
                 list.append(s);
         }
         if (clearingStep() < kSteps)
@@ -249,8 +248,13 @@ void PulsingDot::paintAt(QPainter &painter, const QColor &color, int step)
     painter.drawEllipse(centre, kDot / 2, kDot / 2);
 }
 
+// Each frame copies a picture of its step, painted once: filling the
+// anti-aliased ring anew at every frame costs more than the copy.
 void PulsingDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintAt(painter, m_color, drawnStep(cycleStep()));
+    const int step = drawnStep(cycleStep());
+    const QString key = QStringLiteral("pulsingdot:%1:%2").arg(m_color.rgba(), 0, 16).arg(step);
+    PaintCache::draw(painter, QPointF(), QSizeF(kSize, kSize), key,
+                     [&](QPainter &picture, const QRectF &) { paintAt(picture, m_color, step); });
 }

@@ -11,10 +11,12 @@ class QPainter;
 //
 // Every frame wakes the program and sends a frame to the display, which costs
 // far more than painting the dot, so the ring is drawn anew only when it has
-// moved by a visible step. The cycle is cut into kSteps equal steps (78 ms);
-// the ring is drawn at every second step, and at the steps in between only
-// where it moves fast. Once it has faded below sight one frame clears it, and
-// none follows until the next cycle. One shared clock steps every shown dot;
+// moved by a visible step. The cycle is cut into kSteps equal steps (70 ms,
+// the ticks of the motion clock, on which the notch's dots step too);
+// frames fall on even steps, as far apart as a step of about a pixel allows:
+// close together while the ring moves fast, sparser as it slows (seven a
+// cycle). Once it has faded below sight one frame clears it, and
+// none follows until the next cycle. The shared clock steps every shown dot;
 // dots start their cycles on even steps, so dots made at different moments
 // keep their own phase yet share their frames, and each frame repaints the
 // dots alone: the card under them is not drawn again, nor its shadow.
@@ -23,7 +25,7 @@ class PulsingDot : public QWidget
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 1400;
-    static constexpr int kSteps = 18;
+    static constexpr int kSteps = 20;
     static constexpr int kSize = 22;
 
     explicit PulsingDot(const QColor &color, QWidget *parent = nullptr);
