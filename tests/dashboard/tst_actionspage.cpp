@@ -279,6 +279,29 @@ private slots:
         QVERIFY(line->isHidden());
     }
 
+    // Two clicks at the same place reach the same Run, also when the first
+    // one failed and its line showed, or the line went again.
+    void aFailedRunMovesNoRow()
+    {
+        store->setActions({action("Serve", "python3 -m http.server", "~/site"), action("List", "ls -la")});
+        auto page = shownPage();
+        page->flush();
+        auto placeOfRun = [&page] {
+            QCoreApplication::processEvents();
+            auto *run = shownRows<ActionRow>(*page).last()->findChild<StyledButton *>("run");
+            return QRect(run->mapTo(page.get(), QPoint()), run->size());
+        };
+        const QRect before = placeOfRun();
+        desktop.succeeds = false;
+        click(shownRows<ActionRow>(*page).last()->findChild<StyledButton *>("run"));
+        QVERIFY(page->findChild<ErrorLine *>("actionError")->isVisible());
+        QCOMPARE(placeOfRun(), before);
+        desktop.succeeds = true;
+        click(shownRows<ActionRow>(*page).last()->findChild<StyledButton *>("run"));
+        QVERIFY(page->findChild<ErrorLine *>("actionError")->isHidden());
+        QCOMPARE(placeOfRun(), before);
+    }
+
     // A line about a failed run goes when the next act works or when it is
     // dismissed; an act that does nothing leaves it.
     void failedRunLineGoes_data()

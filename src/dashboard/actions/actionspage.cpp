@@ -61,6 +61,12 @@ ActionsPage::ActionsPage(AppStore &store, DesktopActions &desktop, QWidget *pare
     form->addContent(formRow);
     m_error = new ErrorLine(kErrorSize);
     m_error->setObjectName("actionError");
+    // The form keeps the line's room while it is hidden: a failed Run would
+    // otherwise push the rows down under the pointer, and a second click at
+    // the same place would miss its button.
+    QSizePolicy keptRoom = m_error->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(keptRoom);
     form->addContent(m_error);
     addSection(form);
 
