@@ -165,6 +165,8 @@ public:
         m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
         FocusRing::markDrawsOwn(m_edit); // the capsule's border darkens with the focus
         m_edit->setAccessibleName(QStringLiteral("Search"));
+        // Read whole, whichever form of the prompt fits on screen.
+        m_edit->setAccessibleDescription(prompt);
         QPalette p = m_edit->palette();
         p.setColor(QPalette::Base, Qt::transparent);
         p.setColor(QPalette::Text, DS::text());
