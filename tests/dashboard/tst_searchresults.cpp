@@ -119,6 +119,9 @@ private slots:
         connect(status, &SearchResultStatus::told, this, [&told](const QString &results) { told << results; });
 
         QLineEdit *search = page->header()->searchEdit();
+        // The field's description is its prompt; the count is the status's alone.
+        const QString prompt = search->accessibleDescription();
+        QVERIFY(prompt.startsWith(QStringLiteral("Search")));
         search->setFocus();
         // Key presses sent in one go: the count waits for the last.
         QTest::keyClicks(search, QStringLiteral("parser"));
@@ -131,7 +134,7 @@ private slots:
         QAccessibleInterface *element = QAccessible::queryAccessibleInterface(status);
         QCOMPARE(element->role(), QAccessible::StatusBar);
         QCOMPARE(element->text(QAccessible::Name), QStringLiteral("1 session found"));
-        QCOMPARE(search->accessibleDescription(), QString());
+        QCOMPARE(search->accessibleDescription(), prompt);
 
         QTest::keyClicks(search, QStringLiteral("zzz"));
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 30000);
@@ -142,7 +145,7 @@ private slots:
         QVERIFY(search->text().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 3, 30000);
         QCOMPARE(told.last(), QStringLiteral("3 sessions"));
-        QCOMPARE(search->accessibleDescription(), QString());
+        QCOMPARE(search->accessibleDescription(), prompt);
     }
 };
 
