@@ -28,6 +28,8 @@ public:
     void wakeAt(const QObject *follower, qint64 tick, std::function<void(qint64)> due);
     void cancel(const QObject *follower);
     bool waits(const QObject *follower) const { return m_wakes.contains(follower); }
+    // The tick the last wake served (what its followers drew).
+    qint64 servedTick() const { return m_done; }
     // Wakes taken so far (one per timer shot, however many followers it served).
     qint64 wakeCount() const { return m_wakeCount; }
 

@@ -327,7 +327,7 @@ private slots:
         painted.seen = [&](QObject *object) {
             if (clock.wakeCount() != seenWakes) {
                 seenWakes = clock.wakeCount();
-                wakes.append(Wake{clock.now()});
+                wakes.append(Wake{clock.servedTick()}); // a paint may come late; what it drew is the served tick
             }
             if (wakes.isEmpty())
                 return;
