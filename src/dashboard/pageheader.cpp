@@ -7,6 +7,7 @@
 #include "theme/clockfollow.h"
 #include "theme/ds.h"
 #include "theme/elidedlabel.h"
+#include "theme/fittingplaceholder.h"
 #include "theme/focusorder.h"
 #include "theme/focusring.h"
 #include "theme/paintedparts.h"
@@ -239,17 +240,7 @@ private:
     {
         // QLineEdit keeps a few pixels of its width for its frame and caret.
         constexpr int kEditMargins = 6;
-        const QFontMetricsF metrics(m_edit->font());
-        const qreal room = m_edit->contentsRect().width() - kEditMargins;
-        QString fitting = m_prompts.last();
-        for (const QString &form : std::as_const(m_prompts)) {
-            if (metrics.horizontalAdvance(form) <= room) {
-                fitting = form;
-                break;
-            }
-        }
-        if (m_edit->placeholderText() != fitting)
-            m_edit->setPlaceholderText(fitting);
+        FittingPlaceholder::show(*m_edit, m_prompts, m_edit->contentsRect().width() - kEditMargins);
     }
 
     QStringList m_prompts;

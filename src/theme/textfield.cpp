@@ -1,9 +1,8 @@
 #include "theme/textfield.h"
 
 #include "theme/ds.h"
+#include "theme/fittingplaceholder.h"
 #include "theme/focusring.h"
-
-#include <QFontMetricsF>
 
 namespace {
 // --- style
@@ -45,11 +44,9 @@ void TextField::showFittingPlaceholder()
     // The border, the padding and the line edit's own margin of 2 px a side.
     constexpr int kChrome = 2 * 1 + 2 * 2;
     const qreal room = width() - m_padding.left() - m_padding.right() - kChrome;
-    const QFontMetricsF metrics(font());
-    QString shown = m_placeholder;
+    QStringList forms{m_placeholder};
     const qsizetype example = m_placeholder.indexOf(QStringLiteral(" ("));
-    if (example > 0 && m_placeholder.endsWith(u')') && metrics.horizontalAdvance(m_placeholder) > room)
-        shown = m_placeholder.left(example);
-    if (placeholderText() != shown)
-        setPlaceholderText(shown);
+    if (example > 0 && m_placeholder.endsWith(u')'))
+        forms.append(m_placeholder.left(example));
+    FittingPlaceholder::show(*this, forms, room);
 }
